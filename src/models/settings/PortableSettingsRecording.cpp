@@ -65,9 +65,11 @@ void PortableSettings::storeRecording(Recording recording, std::optional<bool> m
     if (old.unknownMembers != now.unknownMembers) changed = true;
 
     if (!changed) return;
-    // Show-info refresh: the widgets show the new name and number once the
-    // edits are quiet; a loading show brings its own.
-    if ((old.showName != now.showName || old.showNumber != now.showNumber) && !loadingShow_) {
+    // Show-info refresh: the widgets show the new name, number or padding
+    // once the edits are quiet; a loading show brings its own.
+    if ((old.showName != now.showName || old.showNumber != now.showNumber ||
+         old.showNumberLength != now.showNumberLength) &&
+        !loadingShow_) {
         recordingCompositionDebouncer_->debounce([self = QPointer<PortableSettings>(this)] {
             if (self) self->refreshShowInfoWidgets();
         });

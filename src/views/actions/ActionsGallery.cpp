@@ -88,6 +88,7 @@ void prepare(GalleryContext& context, const QString& state) {
         osc->info().setStatus(ConnectionStatus::listening());
         if (state == QStringLiteral("osc-source-tcp")) {
             osc->setMethod(OSCActionsConnection::Method::tcpClient);
+            osc->setSystemCommandsEnabled(true);
             osc->info().setStatus(ConnectionStatus::disconnected(QStringLiteral("Connection refused"), true));
         }
         auto midi = makeMIDIActionsConnection();

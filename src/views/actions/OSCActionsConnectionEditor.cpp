@@ -5,6 +5,7 @@
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
 #include "views/forms/ConnectionForm.h"
+#include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
@@ -80,6 +81,19 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     transport->addRow(bundleRow_);
     layout->addWidget(transport);
 
+    // Quit and shut-down stay refused until the operator turns them on here.
+    auto* system = new FormSection(QString(), this);
+    systemCommandsRow_ = new ToggleFieldRow(
+        localized("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_LABEL"),
+        {[weak] { auto s = weak.lock(); return s && s->systemCommandsEnabled(); },
+         [edit](const bool& on) { edit([on](OSCActionsConnection& s) { s.setSystemCommandsEnabled(on); }); }},
+        [](bool) { return std::optional(LocalizedStringResource::plain("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_INFO")); },
+        ToggleFieldRow::Placement::leading);
+    systemCommandsRow_->setObjectName(QStringLiteral("oscActionsSystemCommandsRow"));
+    systemCommandsRow_->toggle()->setObjectName(QStringLiteral("oscActionsSystemCommandsToggle"));
+    system->addRow(systemCommandsRow_);
+    layout->addWidget(system);
+
     connect(connection.get(), &ConnectionBase::settingsChanged, this, &OSCActionsConnectionEditor::refresh);
     refresh();
 }
@@ -100,6 +114,7 @@ void OSCActionsConnectionEditor::refresh() {
     hostRow_->setVisible(method == Method::tcpClient);
     if (host_->text() != source->hostname()) host_->setText(source->hostname());
     versionRow_->setVisible(method != Method::udp);
+    systemCommandsRow_->refresh();
 }
 
 } // namespace kestrin

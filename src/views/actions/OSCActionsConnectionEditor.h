@@ -18,11 +18,13 @@ class NetworkInterfaceRow;
 class NetworkModel;
 class OSCActionsConnection;
 class SwitchButton;
+class ToggleFieldRow;
 
 // The settings form of one OSC actions source: enabled, status and name,
 // then the transport rows its method uses (interface for the TCP server,
 // host for the TCP client, port, OSC version for both TCP methods, bundle
-// timing). Each control writes one property of the source; the source's own
+// timing), and whether the source may quit the program and shut the
+// computer down (off until turned on here). Each control writes one property of the source; the source's own
 // edits (the SLIP framing a TCP method brings) show at once. Main thread.
 class OSCActionsConnectionEditor : public QWidget {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
     QComboBox* versionPicker() const { return version_; }
     CaptionedRow* bundleRow() const { return bundleRow_; }
     SwitchButton* bundleToggle() const { return bundle_; }
+    ToggleFieldRow* systemCommandsRow() const { return systemCommandsRow_; }
 
 private:
     void refresh();
@@ -59,6 +62,7 @@ private:
     QComboBox* version_;
     CaptionedRow* bundleRow_;
     SwitchButton* bundle_;
+    ToggleFieldRow* systemCommandsRow_;
 };
 
 } // namespace kestrin

@@ -1,51 +1,66 @@
 #include "views/connections/AutoPointPreviewSection.h"
 
+#include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/tracking/AutoPointWidgets.h"
 #include "models/network/NetworkModel.h"
-#include "models/settings/PortableSettings.h"
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/automation/AutomationConnectionInput.h"
+#include "models/settings/PortableSettings.h"
+#include "views/connections/AutoPointGrid.h"
+#include "views/settings/SettingsPages.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QLocale>
-#include <QVBoxLayout>
 
 namespace kestrin {
 
 namespace {
-QString vector(const AutoPoint::Vector& v) {
-    const QLocale c = QLocale::c();
-    return QStringLiteral("%1, %2, %3").arg(c.toString(v[0], 'f', 1), c.toString(v[1], 'f', 1), c.toString(v[2], 'f', 1));
+AutoPointGrid::Block blockOf(const AutoPointObservable& point) {
+    AutoPointGrid::Block block;
+    block.address = point.address();
+    block.systemName = point.systemName().value_or(QString());
+    block.heading = point.address();
+    if (point.name() && !point.name()->isEmpty()) block.heading += QStringLiteral(" (") + *point.name() + u')';
+    const auto position = point.position();
+    const auto rotation = point.rotation();
+    for (std::size_t i = 0; i < 3; ++i) {
+        block.position[i] = autoPointBlockNumber(position[i]);
+        block.rotation[i] = autoPointBlockNumber(rotation[i]);
+    }
+    return block;
+}
+
+// The settings window, shown and brought to the front; it is made with the main window.
+void raiseSettingsWindow() {
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QLatin1String("settings")) continue;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
 }
 } // namespace
 
-QString autoPointRowText(const AutoPointObservable& point, bool withSystemName) {
-    QString text = point.address();
-    if (point.name() && !point.name()->isEmpty()) text += QStringLiteral(" ") + *point.name();
-    if (withSystemName && point.systemName() && !point.systemName()->isEmpty())
-        text += QStringLiteral(" (") + *point.systemName() + QStringLiteral(")");
-    return text + QStringLiteral("  ") + localized("CONNECTION_AUTO_POINT_POSITION_LABEL") + QStringLiteral(" ") +
-           vector(point.position()) + QStringLiteral(" mm  ") + localized("CONNECTION_AUTO_POINT_ROTATION_LABEL") +
-           QStringLiteral(" ") + vector(point.rotation()) + QStringLiteral("°");
-}
-
 AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget,
                                                  QWidget* parent)
-    : FormSection(localized("CONNECTION_AUTO_POINT_PREVIEW_HEADER"), parent), store_(store),
+    : FormSection(localized("CONNECTION_COMMON_TRACKER_PREVIEW_SECTION_TITLE"), parent), store_(store),
       makeWidget_(std::move(makeWidget)) {
     setObjectName(QStringLiteral("autoPointPreviewSection"));
-    placeholder_ = new QLabel(localized("CONNECTION_AUTO_POINT_PREVIEW_EMPTY"));
+    placeholder_ = new QLabel(localized("CONNECTION_COMMON_TRACKER_PREVIEW_NONE"));
     placeholder_->setObjectName(QStringLiteral("autoPointPreviewPlaceholder"));
     placeholder_->setTextFormat(Qt::PlainText);
     addWidget(placeholder_);
-    rows_ = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    addWidget(rows_);
+    grid_ = new AutoPointGrid;
+    // Both stores carry the source system's name.
+    grid_->setShowsSystemName(true);
+    grid_->setOffersWidget(bool(makeWidget_));
+    connect(grid_, &AutoPointGrid::createWidgetRequested, this, [this](const QString& address) {
+        if (makeWidget_) makeWidget_(address);
+    });
+    addWidget(grid_);
     redraw_.setSingleShot(true);
     redraw_.setInterval(100);
     connect(&redraw_, &QTimer::timeout, this, &AutoPointPreviewSection::redraw);
@@ -62,6 +77,10 @@ AutoPointPreviewSection::~AutoPointPreviewSection() {
     if (!store_) return;
     disconnect(store_, nullptr, this, nullptr);
     store_->stopFollowing();
+}
+
+void AutoPointPreviewSection::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    grid_->setHorizontalSizeClass(sizeClass);
 }
 
 void AutoPointPreviewSection::follow() {
@@ -85,64 +104,42 @@ void AutoPointPreviewSection::schedule() {
 }
 
 void AutoPointPreviewSection::redraw() {
-    texts_.clear();
-    addresses_.clear();
-    if (store_)
-        for (const auto* point : store_->points()) {
-            texts_ << autoPointRowText(*point, store_->supportsSystemName());
-            addresses_ << point->address();
-        }
-    placeholder_->setVisible(texts_.isEmpty());
-    const auto rows = rows_->findChildren<QWidget*>(QStringLiteral("autoPointRow"), Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < std::max<qsizetype>(rows.size(), texts_.size()); ++i) {
-        QWidget* row = i < rows.size() ? rows[i] : nullptr;
-        if (i >= texts_.size()) {
-            row->hide();
-            continue;
-        }
-        if (!row) {
-            row = new QWidget(rows_);
-            row->setObjectName(QStringLiteral("autoPointRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            auto* label = new QLabel(row);
-            label->setTextFormat(Qt::PlainText);
-            label->setObjectName(QStringLiteral("autoPointRowText"));
-            line->addWidget(label, 1);
-            if (makeWidget_) {
-                auto* button = new QPushButton(localized("CONNECTION_AUTO_POINT_MAKE_WIDGET"), row);
-                button->setObjectName(QStringLiteral("makeWidgetButton"));
-                // The row's address is read when pressed: rows are reused as the list changes.
-                connect(button, &QPushButton::clicked, this, [this, i] {
-                    if (makeWidget_ && i < addresses_.size()) makeWidget_(addresses_[i]);
-                });
-                line->addWidget(button);
-            }
-            rowsLayout_->addWidget(row);
-        }
-        row->findChild<QLabel*>(QStringLiteral("autoPointRowText"))->setText(texts_[i]);
-        row->show();
+    std::vector<AutoPointGrid::Block> blocks;
+    if (store_) {
+        blocks.reserve(store_->points().size());
+        for (const auto* point : store_->points()) blocks.push_back(blockOf(*point));
     }
+    placeholder_->setVisible(blocks.empty());
+    grid_->setVisible(!blocks.empty());
+    grid_->setBlocks(std::move(blocks));
 }
 
-QPushButton* AutoPointPreviewSection::makeWidgetButton(int row) const {
-    const auto rows = rows_->findChildren<QWidget*>(QStringLiteral("autoPointRow"), Qt::FindDirectChildrenOnly);
-    if (row < 0 || row >= rows.size() || row >= texts_.size()) return nullptr;
-    return rows[row]->findChild<QPushButton*>(QStringLiteral("makeWidgetButton"));
+QStringList AutoPointPreviewSection::rowTexts() const {
+    QStringList rows;
+    for (const auto& block : grid_->blocks()) {
+        QStringList parts{block.systemName, block.heading};
+        parts << QStringList(block.position.begin(), block.position.end()).join(u' ');
+        parts << QStringList(block.rotation.begin(), block.rotation.end()).join(u' ');
+        rows << parts.join(u'|');
+    }
+    return rows;
 }
 
-AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(PortableSettings& document, WidgetKind kind,
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context, WidgetKind kind,
                                                          std::weak_ptr<Connection> connection) {
-    return [document = QPointer<PortableSettings>(&document), kind, connection](const QString& address) {
+    return [document = QPointer<PortableSettings>(&context.portableSettings),
+            scene = QPointer<SceneViewModel>(&context.scene), kind, connection](const QString& address) {
         const auto bound = connection.lock();
         auto* composition = document ? document->activeComposition() : nullptr;
         if (!bound || !composition) return;
         const auto widget = composition->addWidget(kind, {bound});
-        if (auto* tracked = dynamic_cast<AutoPointTextWidget*>(widget.get())) tracked->setAddress(address);
+        auto* tracked = dynamic_cast<AutoPointTextWidget*>(widget.get());
+        if (!tracked) return;
+        tracked->setAddress(address);
+        if (scene) scene->showSettingsWidgetsItem(SettingsWidgetsItem::widget(widget->id()));
+        raiseSettingsWindow();
     };
 }
-
-QStringList AutoPointPreviewSection::rowTexts() const { return texts_; }
 
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId) {
     for (const auto& handler : model.handlers(kind)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/MainInspectorPage.h"
 #include "views/forms/FormRow.h"
 
 #include <QPointer>
@@ -7,37 +8,39 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
 namespace kestrin {
 
+class AutoPointGrid;
 class AutomationConnectionInput;
 
-// The live list of a position input's tracked points: address, name (and
-// the source system's where the input has one), position in millimetres and
-// rotation in degrees; a placeholder while no point has arrived. Redrawn at
-// most ten times a second whatever the source's rate. The store publishes
-// its points to the main thread only while a section follows it. Texts from
-// the network are plain text. Main thread.
+// The live preview of a position input's tracked points: one block per
+// point (see AutoPointGrid) that a press selects, with a context menu that
+// makes a widget of the point; a placeholder while no point has arrived.
+// Redrawn at most ten times a second whatever the source's rate. The store
+// publishes its points to the main thread only while a section follows it.
+// Main thread.
 class AutoPointPreviewSection : public FormSection {
     Q_OBJECT
 public:
     // Makes a widget bound to the connection for the point of that address.
     using MakeWidget = std::function<void(const QString& address)>;
     // store: the handler's; none while the connection has no handler.
-    // makeWidget: each row's button; none: rows without one.
+    // makeWidget: the blocks' menu entry; none: blocks without a menu.
     explicit AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget = {},
                                      QWidget* parent = nullptr);
     ~AutoPointPreviewSection() override;
 
-    // Rows drawn now, for tests: one text per point, in the store's order.
-    QStringList rowTexts() const;
+    void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
+
+    AutoPointGrid* grid() const { return grid_; }
     QLabel* placeholder() const { return placeholder_; }
-    // The row's button, for tests; null past the rows shown.
-    QPushButton* makeWidgetButton(int row) const;
+    // One line per block drawn now, for tests and logs: heading lines, then
+    // the position and the rotation, in the store's order.
+    QStringList rowTexts() const;
 
 private:
     void schedule();
@@ -46,17 +49,10 @@ private:
 
     QPointer<AutomationConnectionInput> store_;
     MakeWidget makeWidget_;
-    QStringList addresses_;
     QLabel* placeholder_;
-    QWidget* rows_;
-    QVBoxLayout* rowsLayout_;
+    AutoPointGrid* grid_;
     QTimer redraw_;
-    QStringList texts_;
 };
-
-// One point's row text.
-class AutoPointObservable;
-QString autoPointRowText(const AutoPointObservable& point, bool withSystemName);
 
 } // namespace kestrin
 
@@ -65,11 +61,13 @@ namespace kestrin {
 class NetworkModel;
 enum class ConnectionKind;
 class Connection;
-class PortableSettings;
 enum class WidgetKind;
-// A widget of the kind in the show's active composition, bound to the
-// connection, following the point of the address; nothing without one.
-AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(PortableSettings& document, WidgetKind kind,
+struct SettingsContext;
+// Makes a widget of the kind in the show's active composition, bound to the
+// connection and following the point of the address, then selects it on
+// the widgets page and brings the settings window to the front; nothing
+// without an active composition.
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context, WidgetKind kind,
                                                          std::weak_ptr<Connection> connection);
 // The store of the live handler of the connection with this id, when it is a position input.
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId);

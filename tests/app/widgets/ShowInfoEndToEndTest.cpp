@@ -81,5 +81,42 @@ TEST_F(ShowInfoEndToEndTest, ANewShowNameAndNumberAreBurntIntoTheMovie) {
     test::expectFrameShowsCue(frame, *drawn, *before, "Macbeth 012");
 }
 
+// The padding is part of what the widget shows: a new length reaches the
+// live widget as a new name or number does.
+TEST_F(ShowInfoEndToEndTest, ANewNumberLengthPadsTheLiveWidgetsNumber) {
+    AppCoordinator coordinator;
+    auto* document = coordinator.portableSettings();
+    auto settings = document->recording();
+    settings.showName = QStringLiteral("Hamlet");
+    settings.showNumber = 7;
+    document->setRecording(settings);
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto widget = ShowInfoWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    widget->setStyle(ShowInfoWidget::Style::nameNumber);
+    widget->setComposition(composition.get());
+    composition->setWidgets({widget});
+    composition->setWidgetsZOrder({widget->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+    auto* model = coordinator.compositionModel();
+    model->start();
+    const auto shown = [&] {
+        QString text;
+        widgetHandlerQueue()->sync([&] {
+            if (auto handler = std::dynamic_pointer_cast<ShowInfoWidgetHandler>(model->handler(widget->id())))
+                text = handler->text();
+        });
+        return text;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shown() == "Hamlet 007"; })) << shown().toStdString();
+    for (const auto& [length, expected] : {std::pair{5, "Hamlet 00007"}, std::pair{1, "Hamlet 7"}}) {
+        settings = document->recording();
+        settings.showNumberLength = length;
+        document->setRecording(settings);
+        EXPECT_TRUE(spinUntil([&] { return shown() == expected; }, 3s)) << length << ": " << shown().toStdString();
+    }
+    model->stop();
+}
+
 } // namespace
 } // namespace kestrin

@@ -15,6 +15,7 @@
 #include "views/actions/OSCActionsConnectionEditor.h"
 #include "views/actions/OSCActionsEditor.h"
 #include "views/actions/SettingsActions.h"
+#include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -95,6 +96,40 @@ TEST(OSCActionsConnectionEditorTest, RowsFollowTheMethodAndOnlyEditsAreWritten) 
     // A rename in the name field reaches the source's name.
     QTest::keyClicks(editor.info().nameField(), QStringLiteral("X"));
     EXPECT_TRUE(source->info().name().endsWith(QLatin1Char('X')));
+}
+
+// Quit and shut-down are off for a new source; the operator's switch turns
+// them on, and the stored source brings the choice back.
+TEST(OSCActionsConnectionEditorTest, SystemCommandsAreTurnedOnByTheOperatorAndStored) {
+    const auto source = makeOSCActionsConnection();
+    auto editor = std::make_unique<OSCActionsConnectionEditor>(source, nullptr);
+    editor->show();
+    auto* row = editor->systemCommandsRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_FALSE(row->toggle()->isChecked());
+    EXPECT_EQ(row->captionLabel()->text(), localized("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_INFO"));
+    EXPECT_FALSE(row->captionLabel()->isHidden());
+    EXPECT_EQ(source->encode().at("systemCommandsEnabled"), false);
+
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(source->systemCommandsEnabled());
+    const auto stored = source->encode();
+    EXPECT_EQ(stored.at("systemCommandsEnabled"), true);
+
+    const auto restored = OSCActionsConnection::decode(stored);
+    ASSERT_TRUE(restored && restored->systemCommandsEnabled());
+    OSCActionsConnectionEditor reopened(restored, nullptr);
+    EXPECT_TRUE(reopened.systemCommandsRow()->toggle()->isChecked());
+    int edits = 0;
+    QObject::connect(restored.get(), &ConnectionBase::settingsChanged, [&] { ++edits; });
+    QTest::mouseClick(reopened.systemCommandsRow()->toggle(), Qt::LeftButton);
+    EXPECT_FALSE(restored->systemCommandsEnabled());
+    EXPECT_EQ(edits, 1);
+
+    // A change made elsewhere shows in the open editor.
+    source->setSystemCommandsEnabled(false);
+    EXPECT_FALSE(editor->systemCommandsRow()->toggle()->isChecked());
 }
 
 TEST(MIDIActionsConnectionEditorTest, DevicePickerAndDeviceIds) {

@@ -252,6 +252,8 @@ void OTPConnectionHandler::consumerProtocolError(OTPConsumer&, const std::string
     Log::otpParseFailed(message);
 }
 
+void OTPConnectionHandler::consumerRefusedPoints(OTPConsumer&, std::size_t count) { refusedPoints_ += count; }
+
 void OTPConnectionHandler::consumerStopped(OTPConsumer& consumer, const std::optional<std::error_code>& error) {
     std::optional<QString> text;
     if (error) text = QString::fromStdString(error->message());

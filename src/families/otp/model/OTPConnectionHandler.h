@@ -10,6 +10,8 @@
 
 #include <QUuid>
 
+#include <atomic>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,11 +70,14 @@ public:
     // Copies; any thread.
     std::vector<OTPProducerStatus> producers() const;
     std::optional<std::string> errorText() const;
+    // Points the consumers discarded since the handler was made; any thread.
+    std::uint64_t refusedPointCount() const noexcept { return refusedPoints_.load(); }
 
     void consumerReportedAllPoints(OTPConsumer& consumer, const std::vector<OTPPoint>& points) override;
     void consumerReportedChangedPoints(OTPConsumer& consumer, const std::vector<OTPPoint>& points) override;
     void consumerReportedProducer(OTPConsumer& consumer, const OTPProducerStatus& producer) override;
     void consumerStopped(OTPConsumer& consumer, const std::optional<std::error_code>& error) override;
+    void consumerRefusedPoints(OTPConsumer& consumer, std::size_t count) override;
     void consumerProtocolError(OTPConsumer& consumer, const std::string& message) override;
 
 private:
@@ -94,6 +99,7 @@ private:
     std::shared_ptr<OTPConsumer> consumer_;
     std::vector<OTPProducerStatus> producers_;
     std::optional<std::string> errorMessage_;
+    std::atomic<std::uint64_t> refusedPoints_{0};
     // On the producer-name queue.
     std::shared_ptr<WorkItem> producerNameTask_;
 };

@@ -223,7 +223,13 @@ void OTPConsumer::transform(const otp::Transform& message) {
     producer.lastFolio[message.system] = message.header.folio;
     const auto now = std::chrono::steady_clock::now();
     std::size_t refused = 0;
+    std::size_t reserved = 0;
     for (const auto& point : message.points) {
+        // A reserved priority would outrank every legitimate producer.
+        if (point.priority > otp::maximumPriority) {
+            ++reserved;
+            continue;
+        }
         const Address address{message.system, point.group, point.number};
         auto found = points_.find(address);
         if (found == points_.end()) {
@@ -248,7 +254,12 @@ void OTPConsumer::transform(const otp::Transform& message) {
         entry.point.rotation = point.rotation;
         changed_.push_back(address);
     }
+    if (reserved > 0)
+        protocolError(fmt::format("{} points with a reserved priority (above {}) refused from {}", reserved,
+                                  otp::maximumPriority, message.header.componentName));
     if (refused > 0) protocolError(fmt::format("{} points beyond {} refused", refused, maximumPoints));
+    if (reserved + refused > 0)
+        if (const auto delegate = delegate_.lock()) delegate->consumerRefusedPoints(*this, reserved + refused);
 }
 
 void OTPConsumer::names(const otp::NameAdvertisement& message) {

@@ -47,6 +47,8 @@ public:
     virtual void consumerReportedChangedPoints(OTPConsumer& consumer, const std::vector<OTPPoint>& points) = 0;
     virtual void consumerReportedProducer(OTPConsumer& consumer, const OTPProducerStatus& producer) = 0;
     virtual void consumerStopped(OTPConsumer& consumer, const std::optional<std::error_code>& error) = 0;
+    // Points of a message that were discarded (a reserved priority, no room left).
+    virtual void consumerRefusedPoints(OTPConsumer& consumer, std::size_t count) = 0;
 };
 
 // Told on the consumer's queue, with a text already fit for a log line.
@@ -65,9 +67,9 @@ public:
 // changed points every interval.
 //
 // Untrusted producers: a message that does not read, a folio older than
-// the last one of its producer and system, and points or producers beyond
-// their limits are dropped and told to the protocol-error delegate; memory
-// stays bounded.
+// the last one of its producer and system, points with a reserved priority
+// (above 200), and points or producers beyond their limits are dropped and
+// told to the protocol-error delegate; memory stays bounded.
 //
 // Threads: everything lives on the queue given at creation; start, stop and
 // the setters may be called from another thread and wait for it.

@@ -19,6 +19,8 @@ constexpr std::size_t maximumMessageBytes = 1472;
 constexpr std::size_t componentNameBytes = 32;
 constexpr std::uint8_t minimumSystem = 1;
 constexpr std::uint8_t maximumSystem = 200;
+// Priorities above this are reserved: receivers discard such points.
+constexpr std::uint8_t maximumPriority = 200;
 // 239.159.1.<system> carries a system's transforms; 239.159.2.1 the advertisements.
 constexpr std::uint32_t advertisementGroup = 0xEF9F0201u;
 constexpr std::uint32_t transformGroup(std::uint8_t system) noexcept { return 0xEF9F0100u | system; }

@@ -6,14 +6,17 @@
 #include "models/layout/widgets/WidgetKind.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
+#include "views/forms/MultiTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
+
+#include <QLineEdit>
 
 namespace kestrin {
 
 OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, SettingsContext& context,
                                          QWidget* parent)
     : OTPConnectionEditor(connection, networkModel,
-           autoPointWidgetMaker(context.portableSettings, WidgetKind::otp,
+           autoPointWidgetMaker(context, WidgetKind::otp,
                                 std::static_pointer_cast<Connection>(connection.shared_from_this())),
            parent) {}
 
@@ -36,6 +39,8 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
                                 [](OTPConnection& c, const QString& text) { c.setSystemNumbersString(text); }),
         localized("CONNECTION_OTP_SYSTEM_NUMBERS_PLACEHOLDER"));
     systems_->setObjectName(QStringLiteral("systemNumbersRow"));
+    // The field refuses nothing, so the help is all the guidance it gives.
+    systems_->field()->lineEdit()->setToolTip(localized("CONNECTION_OTP_SYSTEM_NUMBERS_HELP"));
     systems_->refreshOn(&connection, &OTPConnection::systemNumbersStringChanged);
     network->addRow(systems_);
     addSection(network);

@@ -11,7 +11,7 @@ namespace kestrin {
 PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, SettingsContext& context,
                                          QWidget* parent)
     : PSNConnectionEditor(connection, networkModel,
-           autoPointWidgetMaker(context.portableSettings, WidgetKind::psn,
+           autoPointWidgetMaker(context, WidgetKind::psn,
                                 std::static_pointer_cast<Connection>(connection.shared_from_this())),
            parent) {}
 

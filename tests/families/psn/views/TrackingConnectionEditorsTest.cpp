@@ -11,13 +11,17 @@
 #include "models/layout/composition/Composition.h"
 #include "families/sacn/model/SACNConnection.h"
 #include "families/sacn/views/SACNConnectionEditor.h"
+#include "foundation/LocalizedStringResource.h"
+#include "views/connections/AutoPointGrid.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/connections/ConnectionEditorTest.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 
 namespace kestrin {
 namespace {
@@ -46,27 +50,46 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
         point.position = {x, 0, 0};
         PSNConnectionHandler::queue()->sync([&] { psn->automationInput().receivePoints({point}, false, false); });
     };
-    feed(1500);
+    feed(500);
     ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().size() == 1; }));
-    EXPECT_TRUE(preview->rowTexts().front().startsWith("7  Position 1500.0, 0.0, 0.0 mm"));
+    EXPECT_EQ(preview->rowTexts().front(), "|7|500 0 0|0 0 0");
     EXPECT_FALSE(preview->placeholder()->isVisible());
-    feed(-20.5);
-    ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().front().contains("-20.5"); }));
+    feed(-20.6);
+    ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().front() == "|7|-21 0 0|0 0 0"; }));
     EXPECT_EQ(edits->count(), 1); // the unit picked, nothing else
 
-    // The point picked becomes a PSN widget of the show, bound to this connection.
+    // Without an active composition the menu's entry does nothing.
+    auto* grid = preview->grid();
+    const auto chooseCreate = [&] {
+        const QPoint at = grid->blockRect(0).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid, &event);
+        if (!grid->contextMenu() || grid->contextMenu()->actions().size() != 1) return false;
+        grid->contextMenu()->actions().front()->trigger();
+        grid->contextMenu()->close();
+        return true;
+    };
+    ASSERT_TRUE(chooseCreate());
+    EXPECT_EQ(scene->settingsWidgetsItems().size(), 0u);
+
+    // The point becomes a PSN widget of the show, bound to this connection,
+    // selected on the widgets page of the settings window, which comes up.
     document->activateComposition(document->addComposition(Resolution(1920, 1080)), std::nullopt);
     auto* composition = document->activeComposition();
     ASSERT_NE(composition, nullptr);
+    QWidget settingsWindow;
+    settingsWindow.setObjectName("settings");
+    EXPECT_FALSE(settingsWindow.isVisible());
     const auto before = composition->widgets().size();
-    auto* button = preview->makeWidgetButton(0);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(chooseCreate());
     ASSERT_EQ(composition->widgets().size(), before + 1);
     auto* made = dynamic_cast<PSNWidget*>(composition->widgets().back().get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->address(), "7");
     EXPECT_EQ(made->connection()->connectionId(), connection->id());
+    EXPECT_EQ(scene->settingsSidebarItem(), SettingsRootItem::widgets);
+    EXPECT_EQ(scene->settingsWidgetsItems(), std::set<SettingsWidgetsItem>{SettingsWidgetsItem::widget(made->id())});
+    EXPECT_TRUE(settingsWindow.isVisible());
 }
 
 // The store publishes to the main thread only while a preview follows it:
@@ -92,8 +115,8 @@ TEST_F(PSNEditorTest, APreviewOpenedLateShowsThePointsAlreadyHeld) {
     EXPECT_TRUE(store.isFollowed());
     auto* preview = editor->previewSection();
     ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().size() == 2; }));
-    EXPECT_TRUE(preview->rowTexts()[0].startsWith("3  Position 250.0, 0.0, 0.0 mm"));
-    EXPECT_TRUE(preview->rowTexts()[1].startsWith("12  Position 1.0, 2.0, 3.0 mm"));
+    EXPECT_EQ(preview->rowTexts()[0], "|3|250 0 0|0 0 0");
+    EXPECT_EQ(preview->rowTexts()[1], "|12|1 2 3|0 0 0");
 
     editor.reset();
     EXPECT_FALSE(store.isFollowed());
@@ -106,6 +129,10 @@ TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {
     open();
     EXPECT_EQ(edits->count(), 0);
     EXPECT_EQ(editor->systemNumbersRow()->field()->lineEdit()->text(), "1");
+    // The field refuses nothing: its help text says what it takes.
+    EXPECT_EQ(editor->systemNumbersRow()->field()->lineEdit()->toolTip(),
+              localized("CONNECTION_OTP_SYSTEM_NUMBERS_HELP"));
+    EXPECT_TRUE(editor->systemNumbersRow()->field()->lineEdit()->toolTip().contains("200"));
     retype(editor->systemNumbersRow()->field()->lineEdit(), "12, 3, 3, 250");
     QCoreApplication::processEvents();
     EXPECT_EQ(connection->systemNumbers(), (std::vector<std::uint8_t>{3, 12}));

@@ -15,6 +15,7 @@
 #include "families/sacn/widgets/SACNWidget.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
+#include "views/connections/AutoPointGrid.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/SettingsConnectionAdding.h"
@@ -35,7 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QLocale>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,15 +84,19 @@ bool previewFollows(AutoPointPreviewSection& preview, const std::function<void(i
     }, 10s);
 }
 
-// The widget the row's button added: the last of the composition, of kind W,
-// bound to the connection and following the point's address.
+// The widget the block's menu entry added: the last of the composition, of
+// kind W, bound to the connection and following the point's address.
 template <class W>
-std::shared_ptr<W> madeFromRow(AutoPointPreviewSection& preview, Composition& composition) {
+std::shared_ptr<W> madeFromBlock(AutoPointPreviewSection& preview, Composition& composition) {
     const auto before = composition.widgets().size();
-    auto* button = preview.makeWidgetButton(0);
-    EXPECT_NE(button, nullptr);
-    if (!button) return nullptr;
-    QTest::mouseClick(button, Qt::LeftButton);
+    auto* grid = preview.grid();
+    const QPoint at = grid->blockRect(0).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid, &event);
+    EXPECT_NE(grid->contextMenu(), nullptr);
+    if (!grid->contextMenu() || grid->contextMenu()->actions().isEmpty()) return nullptr;
+    grid->contextMenu()->actions().front()->trigger();
+    grid->contextMenu()->close();
     if (!spinUntil([&] { return composition.widgets().size() == before + 1; })) return nullptr;
     return std::dynamic_pointer_cast<W>(composition.widgets().back());
 }
@@ -96,6 +105,10 @@ class TrackingSetupRunTest : public test::ApplicationRunTest {};
 
 TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWidget) {
     if (test::ranOnVirtualDisplay()) return;
+    // The preview's numbers are grouped in the user's locale.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(locale); });
     test::RunningApplication app;
     ASSERT_TRUE(app.shown());
     Composition* composition = test::activeComposition(app.document());
@@ -118,11 +131,11 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
         sender.send(PSNConnection::defaultHostname, psnPort,
                     test::psnpeer::dataPacket({{3, std::vector<float>{float(x), 0.5f, 0}, std::nullopt, ""}}));
     };
-    EXPECT_TRUE(previewFollows(*psnPreview, tracker, QStringLiteral("Position 1000.0, 500.0"), 1))
+    EXPECT_TRUE(previewFollows(*psnPreview, tracker, QStringLiteral("|1,000 500 0|"), 1))
         << psnPreview->rowTexts().join(u'|').toStdString();
-    EXPECT_TRUE(previewFollows(*psnPreview, tracker, QStringLiteral("Position 2000.0, 500.0"), 2))
+    EXPECT_TRUE(previewFollows(*psnPreview, tracker, QStringLiteral("|2,000 500 0|"), 2))
         << psnPreview->rowTexts().join(u'|').toStdString();
-    const auto psnWidget = madeFromRow<PSNWidget>(*psnPreview, *composition);
+    const auto psnWidget = madeFromBlock<PSNWidget>(*psnPreview, *composition);
     ASSERT_TRUE(psnWidget);
     EXPECT_EQ(psnWidget->address(), QStringLiteral("3"));
     EXPECT_EQ(psnWidget->connection()->connectionId(), psn.connection->id());
@@ -148,11 +161,11 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
                                              {{2, 3, 100, std::array<std::int32_t, 3>{x * 1000, 0, 250}, true,
                                                std::nullopt}}));
     };
-    EXPECT_TRUE(previewFollows(*otpPreview, point, QStringLiteral("Position 1000.0, 0.0, 250.0"), 1))
+    EXPECT_TRUE(previewFollows(*otpPreview, point, QStringLiteral("|1,000 0 250|"), 1))
         << otpPreview->rowTexts().join(u'|').toStdString();
-    EXPECT_TRUE(previewFollows(*otpPreview, point, QStringLiteral("Position 3000.0, 0.0, 250.0"), 3))
+    EXPECT_TRUE(previewFollows(*otpPreview, point, QStringLiteral("|3,000 0 250|"), 3))
         << otpPreview->rowTexts().join(u'|').toStdString();
-    const auto otpWidget = madeFromRow<OTPWidget>(*otpPreview, *composition);
+    const auto otpWidget = madeFromBlock<OTPWidget>(*otpPreview, *composition);
     ASSERT_TRUE(otpWidget);
     EXPECT_EQ(otpWidget->address(), QStringLiteral("4/2/3"));
     EXPECT_EQ(otpWidget->connection()->connectionId(), otp.connection->id());
