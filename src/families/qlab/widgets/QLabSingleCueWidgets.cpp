@@ -152,13 +152,8 @@ const WidgetKindDescription& QLabPlayheadWidget::description() {
         .components = &qLabLatestCustomComponents(),
         .defaultPieces = spacedPieces(numberNameTiming()),
         .storedKeys = {"style", "customLabel", "previous", "cueList", "showTypeIcon", "showContinueModeIcon"},
-        .formFields = [] {
-            auto fields = qLabIconFields<W>();
-            fields.push_back(widgetFormField<W, bool>("previous", fieldforms::toggle("WIDGET_QLAB_PREVIOUS_LABEL"),
-                                                      "qLabPreviousToggle", &W::previous, &W::setPrevious,
-                                                      &W::previousChanged));
-            return fields;
-        }(),
+        // The previous switch is the editor's own row: its caption also reads mixed.
+        .formFields = qLabIconFields<W>(),
         .defaultStyle = static_cast<int>(QLabPlayheadStyle::numberNameTiming),
     });
     return d;
