@@ -313,6 +313,8 @@ void QLabWorkspace::stopHeartbeat() {
 void QLabWorkspace::startHeartbeat() {
     sendThump();
     if (heartbeatAttempts_ && *heartbeatAttempts_ == 0) requestRunningOrPausedCues(true);
+    // One check chain per session, whatever started this thump.
+    if (heartbeatTimeoutTask_) heartbeatTimeoutTask_->cancel();
     heartbeatTimeoutTask_ = heartbeatQueue_->asyncAfter(timing_.heartbeatCheck, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->checkHeartbeat();
     });
@@ -337,6 +339,8 @@ void QLabWorkspace::handleThumpReply() {
     heartbeatQueue_->sync([this] {
         if (!heartbeatAttempts_ || !isConnected_.load()) return;
         if (heartbeatTimeoutTask_) heartbeatTimeoutTask_->cancel();
+        // A reply nobody asked for moves the next thump instead of adding one.
+        if (heartbeatTask_) heartbeatTask_->cancel();
         heartbeatAttempts_ = 0;
         heartbeatTask_ = heartbeatQueue_->asyncAfter(timing_.thumpInterval, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->startHeartbeat();

@@ -8,6 +8,7 @@
 
 namespace kestrin {
 
+class MultiToggleFieldRow;
 class PortableSettings;
 class QLabCueListSelector;
 class QLabService;
@@ -21,9 +22,13 @@ public:
                               QWidget* parent = nullptr);
     // None while the widgets are bound to different connections.
     QLabCueListSelector* cueListRow() const { return cueList_; }
+    // The playhead's previous switch with the caption saying what it shows;
+    // none for the other kinds.
+    MultiToggleFieldRow* previousRow() const { return previous_; }
 
 private:
     QLabCueListSelector* cueList_ = nullptr;
+    MultiToggleFieldRow* previous_ = nullptr;
 };
 
 // The editor of the selected latest-cue widgets: style, custom style and

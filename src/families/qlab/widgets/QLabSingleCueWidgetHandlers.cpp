@@ -16,10 +16,12 @@ QString notesText(QString text) {
     return text;
 }
 
-QString timeText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) return {};
-    return QLabActiveRows::elapsedText(seconds);
-}
+bool reported(double seconds) { return std::isfinite(seconds) && seconds >= 0; }
+
+QString timeText(double seconds) { return reported(seconds) ? QLabActiveRows::elapsedText(seconds) : QString(); }
+
+// The wait before the cue, counted down as the row of a running cue shows it.
+QString preWaitText(double seconds) { return reported(seconds) ? parenthesizedCountdownText(seconds) : QString(); }
 
 } // namespace
 
@@ -43,7 +45,7 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
         const auto title = QLabCueTypes::title(*cue->type);
         return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
     }
-    case C::preWait: return cue ? timeText(cue->preWait) : QString();
+    case C::preWait: return cue ? preWaitText(cue->preWait) : QString();
     case C::duration: return cue ? timeText(cue->duration) : QString();
     case C::postWait: return cue ? timeText(cue->postWait) : QString();
     case C::notes: return cue ? notesText(cue->notes) : QString();
@@ -75,11 +77,16 @@ bool QLabLatestWidgetHandler::pickIcons() {
     return row_.showIcons(last_->cue ? &*last_->cue : nullptr, values().showTypeIcon, values().showContinueModeIcon);
 }
 
+QString QLabLatestWidgetHandler::textOf(const QLabSingleCuePush& push) const {
+    if (!push.cue) return localized("WIDGET_QLAB_NO_LATEST_WARNING");
+    return WidgetHandlerTextFormatter::shown(fillTemplate(push));
+}
+
 void QLabLatestWidgetHandler::show() {
     if (!last_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
     const bool iconsChanged = pickIcons();
     const QString before = text();
-    showCue(*last_);
+    showData(textOf(*last_));
     // Icons alone changed: the same text between other icons.
     if (iconsChanged && text() == before) render();
 }
@@ -89,7 +96,7 @@ void QLabLatestWidgetHandler::conditionDidChange() {
         setText(std::move(*warning));
     else if (last_ && connectionCondition().letsDataThrough())
         // What came while the warning stood.
-        setText(WidgetHandlerTextFormatter::shown(fillTemplate(*last_)));
+        setText(textOf(*last_));
     pickIcons();
 }
 
@@ -125,6 +132,11 @@ void QLabPlayheadWidgetHandler::update(const std::optional<QLabActiveCue>& playh
     show();
 }
 
+QString QLabPlayheadWidgetHandler::textOf(const QLabSingleCuePush& push) const {
+    if (!push.cue) return localized("WIDGET_QLAB_NO_PLAYHEAD_WARNING");
+    return WidgetHandlerTextFormatter::shown(fillTemplate(push));
+}
+
 QLabSingleCuePush QLabPlayheadWidgetHandler::shownPush() const {
     return QLabSingleCuePush{values().previous ? previous_ : playhead_, listName_.value_or(QString())};
 }
@@ -139,7 +151,7 @@ void QLabPlayheadWidgetHandler::conditionDidChange() {
     if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
         setText(std::move(*warning));
     else if (listName_ && connectionCondition().letsDataThrough())
-        setText(WidgetHandlerTextFormatter::shown(fillTemplate(shownPush())));
+        setText(textOf(shownPush()));
     pickIcons();
 }
 
@@ -147,7 +159,7 @@ void QLabPlayheadWidgetHandler::show() {
     if (!listName_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
     const bool iconsChanged = pickIcons();
     const QString before = text();
-    showCue(shownPush());
+    showData(textOf(shownPush()));
     if (iconsChanged && text() == before) render();
 }
 

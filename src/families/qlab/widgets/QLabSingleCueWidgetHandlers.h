@@ -50,6 +50,8 @@ protected:
 private:
     void show();
     bool pickIcons();
+    // The filled template, or the warning for a list without a cue of the type.
+    QString textOf(const QLabSingleCuePush& push) const;
 
     std::optional<QLabSingleCuePush> last_;
     QLabSingleCueRow row_;
@@ -79,6 +81,8 @@ private:
     void show();
     bool pickIcons();
     QLabSingleCuePush shownPush() const;
+    // The filled template, or the warning while no cue stands there.
+    QString textOf(const QLabSingleCuePush& push) const;
 };
 
 } // namespace kestrin

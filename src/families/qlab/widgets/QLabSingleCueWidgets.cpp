@@ -27,14 +27,17 @@ QUuid listAt(const nlohmann::ordered_json& object) {
     return id.isNull() ? qLabPlaceholderCueListId() : id;
 }
 
-const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& sharedStyles() {
-    using S = QLabLatestStyle;
-    static const WidgetStyleTable<S, CuePresetStyle<S, C>> table({
-        {S::number, nullptr, false, {C::number}},
-        {S::numberName, nullptr, false, {C::number, C::name}},
-        {S::numberNameTiming, nullptr, false, {C::number, C::name, C::preWait, C::duration, C::postWait}},
-    });
-    return table;
+std::vector<C> numberName() { return {C::number, C::name}; }
+std::vector<C> numberNameTiming() { return {C::number, C::name, C::preWait, C::duration, C::postWait}; }
+
+// A new widget's custom style: the timing style's pieces, a space between each two.
+std::vector<std::int64_t> spacedPieces(const std::vector<C>& data) {
+    std::vector<std::int64_t> pieces;
+    for (const auto piece : data) {
+        if (!pieces.empty()) pieces.push_back(static_cast<std::int64_t>(C::delimiterSpace));
+        pieces.push_back(static_cast<std::int64_t>(piece));
+    }
+    return pieces;
 }
 
 } // namespace
@@ -102,18 +105,34 @@ void encodeQLabIconSwitches(nlohmann::ordered_json& object, bool showTypeIcon, b
 }
 
 const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& QLabLatestWidget::styleTable() {
-    return sharedStyles();
+    using S = QLabLatestStyle;
+    static const WidgetStyleTable<S, CuePresetStyle<S, C>> table({
+        {S::number, nullptr, false, {C::number}},
+        {S::numberName, nullptr, false, numberName()},
+        {S::numberNameTiming, nullptr, false, numberNameTiming()},
+    });
+    return table;
 }
-const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& QLabPlayheadWidget::styleTable() {
-    return sharedStyles();
+QLabLatestStyle QLabLatestWidget::styleFromStored(std::int64_t raw) noexcept {
+    return styleTable().fromStored(raw, QLabLatestStyle::numberNameTiming);
+}
+const WidgetStyleTable<QLabPlayheadStyle, CuePresetStyle<QLabPlayheadStyle, C>>& QLabPlayheadWidget::styleTable() {
+    using S = QLabPlayheadStyle;
+    static const WidgetStyleTable<S, CuePresetStyle<S, C>> table({
+        {S::numberName, nullptr, false, numberName()},
+        {S::numberNameTiming, nullptr, false, numberNameTiming()},
+    });
+    return table;
+}
+QLabPlayheadStyle QLabPlayheadWidget::styleFromStored(std::int64_t raw) noexcept {
+    return styleTable().fromStored(raw, QLabPlayheadStyle::numberNameTiming);
 }
 
 const WidgetKindDescription& QLabLatestWidget::description() {
     using W = QLabLatestWidget;
     static const auto d = WidgetKindDescription::handledBy<W, QLabLatestWidgetHandler>({
         .components = &qLabLatestCustomComponents(),
-        .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
-                          static_cast<std::int64_t>(C::name)},
+        .defaultPieces = spacedPieces(numberNameTiming()),
         .storedKeys = {"style", "customLabel", "cueType", "cueList", "showTypeIcon", "showContinueModeIcon"},
         .formFields = [] {
             auto fields = qLabIconFields<W>();
@@ -122,7 +141,7 @@ const WidgetKindDescription& QLabLatestWidget::description() {
                 &W::cueType, &W::setCueType, &W::cueTypeChanged));
             return fields;
         }(),
-        .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
+        .defaultStyle = static_cast<int>(QLabLatestStyle::numberNameTiming),
     });
     return d;
 }
@@ -131,17 +150,11 @@ const WidgetKindDescription& QLabPlayheadWidget::description() {
     using W = QLabPlayheadWidget;
     static const auto d = WidgetKindDescription::handledBy<W, QLabPlayheadWidgetHandler>({
         .components = &qLabLatestCustomComponents(),
-        .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
-                          static_cast<std::int64_t>(C::name)},
+        .defaultPieces = spacedPieces(numberNameTiming()),
         .storedKeys = {"style", "customLabel", "previous", "cueList", "showTypeIcon", "showContinueModeIcon"},
-        .formFields = [] {
-            auto fields = qLabIconFields<W>();
-            fields.push_back(widgetFormField<W, bool>("previous", fieldforms::toggle("WIDGET_QLAB_PREVIOUS_LABEL"),
-                                                      "qLabPreviousToggle", &W::previous, &W::setPrevious,
-                                                      &W::previousChanged));
-            return fields;
-        }(),
-        .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
+        // The previous switch is the editor's own row: its caption also reads mixed.
+        .formFields = qLabIconFields<W>(),
+        .defaultStyle = static_cast<int>(QLabPlayheadStyle::numberNameTiming),
     });
     return d;
 }

@@ -21,6 +21,8 @@ const WidgetComponentFamily& qLabLatestCustomComponents();
 std::vector<FieldChoice> qLabCueTypeChoices();
 
 enum class QLabLatestStyle : int { number = 1, numberName = 2, numberNameTiming = 3, custom = 9999 };
+// The playhead widget has no number-only style, so its stored numbers differ.
+enum class QLabPlayheadStyle : int { numberName = 1, numberNameTiming = 2, custom = 9999 };
 
 // The list (and for the latest cue, the cue type) a single-cue widget follows.
 // "cueType" is QLab's own type text ("Audio"), "cueList" the list's UUID.
@@ -68,6 +70,8 @@ class QLabLatestWidget
 public:
     static const WidgetKindDescription& description();
     static const WidgetStyleTable<Style, CuePresetStyle<Style, QLabLatestCustomComponent>>& styleTable();
+    // A number that names no style reads as the timing style.
+    static Style styleFromStored(std::int64_t raw) noexcept;
     using DescribedCueWidget::DescribedCueWidget;
 
     QLabCueType cueType() const noexcept { return values().cueType; }
@@ -91,11 +95,12 @@ Q_SIGNALS:
 // The cue at (or, with previous, the one before) a cue list's playhead. Its
 // live handler is QLabPlayheadWidgetHandler. Main thread.
 class QLabPlayheadWidget
-    : public DescribedCueWidget<QLabPlayheadWidget, WidgetKind::qLabPlayhead, QLabLatestStyle, QLabPlayheadChoice> {
+    : public DescribedCueWidget<QLabPlayheadWidget, WidgetKind::qLabPlayhead, QLabPlayheadStyle, QLabPlayheadChoice> {
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
     static const WidgetStyleTable<Style, CuePresetStyle<Style, QLabLatestCustomComponent>>& styleTable();
+    static Style styleFromStored(std::int64_t raw) noexcept;
     using DescribedCueWidget::DescribedCueWidget;
 
     bool previous() const noexcept { return values().previous; }

@@ -166,6 +166,42 @@ TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServer
     ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
 }
 
+// Thump replies nobody asked for, in a burst and then as a steady stream:
+// the heartbeat stays one chain, a thump at most once per interval after a
+// reply, and the session every thump of which is answered stays up.
+TEST_F(QLabSessionTest, ThumpRepliesNobodyAskedForKeepOneHeartbeatAndTheSession) {
+    ASSERT_TRUE(openAndLoad());
+    const std::string ws = QLabReplies::oscText(workspace.id);
+    const std::string thump = "/workspace/" + ws + "/thump";
+    const std::string reply = R"({"workspace_id":")" + ws + R"(","address":")" + thump +
+                              R"(","status":"ok","data":"thump"})";
+    const auto disconnectsBefore =
+        eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") + eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+    const auto thumpsBefore = server.count(thump);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i) server.sendReply("/reply" + thump, reply);
+    bool stayedUp = true;
+    for (int round = 0; round < 12; ++round) {
+        server.sendReply("/reply" + thump, reply);
+        spinFor(150ms);
+        stayedUp = stayedUp && connected(*connection);
+    }
+    const auto thumps = server.count(thump) - thumpsBefore;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto interval = fastTiming().thumpInterval;
+    // One chain sends a thump no sooner than an interval after the reply before it.
+    EXPECT_LE(thumps, static_cast<std::size_t>(elapsed / interval) + 2) << thumps << " thumps";
+    EXPECT_TRUE(stayedUp);
+    EXPECT_TRUE(connected(*connection));
+    EXPECT_EQ(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
+                  eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"),
+              disconnectsBefore);
+    // Once the stream stops the heartbeat goes on by itself.
+    const auto quiet = server.count(thump);
+    ASSERT_TRUE(spinUntil([&] { return server.count(thump) >= quiet + 2; }, 5000ms));
+    EXPECT_TRUE(connected(*connection));
+}
+
 TEST_F(QLabSessionTest, AServerThatAcceptsAndNeverAnswersIsGivenUpAndReported) {
     server.setSilent(true);
     startModel();

@@ -221,5 +221,51 @@ TEST_F(QLabSingleCueEditorTest, IconSwitchesEditEverySelectedWidgetOnlyWhenClick
     iconSwitchesEditOnlyWhenClicked<QLabPlayheadWidgetEditor, QLabPlayheadWidget>("playhead");
 }
 
+// The playhead offers its own styles only, and its previous switch says
+// below it what the widgets show: the cue at the playhead, the one before it,
+// or, while they differ, that they are mixed.
+TEST_F(QLabSingleCueEditorTest, PlayheadEditorOffersItsStylesAndCaptionsThePreviousSwitch) {
+    auto widgets = added<QLabPlayheadWidget>(2);
+    ASSERT_EQ(widgets.size(), 2u);
+    widgets[1]->setPrevious(true);
+    settle();
+    auto* editor = open<QLabPlayheadWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->stylePicker());
+    QStringList styles;
+    for (int i = 0; i < editor->stylePicker()->count(); ++i) styles << editor->stylePicker()->itemText(i);
+    EXPECT_EQ(styles, (QStringList{QLabPlayheadWidget::subtitle(QLabPlayheadStyle::numberName),
+                                   QLabPlayheadWidget::subtitle(QLabPlayheadStyle::numberNameTiming),
+                                   localized("WIDGET_COMMON_STYLE_CUSTOM")}));
+
+    auto* row = editor->previousRow();
+    ASSERT_TRUE(row);
+    auto* toggle = editor->findChild<MixedSwitch*>(QStringLiteral("qLabPreviousToggle"));
+    ASSERT_TRUE(toggle);
+    const auto caption = [&] { return row->captionLabel()->isHidden() ? QString() : row->captionLabel()->text(); };
+    EXPECT_TRUE(toggle->isMixed());
+    EXPECT_TRUE(row->label()->text().startsWith(localized("WIDGET_QLAB_PLAYHEAD_PREVIOUS_LABEL")));
+    EXPECT_NE(row->label()->text(), localized("WIDGET_QLAB_PLAYHEAD_PREVIOUS_LABEL")) << "no mixed mark";
+    EXPECT_EQ(caption(), localized("WIDGET_COMMON_MIXED_PLACEHOLDER"));
+    test::spinFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(widgets[0]->previous());
+    ASSERT_TRUE(widgets[1]->previous());
+    EXPECT_EQ(caption(), localized("WIDGET_QLAB_PLAYHEAD_PREVIOUS_ENABLED_INFO"));
+    EXPECT_EQ(row->label()->text(), localized("WIDGET_QLAB_PLAYHEAD_PREVIOUS_LABEL"));
+    // An edit made elsewhere shows too.
+    widgets[0]->setPrevious(false);
+    widgets[1]->setPrevious(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption(), localized("WIDGET_QLAB_PLAYHEAD_PREVIOUS_DISABLED_INFO"));
+    // The switch stands before the cue-list row.
+    const auto& rows = editor->familyRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2], row);
+}
+
 } // namespace
 } // namespace kestrin

@@ -220,14 +220,13 @@ TEST(QLabPlayheadWidgetHandler, ShowsThePlayheadOrTheCueBeforeIt) {
     TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
         Condition::available(ConnectionStatus::connected()));
     f.widget->setCueList(QUuid::createUuid());
+    f.widget->setStyle(QLabPlayheadStyle::numberName);
     f.make();
     f.onQueue([&] { f.handler->update(cue("2", "Next"), cue("1", "Done"), QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("2 Next"));
     f.widget->setPrevious(true);
     f.reconfigure();
     EXPECT_EQ(f.text(), QStringLiteral("1 Done"));
-    f.onQueue([&] { f.handler->update(std::nullopt, std::nullopt, QStringLiteral("Main")); });
-    EXPECT_EQ(f.text(), QStringLiteral(" "));
 }
 
 // The icons are those of the cue shown: the playhead's, or the one before it.
@@ -284,6 +283,131 @@ TEST(QLabLatestWidgetHandler, WarnsWhileNotConnectedOrWithoutAList) {
         f.refresh();
         EXPECT_EQ(f.text(), QStringLiteral("5")) << c.name;
     }
+}
+
+// A cue with every time QLab reports.
+QLabActiveCue timed() {
+    auto c = cue("3", "Rain");
+    c.preWait = 2;
+    c.duration = 75.5;
+    c.postWait = 1.25;
+    return c;
+}
+
+// The style numbers of a stored document, each kind its own: what the widget
+// reads, draws for one cue and writes back.
+TEST(QLabSingleCueWidgets, StoredStyleNumbersShowTheirStyle) {
+    const QString timing = QStringLiteral("3 Rain (-00:02.00) 01:15.50 00:01.25");
+    struct Case {
+        std::int64_t stored;
+        QString latest, playhead;
+        std::int64_t latestWritten, playheadWritten;
+    };
+    const std::vector<Case> cases{
+        {1, QStringLiteral("3"), QStringLiteral("3 Rain"), 1, 1},
+        {2, QStringLiteral("3 Rain"), timing, 2, 2},
+        {3, timing, timing, 3, 2},
+        // Numbers no style has read as the timing style.
+        {0, timing, timing, 3, 2},
+        {7, timing, timing, 3, 2},
+    };
+    const QUuid list = QUuid::createUuid();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> f(
+                Condition::available(ConnectionStatus::connected()));
+            auto object = f.widget->encode();
+            object["style"] = c.stored;
+            f.widget = QLabLatestWidget::decode(object, {}, std::nullopt);
+            ASSERT_TRUE(f.widget);
+            f.widget->connection()->setConnectionId(QUuid::createUuid());
+            f.widget->setCueList(list);
+            f.make();
+            f.onQueue([&] { f.handler->update({{QLabCueType::audio, timed()}}, QStringLiteral("Main")); });
+            EXPECT_EQ(f.text(), c.latest);
+            EXPECT_TRUE(held(*f.host->sink).count(textSlot));
+            EXPECT_EQ(f.widget->encode()["style"], c.latestWritten);
+        }
+        {
+            TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+                Condition::available(ConnectionStatus::connected()));
+            auto object = f.widget->encode();
+            object["style"] = c.stored;
+            f.widget = QLabPlayheadWidget::decode(object, {}, std::nullopt);
+            ASSERT_TRUE(f.widget);
+            f.widget->connection()->setConnectionId(QUuid::createUuid());
+            f.widget->setCueList(list);
+            f.make();
+            f.onQueue([&] { f.handler->update(timed(), std::nullopt, QStringLiteral("Main")); });
+            EXPECT_EQ(f.text(), c.playhead);
+            EXPECT_TRUE(held(*f.host->sink).count(textSlot));
+            EXPECT_EQ(f.widget->encode()["style"], c.playheadWritten);
+        }
+    }
+    // The playhead has no number-only style to offer.
+    EXPECT_EQ(QLabPlayheadWidget::allStyles(),
+              (std::vector<QLabPlayheadStyle>{QLabPlayheadStyle::numberName, QLabPlayheadStyle::numberNameTiming,
+                                              QLabPlayheadStyle::custom}));
+}
+
+// A new latest or playhead widget shows the timing style, and its custom
+// style starts from the same five pieces, a space between each two.
+TEST(QLabSingleCueWidgets, NewWidgetsStartWithTheTimingStyle) {
+    using C = QLabLatestCustomComponent;
+    std::vector<std::int64_t> nine;
+    for (const auto piece : {C::number, C::delimiterSpace, C::name, C::delimiterSpace, C::preWait,
+                             C::delimiterSpace, C::duration, C::delimiterSpace, C::postWait})
+        nine.push_back(static_cast<std::int64_t>(piece));
+    const auto check = [&](auto widget, std::int64_t style, const char* name) {
+        SCOPED_TRACE(name);
+        const auto object = widget->encode();
+        EXPECT_EQ(object["style"], style);
+        EXPECT_EQ(object["styleCustomStyleComponents"].template get<std::vector<std::int64_t>>(), nine);
+        EXPECT_EQ(widget->makeFormatterText(), QStringLiteral("%05 %06 %08 %09 %10"));
+    };
+    const auto box = QSizeF(300, 60);
+    check(QLabLatestWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true), 3, "latest");
+    check(QLabPlayheadWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true), 2, "playhead");
+
+    TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+        Condition::available(ConnectionStatus::connected()));
+    f.widget->setCueList(QUuid::createUuid());
+    f.make();
+    f.onQueue([&] { f.handler->update(timed(), std::nullopt, QStringLiteral("Main")); });
+    EXPECT_EQ(f.text(), QStringLiteral("3 Rain (-00:02.00) 01:15.50 00:01.25"));
+}
+
+// A list without a cue of the type, a playhead on no cue: the warning, not
+// an empty template, between the icons of a cue without type or mode.
+TEST(QLabSingleCueWidgets, NoCueShowsTheKindsWarning) {
+    {
+        RowFixture f;
+        f.widget->setStyle(QLabLatestStyle::numberName);
+        f.make();
+        f.push(timed());
+        ASSERT_EQ(f.text(), QStringLiteral("3 Rain"));
+        f.push(std::nullopt);
+        EXPECT_EQ(f.text(), localized("WIDGET_QLAB_NO_LATEST_WARNING"));
+        const auto layers = f.layers();
+        EXPECT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+        EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, std::nullopt));
+        // An edit of the looks keeps the warning.
+        f.widget->setStyle(QLabLatestStyle::number);
+        f.reconfigure();
+        EXPECT_EQ(f.text(), localized("WIDGET_QLAB_NO_LATEST_WARNING"));
+    }
+    TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+        Condition::available(ConnectionStatus::connected()));
+    f.widget->setCueList(QUuid::createUuid());
+    f.make();
+    f.onQueue([&] { f.handler->update(std::nullopt, timed(), QStringLiteral("Main")); });
+    EXPECT_EQ(f.text(), localized("WIDGET_QLAB_NO_PLAYHEAD_WARNING"));
+    EXPECT_EQ(held(*f.host->sink).at(typeSlot)->image, typeIcon(*f.widget, std::nullopt));
+    // The cue before the playhead is there.
+    f.widget->setPrevious(true);
+    f.reconfigure();
+    EXPECT_EQ(f.text(), QStringLiteral("3 Rain (-00:02.00) 01:15.50 00:01.25"));
 }
 
 TEST(QLabSingleCueWidgets, StoredFormsReadBackAndRefuseWhatQLabWouldNotName) {

@@ -78,10 +78,12 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     auto latest = QLabLatestWidget::make(true, QPointF(10, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
     latest->connection()->setConnectionId(connection->id());
     latest->setCueList(list.id);
+    latest->setStyle(QLabLatestStyle::numberName);
     latest->setComposition(composition.get());
     auto playhead = QLabPlayheadWidget::make(true, QPointF(170, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
     playhead->connection()->setConnectionId(connection->id());
     playhead->setCueList(list.id);
+    playhead->setStyle(QLabPlayheadStyle::numberName);
     playhead->setComposition(composition.get());
     // How long the cue before the latest one was the latest.
     auto elapsed =
