@@ -292,9 +292,10 @@ void UpdateController::finished(CheckKind kind) {
         Log::updaterInfo(fmt::format("Found an update to {} ({})", Log::escaped(update->displayVersion.toStdString()),
                                      Log::escaped(update->version.toStdString())));
         // Once per version, so that a later check offers it instead of
-        // opening the browser again.
+        // opening the browser again; a recording that began while the check
+        // ran gets the offer instead.
         if (kind == CheckKind::background && automaticDownloads_ && update->version != downloadedVersion_ &&
-            handToBrowser(*update)) {
+            delegate_.mayOpenDownloadNow() && handToBrowser(*update)) {
             downloadedVersion_ = update->version;
             store();
             offered_.reset();

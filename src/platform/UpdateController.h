@@ -40,6 +40,9 @@ public:
     // Feed channels whose items may be offered besides the default one.
     virtual QStringList allowedChannels() { return {}; }
     virtual void userMadeChoice(Choice choice, const AppcastItem& item) = 0;
+    // Whether a found update's download may open in the browser unasked now
+    // (not in the middle of a recording).
+    virtual bool mayOpenDownloadNow() { return true; }
     // How the running version is shown beside an offered one.
     virtual QString runningDisplayVersion() = 0;
 };

@@ -21,6 +21,7 @@ public:
     std::optional<Refusal> refusal;
     std::vector<Kind> asked;
     std::vector<std::pair<Choice, QString>> choices;
+    bool mayOpen = true;
 
     std::optional<Refusal> mayPerformUpdateCheck(CheckKind kind) override {
         asked.push_back(kind);
@@ -29,6 +30,7 @@ public:
     std::optional<QUrl> feedURL() override { return feed; }
     void userMadeChoice(Choice choice, const AppcastItem& item) override { choices.emplace_back(choice, item.version); }
     QString runningDisplayVersion() override { return QStringLiteral("4.1.2"); }
+    bool mayOpenDownloadNow() override { return mayOpen; }
 };
 
 class UpdateControllerTest : public test::TempFolder {
@@ -242,6 +244,11 @@ TEST_F(UpdateControllerTest, AutomaticDownloadsHandABackgroundFindToTheBrowserOn
     controller->setAutomaticallyDownloadsUpdates(true);
     EXPECT_TRUE(runCheck(*controller, Kind::userInitiated, std::chrono::seconds(5)).found);
     EXPECT_TRUE(opened.empty());
+    // So does one found while the browser may not open (a recording began).
+    delegate.mayOpen = false;
+    EXPECT_TRUE(runCheck(*controller, Kind::background, std::chrono::seconds(5)).found);
+    EXPECT_TRUE(opened.empty());
+    delegate.mayOpen = true;
 
     bool offered = false;
     QObject::connect(controller.get(), &UpdateController::updateFound, controller.get(), [&] { offered = true; });
