@@ -109,6 +109,9 @@ void UpdateController::load() {
         if (const auto* value = stored::find(json, "skippedVersion")) {
             skippedVersion_ = QString::fromStdString(stored::toString(*value, "skippedVersion"));
         }
+        if (const auto* value = stored::find(json, "downloadedVersion")) {
+            downloadedVersion_ = QString::fromStdString(stored::toString(*value, "downloadedVersion"));
+        }
         if (const auto* value = stored::find(json, "lastCheck")) {
             const auto when = QDateTime::fromString(QString::fromStdString(stored::toString(*value, "lastCheck")),
                                                     Qt::ISODate);
@@ -134,6 +137,7 @@ void UpdateController::store() {
     json["checkInterval"] = interval_;
     json["automaticDownloads"] = automaticDownloads_;
     json["skippedVersion"] = skippedVersion_.toStdString();
+    if (!downloadedVersion_.isEmpty()) json["downloadedVersion"] = downloadedVersion_.toStdString();
     if (lastCheck_) json["lastCheck"] = lastCheck_->toUTC().toString(Qt::ISODate).toStdString();
     if (lastFeedURL_) json["feed"] = lastFeedURL_->toString(QUrl::FullyEncoded).toStdString();
     std::error_code made;
@@ -287,6 +291,16 @@ void UpdateController::finished(CheckKind kind) {
     if (update) {
         Log::updaterInfo(fmt::format("Found an update to {} ({})", Log::escaped(update->displayVersion.toStdString()),
                                      Log::escaped(update->version.toStdString())));
+        // Once per version, so that a later check offers it instead of
+        // opening the browser again; a recording that began while the check
+        // ran gets the offer instead.
+        if (kind == CheckKind::background && automaticDownloads_ && update->version != downloadedVersion_ &&
+            delegate_.mayOpenDownloadNow() && handToBrowser(*update)) {
+            downloadedVersion_ = update->version;
+            store();
+            offered_.reset();
+            return;
+        }
         Q_EMIT updateFound(*update, isUser(kind));
     } else {
         Log::updaterInfo("No newer version is available");
@@ -303,20 +317,26 @@ void UpdateController::fail(CheckKind kind, Failure failure) {
     Q_EMIT checkFailed(failure, isUser(kind));
 }
 
+bool UpdateController::handToBrowser(const AppcastItem& item) {
+    // Only a secure address reaches the browser; nothing is run here.
+    if (!item.downloadURL.isValid() || item.downloadURL.scheme() != "https") {
+        Log::updaterError("The offered update has no secure download address");
+        return false;
+    }
+    if (!openURL_ || !openURL_(item.downloadURL)) return false;
+    Log::updaterInfo(fmt::format("Handed the download of {} ({}) to the browser",
+                                 Log::escaped(item.displayVersion.toStdString()),
+                                 Log::escaped(item.version.toStdString())));
+    return true;
+}
+
 void UpdateController::reply(UpdateControllerDelegate::Choice choice, const AppcastItem& item) {
     using Choice = UpdateControllerDelegate::Choice;
     if (choice == Choice::skip) {
         skippedVersion_ = item.version;
         store();
     }
-    if (choice == Choice::install) {
-        // Only a secure address reaches the browser; nothing is run here.
-        if (item.downloadURL.isValid() && item.downloadURL.scheme() == "https") {
-            if (openURL_) openURL_(item.downloadURL);
-        } else {
-            Log::updaterError("The offered update has no secure download address");
-        }
-    }
+    if (choice == Choice::install) handToBrowser(item);
     offered_.reset();
     delegate_.userMadeChoice(choice, item);
 }

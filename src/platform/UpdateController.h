@@ -40,6 +40,9 @@ public:
     // Feed channels whose items may be offered besides the default one.
     virtual QStringList allowedChannels() { return {}; }
     virtual void userMadeChoice(Choice choice, const AppcastItem& item) = 0;
+    // Whether a found update's download may open in the browser unasked now
+    // (not in the middle of a recording).
+    virtual bool mayOpenDownloadNow() { return true; }
     // How the running version is shown beside an offered one.
     virtual QString runningDisplayVersion() = 0;
 };
@@ -48,8 +51,10 @@ public:
 // over HTTP(S), offers the newest release above the running build, and
 // schedules background checks from its own stored switches (automatic
 // checks, interval, automatic downloads), kept in a small file of its own.
-// Nothing it fetches is ever run: an accepted update's address is handed to
-// the browser. A feed that is malformed, larger than the limit, redirects
+// Nothing it fetches is ever run or installed: an accepted update's address
+// is handed to the browser, and with automatic downloads on, so is that of
+// an update a background check finds (once per version; later checks offer
+// it as usual). A feed that is malformed, larger than the limit, redirects
 // without end or is slower than the deadline ends the check with an error.
 // Main thread.
 class UpdateController : public QObject {
@@ -135,6 +140,8 @@ private:
     void load();
     void store();
     void schedule();
+    // Opens a secure download address; false when it has none or it did not open.
+    bool handToBrowser(const AppcastItem& item);
 
     UpdateControllerDelegate& delegate_;
     std::filesystem::path stateFile_;
@@ -155,6 +162,8 @@ private:
     int interval_ = 604800;
     bool automaticDownloads_ = false;
     QString skippedVersion_;
+    // The last version whose download a background check handed over.
+    QString downloadedVersion_;
     std::optional<QDateTime> lastCheck_;
     std::optional<QUrl> lastFeedURL_;
     std::optional<AppcastItem> offered_;

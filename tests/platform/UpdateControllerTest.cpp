@@ -21,6 +21,7 @@ public:
     std::optional<Refusal> refusal;
     std::vector<Kind> asked;
     std::vector<std::pair<Choice, QString>> choices;
+    bool mayOpen = true;
 
     std::optional<Refusal> mayPerformUpdateCheck(CheckKind kind) override {
         asked.push_back(kind);
@@ -29,6 +30,7 @@ public:
     std::optional<QUrl> feedURL() override { return feed; }
     void userMadeChoice(Choice choice, const AppcastItem& item) override { choices.emplace_back(choice, item.version); }
     QString runningDisplayVersion() override { return QStringLiteral("4.1.2"); }
+    bool mayOpenDownloadNow() override { return mayOpen; }
 };
 
 class UpdateControllerTest : public test::TempFolder {
@@ -224,6 +226,44 @@ TEST_F(UpdateControllerTest, SkippedVersionComesBackOnlyWhenAskedForAndInstallOn
     controller->reply(Choice::install, plain);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(delegate.choices.size(), 3u);
+}
+
+// Linux installs nothing by itself: with automatic downloads on, what a
+// background check finds goes to the browser at once, once per version.
+TEST_F(UpdateControllerTest, AutomaticDownloadsHandABackgroundFindToTheBrowserOncePerVersion) {
+    auto controller = make();
+    ASSERT_TRUE(controller->start());
+    delegate.feed = feed("newer");
+    const QUrl download("https://downloads.example.org/kestrin-413.deb");
+
+    // Off: offered, nothing opened.
+    EXPECT_TRUE(runCheck(*controller, Kind::background, std::chrono::seconds(5)).found);
+    EXPECT_TRUE(opened.empty());
+
+    // An offer the operator asked for stays an offer.
+    controller->setAutomaticallyDownloadsUpdates(true);
+    EXPECT_TRUE(runCheck(*controller, Kind::userInitiated, std::chrono::seconds(5)).found);
+    EXPECT_TRUE(opened.empty());
+    // So does one found while the browser may not open (a recording began).
+    delegate.mayOpen = false;
+    EXPECT_TRUE(runCheck(*controller, Kind::background, std::chrono::seconds(5)).found);
+    EXPECT_TRUE(opened.empty());
+    delegate.mayOpen = true;
+
+    bool offered = false;
+    QObject::connect(controller.get(), &UpdateController::updateFound, controller.get(), [&] { offered = true; });
+    controller->checkForUpdatesInBackground();
+    ASSERT_TRUE(test::spinUntil([&] { return !opened.empty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(test::spinUntil([&] { return !controller->checking(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(offered) << "handed over, not offered";
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], download);
+
+    // The next run's check offers it instead of opening it again.
+    controller = make();
+    ASSERT_TRUE(controller->start());
+    EXPECT_TRUE(runCheck(*controller, Kind::background, std::chrono::seconds(5)).found);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(UpdateControllerTest, SwitchesAreStoredAndScheduleBackgroundChecks) {

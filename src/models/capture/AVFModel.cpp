@@ -2,9 +2,11 @@
 
 #include <brellow/CaptureSession.h>
 #include "foundation/Debouncer.h"
+#include "foundation/EventStore.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/capture/CaptureLog.h"
+#include "models/capture/CaptureTexts.h"
 #include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/capture/SyntheticCameraCapture.h"
 
@@ -224,8 +226,18 @@ void AVFModel::pollDeviceEvents() {
             deviceConnected();
         } else if (const auto* gone = std::get_if<brellow::CaptureSessionEvent::DeviceDisconnected>(&event->value)) {
             deviceDisconnected(QString::fromStdString(gone->device.uniqueID));
+        } else if (const auto* failure = std::get_if<brellow::CaptureSessionEvent::RuntimeError>(&event->value)) {
+            sessionRuntimeError(failure->error);
         }
     }
+}
+
+void AVFModel::sessionRuntimeError(const std::string& error) {
+    // Told, not acted on: a running recording goes on, as it does when the
+    // sound source is lost.
+    Log::captureSessionRuntimeError(error);
+    postEvent(AppEventSeverity::error, AppEventCategory::capture,
+              Texts::eventMessageCaptureRuntimeError(QString::fromStdString(error)));
 }
 
 void AVFModel::scheduleRefresh() {

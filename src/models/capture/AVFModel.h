@@ -94,7 +94,8 @@ public:
     // Device notices, any thread: each asks for one debounced refresh.
     void deviceConnected();
     void deviceDisconnected(const QString& uniqueId);
-    // Reads the session's pending device events and reacts to them (main thread).
+    // Reads the session's pending device events and runtime errors and
+    // reacts to them (main thread).
     void pollDeviceEvents();
 
     const std::vector<DiscoveredAVFVideoDevice>& videoCaptureDevices() const { return videoCaptureDevices_; }
@@ -159,6 +160,8 @@ private:
     explicit AVFModel(Environment environment);
     std::shared_ptr<AVFRecordingEngine> engine() const;
     void scheduleRefresh();
+    // A camera or sound source that failed while running: logged and posted.
+    void sessionRuntimeError(const std::string& error);
     // One medium's refresh: list, publish, then decide about the selection.
     void refreshDevices(MediaType media, AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
                         bool mayReapply);

@@ -15,6 +15,7 @@
     X(TEXT,    eventMessageCaptureAudioSwitchFailed,              "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCH_FAILED") \
     X(TEXT,    eventMessageCaptureAudioFormatChanged,             "EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGED") \
     X(TEXT,    eventMessageCaptureAudioFormatChangeFailed,        "EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGE_FAILED") \
+    X(TEXT,    eventMessageCaptureRuntimeError,                   "EVENT_MESSAGE_CAPTURE_RUNTIME_ERROR") \
     X(TEXT,    captureFrameworkInfoNavigationTitle,               "CAPTURE_FRAMEWORK_INFO_NAVIGATION_TITLE") \
     X(INT,     audioChannelNumberHelp,                            "AUDIO_CHANNEL_NUMBER_HELP") \
     X(INT,     audioChannelNumberNotRecordedHelp,                 "AUDIO_CHANNEL_NUMBER_NOT_RECORDED_HELP") \

@@ -1216,8 +1216,7 @@ int MovieWriter::writeAudio(Encoder& e, Item& item) {
     if (result >= 0) result = e.drainAudio(false);
     if (result >= 0 && audioLayout_.repaired && !didLogAttachedLayout_) {
         didLogAttachedLayout_ = true;
-        Log::recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
-                                       channelLayoutText(audioLayout_.tag), channels));
+        Log::channelLayoutAttached(channelLayoutText(audioLayout_.tag), static_cast<std::uint32_t>(channels));
     }
     return result;
 }

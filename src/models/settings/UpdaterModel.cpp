@@ -92,6 +92,8 @@ std::optional<UpdateControllerDelegate::Refusal> UpdaterModel::mayPerformUpdateC
     return std::nullopt;
 }
 
+bool UpdaterModel::mayOpenDownloadNow() { return !(app_ && app_->isRecording && app_->isRecording()); }
+
 std::optional<QUrl> UpdaterModel::feedURL() {
     if (!app_ || !app_->channel) return std::nullopt;
     const auto channel = app_->channel();

@@ -84,6 +84,7 @@ public:
     std::optional<QUrl> feedURL() override;
     QStringList allowedChannels() override { return {}; }
     void userMadeChoice(Choice choice, const AppcastItem& item) override;
+    bool mayOpenDownloadNow() override;
     QString runningDisplayVersion() override;
 
 private:

@@ -55,7 +55,8 @@ UpdaterEditor::UpdaterEditor(DeviceSettings& settings, AppCoordinator* coordinat
     check_->setObjectName("updaterCheckNow");
     methodLayout->addWidget(method_, 1);
     methodLayout->addWidget(check_);
-    section->addRow(new AdaptiveLabeledContent(text("UPDATER_AUTOMATIC_UPDATES_LABEL"), methodContent));
+    methodRow_ = new CaptionedRow(text("UPDATER_AUTOMATIC_UPDATES_LABEL"), std::nullopt, true, methodContent);
+    section->addRow(methodRow_);
 
     channel_ = picker({S::Channel::release, S::Channel::patchBeta, S::Channel::featureBeta}, this);
     channel_->setObjectName("updaterChannel");
@@ -95,6 +96,7 @@ UpdaterEditor::UpdaterEditor(DeviceSettings& settings, AppCoordinator* coordinat
 }
 
 QLabel* UpdaterEditor::channelFooter() const { return channelRow_->captionLabel(); }
+QLabel* UpdaterEditor::methodFooter() const { return methodRow_->captionLabel(); }
 
 UpdaterSettings* UpdaterEditor::updater() const { return settings_ ? &settings_->updater() : nullptr; }
 
@@ -114,6 +116,10 @@ void UpdaterEditor::refresh() {
     setEnabled(u != nullptr);
     if (!u) return;
     showValue(method_, u->method());
+    // Nothing installs by itself here: say what the choice does instead.
+    methodRow_->setCaption(u->method() == UpdaterSettings::Method::downloadInstall
+                               ? std::optional(LocalizedStringResource::plain("UPDATER_AUTOMATIC_UPDATES_INSTALL_FOOTER"))
+                               : std::nullopt);
     showValue(channel_, u->channel());
     showValue(interval_, u->interval());
     channelRow_->setCaption(UpdaterSettings::footer(u->channel()));

@@ -16,7 +16,8 @@ class DeviceSettings;
 class UpdaterSettings;
 
 // The automatic-updates page of the settings window: how updates are
-// handled, with a button that checks now; the channel with its footer; how
+// handled, with a button that checks now and, for download and install, a
+// line on what that does on Linux; the channel with its footer; how
 // often to check, disabled while updates are off. Every pick goes through the
 // update settings' setters (logged, saved and applied at once); a value shown
 // is never written back. Follows edits made elsewhere and a replaced settings
@@ -28,6 +29,8 @@ public:
 
     QComboBox* methodPicker() const { return method_; }
     QPushButton* checkButton() const { return check_; }
+    // What download and install does here; hidden for the other choices.
+    QLabel* methodFooter() const;
     QComboBox* channelPicker() const { return channel_; }
     QLabel* channelFooter() const;
     QComboBox* intervalPicker() const { return interval_; }
@@ -42,6 +45,7 @@ private:
     QPointer<AppCoordinator> coordinator_;
     QPointer<UpdaterSettings> bound_;
     QComboBox* method_ = nullptr;
+    CaptionedRow* methodRow_ = nullptr;
     QPushButton* check_ = nullptr;
     QComboBox* channel_ = nullptr;
     CaptionedRow* channelRow_ = nullptr;

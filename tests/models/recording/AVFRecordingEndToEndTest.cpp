@@ -9,6 +9,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/recording/Storage.h"
 
+#include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
 #include "support/CheckedBuild.h"
@@ -17,6 +18,7 @@
 #include "support/LogLines.h"
 #include "support/TestSoundServer.h"
 
+#include <brellow/CaptureDevices.h>
 #include <brellow/CaptureSession.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -175,6 +177,11 @@ protected:
         setenv(SyntheticCamera::environmentVariable, graph.c_str(), 1);
     }
 
+    // The capture session the source records through: the system's devices.
+    std::function<std::shared_ptr<brellow::CaptureSession>()> makeCamera = [] {
+        return std::make_shared<brellow::CaptureSession>();
+    };
+
     struct Feed {
         std::chrono::milliseconds chunk;  // sound written at once
         std::chrono::milliseconds period; // how often
@@ -206,7 +213,7 @@ protected:
         auto engine = std::make_shared<CaptureSourceEngine>(model);
         AVFModel::Environment environment;
         environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
-        environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+        environment.makeCamera = makeCamera;
         environment.rates = std::make_shared<SoundServerDeviceRates>();
         environment.captureQueue = videoCaptureQueue();
         auto capture = AVFModel::make(std::move(environment));
@@ -448,6 +455,198 @@ TEST_F(PipeSourceRecordingTest, TheHealthLineNamesWhatIsRecording) {
               std::string::npos)
         << *line;
     EXPECT_NE(line->find(", recording: yes"), std::string::npos) << *line;
+}
+
+// The system's camera and sound source, either of which the test can make
+// fail while it delivers, as a camera's stream or the sound server's stream
+// does when it breaks: nothing more comes, and the end is told with its error.
+class BreakableDevices : public brellow::DeviceProvider {
+public:
+    const brellow::DeviceDiscoveryBackend& discovery() const override { return system_->discovery(); }
+    std::variant<std::shared_ptr<brellow::VideoDevice>, std::string>
+    openVideo(const brellow::CaptureDeviceInfo& info) override {
+        auto opened = system_->openVideo(info);
+        if (const auto* device = std::get_if<std::shared_ptr<brellow::VideoDevice>>(&opened)) {
+            auto camera = std::make_shared<Camera>(*device);
+            std::lock_guard guard(lock_);
+            camera_ = camera;
+            return std::shared_ptr<brellow::VideoDevice>(camera);
+        }
+        return opened;
+    }
+    std::variant<std::shared_ptr<brellow::AudioDevice>, std::string>
+    openAudio(const brellow::CaptureDeviceInfo& info) override {
+        auto opened = system_->openAudio(info);
+        if (const auto* device = std::get_if<std::shared_ptr<brellow::AudioDevice>>(&opened)) {
+            auto sound = std::make_shared<Sound>(*device);
+            std::lock_guard guard(lock_);
+            sound_ = sound;
+            return std::shared_ptr<brellow::AudioDevice>(sound);
+        }
+        return opened;
+    }
+    // False when that device is not delivering.
+    bool breakCamera(const std::string& error) {
+        std::shared_ptr<Camera> camera;
+        {
+            std::lock_guard guard(lock_);
+            camera = camera_.lock();
+        }
+        return camera && camera->fail(error);
+    }
+    bool breakSound(const std::string& error) {
+        std::shared_ptr<Sound> sound;
+        {
+            std::lock_guard guard(lock_);
+            sound = sound_.lock();
+        }
+        return sound && sound->fail(error);
+    }
+
+private:
+    class Camera : public brellow::VideoDevice {
+    public:
+        explicit Camera(std::shared_ptr<brellow::VideoDevice> device) : device_(std::move(device)) {}
+        brellow::CaptureDeviceInfo info() const override { return device_->info(); }
+        std::vector<brellow::CaptureVideoFormat> formats() const override { return device_->formats(); }
+        std::optional<brellow::CaptureVideoFormat> activeFormat() const override { return device_->activeFormat(); }
+        std::optional<std::string> lockForConfiguration() override { return device_->lockForConfiguration(); }
+        void unlockForConfiguration() override { device_->unlockForConfiguration(); }
+        void setActiveFormat(const brellow::CaptureVideoFormat& format) override { device_->setActiveFormat(format); }
+        std::optional<brellow::FrameDuration> frameDuration() const override { return device_->frameDuration(); }
+        void setFrameDuration(brellow::FrameDuration duration) override { device_->setFrameDuration(duration); }
+        std::optional<std::string> startDelivery(std::function<void(brellow::VideoSampleRef)> onSample,
+                                                 std::function<void(const brellow::DeliveryEnd&)> onEnd) override {
+            {
+                std::lock_guard guard(lock_);
+                onEnd_ = std::move(onEnd);
+            }
+            return device_->startDelivery(
+                [this, onSample = std::move(onSample)](brellow::VideoSampleRef sample) {
+                    if (!failed_) onSample(std::move(sample));
+                },
+                [this](const brellow::DeliveryEnd& end) { end_(end); });
+        }
+        void stopDelivery() override {
+            device_->stopDelivery();
+            std::lock_guard guard(lock_);
+            onEnd_ = {};
+        }
+        bool fail(const std::string& error) {
+            failed_ = true;
+            return end_({false, error});
+        }
+
+    private:
+        bool end_(const brellow::DeliveryEnd& end) {
+            std::function<void(const brellow::DeliveryEnd&)> onEnd;
+            {
+                std::lock_guard guard(lock_);
+                onEnd = std::exchange(onEnd_, {});
+            }
+            if (onEnd) onEnd(end);
+            return bool(onEnd);
+        }
+        std::shared_ptr<brellow::VideoDevice> device_;
+        std::mutex lock_;
+        std::function<void(const brellow::DeliveryEnd&)> onEnd_;
+        std::atomic<bool> failed_{false};
+    };
+    class Sound : public brellow::AudioDevice {
+    public:
+        explicit Sound(std::shared_ptr<brellow::AudioDevice> device) : device_(std::move(device)) {}
+        brellow::CaptureDeviceInfo info() const override { return device_->info(); }
+        std::optional<brellow::AudioStreamDescription> format() const override { return device_->format(); }
+        bool setDeliveryFormat(const brellow::CaptureAudioFormat& format) override {
+            return device_->setDeliveryFormat(format);
+        }
+        std::optional<std::string> startDelivery(std::function<void(brellow::AudioSampleRef)> onSample,
+                                                 std::function<void(const std::string&)> onError) override {
+            {
+                std::lock_guard guard(lock_);
+                onError_ = onError;
+            }
+            return device_->startDelivery(
+                [this, onSample = std::move(onSample)](brellow::AudioSampleRef sample) {
+                    if (!failed_) onSample(std::move(sample));
+                },
+                std::move(onError));
+        }
+        void stopDelivery() override {
+            device_->stopDelivery();
+            std::lock_guard guard(lock_);
+            onError_ = {};
+        }
+        bool fail(const std::string& error) {
+            failed_ = true;
+            std::function<void(const std::string&)> onError;
+            {
+                std::lock_guard guard(lock_);
+                onError = std::exchange(onError_, {});
+            }
+            if (onError) onError(error);
+            return bool(onError);
+        }
+
+    private:
+        std::shared_ptr<brellow::AudioDevice> device_;
+        std::mutex lock_;
+        std::function<void(const std::string&)> onError_;
+        std::atomic<bool> failed_{false};
+    };
+
+    std::shared_ptr<brellow::DeviceProvider> system_ = brellow::systemDeviceProvider();
+    std::mutex lock_;
+    std::weak_ptr<Camera> camera_;
+    std::weak_ptr<Sound> sound_;
+};
+
+// A camera or sound source that fails while recording is logged and reaches
+// the event list, and the recording goes on until the operator stops it.
+TEST_F(PipeSourceRecordingTest, ASourceFailingWhileRecordingIsToldAndTheRecordingGoesOn) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    struct Case {
+        const char* name;
+        bool camera;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"camera", true, "the camera's stream stopped (EIO)"},
+        {"sound", false, "the sound server's stream failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto devices = std::make_shared<BreakableDevices>();
+        makeCamera = [devices] { return std::make_shared<brellow::CaptureSession>(devices); };
+        EventStore store;
+        EventStore::install(&store);
+        const auto before = test::appLines().size();
+        bool broke = false;
+        std::optional<AppEvent> told;
+        bool recordingAfter = false;
+        const QString path = record({10ms, 10ms}, 500ms, false, [&](RecordingModel& model) {
+            broke = c.camera ? devices->breakCamera(c.error) : devices->breakSound(c.error);
+            if (!broke) return;
+            test::spinUntil([&] {
+                for (const auto& event : store.events())
+                    if (event.message.key == "EVENT_MESSAGE_CAPTURE_RUNTIME_ERROR") told = event;
+                return told.has_value();
+            }, 5s);
+            // Time for a stop, had the error asked for one.
+            test::spinFor(500ms);
+            recordingAfter = model.recordButtonState() == RecordButtonState::started;
+        });
+        EventStore::install(nullptr);
+        ASSERT_TRUE(broke) << "the device was not delivering";
+        ASSERT_TRUE(told) << "no event";
+        EXPECT_EQ(told->severity, AppEventSeverity::error);
+        EXPECT_EQ(told->category, AppEventCategory::capture);
+        EXPECT_NE(told->message.resolvedEnglish().indexOf(QString::fromStdString(c.error)), -1)
+            << told->message.resolvedEnglish().toStdString();
+        EXPECT_EQ(test::appLinesSince(before, "[Recording] Capture session runtime error: " + c.error).size(), 1u);
+        EXPECT_TRUE(recordingAfter);
+        EXPECT_FALSE(path.isEmpty()) << "the recording did not finish as the operator stopped it";
+    }
 }
 
 } // namespace

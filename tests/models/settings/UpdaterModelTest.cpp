@@ -68,6 +68,8 @@ TEST_F(UpdaterModelTest, ChecksAreRefusedWhileOnboardingFirstThenWhileRecording)
             EXPECT_EQ(refusal->description, *c.code == 3001 ? "Recording in progress" : "Onboarding in progress");
         }
         EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), std::string("[Updater] ") + c.log)) << c.log;
+        // A found download opens in the browser unasked only outside a recording.
+        EXPECT_EQ(model->mayOpenDownloadNow(), !c.recording) << c.log;
     }
 }
 

@@ -136,6 +136,24 @@ TEST_F(UpdaterViewsTest, ThePageEditsTheStoredChoicesAndShowsOutsideEditsWithout
     EXPECT_EQ(settings.updater().interval(), Interval::weekly);
 }
 
+// Download and install says what it does here, as nothing installs by itself,
+// and turns on the controller's handing of a found download to the browser.
+TEST_F(UpdaterViewsTest, DownloadAndInstallSaysTheBrowserDownloadsAndNothingInstalls) {
+    UpdaterEditor editor(settings, coordinator.get());
+    editor.show();
+    EXPECT_TRUE(editor.methodFooter()->isHidden());
+    editor.methodPicker()->setFocus();
+    QTest::keyClick(editor.methodPicker(), Qt::Key_Down);
+    ASSERT_EQ(settings.updater().method(), Method::downloadInstall);
+    EXPECT_TRUE(controller().automaticallyDownloadsUpdates());
+    EXPECT_FALSE(editor.methodFooter()->isHidden());
+    EXPECT_EQ(editor.methodFooter()->text(), text("UPDATER_AUTOMATIC_UPDATES_INSTALL_FOOTER"));
+    EXPECT_EQ(editor.methodFooter()->textFormat(), Qt::PlainText);
+    QTest::keyClick(editor.methodPicker(), Qt::Key_Up);
+    EXPECT_EQ(settings.updater().method(), Method::check);
+    EXPECT_TRUE(editor.methodFooter()->isHidden());
+}
+
 TEST_F(UpdaterViewsTest, CheckNowOnThePageAsksTheCoordinatorsUpdater) {
     UpdaterEditor editor(settings, coordinator.get());
     editor.show();
