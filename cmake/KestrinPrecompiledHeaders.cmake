@@ -29,4 +29,10 @@ function(kestrin_precompile target)
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
   target_precompile_headers(${target} PRIVATE ${headers})
+  # Clang writes the header's time into the precompiled file and checks it in
+  # every object that includes it, which ccache cannot hash: without this flag
+  # every object of the clang trees misses the cache.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
 endfunction()
