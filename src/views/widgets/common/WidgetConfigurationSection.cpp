@@ -107,8 +107,10 @@ void WidgetConfigurationSection::reportChanged() {
 
 void WidgetConfigurationSection::addFamilyRow(FormRow* row, FormRow* before) {
     const auto at = std::find(familyRows_.begin(), familyRows_.end(), before);
+    // Asked before the insertion, which may move the rows and void at.
+    const bool last = at == familyRows_.end();
     familyRows_.insert(at, row);
-    form()->insertRow(row, at == familyRows_.end() ? nullptr : before);
+    form()->insertRow(row, last ? nullptr : before);
 }
 
 void WidgetConfigurationSection::didEdit() {
