@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::abort();
             } else if (const auto* msc = std::get_if<MIDIShowControl>(&result)) {
                 if (format != ResponseGateway::midi || msc->deviceId > 0x7F) std::abort();
-                if (msc->data && msc->data->size() > midi::maximumSysExSize) std::abort();
+                // A gateway's message always carries data after its command.
+                if (!msc->data || msc->data->size() > midi::maximumSysExSize) std::abort();
             } else if (format != ResponseGateway::midi) {
                 std::abort(); // a quarter frame is MIDI only
             }

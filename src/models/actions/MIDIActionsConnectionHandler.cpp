@@ -7,7 +7,6 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/midi/MSCCommand.h"
-#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
@@ -111,14 +110,18 @@ std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsCon
         });
     };
     const QString name = destinationName(connection.info().name());
+    // The virtual input keeps the id the show stored for it, whatever its
+    // name, and the show keeps the one it got (a changed one is saved). The
+    // service calls both during the registration.
+    MIDIService::UniqueIdPersistence identity;
+    identity.stored = [&connection] { return connection.midiInputIdentifier(); };
+    identity.assigned = [&connection](std::int32_t uniqueId) { connection.setMidiInputIdentifier(uniqueId); };
     const auto error = method == Method::midiInput
-                           ? service_->addManagedInput(inputTag(), name, std::move(receiver))
+                           ? service_->addManagedInput(inputTag(), name, identity, std::move(receiver))
                            : service_->addManagedInputConnection(inputTag(), connection.midiOutputIdentifier(),
                                                                  std::move(receiver));
     if (error) return error;
     registration_ = Registration{method, name, connection.midiOutputIdentifier()};
-    // The virtual input's id goes with the show; a changed one is saved.
-    if (method == Method::midiInput) connection.setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(name.toStdString()));
     return std::nullopt;
 }
 

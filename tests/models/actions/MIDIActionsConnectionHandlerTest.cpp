@@ -61,6 +61,16 @@ public:
         inputs_[tag] = {name, 0, std::move(r)};
         return std::nullopt;
     }
+    // Gives the stored id, or the next of its own, as the live service does
+    // when no other input holds it.
+    std::optional<std::string> addManagedInput(const QString& tag, const QString& name,
+                                               const UniqueIdPersistence& identity, Receiver r) override {
+        const auto error = addManagedInput(tag, name, std::move(r));
+        if (error) return error;
+        const auto stored = identity.stored ? identity.stored() : std::nullopt;
+        if (identity.assigned) identity.assigned(stored ? *stored : nextUniqueId_++);
+        return std::nullopt;
+    }
     std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t endpoint,
                                                          Receiver r) override {
         std::lock_guard lock(mutex_);
@@ -123,6 +133,7 @@ private:
     std::map<QString, Input> connections_;
     std::set<std::int32_t> outputs_;
     std::optional<std::string> refusal_;
+    std::int32_t nextUniqueId_ = 1001;
     int adds_ = 0;
 };
 
@@ -425,9 +436,15 @@ TEST_F(MIDIActionsTest, TheInputTakesTheChosenOutputOfTwoWithOneName) {
 TEST_F(MIDIActionsTest, TheVirtualInputsIdIsKeptWithTheShow) {
     auto c = addSource(true);
     c->info().setName("Desk");
+    c->setMidiInputIdentifier(77);
     model->start();
-    ASSERT_TRUE(c->midiInputIdentifier());
-    EXPECT_EQ(*c->midiInputIdentifier(), RtMidiBackend::uniqueIdFor("Desk Actions"));
+    EXPECT_EQ(c->midiInputIdentifier(), 77) << "the stored id, not one made from the name";
+    // Renamed: published again under the new name with the same id.
+    c->info().setName("Stage");
+    EXPECT_TRUE(handler()->isRestartRequired());
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(midi->input(handler()->inputTag())->name, QStringLiteral("Stage Actions"));
+    EXPECT_EQ(c->midiInputIdentifier(), 77);
 
     const auto stored = c->encode();
     ASSERT_TRUE(stored.contains("midiInputIdentifier"));

@@ -180,7 +180,7 @@ ResponseDatagram readSMPTE(const QString& text) {
 ResponseDatagram readMIDI(const QString& text) {
     const auto bytes = readTokens(text);
     if (bytes.empty()) return ResponseParserError::unableToDecodeMIDI;
-    if (auto message = midi::readShowControl(bytes)) return std::move(*message);
+    if (auto message = midi::readShowControlData(bytes)) return std::move(*message);
     if (!matchesQuarterFrame(text)) return ResponseParserError::unableToDecodeMIDI;
     // The pattern fixes the status; the data byte must be one a tracker takes.
     const auto data = midi::readQuarterFrame(bytes);

@@ -7,7 +7,6 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/UDPListenerReports.h"
-#include "platform/RtMidiBackend.h"
 
 #include <exception>
 #include <system_error>
@@ -174,9 +173,6 @@ void MA2ConnectionHandler::startMIDI(MA2Connection& connection) {
     }
     connection.info().setStatus(ConnectionStatus::listening());
     reportMIDIStatus(connection, true, std::nullopt);
-    // The virtual input's id goes with the show.
-    if (connection.method() == Method::midiInput)
-        connection.setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(connection.info().name().toStdString()));
 }
 
 std::optional<std::string> MA2ConnectionHandler::registerInput(const Registration& settings) {
@@ -185,8 +181,18 @@ std::optional<std::string> MA2ConnectionHandler::registerInput(const Registratio
             if (const auto handler = weak.lock()) handler->receiveMIDI(bytes);
         });
     };
+    // The virtual input keeps the id the show stored for it, whatever its
+    // name, and the show keeps the one it got (a changed one is saved).
+    MIDIService::UniqueIdPersistence identity;
+    identity.stored = [weak = std::weak_ptr(typedConnection())]() -> std::optional<std::int32_t> {
+        const auto connection = weak.lock();
+        return connection ? connection->midiInputIdentifier() : std::nullopt;
+    };
+    identity.assigned = [weak = std::weak_ptr(typedConnection())](std::int32_t uniqueId) {
+        if (const auto connection = weak.lock()) connection->setMidiInputIdentifier(uniqueId);
+    };
     const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
-                                        settings.name, settings.outputIdentifier, std::move(receiver));
+                                        settings.name, settings.outputIdentifier, std::move(receiver), identity);
     if (error || !hasMIDIInput()) return error;
     std::lock_guard lock(mutex_);
     registration_ = settings;

@@ -68,7 +68,7 @@ MA2PacketResult parseMSCPacket(Bytes datagram) {
     const std::uint32_t length = std::uint32_t(datagram[8]) | std::uint32_t(datagram[9]) << 8 |
                                  std::uint32_t(datagram[10]) << 16 | std::uint32_t(datagram[11]) << 24;
     if (length != datagram.size()) return MA2MSCValidationError::invalidLength;
-    return midi::readShowControl(datagram.subspan(ma2::headerSize));
+    return midi::readShowControlData(datagram.subspan(ma2::headerSize));
 }
 
 double MA2CueTransition::previousDuration() const {

@@ -170,6 +170,10 @@ void MA3ConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::dur
     queue()->sync([&] { refusals_.setInterval(interval); });
 }
 
+void MA3ConnectionHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval) {
+    queue()->sync([&] { OSCTransportHandler::setParseFailureSummaryInterval(interval); });
+}
+
 // ---- status, on the main thread ----
 
 void MA3ConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
@@ -221,6 +225,21 @@ void MA3ConnectionHandler::transportDidFailToStart(const std::exception& error) 
 }
 
 // ---- messages, on the class queue ----
+
+bool MA3ConnectionHandler::parseFailureIsNews(const std::string& detail) {
+    if (errorMessage_ == detail) return false;
+    errorMessage_ = detail;
+    return true;
+}
+
+void MA3ConnectionHandler::logParseFailed(std::string_view detail) {
+    Log::ma3OSCParseFailed(detail.empty() ? std::nullopt : std::optional(detail));
+}
+
+void MA3ConnectionHandler::logParseFailuresRepeated(std::uint64_t count, std::string_view kind,
+                                                    std::string_view source) {
+    Log::ma3OSCParseFailuresRepeated(count, kind, source);
+}
 
 void MA3ConnectionHandler::handleOSCMessage(const OSCMessage& message) {
     const std::string& address = message.address;

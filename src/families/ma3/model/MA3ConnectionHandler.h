@@ -71,6 +71,8 @@ public:
     // A copy of the console state; waits for the class queue (never call it there).
     MA3ConsoleState state() const;
     void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
+    // The same for packets that do not decode; waits for the class queue.
+    void setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval);
 
     MA3ConnectionHandler(const std::shared_ptr<MA3Connection>& connection, NetworkModel* model,
                          std::shared_ptr<ConnectionWidgetFeeds> feeds, MA3ActionsInputs inputs);
@@ -80,6 +82,12 @@ protected:
     void postConnectionStatus(const ConnectionStatus& status) override;
     void didReceiveTransportData() override {}
     void transportDidFailToStart(const std::exception& error) override;
+    // A console sends lone messages; a bundle is no console's and is dropped.
+    bool takesOSCBundles() const override { return false; }
+    // Once per distinct text, in this family's category.
+    bool parseFailureIsNews(const std::string& detail) override;
+    void logParseFailed(std::string_view detail) override;
+    void logParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) override;
 
 private:
     static OSCTransportSettings transportSettings(const MA3Connection& connection);
@@ -100,6 +108,8 @@ private:
     MA3Prefix observedPrefix_ = MA3Prefix::validating(QString());
     MA3ConsoleState state_;
     LogRepeatFilter refusals_;
+    // The text of the last parse failure that was let through to the log.
+    std::optional<std::string> errorMessage_;
 };
 
 } // namespace kestrin

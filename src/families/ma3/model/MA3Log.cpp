@@ -48,6 +48,14 @@ void Log::ma3StoppedListeningUDP(const MA3Connection& connection) {
     ma3Info(fmt::format("Stopped listening over UDP for connection {}", statusAndId(connection)));
 }
 
+void Log::ma3OSCParseFailed(std::optional<std::string_view> error) {
+    ma3Error(fmt::format("Failed to parse OSC message with error: {}", error ? e(*error) : std::string("Unknown")));
+}
+
+void Log::ma3OSCParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view sender) {
+    ma3Error(fmt::format("{} more failures to parse OSC messages ({}) from {}", count, e(kind), e(sender)));
+}
+
 void Log::ma3MessageRefused(std::string_view reason, std::string_view sender) {
     ma3Error(fmt::format("Refused a grandMA3 message: {} (from {})", e(reason), e(sender)));
 }

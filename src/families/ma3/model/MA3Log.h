@@ -20,6 +20,10 @@ void ma3ListeningUDP(const MA3Connection& connection);
 void ma3DisconnectedTCP(const MA3Connection& connection, std::optional<std::string_view> error);
 void ma3ListeningUDPFailed(const MA3Connection& connection, std::string_view error);
 void ma3StoppedListeningUDP(const MA3Connection& connection);
+// A received packet that did not decode; "Unknown" stands for a missing
+// description. Then the summary of those not logged in full since.
+void ma3OSCParseFailed(std::optional<std::string_view> error);
+void ma3OSCParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view sender);
 // "Refused a grandMA3 message: <reason> (from <sender>)", and the summary of
 // those not logged in full since.
 void ma3MessageRefused(std::string_view reason, std::string_view sender);

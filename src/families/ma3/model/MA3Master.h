@@ -75,8 +75,10 @@ struct MA3Master {
     friend bool operator==(const MA3Master&, const MA3Master&) = default;
 
     // s i (key), s i f (fader: position and value within 0...100) or s i i
-    // (knob step within -100...100); none for any other shape or a float
-    // that is not finite.
+    // (knob step within -100...100), by the count and the third argument's
+    // type; an argument of another type (or a float that is not finite)
+    // leaves only its own field absent. None for any other shape, or when
+    // every field came out absent.
     static std::optional<MA3Master> read(std::optional<std::int64_t> dataPool, const MA3MasterAddress& address,
                                          const std::vector<OSCArgument>& arguments);
     // What the newer report carries replaces what is kept; a knob step

@@ -146,6 +146,11 @@ std::optional<std::string> text(const OSCArgument& argument) {
     return std::nullopt;
 }
 
+std::optional<QString> optionalText(const OSCArgument& argument) {
+    if (const auto* s = std::get_if<std::string>(&argument.value())) return QString::fromStdString(*s);
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> integer(const OSCArgument& argument) {
     if (const auto* i = std::get_if<std::int32_t>(&argument.value())) return *i;
     return std::nullopt;
@@ -158,50 +163,62 @@ std::optional<float> finiteFloat(const OSCArgument& argument) {
 
 } // namespace ma3args
 
+namespace {
+
+// A message whose every field came out absent tells nothing about its sequence.
+bool carriesAnything(const MA3Sequence& s) {
+    return s.cueInfo || s.keyFunction || s.keyStatus || s.faderFunction || s.faderSource || s.faderPosition ||
+           s.rotaryKnobPosition;
+}
+
+} // namespace
+
 std::optional<MA3Sequence> MA3Sequence::read(std::int64_t dataPool, std::int64_t number,
                                              const std::vector<OSCArgument>& arguments) {
     using namespace ma3args;
     const auto count = arguments.size();
     if (count < 2 || count > 4) return std::nullopt;
-    const auto function = text(arguments[0]);
+    // A wrong-typed argument leaves its own field absent, nothing more.
+    const auto function = optionalText(arguments[0]);
     const auto status = integer(arguments[1]);
-    if (!function || !status) return std::nullopt;
     MA3Sequence s;
     s.dataPoolNumber = dataPool;
     s.number = number;
+    const auto keyForm = [&](std::optional<QString> cueInfo) {
+        s.keyFunction = function;
+        if (status) s.keyStatus = ma3KeyStatusFromRaw(*status);
+        s.cueInfo = std::move(cueInfo);
+    };
     if (count == 2) {
-        s.keyFunction = QString::fromStdString(*function);
-        s.keyStatus = ma3KeyStatusFromRaw(*status);
-        return s;
+        keyForm(std::nullopt);
+        return carriesAnything(s) ? std::optional<MA3Sequence>(s) : std::nullopt;
     }
     const auto& third = arguments[2];
-    std::optional<QString> cueInfo;
-    if (count == 4) {
-        const auto info = text(arguments[3]);
-        if (!info) return std::nullopt;
-        cueInfo = QString::fromStdString(*info);
-    }
     if (count == 3) {
-        if (const auto info = text(third)) {
-            s.keyFunction = QString::fromStdString(*function);
-            s.keyStatus = ma3KeyStatusFromRaw(*status);
-            s.cueInfo = QString::fromStdString(*info);
+        if (const auto info = optionalText(third)) {
+            keyForm(info);
             return s;
         }
     }
-    s.faderFunction = QString::fromStdString(*function);
-    s.faderSource = ma3FaderSourceFromRaw(*status);
-    s.cueInfo = cueInfo;
-    if (const auto value = finiteFloat(third)) {
-        s.faderPosition = clamp(static_cast<double>(*value), 0.0, 100.0);
-        if (const auto master = ma3SelectedMasterFromFaderName(*function)) s.values[*master] = *value;
-        return s;
-    }
-    if (const auto knob = integer(third)) {
+    // The third argument's type picks the form; of any other type it fits none.
+    const bool isFloat = std::holds_alternative<float>(third.value());
+    const bool isInteger = std::holds_alternative<std::int32_t>(third.value());
+    if (!isFloat && !isInteger) return std::nullopt;
+    s.faderFunction = function;
+    if (status) s.faderSource = ma3FaderSourceFromRaw(*status);
+    if (count == 4) s.cueInfo = optionalText(arguments[3]);
+    if (isFloat) {
+        // A value that is not finite is no value.
+        if (const auto value = finiteFloat(third)) {
+            s.faderPosition = clamp(static_cast<double>(*value), 0.0, 100.0);
+            if (function) {
+                if (const auto master = ma3SelectedMasterFromFaderName(function->toStdString())) s.values[*master] = *value;
+            }
+        }
+    } else if (const auto knob = integer(third)) {
         s.rotaryKnobPosition = clamp(std::int64_t(*knob), std::int64_t(-100), std::int64_t(100));
-        return s;
     }
-    return std::nullopt;
+    return carriesAnything(s) ? std::optional<MA3Sequence>(s) : std::nullopt;
 }
 
 std::optional<MA3SelectedMaster> MA3Sequence::selectedMaster() const {

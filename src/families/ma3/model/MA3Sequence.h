@@ -85,10 +85,12 @@ struct MA3Sequence {
     friend bool operator==(const MA3Sequence&, const MA3Sequence&) = default;
 
     // s i (key), s i s (key and cue info), s i f / s i i (fader or knob),
-    // s i f s / s i i s (the same with cue info). Fader positions are kept
-    // within 0...100 (the selected master's value as sent), knob steps within
-    // -100...100. None when the arguments fit no such shape exactly or a
-    // float is not finite: such a message says nothing about the sequence.
+    // s i f s / s i i s (the same with cue info): the count and the third
+    // argument's type pick the shape; an argument of another type (or a float
+    // that is not finite) leaves only its own field absent. Fader positions
+    // are kept within 0...100 (the selected master's value as sent), knob
+    // steps within -100...100. None when the arguments fit no shape or every
+    // field came out absent: such a message says nothing about the sequence.
     static std::optional<MA3Sequence> read(std::int64_t dataPool, std::int64_t number,
                                            const std::vector<OSCArgument>& arguments);
     // Folds a newer report in: what it carries replaces what is kept; a knob
@@ -105,6 +107,7 @@ struct MA3Sequence {
 // Argument readers shared with the masters: none for another type.
 namespace ma3args {
 std::optional<std::string> text(const OSCArgument& argument);
+std::optional<QString> optionalText(const OSCArgument& argument);
 std::optional<std::int32_t> integer(const OSCArgument& argument);
 // Only a finite float.
 std::optional<float> finiteFloat(const OSCArgument& argument);

@@ -6,7 +6,6 @@
 #include "models/network/NetworkTexts.h"
 #include "families/midi/model/MIDILog.h"
 #include "families/midi/model/WidgetMIDIHandlers.h"
-#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
@@ -96,6 +95,8 @@ bool MIDIConnectionHandler::isRestartRequired() {
 }
 
 void MIDIConnectionHandler::restart() {
+    if (!typedConnection()) return;
+    setHasReceivedData(false);
     stop();
     start();
 }
@@ -130,9 +131,6 @@ void MIDIConnectionHandler::start() {
     connection->info().setStatus(ConnectionStatus::listening());
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               Texts::eventMessageConnectionConnected(connection->info().name()));
-    // The virtual input's id goes with the show (a changed one is saved).
-    if (connection->method() == Method::midiInput)
-        connection->setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(connection->info().name().toStdString()));
 }
 
 void MIDIConnectionHandler::stop() { removeInput(); }
@@ -169,8 +167,18 @@ std::optional<std::string> MIDIConnectionHandler::registerInput(const Registrati
             if (auto handler = weak.lock()) handler->receive(bytes);
         });
     };
+    // The virtual input keeps the id the show stored for it, whatever its
+    // name, and the show keeps the one it got (a changed one is saved).
+    MIDIService::UniqueIdPersistence identity;
+    identity.stored = [weak = std::weak_ptr(typedConnection())]() -> std::optional<std::int32_t> {
+        const auto connection = weak.lock();
+        return connection ? connection->midiInputIdentifier() : std::nullopt;
+    };
+    identity.assigned = [weak = std::weak_ptr(typedConnection())](std::int32_t uniqueId) {
+        if (const auto connection = weak.lock()) connection->setMidiInputIdentifier(uniqueId);
+    };
     const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
-                                        settings.name, settings.outputIdentifier, std::move(receiver));
+                                        settings.name, settings.outputIdentifier, std::move(receiver), identity);
     if (error || !hasInput()) return error;
     std::lock_guard lock(mutex_);
     registration_ = settings;

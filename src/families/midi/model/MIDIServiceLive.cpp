@@ -3,6 +3,8 @@
 #include "foundation/MainQueue.h"
 #include "families/midi/model/MIDILog.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 namespace kestrin {
@@ -100,15 +102,42 @@ bool MIDIServiceLive::hasManagedInputConnection(const QString& tag) const {
 
 std::optional<std::string> MIDIServiceLive::addManagedInput(const QString& tag, const QString& name,
                                                             Receiver receiver) {
+    return addManagedInput(tag, name, UniqueIdPersistence{}, std::move(receiver));
+}
+
+std::optional<std::string> MIDIServiceLive::addManagedInput(const QString& tag, const QString& name,
+                                                            const UniqueIdPersistence& identity, Receiver receiver) {
     if (!isStarted()) return std::string("The MIDI service is not started");
     std::string error;
     auto input = backend_.openVirtualInput(name.toStdString(), std::move(receiver), error);
     if (!input) return error;
-    std::unique_ptr<RtMidiBackend::Input> replaced;
-    std::lock_guard lock(mutex_);
-    replaced = std::move(inputs_[tag]);
-    inputs_[tag] = std::move(input);
+    const auto wanted = identity.stored ? identity.stored() : std::nullopt;
+    VirtualInput replaced;
+    std::int32_t uniqueId = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto taken = [&](std::int32_t id) {
+            return id == 0 || std::any_of(inputs_.begin(), inputs_.end(), [&](const auto& entry) {
+                       return entry.first != tag && entry.second.uniqueId == id;
+                   });
+        };
+        // Another input holding the stored id (a copied show, an edited file)
+        // makes this one a new identity.
+        uniqueId = wanted && !taken(*wanted) ? *wanted : 0;
+        while (taken(uniqueId)) uniqueId = static_cast<std::int32_t>(QRandomGenerator::global()->generate());
+        replaced = std::move(inputs_[tag]);
+        inputs_[tag] = VirtualInput{std::move(input), uniqueId};
+    }
+    // Outside the lock: the show's setter may notify its observers.
+    if (identity.assigned) identity.assigned(uniqueId);
     return std::nullopt;
+}
+
+std::optional<std::int32_t> MIDIServiceLive::managedInputUniqueId(const QString& tag) const {
+    std::lock_guard lock(mutex_);
+    const auto found = inputs_.find(tag);
+    if (found == inputs_.end()) return std::nullopt;
+    return found->second.uniqueId;
 }
 
 std::optional<std::string> MIDIServiceLive::addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
@@ -123,7 +152,7 @@ std::optional<std::string> MIDIServiceLive::addManagedInputConnection(const QStr
 }
 
 void MIDIServiceLive::removeManagedInput(const QString& tag) {
-    std::unique_ptr<RtMidiBackend::Input> closing;
+    VirtualInput closing;
     {
         std::lock_guard lock(mutex_);
         if (auto found = inputs_.find(tag); found != inputs_.end()) {

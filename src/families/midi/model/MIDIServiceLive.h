@@ -35,7 +35,11 @@ public:
 
     bool hasManagedInput(const QString& tag) const override;
     bool hasManagedInputConnection(const QString& tag) const override;
+    // A new identity each time.
     std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver receiver) override;
+    std::optional<std::string> addManagedInput(const QString& tag, const QString& name,
+                                               const UniqueIdPersistence& identity, Receiver receiver) override;
+    std::optional<std::int32_t> managedInputUniqueId(const QString& tag) const override;
     std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
                                                          Receiver receiver) override;
     void removeManagedInput(const QString& tag) override;
@@ -60,7 +64,13 @@ private:
     std::shared_ptr<SerialQueue> heartbeatQueue_;
     mutable std::mutex mutex_;
     std::shared_ptr<WorkItem> heartbeatTask_; // on the heartbeat queue
-    std::map<QString, std::unique_ptr<RtMidiBackend::Input>> inputs_;
+    // Linux MIDI gives a port no lasting id: each virtual input gets the one
+    // its show keeps, distinct among the inputs open here.
+    struct VirtualInput {
+        std::unique_ptr<RtMidiBackend::Input> port;
+        std::int32_t uniqueId = 0;
+    };
+    std::map<QString, VirtualInput> inputs_;
     std::map<QString, std::unique_ptr<RtMidiBackend::Input>> connections_;
     std::vector<RtMidiBackend::Endpoint> endpoints_;
     std::function<void()> endpointsChanged_;

@@ -80,6 +80,14 @@ std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> m) 
     return message;
 }
 
+std::optional<MIDIShowControl> readShowControlData(std::span<const std::uint8_t> m) {
+    if (classify(m) != Kind::showControl) return std::nullopt;
+    // Only a MIDI input delivers a bare command; a message carried in a
+    // packet holds at least one byte after it.
+    if (!checkedSysEx(m, 8)) return std::nullopt;
+    return readShowControl(m);
+}
+
 std::optional<MIDITimecode> readFullFrame(std::span<const std::uint8_t> m) {
     if (classify(m) != Kind::fullFrame) return std::nullopt;
     if (!checkedSysEx(m, 10)) return std::nullopt;

@@ -21,7 +21,7 @@ void OSCBundleCapableHandler::applyBundleTimeTagSetting(const OSCBundleCapable& 
 
 void OSCBundleCapableHandler::receiveOSCPacket(OSCPacket packet) {
     if (auto* bundle = packet.bundle()) {
-        bundleProcessor().process(std::move(*bundle));
+        if (takesOSCBundles()) bundleProcessor().process(std::move(*bundle));
         return;
     }
     handleOSCMessage(*packet.message());
@@ -29,7 +29,7 @@ void OSCBundleCapableHandler::receiveOSCPacket(OSCPacket packet) {
 
 void OSCBundleCapableHandler::receiveOSCPacket(const OSCPacketView& packet) {
     if (packet.isBundle()) {
-        bundleProcessor().process(packet.bundle().toBundle());
+        if (takesOSCBundles()) bundleProcessor().process(packet.bundle().toBundle());
         return;
     }
     handleOSCMessageView(packet.message());

@@ -42,8 +42,13 @@ protected:
     // reads the view itself.
     virtual void handleOSCMessageView(const OSCMessageView& message) { handleOSCMessage(message.toMessage()); }
 
+    // Whether bundles are unpacked at all. A family whose peers send lone
+    // messages only says no, and a bundle is then dropped unread.
+    virtual bool takesOSCBundles() const { return true; }
+
     // For the transport's callback, on the handler's queue: a bundle goes to
-    // the processor and nothing else; a lone message is handled now.
+    // the processor (when bundles are taken) and nothing else; a lone
+    // message is handled now.
     void receiveOSCPacket(OSCPacket packet);
     // The same for a packet still in its datagram: only a bundle, which the
     // processor may hold, is copied.

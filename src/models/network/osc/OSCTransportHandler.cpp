@@ -85,8 +85,8 @@ void OSCTransportHandler::stopTransport() {
     // What the flood control still holds back is logged with the stop.
     queue_->async([self = self_] {
         if (auto handler = self.lock()) {
-            handler->parseFailures_.drain([](std::string_view kind, std::string_view source, std::uint64_t count) {
-                Log::oscParseFailuresRepeated(count, kind, source);
+            handler->parseFailures_.drain([&](std::string_view kind, std::string_view source, std::uint64_t count) {
+                handler->logParseFailuresRepeated(count, kind, source);
             });
         }
     });
@@ -99,7 +99,7 @@ void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> d
     OSCDecodeFailure failure;
     const auto packet = viewOSCPacket(datagram, &failure);
     if (!packet) {
-        parseFailed(failure.kind, [&] { return failure.detail(); }, sender.address().to_string());
+        parseFailed(failure.kind, failure.detail(), sender.address().to_string());
         return;
     }
     didReceiveTransportData();
@@ -118,16 +118,22 @@ void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp
 }
 
 void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) {
-    parseFailed(error.kind(), [&] { return std::string(error.what()); }, peer.address().to_string());
+    parseFailed(error.kind(), error.what(), peer.address().to_string());
 }
 
 // Any sender can repeat a malformed packet at line rate: one line in full,
 // then a summary at most every interval, per sender and kind.
-void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail,
-                                      const std::string& source) {
+void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source) {
+    if (!parseFailureIsNews(detail)) return;
     const auto verdict = parseFailures_.note(OSCParseError::kindText(kind), source);
-    if (verdict.logInFull) Log::oscParseFailed(detail());
-    if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, OSCParseError::kindText(kind), verdict.source);
+    if (verdict.logInFull) logParseFailed(detail);
+    if (verdict.repeats > 0) logParseFailuresRepeated(verdict.repeats, OSCParseError::kindText(kind), verdict.source);
+}
+
+void OSCTransportHandler::logParseFailed(std::string_view detail) { Log::oscParseFailed(detail); }
+
+void OSCTransportHandler::logParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) {
+    Log::oscParseFailuresRepeated(count, kind, source);
 }
 
 void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval) {

@@ -10,7 +10,9 @@
 
 #include <exception>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,6 +109,15 @@ protected:
     virtual void didDisconnectFromServer(const OSCConnectionTransport& transport,
                                          const std::optional<std::error_code>& error, bool wasConnected) {}
 
+    // A received packet that did not decode, on the class queue. Whether its
+    // text is logged at all, asked before the rate limits apply; by default
+    // every failure is.
+    virtual bool parseFailureIsNews(const std::string& detail) { return true; }
+    // The lines for it and for the repeats summarised; by default the shared
+    // OSC category's.
+    virtual void logParseFailed(std::string_view detail);
+    virtual void logParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source);
+
 private:
     const std::shared_ptr<SerialQueue> queue_;
     const bool udpOnInterface_;
@@ -119,7 +130,7 @@ private:
     LogRepeatFilter parseFailures_;
     std::string currentSender_;
 
-    void parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail, const std::string& source);
+    void parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source);
 };
 
 } // namespace kestrin

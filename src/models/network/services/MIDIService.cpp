@@ -5,9 +5,10 @@
 namespace kestrin::managedmidi {
 
 std::optional<std::string> add(MIDIService* service, const QString& tag, bool virtualInput, const QString& name,
-                               std::int32_t outputEndpoint, MIDIService::Receiver receiver) {
+                               std::int32_t outputEndpoint, MIDIService::Receiver receiver,
+                               const MIDIService::UniqueIdPersistence& identity) {
     if (!service || !service->isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
-    if (virtualInput) return service->addManagedInput(tag, name, std::move(receiver));
+    if (virtualInput) return service->addManagedInput(tag, name, identity, std::move(receiver));
     // No output chosen yet: nothing to connect, and no error.
     if (outputEndpoint == 0) return std::nullopt;
     if (!service->hasOutputEndpoint(outputEndpoint)) return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();

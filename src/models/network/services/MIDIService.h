@@ -47,6 +47,24 @@ public:
     // Registers a virtual input named so under the tag; the error text when
     // the MIDI layer refuses it.
     virtual std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver receiver) = 0;
+    // How a virtual input keeps its identity across restarts of its handler
+    // and of the application: stored gives the unique id the show keeps for
+    // it (none for an input that never had one), assigned receives the id
+    // the input got, for the show to keep. Both are called on the caller's
+    // thread, during the registration.
+    struct UniqueIdPersistence {
+        std::function<std::optional<std::int32_t>()> stored;
+        std::function<void(std::int32_t)> assigned;
+    };
+    // The same, with an identity: the stored id when no other virtual input
+    // of the application holds it, otherwise a new one. A service that keeps
+    // no identities registers the input as above and assigns none.
+    virtual std::optional<std::string> addManagedInput(const QString& tag, const QString& name,
+                                                       const UniqueIdPersistence& identity, Receiver receiver) {
+        return addManagedInput(tag, name, std::move(receiver));
+    }
+    // The unique id of the virtual input under the tag; none without one.
+    virtual std::optional<std::int32_t> managedInputUniqueId(const QString& tag) const { return std::nullopt; }
     // Registers an input connected to another device's output, named by its
     // unique id, under the tag.
     virtual std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
@@ -66,8 +84,10 @@ namespace managedmidi {
 // The error text when it cannot be added (the service missing or not
 // started, the output not present, the MIDI layer refusing); none when it
 // was added, and none with nothing added when no output is chosen (0).
+// A virtual input keeps the identity given (see UniqueIdPersistence).
 std::optional<std::string> add(MIDIService* service, const QString& tag, bool virtualInput, const QString& name,
-                               std::int32_t outputEndpoint, MIDIService::Receiver receiver);
+                               std::int32_t outputEndpoint, MIDIService::Receiver receiver,
+                               const MIDIService::UniqueIdPersistence& identity = {});
 // Whether either kind is registered under the tag.
 bool has(const MIDIService* service, const QString& tag);
 // Removes both kinds under the tag.

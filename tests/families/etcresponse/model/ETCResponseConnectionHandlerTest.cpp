@@ -175,12 +175,12 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
     const auto stop = ResponseGatewaySender::showControl(0x7F, 1, 2, {0x33}, "\r\n");
     gateway.send(v1, port, stop);
     // All-call passes any device filter.
-    const auto goAllCall = ResponseGatewaySender::showControl(0x7F, 1, 1, {}, "\r\n");
+    const auto goAllCall = ResponseGatewaySender::showControl(0x7F, 1, 1, {0x34}, "\r\n");
     ASSERT_TRUE(sendUntil(v1, goAllCall, [&] { return shows(); }, 2));
     drain();
     ASSERT_EQ(shows(), 2u);
     EXPECT_EQ(showControlWidget->messages.all()[0].data, (std::vector<std::uint8_t>{0x31}));
-    EXPECT_FALSE(showControlWidget->messages.all()[1].data);
+    EXPECT_EQ(showControlWidget->messages.all()[1].data, (std::vector<std::uint8_t>{0x34}));
     EXPECT_EQ(handler->showControl()->deviceId, 0x7F);
 
     // The filter now takes stops. The last message received (the all-call GO)
@@ -198,6 +198,28 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
     ASSERT_TRUE(spinUntil([&] { drain(); return shows() >= 6; }, 2s));
     for (std::size_t i = 4; i < 6; ++i) EXPECT_EQ(showControlWidget->messages.all()[i].command, MSCCommand::stop);
     for (const auto& forwarded : forwardedShowControl) EXPECT_NE(forwarded.deviceId, 6);
+}
+
+// The gateway carries whole messages: one without a byte after its command
+// is cut short, however well its command reads.
+TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAndChangesNoWidget) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::none);
+    handler->pushSettings(*connection);
+    handler->start();
+    const auto go = ResponseGatewaySender::showControl(1, 1, 1, {0x33}, "");
+    ASSERT_TRUE(sendUntil(v1, go, [&] { return shows(); }, 1));
+    const auto forwarded = forwardedShows();
+    const auto refused = handler->refusedDatagramCount();
+    ASSERT_TRUE(spinUntil([&] {
+        gateway.send(v1, port, "MIDI f0 7f 1 2 1 1 f7");
+        return handler->refusedDatagramCount() > refused;
+    }, 2s));
+    drain();
+    EXPECT_EQ(shows(), 1u);
+    EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x33}));
+    EXPECT_EQ(forwardedShows(), forwarded) << "the actions heard it";
+    EXPECT_FALSE(test::appLinesSince(linesBefore, "could not be decoded as a MIDI message (from 192.0.2.").empty());
 }
 
 TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChangeClearsIt) {

@@ -62,6 +62,7 @@ TEST(ResponseMessages, UnusableDatagramsGiveTheirError) {
         {"full frame over the MIDI gateway", "MIDI f0 7f 7f 1 1 61 2 3 4 f7", G::midi, T::none,
          E::unableToDecodeMIDI},
         {"MSC without its closing byte", "MIDI f0 7f 1 2 1 1 31", G::midi, T::none, E::unableToDecodeMIDI},
+        {"MSC without data", "MIDI f0 7f 1 2 1 1 f7", G::midi, T::none, E::unableToDecodeMIDI},
         {"64 KB of hex", "MIDI f0 7f 1 2 1 1 " + longBody + " f7", G::midi, T::none, E::unableToDecodeMIDI},
         {"64 KB of text", "MIDI " + std::string(65000, 'z'), G::smpte, T::none, E::unableToDecodeSMPTE},
     };
@@ -120,12 +121,6 @@ TEST(ResponseMessages, TheMIDIGatewayGivesShowControlAndQuarterFrames) {
     EXPECT_EQ(message.commandFormat, 0x01);
     EXPECT_EQ(message.command, MSCCommand::go);
     EXPECT_EQ(message.data, (std::vector<std::uint8_t>{0x31}));
-
-    // A GO without a cue number is a message, not an error.
-    const auto bare = read("MIDI f0 7f 7f 2 7f 1 f7", G::midi, T::none);
-    ASSERT_TRUE(std::holds_alternative<MIDIShowControl>(bare));
-    EXPECT_EQ(std::get<MIDIShowControl>(bare).deviceId, 0x7F);
-    EXPECT_FALSE(std::get<MIDIShowControl>(bare).data);
 
     const auto quarter = read("MIDI f1 3a", G::midi, T::none);
     ASSERT_TRUE(std::holds_alternative<ResponseQuarterFrame>(quarter));

@@ -125,6 +125,14 @@ TEST_F(ETCResponseEndToEndTest, AShowControlGoAndSMPTETimecodeFromTheGatewaysAre
         << shown().first.toStdString() << " / " << shown().second.toStdString();
     EXPECT_TRUE(shown().first.contains(QStringLiteral("12.5"))) << shown().first.toStdString();
     EXPECT_TRUE(shown().second.contains(QStringLiteral("01:02:03"))) << shown().second.toStdString();
+    // A GO without its data cannot be decoded and leaves the cue shown.
+    const auto refused = midi.handler->refusedDatagramCount();
+    ASSERT_TRUE(spinUntil([&] {
+        gateway.send(v1, midi.port, "MIDI f0 7f 1 2 1 1 f7\r");
+        return midi.handler->refusedDatagramCount() > refused;
+    }, 10s));
+    spinFor(200ms);
+    EXPECT_TRUE(shown().first.contains(QStringLiteral("12.5"))) << shown().first.toStdString();
 
     spinFor(1000ms);
     recording.toggleRecording(RecordActionSource::user);
@@ -139,6 +147,7 @@ TEST_F(ETCResponseEndToEndTest, AShowControlGoAndSMPTETimecodeFromTheGatewaysAre
     const auto position0 = smpte.handler->timecode();
     ASSERT_TRUE(message && position0);
     EXPECT_EQ(message->command, MSCCommand::go);
+    EXPECT_EQ(message->data, (std::vector<std::uint8_t>{0x31, 0x32, 0x2E, 0x35}));
     EXPECT_EQ((std::tuple{position0->h, position0->m, position0->s, position0->f}), (std::tuple{1, 2, 3, 4}));
 
     const Resolution resolution(width, height);

@@ -102,6 +102,21 @@ TEST_F(MA2ConnectionJackTest, TheVirtualInputTakesCuesOfTheFilteredDevice) {
     EXPECT_EQ(handler->state().executorsCue().size(), 1u);
 }
 
+// Its identity is the id the show keeps, not one made from its name.
+TEST_F(MA2ConnectionJackTest, TheVirtualInputKeepsTheIdTheShowStores) {
+    const auto given = connection->midiInputIdentifier();
+    ASSERT_TRUE(given) << "the id the input got goes to the show";
+    EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*handler)), given);
+    connection->info().setName(QString::fromStdString(portName + " renamed"));
+    handler->restart();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(connection->midiInputIdentifier(), given);
+    connection->setMidiInputIdentifier(555);
+    handler->restart();
+    EXPECT_EQ(connection->midiInputIdentifier(), 555);
+    EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*handler)), 555);
+}
+
 TEST_F(MA2ConnectionJackTest, ADisabledConnectionPublishesNoInput) {
     connection->setEnabled(false);
     EXPECT_TRUE(handler->isStopRequired());

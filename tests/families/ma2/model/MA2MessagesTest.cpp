@@ -51,6 +51,8 @@ TEST(MA2Packet, TheHeaderAndItsLengthAreChecked) {
         {"length of the message only", MA2ConsoleSender::datagram(go, long(go.size())),
          MA2MSCValidationError::invalidLength, false},
         {"length big-endian", bigEndian, MA2MSCValidationError::invalidLength, false},
+        {"a GO without a data byte", MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 1, 1)), std::nullopt,
+         false},
         {"unknown command format", MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 0x0F, 1)),
          std::nullopt, false},
         {"truncated message (no F7)", MA2ConsoleSender::datagram({0xF0, 0x7F, 1, 2, 1, 1, 0x33}), std::nullopt,

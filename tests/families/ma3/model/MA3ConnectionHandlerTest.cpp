@@ -217,8 +217,6 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
         {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
         {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
         {"/99.99.99", "i", "1"},
-        {"/14.14.1.7.3", "iis", "1", "1", "A;1 a"},
-        {"/14.14.1.7.3", "sif", "FaderMaster", "3", "nan"},
         {"/14.13.2.1", "sis", "FaderMaster", "3", "x"},
         {"/a/b", "i", "1"},
     };
@@ -263,9 +261,9 @@ TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
     }, 3s));
 }
 
-// An OSC message written out by hand (address, tags, arguments, padded to
-// four bytes), framed with SLIP as a console's TCP link sends it.
-std::vector<std::uint8_t> slipFramedSequenceMessage() {
+// A cue start on sequence 3 of data pool 1 written out by hand (address,
+// tags, arguments, each padded to four bytes).
+std::vector<std::uint8_t> sequenceMessage(const std::string& cueInfo) {
     std::vector<std::uint8_t> osc;
     const auto text = [&](const std::string& t) {
         osc.insert(osc.end(), t.begin(), t.end());
@@ -276,7 +274,24 @@ std::vector<std::uint8_t> slipFramedSequenceMessage() {
     text(",sis");
     text("Go");
     for (const std::uint8_t b : {0, 0, 0, 1}) osc.push_back(b);
-    text("A;7 tcp");
+    text(cueInfo);
+    return osc;
+}
+
+// The message as the one element of a bundle due at once.
+std::vector<std::uint8_t> bundled(const std::vector<std::uint8_t>& message) {
+    const std::string header("#bundle", 8);
+    std::vector<std::uint8_t> bundle(header.begin(), header.end());
+    for (const std::uint8_t b : {0, 0, 0, 0, 0, 0, 0, 1}) bundle.push_back(b);
+    const auto size = static_cast<std::uint32_t>(message.size());
+    for (const int shift : {24, 16, 8, 0}) bundle.push_back(static_cast<std::uint8_t>(size >> shift));
+    bundle.insert(bundle.end(), message.begin(), message.end());
+    return bundle;
+}
+
+// Framed with SLIP as a console's TCP link sends it.
+std::vector<std::uint8_t> slipFramedSequenceMessage() {
+    const auto osc = sequenceMessage("A;7 tcp");
     std::vector<std::uint8_t> framed{0xC0};
     for (const auto b : osc) {
         if (b == 0xC0) framed.insert(framed.end(), {0xDB, 0xDC});
@@ -285,6 +300,55 @@ std::vector<std::uint8_t> slipFramedSequenceMessage() {
     }
     framed.push_back(0xC0);
     return framed;
+}
+
+TEST_F(MA3HandlerTest, ABundleIsDroppedUnreadHoweverGoodItsMessageLooks) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+    // The lone form of the same message is read, so the bundle is what is refused.
+    test::sendDatagram(port, bundled(sequenceMessage("B;2 bundled")), asio::ip::make_address(v1));
+    // Handled after the bundle: once it is in, the bundle has been too.
+    ASSERT_TRUE(sendUntil({"/14.13.2.1", "sif", "FaderMaster", "3", "10"}, [&] { return master->pushes.all().size(); },
+                          1));
+    for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;1 a"));
+    for (const auto& start : elapsed->pushes.all()) EXPECT_EQ(start.info, QStringLiteral("A;1 a")) << "restarted";
+    EXPECT_EQ(handler->refusedCount(), 0u) << "dropped silently";
+    test::sendDatagram(port, sequenceMessage("C;3 alone"), asio::ip::make_address(v1));
+    EXPECT_TRUE(spinUntil([&] {
+        drain();
+        return sequence3->pushes.all().back()->cueInfo == QStringLiteral("C;3 alone");
+    }, 3s));
+}
+
+// Datagrams that are no OSC: a size no packet has, and a message whose type
+// tag is unknown.
+std::vector<std::uint8_t> badSize(std::size_t size) { return std::vector<std::uint8_t>(size, '/'); }
+std::vector<std::uint8_t> unknownTag() { return {'/', 'a', 0, 0, ',', 'z', 0, 0}; }
+
+TEST_F(MA3HandlerTest, AParseFailureIsLoggedInTheFamilysCategoryOncePerDistinctText) {
+    handler->setParseFailureSummaryInterval(0s); // the rate limit out of the way
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const auto before = test::appLines().size();
+    for (const auto& datagram : {badSize(5), badSize(5), unknownTag(), badSize(5)})
+        test::sendDatagram(port, datagram, asio::ip::make_address(v1));
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+    const auto lines = test::appLinesSince(before, "[grandMA3] Failed to parse OSC message with error: ");
+    ASSERT_EQ(lines.size(), 3u) << "the repeat right after the first is not logged";
+    EXPECT_NE(lines[0].find("packet size 5"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("type is unknown"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("packet size 5"), std::string::npos) << lines[2];
+    EXPECT_TRUE(test::appLinesSince(before, "[OSC] ").empty()) << "not the shared line";
+
+    // Texts that keep changing stay within the rate limit of one sender.
+    handler->setParseFailureSummaryInterval(1h);
+    const auto flood = test::appLines().size();
+    for (std::size_t n = 0; n < 200; ++n)
+        test::sendDatagram(port, badSize(n % 2 == 0 ? 9 : 13), asio::ip::make_address(v1));
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;2 b"}, [&] { return sequence3->pushes.all().size(); }, 2));
+    EXPECT_LE(test::appLinesSince(flood, "[grandMA3] Failed to parse OSC message").size(), 1u);
+    EXPECT_EQ(sequence3->pushes.all().back()->cueInfo, QStringLiteral("A;2 b"));
 }
 
 TEST_F(MA3HandlerTest, OverTCPTheHandlerDialsTheConsoleAndReadsSLIPFrames) {

@@ -144,8 +144,6 @@ TEST(MA3ConsoleState, UntrustedMessagesAreRefusedAndChangeNothing) {
         {"14.14.2.1.1000001", {s("FaderMaster"), i(3), f(1.0f)}},
         {"99.99.1", {s("Go"), i(1)}},
         {"14.14.1.6.3", {s("Go+"), i(1), s(huge)}},
-        {"14.14.1.6.3", {i(1), i(1), s("S;2 Two")}},
-        {"14.14.1.6.3", {s("FaderMaster"), i(3), f(std::numeric_limits<float>::quiet_NaN())}},
         {"14.14.1.6.3", {}},
         {"14.13.2.10", {s("FaderMaster"), i(3), f(80.0f)}},
         {"14.13.3.17", {s("FaderMaster"), i(3), f(80.0f)}},

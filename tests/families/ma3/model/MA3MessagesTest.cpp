@@ -109,21 +109,79 @@ TEST(MA3SequenceRead, ReadsEachArgumentShape) {
     }
 }
 
-TEST(MA3SequenceRead, RefusesArgumentsOfNoShape) {
+// The count and the third argument's type pick the shape; any other
+// argument of the wrong type (or a float that is no number) loses only its
+// own field.
+TEST(MA3SequenceRead, AWrongTypedArgumentLeavesOnlyItsFieldAbsent) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    const auto sequence = [](auto&& fill) {
+        MA3Sequence expected;
+        expected.dataPoolNumber = 1;
+        expected.number = 2;
+        fill(expected);
+        return expected;
+    };
+    using SM = MA3SelectedMaster;
+    struct Case {
+        const char* what;
+        std::vector<OSCArgument> arguments;
+        MA3Sequence expected;
+    };
+    const Case cases[] = {
+        {"key function not a text", {i(7), i(1), s("S;4 X")}, sequence([](MA3Sequence& e) {
+             e.keyStatus = MA3KeyStatus::keyDown;
+             e.cueInfo = QStringLiteral("S;4 X");
+         })},
+        {"key function alone not a text", {i(1), i(1)}, sequence([](MA3Sequence& e) { e.keyStatus = MA3KeyStatus::keyDown; })},
+        {"key status not an integer", {s("Go"), f(1.0f)}, sequence([](MA3Sequence& e) { e.keyFunction = QStringLiteral("Go"); })},
+        {"fader source not an integer", {s("FaderMaster"), f(3.0f), f(50.0f)}, sequence([](MA3Sequence& e) {
+             e.faderFunction = QStringLiteral("FaderMaster");
+             e.faderPosition = 50.0;
+             e.values[SM::master] = 50.0;
+         })},
+        {"fader function not a text", {i(1), i(3), f(50.0f)}, sequence([](MA3Sequence& e) {
+             e.faderSource = MA3FaderSource::physicalFader;
+             e.faderPosition = 50.0;
+         })},
+        {"fader value no number", {s("FaderMaster"), i(3), f(nan)}, sequence([](MA3Sequence& e) {
+             e.faderFunction = QStringLiteral("FaderMaster");
+             e.faderSource = MA3FaderSource::physicalFader;
+         })},
+        {"cue info after a fader not a text", {s("FaderMaster"), i(3), f(5.0f), i(2)}, sequence([](MA3Sequence& e) {
+             e.faderFunction = QStringLiteral("FaderMaster");
+             e.faderSource = MA3FaderSource::physicalFader;
+             e.faderPosition = 5.0;
+             e.values[SM::master] = 5.0;
+         })},
+        {"cue info after a knob not a text", {s("FaderTemp"), i(0), i(-3), f(1.0f)}, sequence([](MA3Sequence& e) {
+             e.faderFunction = QStringLiteral("FaderTemp");
+             e.faderSource = MA3FaderSource::physicalRotatoryKnob;
+             e.rotaryKnobPosition = -3;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = MA3Sequence::read(1, 2, c.arguments);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, c.expected);
+    }
+    // A start even without its key function.
+    const auto cue = MA3Sequence::read(1, 2, cases[0].arguments)->elapsedCue({});
+    ASSERT_TRUE(cue);
+    EXPECT_TRUE(cue->isStart);
+    EXPECT_EQ(cue->info, QStringLiteral("S;4 X"));
+}
+
+TEST(MA3SequenceRead, RefusesArgumentsOfNoShapeOrThatTellNothing) {
     const std::vector<std::vector<OSCArgument>> refused{
         {},
         {s("Go")},
         {s("Go"), i(1), s("a"), s("b"), s("c")},
-        {i(1), i(1)},
-        {s("Go"), f(1.0f)},
         {s("Go"), i(1), s("a"), s("b")},
-        {s("FaderMaster"), i(3), f(nan)},
-        {s("FaderMaster"), i(3), f(inf)},
-        {s("FaderMaster"), i(3), f(5.0f), i(2)},
         {s("FaderMaster"), i(3), OSCArgument(5.0)},
         {s("FaderMaster"), i(3), OSCArgument(true)},
+        {f(1.0f), f(1.0f)},
+        {i(1), i(7)},
     };
     for (std::size_t n = 0; n < refused.size(); ++n) EXPECT_FALSE(MA3Sequence::read(1, 2, refused[n])) << n;
 }
@@ -216,7 +274,21 @@ TEST(MA3Masters, ReadAndMergeClampEveryValue) {
     EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2)})->keyStatus);
     EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2), f(1), f(2)}));
     EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2), s("y")}));
-    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2), f(std::nanf(""))}));
+    // A wrong-typed argument (or a value that is no number) loses only its field.
+    const auto noValue = MA3Master::read(std::nullopt, address, {s("x"), i(3), f(std::nanf(""))});
+    ASSERT_TRUE(noValue);
+    EXPECT_EQ(noValue->faderFunction, QStringLiteral("x"));
+    EXPECT_EQ(noValue->faderSource, MA3FaderSource::physicalFader);
+    EXPECT_FALSE(noValue->value || noValue->faderPosition);
+    const auto noFunction = MA3Master::read(std::nullopt, address, {i(4), i(3), f(40.0f)});
+    ASSERT_TRUE(noFunction);
+    EXPECT_FALSE(noFunction->faderFunction);
+    EXPECT_EQ(noFunction->value, 40.0);
+    const auto noStatus = MA3Master::read(std::nullopt, address, {s("Go"), s("1")});
+    ASSERT_TRUE(noStatus);
+    EXPECT_EQ(noStatus->keyFunction, QStringLiteral("Go"));
+    EXPECT_FALSE(noStatus->keyStatus);
+    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {f(1), s("1")}));
 }
 
 } // namespace

@@ -170,5 +170,109 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
     test::expectFrameShowsCue(frame, *elapsedDrawn, *elapsedIdle, "elapsed");
 }
 
+// A cue start in a bundle, as no console sends it, and one whose key
+// function is not a text, as a console may: the first changes nothing, the
+// second is the cue the movie shows.
+TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurntIn) {
+    AppCoordinator coordinator;
+    auto* network = coordinator.networkModel();
+    auto* document = coordinator.portableSettings();
+    const auto ma3 = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
+    ASSERT_TRUE(ma3);
+    const auto port = test::freeUdpPort();
+    ma3->setPort(port);
+    ma3->setInterface(QStringLiteral("v1"));
+    ma3->setEnabled(true);
+    const auto handler = std::dynamic_pointer_cast<MA3ConnectionHandler>(network->handlers(ConnectionKind::ma3).front());
+    ASSERT_TRUE(handler);
+
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto cueWidget = MA3CueWidget::make(true, QPointF(10, 10), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    cueWidget->connection()->setConnectionId(ma3->id());
+    cueWidget->setSequence(3);
+    cueWidget->setStyle(MA3CueStyle::qNumberLabel);
+    auto master = MA3MasterWidget::make(true, QPointF(10, 110), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    master->connection()->setConnectionId(ma3->id());
+    for (const auto& w : std::vector<std::shared_ptr<Widget>>{cueWidget, master}) w->setComposition(composition.get());
+    composition->setWidgets({cueWidget, master});
+    composition->setWidgetsZOrder({cueWidget->id(), master->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    coordinator.compositionModel()->start();
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+
+    const auto feeds = network->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const auto cueShown = [&] { return test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()); };
+    const auto oscsend = [&](std::vector<std::string> message) {
+        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
+        args.insert(args.end(), message.begin(), message.end());
+        ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
+    };
+    const QString q = localized("WIDGET_MA3_COMPONENT_FULL_Q_TITLE");
+    ASSERT_TRUE(spinUntil([&] {
+        oscsend({"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"});
+        return cueShown() == q + QStringLiteral("4 Intro");
+    }, 10s)) << cueShown().toStdString();
+
+    // The bundle, then a master move that is handled after it.
+    std::vector<std::uint8_t> message;
+    const auto text = [&](const std::string& t) {
+        message.insert(message.end(), t.begin(), t.end());
+        message.push_back(0);
+        while (message.size() % 4 != 0) message.push_back(0);
+    };
+    text("/14.14.1.7.3");
+    text(",sis");
+    text("Go");
+    message.insert(message.end(), {0, 0, 0, 1});
+    text("Main;9 Bundled");
+    const std::string header("#bundle", 8);
+    std::vector<std::uint8_t> bundle(header.begin(), header.end());
+    bundle.insert(bundle.end(), {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(message.size())});
+    bundle.insert(bundle.end(), message.begin(), message.end());
+    const MA3MasterSubtype grand = MA3GrandMaster::master;
+    const QString masterText = label(MA3MasterType::grand) + " " + label(grand) + ": 20 " + unitLabel(grand);
+    ASSERT_TRUE(spinUntil([&] {
+        test::sendDatagram(port, bundle, asio::ip::make_address(v1));
+        oscsend({"/14.13.2.1", "sif", "FaderMaster", "3", "20"});
+        return test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()) == masterText;
+    }, 10s));
+    EXPECT_EQ(cueShown(), q + QStringLiteral("4 Intro")) << "the bundle's cue was applied";
+
+    ASSERT_TRUE(spinUntil([&] {
+        oscsend({"/14.14.1.7.3", "iis", "7", "1", "S;5 Outro"});
+        return cueShown() == q + QStringLiteral("5 Outro");
+    }, 10s)) << cueShown().toStdString();
+    spinFor(700ms);
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
+    handler->stop();
+    coordinator.compositionModel()->stop();
+
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    const auto drawn = [&](const char* cueInfo) {
+        MA3Sequence started;
+        started.dataPoolNumber = 1;
+        started.number = 3;
+        started.cueInfo = QString::fromLatin1(cueInfo);
+        return test::referenceLayer(*cueWidget, Resolution(width, height), [&](WidgetHandler& h) {
+            dynamic_cast<WidgetMA3CueFeed&>(h).update(1, 3, started);
+        });
+    };
+    const auto outro = drawn("S;5 Outro");
+    const auto intro = drawn("Main;4 Intro");
+    ASSERT_TRUE(outro && intro);
+    test::expectFrameShowsCue(frame, *outro, *intro, "Q5 Outro");
+}
+
 } // namespace
 } // namespace kestrin

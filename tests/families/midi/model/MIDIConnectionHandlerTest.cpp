@@ -424,6 +424,64 @@ TEST(MIDIConnectionJack, AnInputConnectionOpensTheOutputOfItsId) {
     handler->stop();
 }
 
+// Linux MIDI keeps no id for a port: the virtual input's identity is the one
+// the show stores, whatever the input is called, and a restart keeps it.
+TEST(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRenames) {
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    service->start();
+    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    const std::string pid = std::to_string(::getpid());
+    const auto virtualInput = [](const std::string& name, std::optional<std::int32_t> stored) {
+        auto connection = makeMIDIConnection();
+        connection->info().setName(QString::fromStdString(name));
+        connection->setMethod(MIDIConnection::Method::midiInput);
+        connection->setMidiInputIdentifier(stored);
+        connection->setEnabled(true);
+        return connection;
+    };
+    constexpr std::int32_t stored = 424242;
+    auto stage = virtualInput("Stage " + pid, stored);
+    auto handler = MIDIConnectionHandler::make(stage, nullptr, service, {});
+    handler->start();
+    ASSERT_EQ(stage->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(stage->midiInputIdentifier(), stored);
+    EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*handler)), stored);
+
+    // Renamed: the input is made again under the new name, as the same input.
+    const std::string renamed = "Stage left " + pid;
+    stage->info().setName(QString::fromStdString(renamed));
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_EQ(stage->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(stage->midiInputIdentifier(), stored);
+    EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*handler)), stored);
+    MIDITestPeer peer;
+    EXPECT_TRUE(peer.connect(renamed)) << "no input of the new name";
+
+    // A second connection that holds the same id (a copied show file) gets an
+    // identity of its own, and the show is given it to keep.
+    auto copy = virtualInput("Stage copy " + pid, stored);
+    auto copyHandler = MIDIConnectionHandler::make(copy, nullptr, service, {});
+    copyHandler->start();
+    ASSERT_EQ(copy->info().status(), ConnectionStatus::listening());
+    ASSERT_TRUE(copy->midiInputIdentifier());
+    EXPECT_NE(*copy->midiInputIdentifier(), stored);
+    EXPECT_NE(*copy->midiInputIdentifier(), 0);
+    EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*copyHandler)), copy->midiInputIdentifier());
+
+    // A connection that never had one is given one, which its next start keeps.
+    auto fresh = virtualInput("Stage new " + pid, std::nullopt);
+    auto freshHandler = MIDIConnectionHandler::make(fresh, nullptr, service, {});
+    freshHandler->start();
+    ASSERT_TRUE(fresh->midiInputIdentifier());
+    const auto given = *fresh->midiInputIdentifier();
+    EXPECT_NE(given, stored);
+    freshHandler->restart();
+    EXPECT_EQ(fresh->midiInputIdentifier(), given);
+    for (const auto& h : {handler, copyHandler, freshHandler}) h->stop();
+    EXPECT_FALSE(service->managedInputUniqueId(midiInputTag(*handler)));
+}
+
 TEST(MIDIConnectionFilter, PassesAsTheDeviceFormatAndCommandSay) {
     struct Case {
         MIDIConnectionMSC filter;

@@ -56,6 +56,22 @@ TEST(MIDIShowControlReader, TakesWellFormedMessagesAndCountsCutOrLongOnes) {
     }
 }
 
+// A MIDI input may deliver a bare command; a message carried whole in a
+// datagram has at least one byte after it.
+TEST(MIDIShowControlReader, AMessageCarriedInAPacketNeedsDataAfterItsCommand) {
+    const Bytes bare{0xF0, 0x7F, 0x7F, 0x02, 0x7F, 0x01, 0xF7};
+    const Bytes withCue{0xF0, 0x7F, 0x01, 0x02, 0x01, 0x01, '4', 0xF7};
+    const Bytes highDevice{0xF0, 0x7F, 0x80, 0x02, 0x01, 0x01, '4', 0xF7};
+    EXPECT_TRUE(midi::readShowControl(bare));
+    const auto before = DropCounts::now();
+    EXPECT_FALSE(midi::readShowControlData(bare));
+    EXPECT_EQ(DropCounts::now().truncated - before.truncated, 1u) << "counted as cut short";
+    ASSERT_TRUE(midi::readShowControlData(withCue));
+    EXPECT_EQ(*midi::readShowControlData(withCue), *midi::readShowControl(withCue));
+    EXPECT_EQ(midi::readShowControlData(withCue)->data, Bytes{'4'});
+    EXPECT_FALSE(midi::readShowControlData(highDevice));
+}
+
 TEST(MIDIShowControlReader, CueNumbersAreDigitsAndPointsOnly) {
     struct Case {
         Bytes data;
