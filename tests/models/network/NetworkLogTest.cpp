@@ -3,7 +3,9 @@
 #include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkInterface.h"
 #include "families/eos/model/EosLog.h"
+#include "families/ma2/model/MA2Log.h"
 #include "families/midi/model/MIDILog.h"
+#include "families/qlab/model/QLabLog.h"
 #include "models/network/connections/otp/OTPLog.h"
 #include "support/LogLines.h"
 

@@ -4,6 +4,13 @@
 
 #include <fmt/format.h>
 
+namespace kestrin {
+
+KESTRIN_LOG_CATEGORY(digicoInfo, logger, info, "[DiGiCo] ")
+KESTRIN_LOG_CATEGORY(digicoError, logger, error, "[DiGiCo] ")
+
+} // namespace kestrin
+
 namespace kestrin::Log {
 using namespace logtext;
 

@@ -12,6 +12,9 @@
 // escaped and cut before they reach a line.
 namespace kestrin::Log {
 
+void digicoInfo(std::string_view message);
+void digicoError(std::string_view message);
+
 // Who a handler line is about: the connection's name, id and host.
 struct DiGiCoSubject {
     QString name;

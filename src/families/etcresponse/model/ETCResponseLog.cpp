@@ -8,6 +8,8 @@
 namespace kestrin {
 using namespace logtext;
 
+KESTRIN_LOG_CATEGORY(etcResponseError, logger, error, "[ETC Response] ")
+
 void Log::etcResponseParseFailed(std::string_view text, std::string_view sender) {
     etcResponseError(fmt::format("Failed to parse ETC Response message with error: {} (from {})", e(text), e(sender)));
 }

@@ -8,6 +8,8 @@
 // The ETC Response family's fixed log messages, in its category.
 namespace kestrin::Log {
 
+void etcResponseError(std::string_view message);
+
 // "Failed to parse ETC Response message with error: <text> (from <sender>)"
 void etcResponseParseFailed(std::string_view text, std::string_view sender);
 // A summary of the refusals not logged in full since the last line.

@@ -8,6 +8,11 @@
 namespace kestrin {
 using namespace logtext;
 
+KESTRIN_LOG_CATEGORY(ma2Error, logger, error, "[grandMA2] ")
+
+void Log::ma2InputConnectionAddFailed(std::string_view error) { inputConnectionAddFailed(error, &Log::ma2Error); }
+void Log::ma2InputAddFailed(std::string_view error) { inputAddFailed(error, &Log::ma2Error); }
+
 void Log::ma2MessageRefused(std::string_view text, std::string_view sender) {
     ma2Error(fmt::format("Refused a grandMA2 message: {} (from {})", e(text), e(sender)));
 }

@@ -10,6 +10,9 @@
 namespace kestrin {
 using namespace logtext;
 
+KESTRIN_LOG_CATEGORY(ma3Info, logger, info, "[grandMA3] ")
+KESTRIN_LOG_CATEGORY(ma3Error, logger, error, "[grandMA3] ")
+
 namespace {
 
 // The status and id as every transport line ends.

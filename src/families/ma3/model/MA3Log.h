@@ -14,6 +14,9 @@ class MA3Connection;
 
 namespace kestrin::Log {
 
+void ma3Info(std::string_view message);
+void ma3Error(std::string_view message);
+
 void ma3ConnectedTCP(const MA3Connection& connection);
 void ma3ListeningUDP(const MA3Connection& connection);
 // With an error the failure (error level), without it the disconnection.

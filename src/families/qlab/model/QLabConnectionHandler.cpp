@@ -1,11 +1,11 @@
 #include "families/qlab/model/QLabConnectionHandler.h"
 
 #include "families/qlab/model/QLabService.h"
+#include "families/qlab/model/QLabLog.h"
 #include "families/qlab/model/QLabWorkspace.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
-#include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 

@@ -1,11 +1,22 @@
 #include "families/qlab/model/QLabLog.h"
 
 #include "foundation/LogText.h"
+#include "models/network/ConnectionStatus.h"
 
 #include <fmt/format.h>
 
 namespace kestrin {
 using namespace logtext;
+
+namespace {
+
+std::string statusText(const ConnectionStatus& status) { return e(plainText(status)); }
+
+std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
+    return endpoint ? fmt::format("{}:{}", e(endpoint->host), endpoint->port) : std::string("server discovery");
+}
+
+} // namespace
 
 void Log::qlabInfo(std::string_view message) { networkInfo(message); }
 void Log::qlabError(std::string_view message) { networkError(message); }
@@ -19,6 +30,21 @@ void Log::qlabPeerFailure(LogRepeatFilter& filter, std::string_view prefix, std:
     if (verdict.repeats > 0) {
         qlabError(fmt::format("{}{} more ({}) from {}", prefix, verdict.repeats, kind, e(verdict.source)));
     }
+}
+
+void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                 const QUuid& id, bool view) {
+    networkInfo(fmt::format("Connected to QLab workspace using {} for connection {} ({}) | View: {}",
+                            endpointText(endpoint), statusText(status), uuidText(id), letter(view)));
+}
+void Log::qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                    const QUuid& id, std::optional<std::string_view> error) {
+    networkInfo(fmt::format("Disconnected from QLab workspace using {} for connection {} ({}){}", endpointText(endpoint),
+                            statusText(status), uuidText(id), withError(" with error: ", error)));
+}
+void Log::qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view) {
+    networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}", statusText(status),
+                            uuidText(id), letter(view)));
 }
 
 } // namespace kestrin

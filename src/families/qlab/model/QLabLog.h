@@ -4,8 +4,16 @@
 #include "models/network/NetworkLog.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class QUuid;
+
+namespace kestrin {
+class ConnectionStatus;
+} // namespace kestrin
 
 // The QLab family's log lines. Every line begins with its component's
 // prefix ("[QLab Workspace] ", "[QLab Server] ", "[QLab Discovery] ");
@@ -22,5 +30,17 @@ void qlabError(std::string_view message);
 // escaped.
 void qlabPeerFailure(LogRepeatFilter& filter, std::string_view prefix, std::string_view kind, std::string_view source,
                      std::string_view detail);
+
+// ---- Workspace sessions ("[Network] ") ----
+struct HostPort {
+    std::string host;
+    std::uint16_t port = 0;
+};
+// No endpoint means server discovery.
+void qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status, const QUuid& id,
+                            bool view);
+void qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                               const QUuid& id, std::optional<std::string_view> error = std::nullopt);
+void qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view);
 
 } // namespace kestrin::Log
