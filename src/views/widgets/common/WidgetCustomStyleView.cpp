@@ -110,7 +110,6 @@ WidgetCustomStyleViewHorizontal::WidgetCustomStyleViewHorizontal(const WidgetCus
     label_ = FormStyle::plainLabel(QString(), this);
     label_->setObjectName(QStringLiteral("customLabel"));
     strip_ = new CustomComponentEditorHorizontal(this);
-    strip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     strip_->setMinimumWidth(80);
     // Shown once its chips have been laid out.
     strip_->hide();
