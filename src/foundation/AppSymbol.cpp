@@ -231,7 +231,6 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::events: return QStringLiteral("document-open-recent");
     case AppSymbol::exportLogs: return QStringLiteral("document-send");
     case AppSymbol::help: return QStringLiteral("help-browser");
-    case AppSymbol::updates: return QStringLiteral("system-software-update");
     case AppSymbol::widgetColor: return QStringLiteral("color-select-symbolic");
     case AppSymbol::widgetFormat: return QStringLiteral("font-select-symbolic");
     case AppSymbol::widgetWarning: return QStringLiteral("dialog-warning");

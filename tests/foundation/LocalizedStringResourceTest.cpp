@@ -227,4 +227,14 @@ TEST(LocalizedStringResource, EmbeddedTablesHaveNoDuplicateKeys) {
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join('\n').toStdString();
 }
 
+// One spelling across the screens: the American one the other tables use.
+TEST(LocalizedStringResource, EmbeddedTablesSpellColorOneWay) {
+    QStringList british;
+    for (const auto& [key, text] : loadLocalizableTable(":/localizable")) {
+        if (text.other.contains(QLatin1String("colour"), Qt::CaseInsensitive))
+            british << QString::fromStdString(key) + QStringLiteral(": ") + text.other;
+    }
+    EXPECT_TRUE(british.isEmpty()) << british.join('\n').toStdString();
+}
+
 } // namespace

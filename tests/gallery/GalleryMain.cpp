@@ -2,7 +2,8 @@
 // into DIR/<screen>-<state>.png, then checks each picture: it was drawn (not
 // one flat colour) and, at the screen's minimum size, nothing in it is
 // clipped (every visible control lies inside its parent and is no smaller
-// than it needs). Exits 1 and names every fault when one is found.
+// than it needs). A screen that names the width of the panel holding it
+// (the property "kestrinPanelWidth") is drawn and checked at that width. Exits 1 and names every fault when one is found.
 //
 //   kestrin_gallery DIR [screen ...]
 //   kestrin_gallery --check-finds-faults DIR   (the check over known faults)
@@ -166,9 +167,22 @@ int draw(const std::vector<GalleryScreen>& screens, const QString& directory, co
             const QString name = screen.name + QLatin1Char('-') + state;
             auto widget = screen.make(context, state);
             widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+            // A screen shown in a panel of the application is drawn as wide
+            // as the panel, however wide it asks to be: what does not fit
+            // then lies outside its parent or is squeezed, as on screen.
+            const int panel = widget->property("kestrinPanelWidth").toInt();
+            if (panel > 0) {
+                if (auto* layout = widget->layout()) layout->setSizeConstraint(QLayout::SetNoConstraint);
+                widget->setMinimumSize(0, 0);
+            }
+            const auto heightInPanel = [&](int fallback) {
+                auto* layout = widget->layout();
+                return std::max(fallback, layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(panel) : 0);
+            };
             widget->show();
             settle();
-            widget->resize(screen.size.isValid() ? screen.size : widget->sizeHint().expandedTo(widget->minimumSizeHint()));
+            if (panel > 0) widget->resize(panel, heightInPanel(widget->sizeHint().height()));
+            else widget->resize(screen.size.isValid() ? screen.size : widget->sizeHint().expandedTo(widget->minimumSizeHint()));
             settle();
             const QString file = QDir(directory).filePath(name + QStringLiteral(".png"));
             if (!widget->grab().save(file)) faults << QStringLiteral("%1: cannot write %2").arg(name, file);
@@ -182,6 +196,7 @@ int draw(const std::vector<GalleryScreen>& screens, const QString& directory, co
             // Wrapping texts need more height at the narrowest width.
             if (auto* layout = widget->layout(); layout && layout->hasHeightForWidth())
                 minimum.setHeight(std::max(minimum.height(), layout->totalHeightForWidth(minimum.width())));
+            if (panel > 0) minimum = QSize(panel, heightInPanel(widget->minimumSizeHint().height()));
             widget->resize(minimum);
             settle();
             // Kept for a reviewer beside the full-size picture, and checked as it.
@@ -232,9 +247,22 @@ public:
     QSize minimumSizeHint() const override { return {2, 2}; }
 };
 
+// A form in a panel of the given width: a row of buttons that fits or not.
+class InPanel : public QWidget {
+public:
+    InPanel(int panel, int buttons) {
+        setProperty("kestrinPanelWidth", panel);
+        auto* layout = new QVBoxLayout(this);
+        auto* form = new QWidget(this);
+        auto* line = new QHBoxLayout(form);
+        for (int i = 0; i < buttons; ++i) line->addWidget(new QPushButton(QStringLiteral("Add Blank %1").arg(i), form));
+        layout->addWidget(form);
+    }
+};
+
 // The check itself over screens with known faults: a blank one, a clipped
-// one and one that is tiny at its minimum size must be named, a sound one
-// must not.
+// one, one that is tiny at its minimum size and one wider than its panel must
+// be named, sound ones must not.
 int checkFindsFaults(const QString& directory) {
     std::vector<GalleryScreen> screens{
         {QStringLiteral("blank"), {QStringLiteral("plain")},
@@ -245,6 +273,12 @@ int checkFindsFaults(const QString& directory) {
         {QStringLiteral("shrinking"), {QStringLiteral("tiny")},
          [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<Shrinking>(); },
          QSize(200, 60)},
+        {QStringLiteral("wide-in-panel"), {QStringLiteral("buttons")},
+         [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<InPanel>(260, 4); },
+         {}},
+        {QStringLiteral("fits-in-panel"), {QStringLiteral("buttons")},
+         [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<InPanel>(260, 1); },
+         {}},
         {QStringLiteral("sound"), {QStringLiteral("label")},
          [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> {
              auto widget = std::make_unique<QWidget>();
@@ -266,6 +300,8 @@ int checkFindsFaults(const QString& directory) {
              {QStringLiteral("clipped-narrow at"), true},
              {QStringLiteral("shrinking-tiny at its minimum size (2x2): a tiny picture"), true},
              {QStringLiteral("shrinking-tiny: "), false},
+             {QStringLiteral("wide-in-panel-buttons at 260x"), true},
+             {QStringLiteral("fits-in-panel-"), false},
              {QStringLiteral("sound-"), false}}) {
         if (named(prefix) != expected) {
             std::fprintf(stderr, "gallery check: %s was %s\n", qPrintable(prefix), expected ? "missed" : "reported");

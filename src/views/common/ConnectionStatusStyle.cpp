@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace kestrin::ConnectionStatusStyle {
 
 QColor red() { return QColor(0xE5, 0x39, 0x35); }
@@ -56,6 +58,28 @@ QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
     return pixmap;
 }
 
+// A circle around an arrow pointing down, in lines: the theme's update icons
+// are filled badges that read as a dark blot at list size.
+QPixmap downloadSymbol(const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const qreal pen = std::max<qreal>(1.2, side / 12);
+    painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle = QRectF((size.width() - side) / 2, (size.height() - side) / 2, side, side)
+                              .adjusted(pen, pen, -pen, -pen);
+    painter.drawEllipse(circle);
+    const QPointF centre = circle.center();
+    const qreal arm = circle.width() * 0.22;
+    painter.drawLine(QPointF(centre.x(), centre.y() - arm * 1.3), QPointF(centre.x(), centre.y() + arm));
+    painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    painter.drawLine(QPointF(centre.x() + arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    return pixmap;
+}
+
 // Theme names for the roles the shared table leaves without one.
 QString themeName(AppSymbol role) {
     if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
@@ -93,13 +117,16 @@ QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
         return true;
     }();
     (void)themeReady;
+    if (role == AppSymbol::updates) return downloadSymbol(tint, size);
     const QString name = themeName(role);
-    // Debian's Adwaita ships the symbolic forms only.
-    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
-    if (icon.isNull()) icon = QIcon::fromTheme(name);
+    // Debian's Adwaita ships the symbolic forms only, beside a few legacy
+    // pictures in full colour: those are drawn as they are, since a tint
+    // turns a picture into its silhouette.
+    const QIcon lines = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    const QIcon icon = lines.isNull() ? QIcon::fromTheme(name) : lines;
     if (!name.isEmpty() && !icon.isNull()) {
         const QPixmap pixmap = icon.pixmap(size);
-        if (!pixmap.isNull()) return tinted(pixmap, tint);
+        if (!pixmap.isNull()) return lines.isNull() ? pixmap : tinted(pixmap, tint);
     }
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ protected:
         // In list order: a later chip is drawn over the dragged one.
         for (const auto& block : editor_.blocks_) {
             painter.save();
-            const QPointF centre(editor_.paintedX(block) + inset, block.location.y());
+            const QPointF centre = editor_.shownCentre(editor_.paintedX(block), block.width);
             if (editor_.draggedBlock_ == block.id) {
                 painter.translate(centre);
                 painter.scale(1.1, 1.1);
@@ -120,7 +121,9 @@ CustomComponentEditorHorizontal::CustomComponentEditorHorizontal(QWidget* parent
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setWidget(canvas_);
-    setFixedHeight(int(rowHeight) + 4);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     clock_.start();
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] {
@@ -153,14 +156,72 @@ void CustomComponentEditorHorizontal::setLayout(Layout layout) {
     slides_.clear();
     blocks_ = std::move(layout.blocks);
     stackWidth_ = layout.stackWidth;
-    canvas_->setFixedSize(std::max(0, int(std::ceil(stackWidth_ + 2 * inset))), int(rowHeight) + 2);
+    wrap();
     canvas_->update();
+}
+
+std::vector<double> CustomComponentEditorHorizontal::wrapped(double available) const {
+    const auto sorted = sortedByX(blocks_);
+    if (sorted.empty()) return {0};
+    std::vector<double> starts{left(sorted.front())};
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (right(sorted[i]) - starts.back() > available) starts.push_back(left(sorted[i]));
+    }
+    return starts;
+}
+
+void CustomComponentEditorHorizontal::wrap() {
+    const int lines = lineCount();
+    // Until it is laid out it shows the one row it asks for.
+    const double available = testAttribute(Qt::WA_Resized) || isVisible() ? viewport()->width() - 2 * inset
+                                                                            : stackWidth_;
+    lineStarts_ = wrapped(available);
+    const int oneRow = std::max(0, int(std::ceil(stackWidth_ + 2 * inset)));
+    canvas_->setFixedSize(lineCount() > 1 ? std::max(viewport()->width(), 0) : oneRow,
+                          lineCount() * int(rowHeight) + 2);
+    if (lineCount() != lines) updateGeometry();
+}
+
+void CustomComponentEditorHorizontal::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // A drag in progress keeps its lines; they follow the width at its end.
+    if (!draggedBlock_) wrap();
+}
+
+QSize CustomComponentEditorHorizontal::sizeHint() const {
+    return {std::max(0, int(std::ceil(stackWidth_ + 2 * inset))), int(rowHeight) + 4};
+}
+
+QSize CustomComponentEditorHorizontal::minimumSizeHint() const {
+    double widest = 0;
+    for (const auto& block : blocks_) widest = std::max(widest, block.width);
+    return {int(std::ceil(widest + 2 * inset)), int(rowHeight) + 4};
+}
+
+int CustomComponentEditorHorizontal::heightForWidth(int width) const {
+    const QMargins frame = contentsMargins();
+    const auto lines = wrapped(width - frame.left() - frame.right() - 2 * inset).size();
+    return int(lines) * int(rowHeight) + 4;
+}
+
+QPointF CustomComponentEditorHorizontal::shownCentre(double x, double width) const {
+    const double leftEdge = x - width / 2;
+    std::size_t line = 0;
+    // A little slack: a chip laid out at a line's start belongs to it.
+    while (line + 1 < lineStarts_.size() && lineStarts_[line + 1] <= leftEdge + 0.5) ++line;
+    return {x - lineStarts_[line] + inset, double(line) * rowHeight + rowHeight / 2};
+}
+
+double CustomComponentEditorHorizontal::alongRow(QPointF point) const {
+    const int line = std::clamp(int(std::floor(point.y() / rowHeight)), 0, lineCount() - 1);
+    return lineStarts_[std::size_t(line)] + point.x() - inset;
 }
 
 QPointF CustomComponentEditorHorizontal::canvasOffset() const { return canvas_->pos(); }
 
 QRectF CustomComponentEditorHorizontal::chipRect(const Block& block) const {
-    return QRectF(left(block) + inset, block.location.y() - chipHeight / 2, block.width, chipHeight)
+    const QPointF centre = shownCentre(block.location.x(), block.width);
+    return QRectF(centre.x() - block.width / 2, centre.y() - chipHeight / 2, block.width, chipHeight)
         .translated(canvas_->pos());
 }
 
@@ -233,6 +294,7 @@ void CustomComponentEditorHorizontal::dragEnded(const Block& dragged) {
     const double newLeft = at == sorted.begin() ? 0 : right(*(at - 1)) + gap;
     if (Block* stored = find(dragged)) stored->location.setX(newLeft + dragged.width / 2);
     blocks_ = sortedByX(blocks_);
+    wrap();
     canvas_->update();
     std::vector<CustomComponent> components;
     for (const auto& block : blocks_) components.push_back(block.customComponent);
@@ -250,7 +312,7 @@ void CustomComponentEditorHorizontal::pressed(QPointF point) {
             return;
         }
         pressedChip_ = it->id;
-        pressX_ = point.x();
+        pressX_ = alongRow(point);
         dragChanged(*it, 0);
         return;
     }
@@ -258,7 +320,7 @@ void CustomComponentEditorHorizontal::pressed(QPointF point) {
 
 void CustomComponentEditorHorizontal::moved(QPointF point) {
     if (!pressedChip_) return;
-    if (const Block* block = findById(*pressedChip_)) dragChanged(*block, point.x() - pressX_);
+    if (const Block* block = findById(*pressedChip_)) dragChanged(*block, alongRow(point) - pressX_);
 }
 
 void CustomComponentEditorHorizontal::released(QPointF point) {
@@ -284,6 +346,7 @@ void CustomComponentEditorHorizontal::released(QPointF point) {
     // with nothing to hand back, and the next one starts afresh.
     draggedBlock_.reset();
     startLocation_.reset();
+    wrap();
     canvas_->update();
 }
 

@@ -4,6 +4,7 @@
 #include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -134,9 +135,44 @@ int FormSection::labelWidth() const {
     return width;
 }
 
+namespace {
+
+// The form a section belongs to: the page a scroll area shows, or the
+// window. Every section in it shares one label column.
+QWidget* formOf(QWidget* section) {
+    QWidget* form = section;
+    for (QWidget* up = section->parentWidget(); up; up = up->parentWidget()) {
+        if (form->isWindow()) break;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up) break;
+        form = up;
+    }
+    return form;
+}
+
+// A row of the form itself, not one inside another row's content.
+bool outermost(const FormRow* row, const QWidget* form) {
+    for (const QWidget* up = row->parentWidget(); up && up != form; up = up->parentWidget()) {
+        if (qobject_cast<const FormRow*>(up)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void FormSection::alignLabels() {
-    const int width = std::max(labelWidth(), minimumLabelWidth_);
-    for (auto* row : rows_) {
+    // The rows of every section, and those a section holds inside a part of
+    // its own (a font editor, the placement editor), line up.
+    QWidget* form = formOf(this);
+    auto sections = form->findChildren<FormSection*>();
+    if (auto* self = qobject_cast<FormSection*>(form)) sections << self;
+    std::vector<FormRow*> rows;
+    for (auto* row : form->findChildren<FormRow*>()) {
+        if (outermost(row, form)) rows.push_back(row);
+    }
+    int width = 0;
+    for (const auto* section : std::as_const(sections)) width = std::max(width, section->minimumLabelWidth_);
+    for (const auto* row : rows) width = std::max(width, row->label()->sizeHint().width());
+    for (auto* row : rows) {
         if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
     }
 }

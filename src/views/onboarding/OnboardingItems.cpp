@@ -15,7 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QToolButton>
@@ -261,10 +262,17 @@ OnboardingEulaSheet::OnboardingEulaSheet(QWidget* parent) : QDialog(parent) {
         read = !decode.hasError();
     }
     if (!read) shownText_ = text("ONBOARDING_EULA_NOT_FOUND_WARNING");
-    auto* body = new QPlainTextEdit(this);
+    auto* body = new QTextEdit(this);
     body->setObjectName("onboardingEulaText");
     body->setReadOnly(true);
-    body->setPlainText(shownText_);
+    // The agreement is written in Markdown and read as the document it
+    // describes; markup in it stays text, so nothing it holds runs as HTML.
+    if (read) {
+        body->document()->setMarkdown(shownText_, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                                   QTextDocument::MarkdownNoHTML));
+    } else {
+        body->setPlainText(shownText_);
+    }
     body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(body, 1);
     WindowPlacement::place(*this, {560, 480});

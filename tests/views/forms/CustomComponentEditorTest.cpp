@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTest>
@@ -242,6 +243,35 @@ TEST_F(ChipEditorTest, ADisabledEditorTakesNoDrag) {
     drag(0, QPoint(200, 0));
     EXPECT_TRUE(handedBack.empty());
     EXPECT_EQ(labels(host), (std::vector<QString>{"A", "B"}));
+}
+
+TEST_F(ChipEditorTest, ChipsGoOnOverMoreLinesWhereTheWidthRunsOutAndDragAcrossThem) {
+    lay(components({"Address", "Position X", "Position Y", "Position Z", "Rotation"}));
+    const int narrow = editor.minimumSizeHint().width() + 20;
+    editor.resize(narrow, editor.heightForWidth(narrow));
+    QCoreApplication::processEvents();
+    ASSERT_GT(editor.lineCount(), 1);
+    EXPECT_EQ(editor.heightForWidth(narrow), editor.lineCount() * int(Editor::rowHeight) + 4);
+    EXPECT_LT(editor.minimumSizeHint().width(), editor.sizeHint().width());
+    // Every chip is in sight: none runs past the edge or under another.
+    std::vector<QRectF> shown;
+    for (const auto& b : editor.currentBlocks()) {
+        const QRectF rect = editor.chipRect(b);
+        EXPECT_TRUE(QRectF(editor.rect()).contains(rect)) << b.customComponent.labelBrief.toStdString();
+        for (const auto& other : shown) EXPECT_FALSE(rect.intersects(other));
+        shown.push_back(rect);
+    }
+    // The last chip, on a later line, dragged up to the start of the first.
+    ASSERT_GT(editor.chipRect(block("Rotation")).top(), editor.chipRect(block("Address")).top());
+    drag(4, body(0) - body(4) - QPoint(10, 0));
+    ASSERT_EQ(handedBack.size(), 1u);
+    EXPECT_EQ(labels(host),
+              (std::vector<QString>{"Rotation", "Address", "Position X", "Position Y", "Position Z"}));
+    // Wide enough again, one line.
+    lay(host);
+    editor.resize(editor.sizeHint().width() + 10, 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.lineCount(), 1);
 }
 
 } // namespace

@@ -20,10 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
 namespace kestrin {
 namespace {
@@ -210,8 +214,25 @@ TEST_F(OnboardingEulaTest, TheLinkAsksForTheSheetWhichShowsTheAgreementOrTheWarn
     OnboardingEulaSheet shipped;
     EXPECT_TRUE(shipped.shownText().startsWith(QStringLiteral("# Kestrin licence agreement")))
         << "the shipped file, as written";
-
+    // Shown as the document its Markdown describes: a heading, not "# ".
+    auto* body = shipped.findChild<QTextEdit*>(QStringLiteral("onboardingEulaText"));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->document()->toPlainText().startsWith(QStringLiteral("Kestrin licence agreement")));
+    EXPECT_EQ(body->document()->firstBlock().blockFormat().headingLevel(), 1);
+    // Markup in the file is shown as text, never run as HTML.
     const QString saved = OnboardingEulaSheet::agreementPath();
+    const QString marked = QString::fromStdString((folder() / "marked.md").string());
+    {
+        QFile file(marked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# Terms\n\nKeep <b>two</b> recordings.\n");
+    }
+    OnboardingEulaSheet::agreementPath() = marked;
+    OnboardingEulaSheet markup;
+    auto* markupBody = markup.findChild<QTextEdit*>(QStringLiteral("onboardingEulaText"));
+    ASSERT_TRUE(markupBody);
+    EXPECT_TRUE(markupBody->document()->toPlainText().contains(QStringLiteral("Keep <b>two</b> recordings.")));
+
     OnboardingEulaSheet::agreementPath() = QString::fromStdString((folder() / "missing.md").string());
     OnboardingEulaSheet missing;
     OnboardingEulaSheet::agreementPath() = saved;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/tracking/AutoPointWidgets.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
+#include "views/widgets/common/WidgetCustomStyleView.h"
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +137,30 @@ TYPED_TEST_P(AutoPointWidgetEditorTest, MarksDifferingValuesAndWritesAnEditIntoE
     }));
 }
 
+TYPED_TEST_P(AutoPointWidgetEditorTest, ThePreviewShowsASampleOfTheTextInTheWidgetsUnits) {
+    using W = typename TestFixture::W;
+    auto widgets = this->template added<W>(1);
+    this->settle();
+    auto* editor = this->template open<TypeParam>({widgets[0]});
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->customStyleView() && editor->customStyleView()->horizontal());
+    auto* preview = editor->customStyleView()->horizontal()->preview();
+    const auto metres = formatAutoPointPosition(1250, AutoPointPositionUnit::meters, true, 3);
+    EXPECT_EQ(preview->text(), autoPointSampleText(*widgets[0]));
+    EXPECT_TRUE(preview->text().contains(metres)) << preview->text().toStdString();
+    EXPECT_TRUE(preview->text().contains(W::defaultAddress()));
+    EXPECT_FALSE(preview->text().contains(localized("COMMON_COMPONENT_BRIEF_SPACE"))) << "a value, not the pieces";
+    // It follows the units chosen.
+    TestFixture::choose(editor->positionUnitsRow()->picker(), "COMMON_UNIT_FULL_FEET");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview->text().contains(formatAutoPointPosition(1250, AutoPointPositionUnit::feet, true, 3)))
+        << preview->text().toStdString();
+}
+
 REGISTER_TYPED_TEST_SUITE_P(AutoPointWidgetEditorTest, ShowsOneWidgetWithItsPiecesAndWritesNothing,
                             TheDigitRowsTakeWholeNumbersFromZeroToNineIntoEveryWidget,
-                            MarksDifferingValuesAndWritesAnEditIntoEveryWidget);
+                            MarksDifferingValuesAndWritesAnEditIntoEveryWidget,
+                            ThePreviewShowsASampleOfTheTextInTheWidgetsUnits);
 
 } // namespace
 } // namespace kestrin::test

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace kestrin::test {
@@ -36,6 +39,7 @@ protected:
         context = std::make_unique<WidgetInspectorContext>(WidgetInspectorContext{*scene, *document, {}, {}});
     }
     void TearDown() override {
+        inspector.reset();
         detail.reset();
         drainWidgetQueue();
         TempFolder::TearDown();
@@ -65,6 +69,29 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
         return editor;
     }
+    // The selection's editor in the main window's inspector at its narrowest
+    // (260 wide, as the window leaves it at 1280): the controls that reach
+    // past the panel's edges, where the operator has to scroll sideways.
+    QStringList cutInInspector(const WidgetSelection& selection) {
+        inspector = std::make_unique<WidgetDetailHost>(*context);
+        inspector->resize(260, 900);
+        inspector->showWidgets(selection);
+        inspector->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(inspector.get()));
+        QCoreApplication::processEvents();
+        auto* area = inspector->findChild<QScrollArea*>();
+        QStringList cut;
+        if (!area || !area->widget()) return {QStringLiteral("no editor")};
+        for (auto* control : area->widget()->findChildren<QWidget*>()) {
+            const bool operated = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                  qobject_cast<QComboBox*>(control);
+            if (!operated || !control->isVisibleTo(area->widget())) continue;
+            const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
+            if (shown.left() < 0 || shown.right() >= area->viewport()->width())
+                cut << QString::fromLatin1(control->metaObject()->className()) + QLatin1Char('#') + control->objectName();
+        }
+        return cut;
+    }
     static void choose(MixedPicker* picker, int row) {
         Q_EMIT picker->activated(row);
         QCoreApplication::processEvents();
@@ -84,6 +111,7 @@ protected:
     std::unique_ptr<SceneViewModel> scene;
     std::unique_ptr<WidgetInspectorContext> context;
     std::unique_ptr<SettingsWidgetsDetailEditor> detail;
+    std::unique_ptr<WidgetDetailHost> inspector;
 };
 
 } // namespace kestrin::test

@@ -1,6 +1,7 @@
 #include "families/cuelight/views/CueLightWidgetEditor.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
@@ -170,8 +171,18 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     auto* row = new CueLightWidgetEditorRow(slot, state_);
     row->setObjectName(QStringLiteral("cueLightSlotRow"));
     rows_.push_back(row);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 4, 4, 4);
+    // The row's pieces go on over more lines in a narrow inspector; each
+    // label stays with its field.
+    auto* flow = new FlowLayout(row, 6, 4);
+    flow->setContentsMargins(4, 4, 4, 4);
+    QHBoxLayout* line = nullptr;
+    const auto piece = [&] {
+        auto* group = new QWidget(row);
+        line = new QHBoxLayout(group);
+        line->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(group);
+    };
+    piece();
     line->addWidget(plainLabel(QStringLiteral("\u2261")));
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL")));
     std::weak_ptr<CueLightWidgetSlot> weak = slot;
@@ -186,6 +197,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     });
     line->addWidget(name, 1);
 
+    piece();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL")));
     auto* number = new QLineEdit(QString::number(slot->light()));
     number->setObjectName(QStringLiteral("cueLightSlotLightField"));
@@ -219,6 +231,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     step(QStringLiteral("\u2212"), "cueLightSlotLightDown", -1);
     step(QStringLiteral("+"), "cueLightSlotLightUp", 1);
 
+    piece();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL")));
     auto* selection = new QComboBox;
     selection->setObjectName(QStringLiteral("cueLightSlotColorPicker"));
@@ -277,6 +290,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     connect(remove, &QToolButton::clicked, row, [weak] {
         if (auto s = weak.lock()) s->deleteItem();
     });
+    piece();
     line->addWidget(remove);
     return row;
 }
@@ -302,8 +316,21 @@ void CueLightWidgetEditorGroups::rebuild() {
         auto* column = new QVBoxLayout(row);
         column->setContentsMargins(4, 6, 4, 6);
         auto* header = new QHBoxLayout;
+        header->setContentsMargins(0, 0, 0, 0);
         header->addWidget(plainLabel(QStringLiteral("\u2261")));
         std::weak_ptr<CueLightWidgetSlot> weak = item;
+        // A group's header goes on over two lines in a narrow inspector: the
+        // name, then its buttons.
+        FlowLayout* headerFlow = nullptr;
+        if (item->slots()) {
+            auto* box = new QWidget(row);
+            headerFlow = new FlowLayout(box, 6, 4);
+            headerFlow->setContentsMargins(0, 0, 0, 0);
+            auto* nameGroup = new QWidget(box);
+            nameGroup->setLayout(header);
+            headerFlow->addWidget(nameGroup);
+            column->addWidget(box);
+        }
         if (item->slots()) {
             header->addWidget(plainLabel(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL")));
             auto* name = new QLineEdit(item->name());
@@ -315,7 +342,10 @@ void CueLightWidgetEditorGroups::rebuild() {
                 if (auto s = weak.lock()) s->setName(text);
             });
             header->addWidget(name);
-            header->addStretch();
+            auto* buttons = new QWidget(row);
+            header = new QHBoxLayout(buttons);
+            header->setContentsMargins(0, 0, 0, 0);
+            headerFlow->addWidget(buttons);
             auto* add = new QPushButton(L("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
             add->setObjectName(QStringLiteral("cueLightAddSlotButton"));
             connect(add, &QPushButton::clicked, row, [weak] {
@@ -332,7 +362,7 @@ void CueLightWidgetEditorGroups::rebuild() {
             if (auto s = weak.lock()) s->deleteItem();
         });
         header->addWidget(remove);
-        column->addLayout(header);
+        if (!headerFlow) column->addLayout(header);
         if (!item->isBlank() && item->slots()) {
             auto* slotStack = new QVBoxLayout;
             slotStack->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
@@ -194,8 +195,18 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
                                                          DiGiCoStripWidgetEditorSlots& list, QWidget* parent)
     : QWidget(parent), slot_(std::move(slot)), list_(list) {
     setObjectName(QStringLiteral("digicoStripSlotRow"));
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(8, 8, 8, 8);
+    // The row's pieces go on over more lines in a narrow inspector; a label
+    // stays with its field.
+    auto* flow = new FlowLayout(this, 6, 4);
+    flow->setContentsMargins(8, 8, 8, 8);
+    QHBoxLayout* line = nullptr;
+    const auto piece = [&] {
+        auto* group = new QWidget(this);
+        line = new QHBoxLayout(group);
+        line->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(group);
+    };
+    piece();
     auto* handle = new QLabel;
     handle->setObjectName(QStringLiteral("digicoStripSlotHandle"));
     handle->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonReorderHandle,
@@ -209,7 +220,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         auto* bus = new QLabel(label(widget->settings().busType));
         bus->setTextFormat(Qt::PlainText);
         line->addWidget(bus);
-        line->addStretch();
+        piece();
         auto* number = new QLineEdit(QString::number(slot_->channelNumber()));
         number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
         number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
@@ -252,6 +263,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
                 number->setText(QString::number(s->channelNumber()));
         });
     }
+    piece();
     auto* remove = new QPushButton(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
     remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
     std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;

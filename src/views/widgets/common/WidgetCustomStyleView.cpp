@@ -94,6 +94,12 @@ void WidgetCustomStyles::move(const std::set<std::size_t>& offsets, std::size_t 
     for (auto* style : live()) style->move(offsets, destination);
 }
 
+QString WidgetCustomStyles::previewText() const {
+    if (preview_) return preview_();
+    auto* first = reference();
+    return first ? first->subtitle() : QString();
+}
+
 void WidgetCustomStyles::replaceComponents(const std::vector<WidgetCustomComponentWrapper>& components) const {
     for (auto* style : live()) style->replaceComponents(components);
 }
@@ -110,7 +116,6 @@ WidgetCustomStyleViewHorizontal::WidgetCustomStyleViewHorizontal(const WidgetCus
     label_ = FormStyle::plainLabel(QString(), this);
     label_->setObjectName(QStringLiteral("customLabel"));
     strip_ = new CustomComponentEditorHorizontal(this);
-    strip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     strip_->setMinimumWidth(80);
     // Shown once its chips have been laid out.
     strip_->hide();
@@ -198,7 +203,7 @@ void WidgetCustomStyleViewHorizontal::refresh() {
     label_->setText(styles_.label("WIDGET_COMMON_CUSTOM_LABEL"));
     previewRow_->setLabelText(styles_.label("WIDGET_COMMON_CUSTOM_PREVIEW_LABEL"));
     auto* reference = styles_.reference();
-    preview_->setText(reference ? reference->subtitle() : QString());
+    preview_->setText(styles_.previewText());
     const auto ids = reference ? std::optional(reference->encodeIds()) : std::nullopt;
     if (ids != laidOutIds_) refreshBlocks();
 }
@@ -339,7 +344,7 @@ void WidgetCustomStyleViewVertical::moveOffsets(const std::set<std::size_t>& off
 void WidgetCustomStyleViewVertical::refresh() {
     previewLabel_->setText(styles_.label("WIDGET_COMMON_CUSTOM_PREVIEW_LABEL"));
     auto* reference = styles_.reference();
-    preview_->setText(reference ? reference->subtitle() : QString());
+    preview_->setText(styles_.previewText());
     QStringList labels;
     if (reference) {
         for (const auto& component : reference->components()) labels << component.label.resolved();
@@ -432,7 +437,14 @@ void WidgetCustomStyleView::openList() {
     if (vertical_) stack_->setCurrentWidget(vertical_);
 }
 
+void WidgetCustomStyleView::setPreview(std::function<QString()> preview) {
+    styles_.setPreview(std::move(preview));
+    refresh();
+}
+
 void WidgetCustomStyleView::refresh() {
+    if (horizontal_) horizontal_->refresh();
+    if (vertical_) vertical_->refresh();
     if (!navigation_) return;
     if (auto* label = navigation_->findChild<QLabel*>(QStringLiteral("rowLabel"))) {
         label->setText(styles_.label("WIDGET_COMMON_CUSTOM_LABEL"));

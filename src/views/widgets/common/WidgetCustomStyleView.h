@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -42,9 +43,14 @@ public:
     void remove(const std::set<std::size_t>& offsets) const;
     void move(const std::set<std::size_t>& offsets, std::size_t destination) const;
     void replaceComponents(const std::vector<WidgetCustomComponentWrapper>& components) const;
+    // What the preview shows: the given text where the kind makes a sample,
+    // else the reference's pieces by their brief labels.
+    void setPreview(std::function<QString()> preview) { preview_ = std::move(preview); }
+    QString previewText() const;
 
 private:
     std::vector<QPointer<WidgetCustomStyleCommon>> styles_;
+    std::function<QString()> preview_;
 };
 
 // The inline editor: the label, the strip of pieces (drag to reorder, remove
@@ -137,6 +143,8 @@ public:
 
     // None counts as regular.
     void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
+    // A sample of the widgets' text for the preview (none: the pieces).
+    void setPreview(std::function<QString()> preview);
     void refresh();
 
     // None while not in use.

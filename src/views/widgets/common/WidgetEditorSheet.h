@@ -16,20 +16,27 @@
 
 namespace kestrin {
 
-// What the families' widget-editor gallery screens share: a column holding
-// one kind's editor over fixture widgets, keeping the widgets alive.
+// The narrowest panel a widget editor is shown in: the main window's
+// inspector column at its least.
+inline constexpr int widgetEditorPanelWidth = 260;
+
+// What the families' widget-editor gallery screens share: a column as wide as
+// the inspector holding one kind's editor over fixture widgets, keeping the
+// widgets alive. The gallery draws it at that width however wide the editor
+// asks to be, so an editor wider than its panel shows as clipped.
 template <class W>
 class WidgetEditorSheet : public QWidget {
 public:
     WidgetEditorSheet(std::vector<std::shared_ptr<W>> widgets, QWidget* editor) : widgets_(std::move(widgets)) {
+        setProperty("kestrinPanelWidth", widgetEditorPanelWidth);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->addWidget(editor);
         layout->addStretch(1);
     }
     QSize sizeHint() const override {
-        const int height = hasHeightForWidth() ? heightForWidth(420) : QWidget::sizeHint().height();
-        return {420, std::max(height, QWidget::sizeHint().height())};
+        const int height = hasHeightForWidth() ? heightForWidth(widgetEditorPanelWidth) : QWidget::sizeHint().height();
+        return {widgetEditorPanelWidth, std::max(height, QWidget::sizeHint().height())};
     }
 
 private:

@@ -137,6 +137,16 @@ TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
     EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
 }
 
+TEST_F(CueLightWidgetEditorTest, TheEditorFitsTheInspectorAtItsNarrowest) {
+    auto widget = added<W>(1).front();
+    widget->groups().front()->addSlot();
+    widget->addBlank();
+    widget->addGroup();
+    settle();
+    const auto cut = cutInInspector({widget});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
     auto widget = added<W>(1).front();
     widget->common().setEnabled(false);

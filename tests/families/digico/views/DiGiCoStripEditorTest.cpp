@@ -4,12 +4,15 @@
 // renumbers, removes and reorders slots by dragging a row onto a divider.
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -141,6 +144,32 @@ std::vector<int> highlighted(const DiGiCoStripWidgetEditorSlots& list) {
     for (auto* d : list.dividers())
         if (d->isHighlighted()) out.push_back(d->index());
     return out;
+}
+
+TEST_F(DiGiCoStripEditorTest, EverySectionSharesOneLabelColumnAndTheEditorFitsTheInspector) {
+    const auto w = added<DiGiCoStripWidget>(1).front();
+    w->addChannelSlot();
+    w->addBlankSlot();
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({w});
+    ASSERT_TRUE(editor);
+    QCoreApplication::processEvents();
+    // The channel label, fader and status drawer sections and the shared
+    // ones: every label as wide as the widest, so the fields start at one x.
+    std::map<int, QStringList> widths;
+    for (auto* row : detail->findChildren<FormRow*>()) {
+        if (!row->isVisibleTo(detail.get()) || row->isStacked() || row->label()->text().isEmpty()) continue;
+        widths[row->label()->width()] << row->label()->text();
+    }
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.size(), 1u) << [&] {
+        std::string out;
+        for (const auto& [width, labels] : widths) out += std::to_string(width) + ": " + labels.join(", ").toStdString() + "\n";
+        return out;
+    }();
+
+    const auto cut = cutInInspector({w});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {

@@ -30,12 +30,11 @@ TEST(ETCResponseTimecodeWidget, PresetTemplatesAndSubtitlesRunTheirPiecesTogethe
     auto widget = timecodeWidget();
     EXPECT_EQ(widget->style(), Style::tc_hhmmssFF);
     EXPECT_EQ(widget->common().name(), L("WIDGET_ETC_RESPONSE_TIMECODE_TITLE"));
-    const QString brief = L("COMMON_TIMECODE_COMPONENT_BRIEF_HH") + L("COMMON_COMPONENT_BRIEF_COLON") +
-                          L("COMMON_TIMECODE_COMPONENT_BRIEF_MM") + L("COMMON_COMPONENT_BRIEF_COLON") +
-                          L("COMMON_TIMECODE_COMPONENT_BRIEF_SS") + L("COMMON_COMPONENT_BRIEF_PERIOD") +
-                          L("COMMON_TIMECODE_COMPONENT_BRIEF_FF");
-    const QString lead = L("COMMON_COMPONENT_BRIEF_COLON") + L("COMMON_COMPONENT_BRIEF_SPACE");
-    const QString fr = L("COMMON_COMPONENT_BRIEF_SPACE") + L("COMMON_TIMECODE_COMPONENT_BRIEF_FRACTIONS");
+    // A preset's name: the pieces' brief labels, its separators as they are.
+    const QString brief = L("COMMON_TIMECODE_COMPONENT_BRIEF_HH") + ":" + L("COMMON_TIMECODE_COMPONENT_BRIEF_MM") + ":" +
+                          L("COMMON_TIMECODE_COMPONENT_BRIEF_SS") + "." + L("COMMON_TIMECODE_COMPONENT_BRIEF_FF");
+    const QString lead = QStringLiteral(": ");
+    const QString fr = " " + L("COMMON_TIMECODE_COMPONENT_BRIEF_FRACTIONS");
     struct Case {
         Style style;
         QString formatter;
