@@ -174,5 +174,39 @@ TEST_F(LTCPipeSourceTest, ALostSourceIsRetriedAndKeptInTheSettings) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
+// Drop-frame timecode that stops at 00:10:59;29: the widgets are given the
+// labels drop-frame timecode goes on with, never one it leaves out.
+TEST_F(LTCPipeSourceTest, FreewheelingAcrossADropFrameMinuteMakesOnlyDropFrameLabels) {
+    connection->setFreewheel(true);
+    connection->setNumberFramesToFreewheel(10);
+    connection->interactionDebouncer().cancel();
+    handler->restart();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    const auto feed = play(test::encodedTimecode(29.97, LTC_TV_525_60, 5, 0, 10, 55));
+    ASSERT_TRUE(feed->isOpen());
+    const auto made = [&] {
+        const auto message = handler->timecodeMessage();
+        return message && message->m == 11 && message->f >= 5;
+    };
+    ASSERT_TRUE(test::spinUntil(made, 15s)) << "no frames made after the signal ended";
+    std::vector<LinearTimecodeMessage> afterMinute;
+    bool sawLast = false;
+    feeds->queue()->sync([] {});
+    for (const auto& update : widget->updates()) {
+        if (!update) continue;
+        if (update->m == 10 && update->s == 59 && update->f == 29) sawLast = true;
+        if (update->m == 11) afterMinute.push_back(*update);
+    }
+    ASSERT_TRUE(sawLast) << "the last received label never reached the widgets";
+    ASSERT_GE(afterMinute.size(), 4u);
+    EXPECT_EQ(afterMinute.front().f, 2) << "the first made label";
+    for (const auto& message : afterMinute) {
+        EXPECT_EQ(message.frameRate, TimecodeFrameRate::df30);
+        EXPECT_EQ(message.s, 0);
+        EXPECT_GE(message.f, 2) << "a label drop-frame timecode leaves out";
+        EXPECT_TRUE(message.errorCorrected || message.f == 2) << message.f;
+    }
+}
+
 } // namespace
 } // namespace kestrin
