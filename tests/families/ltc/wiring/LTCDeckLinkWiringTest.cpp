@@ -15,6 +15,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
+#include "app/cuefeeds/CueFeedFrames.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
 
@@ -135,10 +136,10 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
 // changes, and its answer reaches the recording's audio and video choices,
 // the stored choices, the recording screen's entry and every other reader of
 // the card; a refusal reaches only the readers.
-class LTCDeckLinkOptionsTest : public LTCDeckLinkWiringTest {
+class LTCDeckLinkOptionsTest : public test::EndToEndHomeTest {
 protected:
     void SetUp() override {
-        LTCDeckLinkWiringTest::SetUp();
+        EndToEndHomeTest::SetUp();
         api->browser->plug(card);
         AppCoordinator::useDeckLinkApi(api);
         settings.setVideoCaptureDevice(VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
@@ -166,7 +167,8 @@ protected:
         if (coordinator) coordinator->stop(true);
         test::spinFor(50ms);
         coordinator.reset();
-        LTCDeckLinkWiringTest::TearDown();
+        AppCoordinator::useDeckLinkApi(nullptr);
+        EndToEndHomeTest::TearDown();
     }
     // The operator picks options of the same card in the connection's editor.
     void choose(const QString& connection, int channels) {
