@@ -9,6 +9,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
 #include <brellow/CaptureSession.h>
@@ -40,6 +41,12 @@ public:
     }
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
+    }
+    void whenAudioSourcesChange(std::function<void()> changed) override {
+        auto* model = recording();
+        if (!model) return;
+        QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(),
+                         std::move(changed), Qt::SingleShotConnection);
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
                                   int channel) override {

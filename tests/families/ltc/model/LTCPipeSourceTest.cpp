@@ -174,6 +174,25 @@ TEST_F(LTCPipeSourceTest, ALostSourceIsRetriedAndKeptInTheSettings) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
+// The source is not listed yet when the connection starts: nothing fails,
+// and the source is read as soon as the recording's sources change.
+TEST_F(LTCPipeSourceTest, ASourceListedAfterTheFirstStartIsTakenUpWhenItAppears) {
+    const auto before = test::appLines().size();
+    services->sources.present.clear();
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    ASSERT_EQ(services->sourceWaiters.size(), 1u);
+
+    services->sources.present.insert(QString::fromStdString(source.name()));
+    services->sourcesChanged();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    const auto feed = play(test::encodedTimecode(25, LTC_TV_625_50, 12, 9));
+    ASSERT_TRUE(feed->isOpen());
+    EXPECT_TRUE(decodedHour(9, 8s)) << "no timecode from the source that appeared";
+    EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for Linear Timecode with error").empty());
+    EXPECT_EQ(test::appLinesSince(before, "Listening for Linear Timecode for connection").size(), 1u);
+}
+
 // Drop-frame timecode that stops at 00:10:59;29: the widgets are given the
 // labels drop-frame timecode goes on with, never one it leaves out.
 TEST_F(LTCPipeSourceTest, FreewheelingAcrossADropFrameMinuteMakesOnlyDropFrameLabels) {
