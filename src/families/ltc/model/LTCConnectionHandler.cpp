@@ -235,8 +235,7 @@ bool LTCConnectionHandler::mayStillAppear(const AudioCaptureDevice& device) cons
 
 void LTCConnectionHandler::startWhenSourcesChange() {
     if (waitingForSources_ || !services_) return;
-    waitingForSources_ = true;
-    services_->whenAudioSourcesChange([weak = weak_from_this()] {
+    waitingForSources_ = services_->whenAudioSourcesChange([weak = weak_from_this()] {
         const auto handler = weak.lock();
         if (!handler) return;
         handler->waitingForSources_ = false;

@@ -42,11 +42,12 @@ public:
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
     }
-    void whenAudioSourcesChange(std::function<void()> changed) override {
+    bool whenAudioSourcesChange(std::function<void()> changed) override {
         auto* model = recording();
-        if (!model) return;
+        if (!model) return false;
         QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(),
                          std::move(changed), Qt::SingleShotConnection);
+        return true;
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
                                   int channel) override {

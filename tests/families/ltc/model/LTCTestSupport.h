@@ -91,7 +91,10 @@ public:
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override { return std::nullopt; }
     // Waiting for the sources to change; sourcesChanged() runs them once.
     std::vector<std::function<void()>> sourceWaiters;
-    void whenAudioSourcesChange(std::function<void()> changed) override { sourceWaiters.push_back(std::move(changed)); }
+    bool whenAudioSourcesChange(std::function<void()> changed) override {
+        sourceWaiters.push_back(std::move(changed));
+        return true;
+    }
     void sourcesChanged() {
         for (auto& waiter : std::exchange(sourceWaiters, {})) waiter();
     }
