@@ -118,11 +118,14 @@ bool LTCConnectionHandler::isStartRequired() {
     switch (device.framework) {
     case CaptureFramework::avFoundation: {
         auto* model = services_->frameworkModel(CaptureFramework::avFoundation);
+        auto* cameras = dynamic_cast<AVFModel*>(model);
         if (tappedDeviceId_) {
             // The recording moved to another source, or stopped.
-            auto* cameras = dynamic_cast<AVFModel*>(model);
             if (!cameras || !cameras->recordsAudioOf(*tappedDeviceId_)) return true;
         } else if (!receiver_->isRunning()) {
+            return true;
+        } else if (cameras && cameras->recordsAudioOf(device.uniqueId)) {
+            // The recording took the source since: read it from there, not twice.
             return true;
         }
         return !model || !model->discoveredAudioDevice(device);
@@ -211,6 +214,8 @@ void LTCConnectionHandler::start() {
     if (!error) error = registerTimecodeObserver(device, connection->audioChannel());
     if (!error) {
         hasListened_ = true;
+        // A source read on its own may be taken by the recording in a moment.
+        if (receiver_->isRunning()) startWhenSourcesChange();
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, {});
         return;

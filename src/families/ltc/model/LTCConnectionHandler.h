@@ -126,7 +126,7 @@ private:
     void resetInputLater();
     // A sound-server source missing at the first start, within the grace.
     bool mayStillAppear(const AudioCaptureDevice& device) const;
-    // Starts again as soon as the recording's sources change.
+    // Starts again as soon as the recording's sources or its own audio device change.
     void startWhenSourcesChange();
     void reportStatus(bool success, const QString& error);
     void pushTimecode(const std::optional<LinearTimecodeMessage>& message);

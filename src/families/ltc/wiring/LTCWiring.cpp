@@ -45,8 +45,11 @@ public:
     bool whenAudioSourcesChange(std::function<void()> changed) override {
         auto* model = recording();
         if (!model) return false;
-        QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(),
-                         std::move(changed), Qt::SingleShotConnection);
+        // Whichever comes first; a second call finds nothing left to start.
+        QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(), changed,
+                         Qt::SingleShotConnection);
+        QObject::connect(model, &RecordingModel::audioCaptureDeviceChanged, model, std::move(changed),
+                         Qt::SingleShotConnection);
         return true;
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
