@@ -21,13 +21,23 @@ double TimecodeFrameAndRate::value() const {
            static_cast<double>(frame.seconds) + static_cast<double>(frame.frame) / framesPerSecond;
 }
 
+namespace {
+
+// Drop-frame numbering leaves out the first labels of every minute but each
+// tenth: two at 30 frames a second, four at 60. No other count drops any.
+unsigned droppedLabels(bool dropFrame, unsigned framesInSecond) {
+    if (!dropFrame || framesInSecond % 30 != 0) return 0;
+    return framesInSecond / 15;
+}
+
+} // namespace
+
 TimecodeFrameAndRate TimecodeFrameAndRate::next(bool errorCorrected) const {
     // An integer count carried at the rate: adding intervals to a value in
     // seconds drifts and can name a frame equal to the rate.
     const double whole = std::round(framesPerSecond);
     const auto framesInSecond = whole >= 1 && whole <= 255 ? static_cast<unsigned>(whole) : 1u;
     TimecodeFrameAndRate result = *this;
-    result.frame.dropFrame = false;
     result.frame.errorCorrected = errorCorrected;
     unsigned number = static_cast<unsigned>(frame.frame) + 1;
     if (number < framesInSecond) {
@@ -42,6 +52,9 @@ TimecodeFrameAndRate TimecodeFrameAndRate::next(bool errorCorrected) const {
     result.frame.seconds = 0;
     if (frame.minutes + 1 < 60) {
         result.frame.minutes = static_cast<std::uint8_t>(frame.minutes + 1);
+        // A label drop-frame timecode never shows is never made up either.
+        if (result.frame.minutes % 10 != 0)
+            result.frame.frame = static_cast<std::uint8_t>(droppedLabels(frame.dropFrame, framesInSecond));
         return result;
     }
     result.frame.minutes = 0;
@@ -172,7 +185,6 @@ void Freewheeler::timerFired() {
     }
     TimecodeFrameAndRate made = *timerFrame_;
     made.frame.errorCorrected = consecutiveFreewheeledCount() > 0;
-    made.frame.dropFrame = false;
     timerFrame_ = made.next(false);
     process(made, true, scheduler_->now());
 }
@@ -208,7 +220,9 @@ void Freewheeler::process(const TimecodeFrameAndRate& frame, bool freewheeled, F
     const auto expectedDate = frameHistory_.back().date +
                               std::chrono::duration_cast<FreewheelScheduler::TimePoint::duration>(
                                   std::chrono::duration<double>(1.0 / last.framesPerSecond));
-    const double expected = last.value() + last.interval();
+    // The label after the last one: across a drop-frame minute that is two
+    // frames further on in label seconds than one interval.
+    const double expected = last.next(false).value();
     const double interval = last.interval();
     const double value = frame.value();
     if (isWithinTimeMargin(now, expectedDate, interval) && isWithinValueMargin(value, expected, interval)) {

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -165,6 +166,65 @@ TEST_F(FreewheelerTest, MadeFramesCarryIntoSecondsAndPastMidnight) {
         ASSERT_LT(frame.frame.frame, 30);
     }
     EXPECT_EQ(timecodeOf(frame.frame), (Timecode{0, 1, 0, 0}));
+}
+
+TimecodeFrameAndRate dropFrameAt(int hours, int minutes, int seconds, int frame, double fps = 29.97) {
+    TimecodeFrameAndRate made = at(hours, minutes, seconds, frame, fps);
+    made.frame.dropFrame = true;
+    return made;
+}
+
+// After the signal is lost, the made-up labels are those drop-frame timecode
+// shows: the first two numbers of a minute are left out but at each tenth
+// minute; no other rate leaves any out.
+TEST_F(FreewheelerTest, MadeFramesFollowDropFrameNumbering) {
+    struct Case {
+        const char* what;
+        TimecodeFrameAndRate last;
+        std::vector<Timecode> made;
+    };
+    const Case cases[] = {
+        {"drop-frame minute", dropFrameAt(0, 10, 59, 28), {{0, 10, 59, 29}, {0, 11, 0, 2}, {0, 11, 0, 3}}},
+        {"drop-frame tenth minute", dropFrameAt(0, 9, 59, 28), {{0, 9, 59, 29}, {0, 10, 0, 0}, {0, 10, 0, 1}}},
+        {"drop-frame hour", dropFrameAt(0, 59, 59, 28), {{0, 59, 59, 29}, {1, 0, 0, 0}, {1, 0, 0, 1}}},
+        {"drop-frame past midnight", dropFrameAt(23, 59, 59, 29), {{24, 0, 0, 0}, {24, 0, 0, 1}, {24, 0, 0, 2}}},
+        {"drop-frame within a second", dropFrameAt(0, 11, 0, 2), {{0, 11, 0, 3}, {0, 11, 0, 4}, {0, 11, 0, 5}}},
+        {"30 non-drop", at(0, 10, 59, 28, 30), {{0, 10, 59, 29}, {0, 11, 0, 0}, {0, 11, 0, 1}}},
+        {"29.97 without the flag", at(0, 10, 59, 28, 29.97), {{0, 10, 59, 29}, {0, 11, 0, 0}, {0, 11, 0, 1}}},
+        {"25 with the flag", dropFrameAt(0, 10, 59, 23, 25), {{0, 10, 59, 24}, {0, 11, 0, 0}, {0, 11, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        RecordingReceiver local;
+        std::mutex localLock;
+        Freewheeler wheel(localLock, clock);
+        wheel.setReceiver(&local);
+        wheel.setActive(true);
+        wheel.setNumberFramesToFreewheel(3);
+        wheel.receive(c.last);
+        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(3.5e9 / c.last.framesPerSecond)));
+        auto times = local.times();
+        ASSERT_EQ(times.size(), 4u) << c.what;
+        times.erase(times.begin());
+        EXPECT_EQ(times, c.made) << c.what;
+        for (std::size_t i = 1; i < local.frames.size(); ++i)
+            EXPECT_EQ(local.frames[i].dropFrame, c.last.frame.dropFrame) << c.what << " " << i;
+        EXPECT_TRUE(local.errors.empty()) << c.what << ": " << local.errors.front();
+    }
+}
+
+// Received drop-frame timecode across a minute: the label after ;29 is ;02,
+// which is the frame expected, not a jump to be refused.
+TEST_F(FreewheelerTest, TakesReceivedDropFrameLabelsAcrossAMinute) {
+    const std::vector<TimecodeFrameAndRate> sent{dropFrameAt(0, 10, 59, 28), dropFrameAt(0, 10, 59, 29),
+                                                 dropFrameAt(0, 11, 0, 2), dropFrameAt(0, 11, 0, 3)};
+    for (const auto& frame : sent) {
+        // On the timer's own period: each tick makes the label that is then received.
+        if (&frame != &sent.front()) clock->advance(std::chrono::nanoseconds(std::llround(1e9 / 29.97)));
+        freewheeler.receive(frame);
+    }
+    EXPECT_EQ(receiver.times(),
+              (std::vector<Timecode>{{0, 10, 59, 28}, {0, 10, 59, 29}, {0, 11, 0, 2}, {0, 11, 0, 3}}));
+    EXPECT_TRUE(receiver.errors.empty()) << receiver.errors.front();
 }
 
 TEST_F(FreewheelerTest, KeepsAShortHistory) {

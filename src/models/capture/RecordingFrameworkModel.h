@@ -219,16 +219,29 @@ public:
     virtual void acknowledgeFormatChange() = 0;
 };
 
+// What a change made for a device's timecode readers left on that device:
+// the options its readers now get, and, when the device also serves the
+// recording, its audio options and its video connection.
+struct CaptureTimecodeConnectionUpdate {
+    AudioConnectionState timecode;
+    std::optional<AudioConnectionState> audio;
+    std::optional<QString> videoConnection;
+};
+struct CaptureTimecodeChannelsUpdate {
+    AudioConnectionState timecode;
+    std::optional<AudioConnectionState> audio;
+};
+
 // Sources whose audio inputs also feed timecode readers (capture cards):
 // another connection or channel count for a device those readers use,
 // whether or not it is the recording's audio device.
 class RecordingFrameworkTimecode {
 public:
     virtual ~RecordingFrameworkTimecode() = default;
-    virtual std::optional<CaptureDeviceConnectionError>
+    virtual CaptureResult<CaptureTimecodeConnectionUpdate, CaptureDeviceConnectionError>
     updateTimecodeAudioConnection(const RecordingFrameworkDevice& device, const QString& connection) = 0;
-    virtual std::optional<CaptureDeviceChannelsError> updateTimecodeAudioChannels(const RecordingFrameworkDevice& device,
-                                                                                  int channels) = 0;
+    virtual CaptureResult<CaptureTimecodeChannelsUpdate, CaptureDeviceChannelsError>
+    updateTimecodeAudioChannels(const RecordingFrameworkDevice& device, int channels) = 0;
 };
 
 class RecordingFrameworkExposure {

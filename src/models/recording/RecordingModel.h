@@ -492,6 +492,7 @@ private:
     void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
+    void adoptTimecodeCardAudio(const AudioCaptureDevice& device);
     void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
     void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();

@@ -7,6 +7,8 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/recording/RecordingViewModel.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <set>
 
@@ -92,20 +94,69 @@ void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& devi
     if (const auto follower = timecodeAudioDeviceFollower_.lock()) follower->followTimecodeAudioDevice(device);
 }
 
+namespace {
+AudioCaptureDevice withOptions(const AudioCaptureDevice& device, const AudioConnectionState& state) {
+    return AudioCaptureDevice{device.framework, device.uniqueId, true, {state.connection, state.channelsPerFrame}};
+}
+} // namespace
+
+// The recording's audio device and the stored choice take the card's new
+// audio options when the card is also the recording's sound.
+void RecordingModel::adoptTimecodeCardAudio(const AudioCaptureDevice& device) {
+    storeAudioCaptureDevice(device);
+    if (deviceSettings_ && !(deviceSettings_->audioCaptureDevice() == device)) deviceSettings_->setAudioCaptureDevice(device);
+}
+
 // Only a framework that changes audio connections and timecode channels on
 // the card carries these changes; for the others they end here.
 void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) {
     RecordingFrameworkModel* model = frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
-    if (!timecode) return;
-    if (const auto found = model->discoveredAudioDevice(device)) timecode->updateTimecodeAudioConnection(*found, connection);
+    if (!timecode || !capability<RecordingFrameworkConnection>(model)) return;
+    const auto found = model->discoveredAudioDevice(device);
+    if (!found) return;
+    const auto result = timecode->updateTimecodeAudioConnection(*found, connection);
+    if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
+        // The other readers of the card still show what the operator chose.
+        if (*error == CaptureDeviceConnectionError::failedToChangeConnection) updateAudioTimecodeObservers(device);
+        return;
+    }
+    const auto& update = std::get<CaptureTimecodeConnectionUpdate>(result);
+    const AudioCaptureDevice applied = withOptions(device, update.timecode);
+    view_->setActiveAudioCaptureDevice(applied);
+    if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
+    if (update.videoConnection) {
+        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+                                       {*update.videoConnection}};
+        storeVideoCaptureDevice(video);
+        if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
+    }
+    updateAudioTimecodeObservers(applied);
 }
+
 void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) {
     RecordingFrameworkModel* model = frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
-    if (!timecode) return;
-    if (const auto found = model->discoveredAudioDevice(device))
-        timecode->updateTimecodeAudioChannels(*found, channelsPerFrame);
+    if (!timecode || !capability<RecordingFrameworkChannels>(model)) return;
+    const auto found = model->discoveredAudioDevice(device);
+    if (!found) return;
+    // The recording's own sound changes format too: held back, and looked at again.
+    const bool switching = device == audioCaptureDevice_;
+    if (switching) {
+        beginAudioSwitching();
+        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+    }
+    const auto result = timecode->updateTimecodeAudioChannels(*found, channelsPerFrame);
+    if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) {
+        if (*error == CaptureDeviceChannelsError::failedToChangeChannels) updateAudioTimecodeObservers(device);
+    } else {
+        const auto& update = std::get<CaptureTimecodeChannelsUpdate>(result);
+        const AudioCaptureDevice applied = withOptions(device, update.timecode);
+        view_->setActiveAudioCaptureDevice(applied);
+        if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
+        updateAudioTimecodeObservers(applied);
+    }
+    if (switching) QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });
 }
 
 } // namespace kestrin

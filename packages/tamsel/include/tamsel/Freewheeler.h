@@ -25,7 +25,8 @@ struct TimecodeFrameAndRate {
     // Length of one frame in seconds.
     double interval() const { return 1.0 / framesPerSecond; }
     // The frame after this one, the frame number carrying into the seconds at
-    // the rate; hours are not wrapped at 24.
+    // the rate; a drop-frame label skips the numbers drop-frame timecode
+    // leaves out at the start of a minute. Hours are not wrapped at 24.
     TimecodeFrameAndRate next(bool errorCorrected) const;
 
     friend bool operator==(const TimecodeFrameAndRate&, const TimecodeFrameAndRate&) = default;

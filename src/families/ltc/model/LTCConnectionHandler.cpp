@@ -118,11 +118,14 @@ bool LTCConnectionHandler::isStartRequired() {
     switch (device.framework) {
     case CaptureFramework::avFoundation: {
         auto* model = services_->frameworkModel(CaptureFramework::avFoundation);
+        auto* cameras = dynamic_cast<AVFModel*>(model);
         if (tappedDeviceId_) {
             // The recording moved to another source, or stopped.
-            auto* cameras = dynamic_cast<AVFModel*>(model);
             if (!cameras || !cameras->recordsAudioOf(*tappedDeviceId_)) return true;
         } else if (!receiver_->isRunning()) {
+            return true;
+        } else if (cameras && cameras->recordsAudioOf(device.uniqueId)) {
+            // The recording took the source since: read it from there, not twice.
             return true;
         }
         return !model || !model->discoveredAudioDevice(device);
@@ -199,25 +202,50 @@ void LTCConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
+    if (!firstStart_) firstStart_ = clock_();
     resetInputLater();
     removeTimecodeObservers();
+    const AudioCaptureDevice device = connection->audioCaptureDevice();
     {
         std::lock_guard lock(inputDeviceMutex_);
-        inputDevice_ = connection->audioCaptureDevice();
+        inputDevice_ = device;
     }
-    auto error = startAudioInput(connection->audioCaptureDevice());
-    if (!error) error = registerTimecodeObserver(connection->audioCaptureDevice(), connection->audioChannel());
+    auto error = startAudioInput(device);
+    if (!error) error = registerTimecodeObserver(device, connection->audioChannel());
     if (!error) {
+        hasListened_ = true;
+        // A source read on its own may be taken by the recording in a moment.
+        if (receiver_->isRunning()) startWhenSourcesChange();
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, {});
         return;
     }
     closeInputs();
+    if (*error == noDeviceFound()) {
+        // Taken up when it appears, not at the next revival.
+        startWhenSourcesChange();
+        if (mayStillAppear(device)) return;
+    }
     // The set-up stays as the operator made it: a refusal now may pass on the next revival.
     const auto failed = ConnectionStatus::disconnected(*error);
     if (connection->info().status() == failed) return;
     connection->info().setStatus(failed);
     reportStatus(false, *error);
+}
+
+bool LTCConnectionHandler::mayStillAppear(const AudioCaptureDevice& device) const {
+    if (hasListened_ || device.framework != CaptureFramework::avFoundation || !firstStart_) return false;
+    return clock_() - *firstStart_ < sourceListingGrace;
+}
+
+void LTCConnectionHandler::startWhenSourcesChange() {
+    if (waitingForSources_ || !services_) return;
+    waitingForSources_ = services_->whenAudioSourcesChange([weak = weak_from_this()] {
+        const auto handler = weak.lock();
+        if (!handler) return;
+        handler->waitingForSources_ = false;
+        handler->revive();
+    });
 }
 
 std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device) {

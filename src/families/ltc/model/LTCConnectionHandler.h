@@ -46,6 +46,10 @@ public:
     // How long an NDI sender may be out of sight before the input is opened again.
     static constexpr auto ndiSourceMissingLimit = std::chrono::seconds(12);
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The sound server's sources come in a moment after launch: one not
+    // listed yet at the first start is waited for this long before its
+    // absence is a failure.
+    static constexpr auto sourceListingGrace = std::chrono::seconds(10);
 
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
@@ -120,6 +124,10 @@ private:
     std::optional<QString> startNDIInput(RecordingFrameworkModel* model, const NDISource& source);
     void closeNDIInput();
     void resetInputLater();
+    // A sound-server source missing at the first start, within the grace.
+    bool mayStillAppear(const AudioCaptureDevice& device) const;
+    // Starts again as soon as the recording's sources or its own audio device change.
+    void startWhenSourcesChange();
     void reportStatus(bool success, const QString& error);
     void pushTimecode(const std::optional<LinearTimecodeMessage>& message);
     // On the class queue.
@@ -137,6 +145,10 @@ private:
     std::shared_ptr<NDIReceiver> ndiReceiver_;
     std::optional<std::chrono::steady_clock::time_point> ndiSourceMissingSince_;
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    // The first start and whether any start succeeded; main thread.
+    std::optional<std::chrono::steady_clock::time_point> firstStart_;
+    bool hasListened_ = false;
+    bool waitingForSources_ = false;
     // Written on the main thread, compared with each NDI buffer's sender on the class queue.
     // The device start opened, for the class queue, which must not read the connection.
     std::mutex inputDeviceMutex_;

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,10 @@ public:
     virtual std::optional<AudioCaptureDevice> recordingAudioDevice() const = 0;
     // A capture session of the handler's own for a sound-server source.
     virtual std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const = 0;
+    // Calls `changed` once, on the main thread, the next time the recording's
+    // list of audio sources or its own audio device changes; false, and
+    // never called, without a recording model.
+    virtual bool whenAudioSourcesChange(std::function<void()> changed) = 0;
 
     // The recording's register of timecode readers (one entry per handler).
     virtual void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,

@@ -9,6 +9,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
 #include <brellow/CaptureSession.h>
@@ -40,6 +41,16 @@ public:
     }
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
+    }
+    bool whenAudioSourcesChange(std::function<void()> changed) override {
+        auto* model = recording();
+        if (!model) return false;
+        // Whichever comes first; a second call finds nothing left to start.
+        QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(), changed,
+                         Qt::SingleShotConnection);
+        QObject::connect(model, &RecordingModel::audioCaptureDeviceChanged, model, std::move(changed),
+                         Qt::SingleShotConnection);
+        return true;
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
                                   int channel) override {

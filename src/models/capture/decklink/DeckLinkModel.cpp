@@ -970,11 +970,13 @@ DeckLinkModel::updateAudioChannels(const AudioCaptureDeviceOptions& options, boo
                                       timecodeOptions(change.timecode)};
 }
 
-std::optional<CaptureDeviceChannelsError> DeckLinkModel::updateTimecodeAudioChannels(const RecordingFrameworkDevice& device,
-                                                                                     int channels) {
+CaptureResult<CaptureTimecodeChannelsUpdate, CaptureDeviceChannelsError>
+DeckLinkModel::updateTimecodeAudioChannels(const RecordingFrameworkDevice& device, int channels) {
     const auto result = applyTimecodeAudioChannels(channels, device);
     if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) return *error;
-    return std::nullopt;
+    const auto& change = std::get<AudioChannelsChange>(result);
+    // The change always names the card's timecode input.
+    return CaptureTimecodeChannelsUpdate{timecodeOptions(change.timecode).value_or(AudioConnectionState{}), change.audio};
 }
 
 // ============================================================================
@@ -1168,11 +1170,13 @@ DeckLinkModel::updateAudioConnection(const QString& connection) {
                                         timecodeOptions(change.timecode)};
 }
 
-std::optional<CaptureDeviceConnectionError>
+CaptureResult<CaptureTimecodeConnectionUpdate, CaptureDeviceConnectionError>
 DeckLinkModel::updateTimecodeAudioConnection(const RecordingFrameworkDevice& device, const QString& connection) {
     const auto result = applyAudioConnection(connection, device);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) return *error;
-    return std::nullopt;
+    const auto& change = std::get<AudioConnectionChange>(result);
+    return CaptureTimecodeConnectionUpdate{timecodeOptions(change.timecode).value_or(AudioConnectionState{}),
+                                           change.audio, change.videoConnection};
 }
 
 // ============================================================================

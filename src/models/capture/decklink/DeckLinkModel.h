@@ -203,10 +203,10 @@ public:
     void permitPassingFrames();
 
     // RecordingFrameworkTimecode
-    std::optional<CaptureDeviceConnectionError> updateTimecodeAudioConnection(const RecordingFrameworkDevice& device,
-                                                                              const QString& connection) override;
-    std::optional<CaptureDeviceChannelsError> updateTimecodeAudioChannels(const RecordingFrameworkDevice& device,
-                                                                          int channels) override;
+    CaptureResult<CaptureTimecodeConnectionUpdate, CaptureDeviceConnectionError>
+    updateTimecodeAudioConnection(const RecordingFrameworkDevice& device, const QString& connection) override;
+    CaptureResult<CaptureTimecodeChannelsUpdate, CaptureDeviceChannelsError>
+    updateTimecodeAudioChannels(const RecordingFrameworkDevice& device, int channels) override;
     CaptureResult<AudioConnectionChange, CaptureDeviceConnectionError>
     applyAudioConnection(const QString& connection, const RecordingFrameworkDevice& device);
     CaptureResult<AudioChannelsChange, CaptureDeviceChannelsError>

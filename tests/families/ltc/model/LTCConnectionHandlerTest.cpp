@@ -97,11 +97,27 @@ TEST_F(LTCHandlerTest, ADisabledConnectionOpensNothingAndShowsDisabled) {
 // shows the failure once however often the revival tries, and reads again
 // when the source is there.
 TEST_F(LTCHandlerTest, AMissingSourceIsReportedOnceAndKeptForTheNextRevival) {
+    auto now = std::chrono::steady_clock::now();
+    handler->setClock([&now] { return now; });
     const AudioCaptureDevice device{CaptureFramework::avFoundation, QStringLiteral("gone"), false, {}};
     connection->setAudioCaptureDevice(device);
     connection->interactionDebouncer().cancel();
     const auto before = test::appLines().size();
     handler->start();
+    // Not listed yet at the first start: waited for, without a failure.
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 0);
+    EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for Linear Timecode with error").empty());
+    EXPECT_EQ(services->sourceWaiters.size(), 1u);
+    now += LTCConnectionHandler::sourceListingGrace - 1ms;
+    ASSERT_TRUE(handler->isStartRequired());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    EXPECT_EQ(services->sourceWaiters.size(), 1u) << "one wait however often it starts";
+
+    // Still missing once the sources had time to be listed.
+    now += 1ms;
+    handler->revive();
     const auto status = connection->info().status();
     EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
     for (int i = 0; i < 3; ++i) {

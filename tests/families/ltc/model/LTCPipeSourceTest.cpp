@@ -174,5 +174,58 @@ TEST_F(LTCPipeSourceTest, ALostSourceIsRetriedAndKeptInTheSettings) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
+// The source is not listed yet when the connection starts: nothing fails,
+// and the source is read as soon as the recording's sources change.
+TEST_F(LTCPipeSourceTest, ASourceListedAfterTheFirstStartIsTakenUpWhenItAppears) {
+    const auto before = test::appLines().size();
+    services->sources.present.clear();
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    ASSERT_EQ(services->sourceWaiters.size(), 1u);
+
+    services->sources.present.insert(QString::fromStdString(source.name()));
+    services->sourcesChanged();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    const auto feed = play(test::encodedTimecode(25, LTC_TV_625_50, 12, 9));
+    ASSERT_TRUE(feed->isOpen());
+    EXPECT_TRUE(decodedHour(9, 8s)) << "no timecode from the source that appeared";
+    EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for Linear Timecode with error").empty());
+    EXPECT_EQ(test::appLinesSince(before, "Listening for Linear Timecode for connection").size(), 1u);
+}
+
+// Drop-frame timecode that stops at 00:10:59;29: the widgets are given the
+// labels drop-frame timecode goes on with, never one it leaves out.
+TEST_F(LTCPipeSourceTest, FreewheelingAcrossADropFrameMinuteMakesOnlyDropFrameLabels) {
+    connection->setFreewheel(true);
+    connection->setNumberFramesToFreewheel(10);
+    connection->interactionDebouncer().cancel();
+    handler->restart();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    const auto feed = play(test::encodedTimecode(29.97, LTC_TV_525_60, 5, 0, 10, 55));
+    ASSERT_TRUE(feed->isOpen());
+    const auto made = [&] {
+        const auto message = handler->timecodeMessage();
+        return message && message->m == 11 && message->f >= 5;
+    };
+    ASSERT_TRUE(test::spinUntil(made, 15s)) << "no frames made after the signal ended";
+    std::vector<LinearTimecodeMessage> afterMinute;
+    bool sawLast = false;
+    feeds->queue()->sync([] {});
+    for (const auto& update : widget->updates()) {
+        if (!update) continue;
+        if (update->m == 10 && update->s == 59 && update->f == 29) sawLast = true;
+        if (update->m == 11) afterMinute.push_back(*update);
+    }
+    ASSERT_TRUE(sawLast) << "the last received label never reached the widgets";
+    ASSERT_GE(afterMinute.size(), 4u);
+    EXPECT_EQ(afterMinute.front().f, 2) << "the first made label";
+    for (const auto& message : afterMinute) {
+        EXPECT_EQ(message.frameRate, TimecodeFrameRate::df30);
+        EXPECT_EQ(message.s, 0);
+        EXPECT_GE(message.f, 2) << "a label drop-frame timecode leaves out";
+        EXPECT_TRUE(message.errorCorrected || message.f == 2) << message.f;
+    }
+}
+
 } // namespace
 } // namespace kestrin

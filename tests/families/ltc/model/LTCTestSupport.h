@@ -89,6 +89,15 @@ public:
         return const_cast<FakeCameras*>(&sources);
     }
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override { return std::nullopt; }
+    // Waiting for the sources to change; sourcesChanged() runs them once.
+    std::vector<std::function<void()>> sourceWaiters;
+    bool whenAudioSourcesChange(std::function<void()> changed) override {
+        sourceWaiters.push_back(std::move(changed));
+        return true;
+    }
+    void sourcesChanged() {
+        for (auto& waiter : std::exchange(sourceWaiters, {})) waiter();
+    }
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
     }

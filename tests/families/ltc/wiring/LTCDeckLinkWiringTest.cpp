@@ -15,6 +15,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
+#include "app/cuefeeds/CueFeedFrames.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
 
@@ -129,6 +130,124 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
 
     coordinator.stop(true);
     test::spinFor(50ms);
+}
+
+// An edit of a connection that reads the recording's own card: the card
+// changes, and its answer reaches the recording's audio and video choices,
+// the stored choices, the recording screen's entry and every other reader of
+// the card; a refusal reaches only the readers.
+class LTCDeckLinkOptionsTest : public test::EndToEndHomeTest {
+protected:
+    void SetUp() override {
+        EndToEndHomeTest::SetUp();
+        api->browser->plug(card);
+        AppCoordinator::useDeckLinkApi(api);
+        settings.setVideoCaptureDevice(VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                          {QStringLiteral("SDI")}});
+        settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                          {QStringLiteral("SDI (Embedded)"), 2}});
+        coordinator = std::make_unique<AppCoordinator>();
+        coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+        coordinator->setDeviceSettings(&settings);
+        coordinator->start(false);
+        model = coordinator->recordingModel();
+        ASSERT_TRUE(test::spinUntil([&] { return model->audioCaptureDevice().framework == CaptureFramework::blackmagic &&
+                                                 coordinator->networkModel()->isRunning(); },
+                                    10s));
+        const AudioCaptureDevice onCard{CaptureFramework::blackmagic, QStringLiteral("42"), false, {}};
+        edited = ltcConnection(onCard, 2);
+        other = ltcConnection(onCard, 1);
+        coordinator->portableSettings()->setConnections({EquatableConnection{edited}, EquatableConnection{other}});
+        ASSERT_TRUE(test::spinUntil([&] { return edited->info().status() == ConnectionStatus::listening() &&
+                                                 other->info().status() == ConnectionStatus::listening(); },
+                                    10s));
+        ASSERT_EQ(model->audioTimecodeObservers().size(), 2u);
+    }
+    void TearDown() override {
+        if (coordinator) coordinator->stop(true);
+        test::spinFor(50ms);
+        coordinator.reset();
+        AppCoordinator::useDeckLinkApi(nullptr);
+        EndToEndHomeTest::TearDown();
+    }
+    // The operator picks options of the same card in the connection's editor.
+    void choose(const QString& connection, int channels) {
+        edited->setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                         {connection, channels}});
+        edited->interactionDebouncer().cancel();
+    }
+    std::optional<AudioCaptureDevice> screenEntry() const {
+        for (const auto& entry : model->view().audioCaptureDevicesList())
+            if (entry.device.framework == CaptureFramework::blackmagic && entry.device.uniqueId == QStringLiteral("42"))
+                return entry.device;
+        return std::nullopt;
+    }
+
+    std::shared_ptr<test::FakeDeckLinkApi> api = std::make_shared<test::FakeDeckLinkApi>();
+    std::shared_ptr<FakeDeckLinkCard> card = makeCard(42);
+    DeviceSettings settings;
+    std::unique_ptr<AppCoordinator> coordinator;
+    RecordingModel* model = nullptr;
+    std::shared_ptr<LTCConnection> edited;
+    std::shared_ptr<LTCConnection> other;
+};
+
+TEST_F(LTCDeckLinkOptionsTest, AnotherConnectionMovesTheRecordingsSoundAndPictureWithTheCard) {
+    // The embedded sound of the other input moves the card's picture too.
+    choose(QStringLiteral("HDMI (Embedded)"), 2);
+    ASSERT_EQ(card->captureActiveVideoConnection(), std::optional<QString>(QStringLiteral("HDMI")));
+    const AudioCaptureDevice applied{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                     {QStringLiteral("HDMI (Embedded)"), 2}};
+    EXPECT_EQ(model->audioCaptureDevice(), applied);
+    EXPECT_EQ(settings.audioCaptureDevice(), applied);
+    const VideoCaptureDevice picture{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("HDMI")}};
+    EXPECT_EQ(model->videoCaptureDevice(), picture);
+    EXPECT_EQ(settings.videoCaptureDevice(), picture);
+    EXPECT_EQ(screenEntry(), std::optional(applied));
+    EXPECT_EQ(other->audioCaptureDevice(), applied);
+    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, applied);
+    // The readers' channels are still those of the recording's sound.
+    EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
+              (std::set<std::int64_t>{0, 1}));
+}
+
+TEST_F(LTCDeckLinkOptionsTest, ARefusedConnectionReachesOnlyTheOtherReaders) {
+    const AudioCaptureDevice recorded = model->audioCaptureDevice();
+    const VideoCaptureDevice picture = model->videoCaptureDevice();
+    card->refuseAudioConnection = true;
+    choose(QStringLiteral("AES/EBU"), 2);
+    const AudioCaptureDevice requested{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                       {QStringLiteral("AES/EBU"), 2}};
+    EXPECT_EQ(other->audioCaptureDevice(), requested);
+    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, requested);
+    EXPECT_EQ(model->audioCaptureDevice(), recorded);
+    EXPECT_EQ(settings.audioCaptureDevice(), recorded);
+    EXPECT_EQ(model->videoCaptureDevice(), picture);
+    EXPECT_EQ(screenEntry(), std::optional(recorded));
+}
+
+TEST_F(LTCDeckLinkOptionsTest, AnotherChannelCountGoesToTheCardAndHoldsTheRecordingsSoundWhileItChanges) {
+    choose(QStringLiteral("SDI (Embedded)"), 8);
+    const AudioCaptureDevice eight{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                   {QStringLiteral("SDI (Embedded)"), 8}};
+    EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 8u);
+    EXPECT_EQ(model->audioCaptureDevice(), eight);
+    EXPECT_EQ(settings.audioCaptureDevice(), eight);
+    EXPECT_EQ(screenEntry(), std::optional(eight));
+    EXPECT_EQ(other->audioCaptureDevice(), eight);
+    ASSERT_TRUE(test::spinUntil([&] { return !model->stateSnapshot().audioSwitching; }, 5s))
+        << "the recording's sound stays held back";
+
+    // Asked for the recording's own device as it stands: its sound is held
+    // back for a moment and its format looked at again.
+    model->modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = true; });
+    model->changeTimecodeAudioDeviceOptions(model->audioCaptureDevice(), 2);
+    EXPECT_TRUE(model->stateSnapshot().audioSwitching);
+    EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
+    EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 2u);
+    EXPECT_EQ(model->audioCaptureDevice().options.channelsPerFrame, 2);
+    EXPECT_TRUE(test::spinUntil([&] { return !model->stateSnapshot().audioSwitching; }, 5s))
+        << "the recording's sound stays held back";
 }
 
 } // namespace

@@ -103,6 +103,17 @@ TEST(LTCRecordingSource, TheRecordingsOwnSourceIsReadFromItsCaptureAndOpenedOnce
     EXPECT_EQ(handler->openDeviceId(), id);
     EXPECT_FALSE(handler->recordingAudioDeviceId());
 
+    // The recording takes the source again: the timecode moves back to its capture.
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, id, false, {}});
+    ASSERT_TRUE(test::spinUntil([&] { return capture->recordsAudioOf(id); }, 5s));
+    EXPECT_TRUE(handler->isStartRequired());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(handler->recordingAudioDeviceId(), id);
+    EXPECT_FALSE(handler->openDeviceId());
+    EXPECT_TRUE(test::spinUntil([&] { return recordStreams(source.name()) == 1; }, 5s))
+        << "the source is still opened twice";
+
     handler->stop();
     capture->stop();
     videoCaptureQueue()->sync([] {});
