@@ -2,7 +2,9 @@
 
 #include "foundation/MainQueue.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <atomic>
 
 namespace kestrin {
@@ -171,7 +173,12 @@ QString AppEvent::copyText() const {
            QStringLiteral("] ") + dateText(date) + QStringLiteral(" - ") + message.resolved();
 }
 
-EventStore::EventStore(QObject* parent) : QObject(parent) {}
+EventStore::EventStore(QObject* parent) : QObject(parent), pendingTimer_(new QTimer(this)) {
+    pendingTimer_->setSingleShot(true);
+    connect(pendingTimer_, &QTimer::timeout, this, [this] {
+        if (takePending()) notify();
+    });
+}
 
 namespace {
 std::atomic<EventStore*> installedStore{nullptr};
@@ -191,7 +198,7 @@ void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedSt
     // The date is the moment of posting; the store is looked up again on the
     // main thread, so a store that goes away meanwhile is never touched here.
     postToMain([event = AppEvent::make(severity, category, std::move(message))]() mutable {
-        if (auto* store = EventStore::installed()) store->insertEvent(std::move(event));
+        if (auto* store = EventStore::installed()) store->insertPostedEvent(std::move(event));
     });
 }
 
@@ -199,23 +206,59 @@ void EventStore::post(AppEventSeverity severity, AppEventCategory category, Loca
     AppEvent event = AppEvent::make(severity, category, std::move(message));
     // Always queued, also on the main thread, so the caller never sees the
     // event before post returns; a store destroyed meanwhile drops it.
-    postToMain(this, [this, event = std::move(event)]() mutable { insertEvent(std::move(event)); });
+    postToMain(this, [this, event = std::move(event)]() mutable { insertPostedEvent(std::move(event)); });
 }
 
 void EventStore::insertEvent(AppEvent event) {
+    takePending();
     events_.insert(events_.begin(), std::move(event));
     if (events_.size() > capacity) {
         events_.resize(capacity);
     }
+    notify();
+}
+
+void EventStore::insertPostedEvent(AppEvent event) {
+    pending_.push_back(std::move(event));
+    // Those pushed out of the list anyway need not be kept.
+    if (pending_.size() > capacity) pending_.pop_front();
+    if (pendingTimer_->isActive()) return;
+    const auto since = sinceNotified_.isValid() ? std::chrono::milliseconds(sinceNotified_.elapsed())
+                                                : notificationInterval;
+    if (since >= notificationInterval) {
+        takePending();
+        notify();
+    } else {
+        pendingTimer_->start(notificationInterval - since);
+    }
+}
+
+bool EventStore::takePending() {
+    if (pending_.empty()) return false;
+    const std::size_t kept = std::min(events_.size(), capacity - pending_.size());
+    std::vector<AppEvent> merged;
+    merged.reserve(pending_.size() + kept);
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) merged.push_back(std::move(*it));
+    std::move(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(kept), std::back_inserter(merged));
+    events_ = std::move(merged);
+    pending_.clear();
+    return true;
+}
+
+void EventStore::notify() {
+    pendingTimer_->stop();
+    sinceNotified_.start();
     Q_EMIT eventsChanged();
 }
 
 void EventStore::clear() {
-    if (events_.empty()) {
+    const bool held = !pending_.empty();
+    pending_.clear();
+    if (events_.empty() && !held) {
         return;
     }
     events_.clear();
-    Q_EMIT eventsChanged();
+    notify();
 }
 
 std::vector<AppEvent> EventStore::filteredEvents() const {

@@ -4,8 +4,12 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QUuid>
 
+#include <chrono>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -40,10 +44,15 @@ struct AppEvent {
 
 // The operator-visible event log: newest first, at most 500 entries, not saved.
 // Read and changed on the main thread; post() may be called from any thread.
+//
+// Posted events that arrive faster than notificationInterval are gathered and
+// inserted together, with one eventsChanged, so that a burst of events costs
+// the list a few rebuilds a second, not one per event.
 class EventStore : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t capacity = 500;
+    static constexpr std::chrono::milliseconds notificationInterval{250};
 
     explicit EventStore(QObject* parent = nullptr);
     ~EventStore() override;
@@ -55,7 +64,11 @@ public:
 
     // Returns at once; the event is inserted later on the main thread.
     void post(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
+    // At once, with its own eventsChanged (after any posted ones still held).
     void insertEvent(AppEvent event);
+    // The main-thread end of post(): inserted now when the last notification
+    // is older than notificationInterval, else with the others held until then.
+    void insertPostedEvent(AppEvent event);
     void clear();
 
     const std::vector<AppEvent>& events() const { return events_; }
@@ -72,7 +85,14 @@ Q_SIGNALS:
     void selectedCategoryChanged();
 
 private:
+    // Moves the held events in; true when there were any.
+    bool takePending();
+    void notify();
+
     std::vector<AppEvent> events_;
+    std::deque<AppEvent> pending_; // oldest first, at most capacity
+    QTimer* pendingTimer_;
+    QElapsedTimer sinceNotified_;
     std::optional<AppEventSeverity> selectedSeverity_;
     std::optional<AppEventCategory> selectedCategory_;
 };
