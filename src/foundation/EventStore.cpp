@@ -2,9 +2,7 @@
 
 #include "foundation/MainQueue.h"
 
-#include <algorithm>
 #include <array>
-#include <iterator>
 #include <atomic>
 
 namespace kestrin {
@@ -175,9 +173,7 @@ QString AppEvent::copyText() const {
 
 EventStore::EventStore(QObject* parent) : QObject(parent), pendingTimer_(new QTimer(this)) {
     pendingTimer_->setSingleShot(true);
-    connect(pendingTimer_, &QTimer::timeout, this, [this] {
-        if (takePending()) notify();
-    });
+    connect(pendingTimer_, &QTimer::timeout, this, &EventStore::notify);
 }
 
 namespace {
@@ -210,39 +206,24 @@ void EventStore::post(AppEventSeverity severity, AppEventCategory category, Loca
 }
 
 void EventStore::insertEvent(AppEvent event) {
-    takePending();
-    events_.insert(events_.begin(), std::move(event));
-    if (events_.size() > capacity) {
-        events_.resize(capacity);
-    }
+    insert(std::move(event));
     notify();
 }
 
 void EventStore::insertPostedEvent(AppEvent event) {
-    pending_.push_back(std::move(event));
-    // Those pushed out of the list anyway need not be kept.
-    if (pending_.size() > capacity) pending_.pop_front();
+    insert(std::move(event));
     if (pendingTimer_->isActive()) return;
     const auto since = sinceNotified_.isValid() ? std::chrono::milliseconds(sinceNotified_.elapsed())
                                                 : notificationInterval;
-    if (since >= notificationInterval) {
-        takePending();
+    if (since >= notificationInterval)
         notify();
-    } else {
+    else
         pendingTimer_->start(notificationInterval - since);
-    }
 }
 
-bool EventStore::takePending() {
-    if (pending_.empty()) return false;
-    const std::size_t kept = std::min(events_.size(), capacity - pending_.size());
-    std::vector<AppEvent> merged;
-    merged.reserve(pending_.size() + kept);
-    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) merged.push_back(std::move(*it));
-    std::move(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(kept), std::back_inserter(merged));
-    events_ = std::move(merged);
-    pending_.clear();
-    return true;
+void EventStore::insert(AppEvent event) {
+    if (events_.size() >= capacity) events_.pop_back();
+    events_.insert(events_.begin(), std::move(event));
 }
 
 void EventStore::notify() {
@@ -252,9 +233,7 @@ void EventStore::notify() {
 }
 
 void EventStore::clear() {
-    const bool held = !pending_.empty();
-    pending_.clear();
-    if (events_.empty() && !held) {
+    if (events_.empty()) {
         return;
     }
     events_.clear();

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -45,9 +44,9 @@ struct AppEvent {
 // The operator-visible event log: newest first, at most 500 entries, not saved.
 // Read and changed on the main thread; post() may be called from any thread.
 //
-// Posted events that arrive faster than notificationInterval are gathered and
-// inserted together, with one eventsChanged, so that a burst of events costs
-// the list a few rebuilds a second, not one per event.
+// Posted events are in the list at once, but told of at most once per
+// notificationInterval, so that a burst of events costs the event list a few
+// rebuilds a second, not one per event.
 class EventStore : public QObject {
     Q_OBJECT
 public:
@@ -64,10 +63,11 @@ public:
 
     // Returns at once; the event is inserted later on the main thread.
     void post(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
-    // At once, with its own eventsChanged (after any posted ones still held).
+    // Inserted and told of at once.
     void insertEvent(AppEvent event);
-    // The main-thread end of post(): inserted now when the last notification
-    // is older than notificationInterval, else with the others held until then.
+    // The main-thread end of post(): inserted at once, and told of at once
+    // when the last eventsChanged is older than notificationInterval, else
+    // together with the others when the interval is over.
     void insertPostedEvent(AppEvent event);
     void clear();
 
@@ -85,13 +85,11 @@ Q_SIGNALS:
     void selectedCategoryChanged();
 
 private:
-    // Moves the held events in; true when there were any.
-    bool takePending();
+    void insert(AppEvent event);
     void notify();
 
     std::vector<AppEvent> events_;
-    std::deque<AppEvent> pending_; // oldest first, at most capacity
-    QTimer* pendingTimer_;
+    QTimer* pendingTimer_; // runs while a notification is held back
     QElapsedTimer sinceNotified_;
     std::optional<AppEventSeverity> selectedSeverity_;
     std::optional<AppEventCategory> selectedCategory_;

@@ -114,13 +114,12 @@ TEST(EventStore, ABurstOfPostsNotifiesAFewTimesNotOncePerEvent) {
         ASSERT_EQ(numberOf(store.events()[i]), burst - static_cast<std::int64_t>(i));
     }
 
-    // An event inserted at once goes after those still held, in order.
+    // A post whose notification is held back is in the list already; the
+    // notification follows.
+    const int told = changed.count();
     store.post(AppEventSeverity::info, AppEventCategory::connection, numbered(burst + 1));
-    test::spinFor(20ms);
-    store.insertEvent(eventWith(AppEventSeverity::info, AppEventCategory::system, burst + 2));
-    EXPECT_EQ(numberOf(store.events()[0]), burst + 2);
-    EXPECT_EQ(numberOf(store.events()[1]), burst + 1);
-    EXPECT_EQ(numberOf(store.events()[2]), burst);
+    ASSERT_TRUE(test::spinUntil([&] { return numberOf(store.events().front()) == burst + 1; }));
+    EXPECT_TRUE(test::spinUntil([&] { return changed.count() == told + 1; }));
 }
 
 TEST(EventStore, EqualPostsAreDistinctEvents) {
