@@ -171,7 +171,10 @@ QString AppEvent::copyText() const {
            QStringLiteral("] ") + dateText(date) + QStringLiteral(" - ") + message.resolved();
 }
 
-EventStore::EventStore(QObject* parent) : QObject(parent) {}
+EventStore::EventStore(QObject* parent) : QObject(parent), pendingTimer_(new QTimer(this)) {
+    pendingTimer_->setSingleShot(true);
+    connect(pendingTimer_, &QTimer::timeout, this, &EventStore::notify);
+}
 
 namespace {
 std::atomic<EventStore*> installedStore{nullptr};
@@ -191,7 +194,7 @@ void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedSt
     // The date is the moment of posting; the store is looked up again on the
     // main thread, so a store that goes away meanwhile is never touched here.
     postToMain([event = AppEvent::make(severity, category, std::move(message))]() mutable {
-        if (auto* store = EventStore::installed()) store->insertEvent(std::move(event));
+        if (auto* store = EventStore::installed()) store->insertPostedEvent(std::move(event));
     });
 }
 
@@ -199,14 +202,33 @@ void EventStore::post(AppEventSeverity severity, AppEventCategory category, Loca
     AppEvent event = AppEvent::make(severity, category, std::move(message));
     // Always queued, also on the main thread, so the caller never sees the
     // event before post returns; a store destroyed meanwhile drops it.
-    postToMain(this, [this, event = std::move(event)]() mutable { insertEvent(std::move(event)); });
+    postToMain(this, [this, event = std::move(event)]() mutable { insertPostedEvent(std::move(event)); });
 }
 
 void EventStore::insertEvent(AppEvent event) {
+    insert(std::move(event));
+    notify();
+}
+
+void EventStore::insertPostedEvent(AppEvent event) {
+    insert(std::move(event));
+    if (pendingTimer_->isActive()) return;
+    const auto since = sinceNotified_.isValid() ? std::chrono::milliseconds(sinceNotified_.elapsed())
+                                                : notificationInterval;
+    if (since >= notificationInterval)
+        notify();
+    else
+        pendingTimer_->start(notificationInterval - since);
+}
+
+void EventStore::insert(AppEvent event) {
+    if (events_.size() >= capacity) events_.pop_back();
     events_.insert(events_.begin(), std::move(event));
-    if (events_.size() > capacity) {
-        events_.resize(capacity);
-    }
+}
+
+void EventStore::notify() {
+    pendingTimer_->stop();
+    sinceNotified_.start();
     Q_EMIT eventsChanged();
 }
 
@@ -215,7 +237,7 @@ void EventStore::clear() {
         return;
     }
     events_.clear();
-    Q_EMIT eventsChanged();
+    notify();
 }
 
 std::vector<AppEvent> EventStore::filteredEvents() const {

@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -40,10 +43,15 @@ struct AppEvent {
 
 // The operator-visible event log: newest first, at most 500 entries, not saved.
 // Read and changed on the main thread; post() may be called from any thread.
+//
+// Posted events are in the list at once, but told of at most once per
+// notificationInterval, so that a burst of events costs the event list a few
+// rebuilds a second, not one per event.
 class EventStore : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t capacity = 500;
+    static constexpr std::chrono::milliseconds notificationInterval{250};
 
     explicit EventStore(QObject* parent = nullptr);
     ~EventStore() override;
@@ -55,7 +63,12 @@ public:
 
     // Returns at once; the event is inserted later on the main thread.
     void post(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
+    // Inserted and told of at once.
     void insertEvent(AppEvent event);
+    // The main-thread end of post(): inserted at once, and told of at once
+    // when the last eventsChanged is older than notificationInterval, else
+    // together with the others when the interval is over.
+    void insertPostedEvent(AppEvent event);
     void clear();
 
     const std::vector<AppEvent>& events() const { return events_; }
@@ -72,7 +85,12 @@ Q_SIGNALS:
     void selectedCategoryChanged();
 
 private:
+    void insert(AppEvent event);
+    void notify();
+
     std::vector<AppEvent> events_;
+    QTimer* pendingTimer_; // runs while a notification is held back
+    QElapsedTimer sinceNotified_;
     std::optional<AppEventSeverity> selectedSeverity_;
     std::optional<AppEventCategory> selectedCategory_;
 };

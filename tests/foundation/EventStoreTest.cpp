@@ -100,6 +100,28 @@ TEST(EventStore, PostsFromManyThreadsAllLandOnMainInEachThreadsOrder) {
     }
 }
 
+// A burst of posts, however long, is inserted with a bounded number of
+// notifications: each one rebuilds the event list.
+TEST(EventStore, ABurstOfPostsNotifiesAFewTimesNotOncePerEvent) {
+    EventStore store;
+    SignalCount changed(&store, &EventStore::eventsChanged);
+    constexpr std::int64_t burst = 10000;
+    for (std::int64_t i = 1; i <= burst; ++i) store.post(AppEventSeverity::info, AppEventCategory::connection, numbered(i));
+    ASSERT_TRUE(test::spinUntil([&] { return !store.events().empty() && numberOf(store.events().front()) == burst; }));
+    EXPECT_LE(changed.count(), 3);
+    ASSERT_EQ(store.events().size(), EventStore::capacity);
+    for (std::size_t i = 0; i < store.events().size(); ++i) {
+        ASSERT_EQ(numberOf(store.events()[i]), burst - static_cast<std::int64_t>(i));
+    }
+
+    // A post whose notification is held back is in the list already; the
+    // notification follows.
+    const int told = changed.count();
+    store.post(AppEventSeverity::info, AppEventCategory::connection, numbered(burst + 1));
+    ASSERT_TRUE(test::spinUntil([&] { return numberOf(store.events().front()) == burst + 1; }));
+    EXPECT_TRUE(test::spinUntil([&] { return changed.count() == told + 1; }));
+}
+
 TEST(EventStore, EqualPostsAreDistinctEvents) {
     EventStore store;
     store.post(AppEventSeverity::error, AppEventCategory::recording, LocalizedStringResource::plain("K"));

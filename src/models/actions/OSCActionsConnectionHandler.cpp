@@ -313,8 +313,8 @@ void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint
     if (!verdict.logInFull) return;
     Log::oscActionsClientConnected(client, name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              Texts::eventMessageConnectionClientConnected(QString::fromStdString(name),
-                                                                             QString::fromStdString(client)));
+              Texts::eventMessageConnectionClientConnected(QString::fromStdString(client),
+                                                           QString::fromStdString(name)));
 }
 
 void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {
@@ -326,8 +326,20 @@ void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpo
     if (!verdict.logInFull) return;
     Log::oscActionsClientDisconnected(client, name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              Texts::eventMessageConnectionClientDisconnected(QString::fromStdString(name),
-                                                                                QString::fromStdString(client)));
+              Texts::eventMessageConnectionClientDisconnected(QString::fromStdString(client),
+                                                              QString::fromStdString(name)));
+}
+
+void OSCActionsConnectionHandler::clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) {
+    const std::string name = connectionName();
+    Log::oscActionsClientsRepeated(connections, "connected", sender.empty() ? "other addresses" : sender, name,
+                                   connectionId_);
+    const QString qname = QString::fromStdString(name);
+    const auto count = static_cast<std::int64_t>(connections);
+    postEvent(AppEventSeverity::info, AppEventCategory::actions,
+              sender.empty() ? Texts::eventMessageConnectionOtherClientsConnectionsCoalesced(qname, count)
+                             : Texts::eventMessageConnectionClientConnectionsCoalesced(
+                                   qname, QString::fromStdString(sender), count));
 }
 
 void OSCActionsConnectionHandler::didConnectToServer(const OSCConnectionTransport& t) {

@@ -96,6 +96,7 @@ protected:
     void transportDidFinishBurst() override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
+    void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
     void didDisconnectFromServer(const OSCConnectionTransport& transport, const std::optional<std::error_code>& error,
                                  bool wasConnected) override;

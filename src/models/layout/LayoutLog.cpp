@@ -75,6 +75,10 @@ void logImageImportFailed(std::string_view error) {
     Log::settingsError(fmt::format("Importing an image failed because {}", Log::escaped(error, 300)));
 }
 
+void logStaticImageRefused(std::string_view file, std::string_view why) {
+    Log::settingsError(fmt::format("Not showing the image {}: {}", Log::escaped(file, 300), Log::escaped(why, 300)));
+}
+
 void logImageImportDuplicate() { Log::settingsInfo("Importing an image discovered a duplicate so used the existing image"); }
 
 void logEmbeddedImageDeleted() { Log::settingsInfo("Deleted an embedded image as it is no longer used by any widget"); }

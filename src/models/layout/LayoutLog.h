@@ -31,6 +31,9 @@ void logWidgetImageRefused(std::string_view reason, std::string_view path);
 // "Importing an image failed because <error>".
 void logImageImportFailed(std::string_view error);
 void logImageImportDuplicate();
+// A widget's embedded picture that was not taken, so its default image shows:
+// "Not showing the image <file>: <why>".
+void logStaticImageRefused(std::string_view file, std::string_view why);
 void logEmbeddedImageDeleted();
 // Every OSC number from 1 to 999 is taken: a new composition gets none.
 void logCompositionOscIdsExhausted();

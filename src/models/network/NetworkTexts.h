@@ -42,4 +42,17 @@
 
 namespace kestrin::Texts {
 KESTRIN_TEXT_ACCESSORS(KESTRIN_NETWORK_TEXTS)
+
+// A TCP server's connections from one client in the last second beyond those
+// told one by one: the connection's name, the client's address, the count.
+inline LocalizedStringResource eventMessageConnectionClientConnectionsCoalesced(const QString& name,
+                                                                                const QString& client,
+                                                                                std::int64_t count) {
+    return {"EVENT_MESSAGE_CONNECTION_CLIENT_CONNECTIONS_COALESCED", QStringLiteral("%@%@%lld"), {name, client, count}};
+}
+// The same for the clients beyond the ones counted by address.
+inline LocalizedStringResource eventMessageConnectionOtherClientsConnectionsCoalesced(const QString& name,
+                                                                                      std::int64_t count) {
+    return build("EVENT_MESSAGE_CONNECTION_OTHER_CLIENTS_CONNECTIONS_COALESCED", name, count);
+}
 } // namespace kestrin::Texts

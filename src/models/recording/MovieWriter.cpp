@@ -1240,6 +1240,7 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
     if (thread_.joinable()) thread_.join();
     Encoder& e = *encoder_;
     std::optional<QString> error = workerError_;
+    const bool failedWhileRecording = workerError_.has_value();
     // Stopped before the first sound came: the file has no audio track.
     if (!error && !e.headerWritten) error = finishHeader(e);
     if (!error) {
@@ -1279,7 +1280,7 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         ::unlink(QFile::encodeName(path_).constData());
-        return {path_, error, true};
+        return {path_, error, true, failedWhileRecording};
     }
     if (fd_ >= 0 && error && wholeEnd > 0) {
         // Drops the cut-off fragment a failed write left behind; the file
@@ -1297,8 +1298,10 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (::close(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
         fd_ = -1;
     }
-    if (unlinked) return {path_, error.value_or(QStringLiteral("The movie file was removed while it was being recorded.")), true};
-    return {path_, error};
+    if (unlinked)
+        return {path_, error.value_or(QStringLiteral("The movie file was removed while it was being recorded.")), true,
+                failedWhileRecording};
+    return {path_, error, false, failedWhileRecording};
 }
 
 } // namespace kestrin

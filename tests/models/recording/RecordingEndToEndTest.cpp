@@ -372,6 +372,28 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
         EXPECT_TRUE(stream(probe(QString::fromStdString(entry.path().string())), "video"))
             << entry.path().filename() << " of " << entry.file_size() << " bytes cannot be read";
     }
+    // The take was stopped for the full disk: its stop did not fail.
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Recording was stopped as the file could not be written: No space left on device")
+                  .size(),
+              1u);
+    for (const auto& line : test::appLinesSince(linesBefore, "Failed to stop recording")) ADD_FAILURE() << line;
+
+    // Once there is room again, the next take starts and stops as any other.
+    std::vector<std::filesystem::path> movies;
+    for (const auto& entry : std::filesystem::directory_iterator(desktop))
+        if (entry.path().extension() == ".mov") movies.push_back(entry.path());
+    for (const auto& movie : movies) std::filesystem::remove(movie);
+    const std::size_t linesBeforeNext = test::appLines().size();
+    model.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 20s));
+    const auto next = model.movieWriter();
+    ASSERT_NE(next, nullptr);
+    const QString nextPath = next->path();
+    test::spinFor(500ms);
+    model.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s));
+    EXPECT_EQ(test::appLinesSince(linesBeforeNext, "Recording stopped").size(), 1u);
+    EXPECT_TRUE(stream(probe(nextPath), "video")) << nextPath.toStdString();
 }
 
 } // namespace

@@ -499,4 +499,24 @@ void CueLightConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoin
     });
 }
 
+void CueLightConnectionHandler::clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) {
+    const std::weak_ptr<CueLightConnectionHandler> weak = weak_from_this();
+    postToMain(weak, [weak, sender, connections] {
+        if (const auto self = weak.lock()) self->reportTCPConnections(sender, connections);
+    });
+}
+
+void CueLightConnectionHandler::reportTCPConnections(const std::string& address, std::uint64_t connections) {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    Log::oscVariableClientsCoalesced(kindTitle(), address, connections, connection->info().status(), connection->id());
+    if (!networkModel()) return;
+    const QString name = connection->info().name();
+    const auto count = static_cast<std::int64_t>(connections);
+    postEvent(AppEventSeverity::info, AppEventCategory::connection,
+              address.empty() ? Texts::eventMessageConnectionOtherClientsConnectionsCoalesced(name, count)
+                              : Texts::eventMessageConnectionClientConnectionsCoalesced(
+                                    name, QString::fromStdString(address), count));
+}
+
 } // namespace kestrin

@@ -82,6 +82,7 @@ protected:
     void didReceiveTransportData() override { setHasReceivedData(true); }
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
+    void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
 
 private:
     using Receivers = std::map<std::uint16_t, std::shared_ptr<SACNReceiver>>;
@@ -97,6 +98,7 @@ private:
     void receiverClosedOnMain(const std::optional<QString>& error);
     void reportStatus(bool success, const std::optional<QString>& error, bool post);
     void reportTCPConnection(bool connected, const std::string& address);
+    void reportTCPConnections(const std::string& address, std::uint64_t connections);
     void deliver(const CueLightChanges& changes, bool redraw) const;
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;

@@ -127,6 +127,14 @@ StaticImageReadResult readFile(const std::filesystem::path& file) {
     if (!device.open(QIODevice::ReadOnly)) return refused(StaticImageRefusal::unreadable);
     // Nothing past what the largest allowed picture could take compressed.
     if (device.size() > 512LL * 1024 * 1024) return refused(StaticImageRefusal::tooLarge);
+    // A header past the limits is refused before the whole file is read in.
+    {
+        QImageReader header(&device);
+        header.setDecideFormatFromContent(true);
+        const QSize size = header.size();
+        if (size.isValid() && !withinLimits(size)) return refused(StaticImageRefusal::tooLarge);
+    }
+    if (!device.seek(0)) return refused(StaticImageRefusal::unreadable);
     return read(device);
 }
 

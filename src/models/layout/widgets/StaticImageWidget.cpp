@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -285,15 +287,16 @@ void StaticImageWidget::reloadImage() {
     loadingQueue()->async([self, file = *imageURL_, generation] {
         auto result = isEmbeddedCopy(file) ? staticimage::readFile(file)
                                            : StaticImageReadResult{QImage(), StaticImageRefusal::unreadable};
-        postToMain([self, generation, result = std::move(result)]() mutable {
-            if (self) self->finishLoad(generation, std::move(result));
+        postToMain([self, generation, file, result = std::move(result)]() mutable {
+            if (self) self->finishLoad(generation, file, std::move(result));
         });
     });
 }
 
-void StaticImageWidget::finishLoad(std::uint64_t generation, StaticImageReadResult result) {
+void StaticImageWidget::finishLoad(std::uint64_t generation, const fs::path& file, StaticImageReadResult result) {
     // A newer load was asked for while this one ran: its answer wins.
     if (generation != loadGeneration_) return;
+    if (!result.ok()) logStaticImageRefused(file.string(), description(*result.refusal).toStdString());
     // Zero stands for no picture: a loaded image's key never is.
     const qint64 previous = image_ ? image_->cacheKey() : 0;
     if (result.ok()) {
@@ -332,7 +335,7 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
     const auto checked = staticimage::readFile(source);
     if (!checked.ok()) {
         const QString why = description(*checked.refusal);
-        logImageImportFailed(why.toStdString());
+        logImageImportFailed(fmt::format("{} ({})", why.toStdString(), source.string()));
         Q_EMIT imageImportFinished(why);
         return;
     }

@@ -109,7 +109,7 @@ Q_SIGNALS:
 private:
     void setImage(std::optional<QImage> image);
     void setImagePreview(const QImage& preview);
-    void finishLoad(std::uint64_t generation, StaticImageReadResult result);
+    void finishLoad(std::uint64_t generation, const std::filesystem::path& file, StaticImageReadResult result);
     void reconfigureHandler();
     void embedNow(const std::filesystem::path& source, bool deletingSource);
 

@@ -88,12 +88,14 @@ protected:
     void transportDidFailToStart(const std::exception& error) override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
+    void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
 
 private:
     static AddressVariableArguments emptyTable(const std::vector<OSCAddressVariable>& variables);
     void statusOnMain(const ConnectionStatus& status);
     void reportStatus(const VariableConnection& connection, bool up, const std::optional<QString>& error, bool notify);
     void reportTCPConnection(bool connected, const std::string& host);
+    void reportTCPConnections(const std::string& host, std::uint64_t connections);
     // On the class queue, mutex held by the caller: the table by id.
     OSCVariableTable tableById() const;
     void updateWidgets(const std::set<std::int64_t>& changed);

@@ -189,6 +189,30 @@ void OSCVariableConnectionHandler<Family>::clientDidDisconnect(const asio::ip::t
 }
 
 template <class Family>
+void OSCVariableConnectionHandler<Family>::clientConnectionsCoalesced(const std::string& sender,
+                                                                      std::uint64_t connections) {
+    const std::weak_ptr<OSCVariableConnectionHandler> weak = this->weak_from_this();
+    postToMain(weak, [weak, sender, connections] {
+        if (const auto self = weak.lock()) self->reportTCPConnections(sender, connections);
+    });
+}
+
+template <class Family>
+void OSCVariableConnectionHandler<Family>::reportTCPConnections(const std::string& host, std::uint64_t connections) {
+    const auto connection = this->typedConnection();
+    if (!connection) return;
+    Log::oscVariableClientsCoalesced(localized(Family::titleKey).toStdString(), host, connections,
+                                     connection->info().status(), connection->id());
+    if (!this->networkModel()) return;
+    const QString name = connection->info().name();
+    const auto count = static_cast<std::int64_t>(connections);
+    postEvent(AppEventSeverity::info, AppEventCategory::connection,
+              host.empty() ? Texts::eventMessageConnectionOtherClientsConnectionsCoalesced(name, count)
+                           : Texts::eventMessageConnectionClientConnectionsCoalesced(name, QString::fromStdString(host),
+                                                                                    count));
+}
+
+template <class Family>
 bool OSCVariableConnectionHandler<Family>::isStopRequired() {
     auto connection = this->typedConnection();
     return (!connection || !connection->enabled()) && this->isTransportRunning();

@@ -23,6 +23,12 @@ void Log::oscVariableClient(std::string_view kind, std::string_view host, bool c
     networkInfo(fmt::format("{} client at [{}] {} for connection {} ({})", e(kind), e(host),
                             connected ? "connected using TCP" : "disconnected", e(plainText(status)), uuidText(id)));
 }
+void Log::oscVariableClientsCoalesced(std::string_view kind, std::string_view host, std::uint64_t count,
+                                      const ConnectionStatus& status, const QUuid& id) {
+    networkInfo(fmt::format("{} clients at [{}] made {} more TCP connections in the last second for connection {} ({})",
+                            e(kind), host.empty() ? std::string("other addresses") : e(host), count,
+                            e(plainText(status)), uuidText(id)));
+}
 void Log::oscVariableMessageDropped(std::string_view kind, std::string_view address, std::size_t bytes,
                                     std::string_view sender) {
     networkError(fmt::format("Dropped an OSC message of {} to {} from {}: its arguments take {} bytes", e(kind),

@@ -3,6 +3,8 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkLog.h"
 
+#include <algorithm>
+
 namespace kestrin {
 
 OSCTransportHandler::OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags,
@@ -88,6 +90,9 @@ void OSCTransportHandler::stopTransport() {
             handler->parseFailures_.drain([&](std::string_view kind, std::string_view source, std::uint64_t count) {
                 handler->logParseFailuresRepeated(count, kind, source);
             });
+            ++handler->clientSummariesGeneration_;
+            handler->clientSummariesScheduled_ = false;
+            handler->tellClientSummaries(handler->clientConnections_.takeAll());
         }
     });
 }
@@ -150,7 +155,8 @@ void OSCTransportHandler::didConnect(const asio::ip::tcp::endpoint& peer) {
     auto t = transport();
     if (!t) return;
     if (t->isServer()) {
-        clientDidConnect(peer);
+        if (clientConnections_.connected(peer.address().to_string())) clientDidConnect(peer);
+        scheduleClientSummaries();
         return;
     }
     clientConnected_ = true;
@@ -163,13 +169,34 @@ void OSCTransportHandler::didDisconnect(const asio::ip::tcp::endpoint& peer,
     auto t = transport();
     if (!t) return;
     if (t->isServer()) {
-        clientDidDisconnect(peer);
+        if (clientConnections_.disconnected(peer.address().to_string())) clientDidDisconnect(peer);
+        scheduleClientSummaries();
         return;
     }
     std::optional<QString> text;
     if (error) text = QString::fromStdString(error->message());
     postConnectionStatus(ConnectionStatus::disconnected(text));
     didDisconnectFromServer(*t, error, std::exchange(clientConnected_, false));
+}
+
+// One wake-up when the earliest sender's second ends, never one per connection.
+void OSCTransportHandler::scheduleClientSummaries() {
+    if (clientSummariesScheduled_) return;
+    const auto due = clientConnections_.nextDue();
+    if (!due) return;
+    clientSummariesScheduled_ = true;
+    const auto delay = std::max<std::chrono::steady_clock::duration>(*due - std::chrono::steady_clock::now(), {});
+    queue_->asyncAfter(delay, [self = self_, generation = clientSummariesGeneration_] {
+        auto handler = self.lock();
+        if (!handler || generation != handler->clientSummariesGeneration_) return;
+        handler->clientSummariesScheduled_ = false;
+        handler->tellClientSummaries(handler->clientConnections_.takeDue());
+        handler->scheduleClientSummaries();
+    });
+}
+
+void OSCTransportHandler::tellClientSummaries(std::vector<TCPConnectionCoalescer::Summary> summaries) {
+    for (const auto& summary : summaries) clientConnectionsCoalesced(summary.sender, summary.connections);
 }
 
 } // namespace kestrin

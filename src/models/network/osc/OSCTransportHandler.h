@@ -6,6 +6,7 @@
 #include "models/network/osc/OSCBundleCapableHandler.h"
 #include "models/network/osc/OSCConnectionTransport.h"
 #include "models/network/transport/OSCTCPDelegate.h"
+#include "models/network/transport/TCPConnectionCoalescer.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <exception>
@@ -99,9 +100,15 @@ protected:
     virtual void transportDidFinishBurst() {}
     // The UDP socket closed on an error.
     virtual void transportDidClose(const std::error_code& error) {}
-    // A client came to the server, or left it.
+    // A client came to the server, or left it. A sender that connects
+    // faster than a few times a second is told here only for its first
+    // connections; the rest come as clientConnectionsCoalesced.
     virtual void clientDidConnect(const asio::ip::tcp::endpoint& peer) {}
     virtual void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {}
+    // Connections from one sender in the last second that clientDidConnect
+    // did not hear of; an empty sender stands for the addresses beyond the
+    // coalescer's table.
+    virtual void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) {}
     // The client reached its server, or lost or could not reach it; called
     // after the disconnected status is posted. wasConnected tells a lost
     // connection from a failed attempt.
@@ -129,7 +136,12 @@ private:
     bool clientConnected_ = false;
     LogRepeatFilter parseFailures_;
     std::string currentSender_;
+    TCPConnectionCoalescer clientConnections_;
+    bool clientSummariesScheduled_ = false;
+    std::uint64_t clientSummariesGeneration_ = 0; // a stop ends the summaries scheduled before it
 
+    void scheduleClientSummaries();
+    void tellClientSummaries(std::vector<TCPConnectionCoalescer::Summary> summaries);
     void parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source);
 };
 

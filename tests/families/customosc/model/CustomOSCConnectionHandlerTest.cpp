@@ -15,6 +15,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -152,6 +153,58 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
+}
+
+// A peer that connects and closes in a loop: the event list keeps a few
+// events that still add up to every connection, and is told of them a few
+// times a second, not once per connection.
+TEST_F(CustomOSCHandlerTest, AConnectStormIsCoalescedIntoAFewEventsThatCountEveryConnection) {
+    connection->setMethod(OSCTransportMethod::tcpServer);
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return handler->tcpServer() && handler->tcpServer()->boundPort(); }));
+    test::spinFor(300ms); // the listening event lands first
+    int changes = 0;
+    QObject::connect(&events, &EventStore::eventsChanged, &events, [&] { ++changes; });
+
+    constexpr std::int64_t storm = 3000;
+    const auto started = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        asio::io_context io;
+        for (std::int64_t i = 0; i < storm; ++i) {
+            // Under the server's cap per address, so that none is refused unheard.
+            while (handler->tcpServer()->clientCount() >= 4) std::this_thread::yield();
+            asio::ip::tcp::socket socket(io);
+            socket.connect({test::loopback, port});
+            socket.close();
+        }
+        done = true;
+    });
+    const auto tally = [&] {
+        std::int64_t told = 0, summed = 0, clientEvents = 0;
+        for (const auto& event : events.events()) {
+            const auto& key = event.message.key;
+            if (key == "EVENT_MESSAGE_CONNECTION_CLIENT_CONNECTED") ++told;
+            if (key == "EVENT_MESSAGE_CONNECTION_CLIENT_CONNECTIONS_COALESCED") {
+                summed += std::get<std::int64_t>(event.message.arguments.at(2));
+                EXPECT_EQ(std::get<QString>(event.message.arguments.at(1)), QStringLiteral("127.0.0.1"));
+            }
+            if (key.starts_with("EVENT_MESSAGE_CONNECTION_CLIENT")) ++clientEvents;
+        }
+        return std::array<std::int64_t, 3>{told, summed, clientEvents};
+    };
+    const bool accounted = spinUntil([&] { return done && tally()[0] + tally()[1] == storm; }, 120s);
+    peer.join();
+    const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto [told, summed, clientEvents] = tally();
+    EXPECT_TRUE(accounted) << told << " told one by one and " << summed << " summed up of " << storm;
+    EXPECT_LE(told, 4) << "only the first connections of the storm are told one by one";
+    EXPECT_LT(clientEvents, 100);
+    EXPECT_LE(changes, 2 + seconds / EventStore::notificationInterval) << "over " << seconds.count() << " ms";
+    EXPECT_EQ(handler->tcpServer()->clientCount(), 0u);
+    const auto lines = test::appLinesSince(0, "clients at [127.0.0.1] made ");
+    EXPECT_FALSE(lines.empty());
 }
 
 TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {

@@ -9,6 +9,7 @@
 #include "models/layout/widgets/LegacyOverlay.h"
 #include "models/layout/widgets/StaticImageWidget.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -251,8 +252,14 @@ TEST_F(StaticImageStoreTest, RefusedFilesLeaveTheWidgetAndTheFolderAsTheyWere) {
              {"notes.png", QByteArray("not a picture")},
          }) {
         SCOPED_TRACE(name);
-        const QString why = embed(*widget, write(name, bytes));
+        const auto lines = test::appLines().size();
+        const auto file = write(name, bytes);
+        const QString why = embed(*widget, file);
         EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(test::appLinesSince(lines, "Importing an image failed because " + why.toStdString() + " (" +
+                                                 file.string() + ")")
+                      .size(),
+                  1u);
         EXPECT_EQ(widget->imageURL(), before);
         EXPECT_TRUE(widget->image());
         EXPECT_EQ(copies().size(), 1u);
@@ -397,6 +404,56 @@ TEST_F(StaticImageStoreTest, AFileGoneOrBrokenLoadsAsNoPictureAndTheNewestLoadWi
     widget->setImageURL(good);
     EXPECT_EQ(document_.saves, saves) << "the same file again is no change";
     EXPECT_EQ(widget->common().listSubtitle(), QString()) << "a picture without a chosen file";
+}
+
+// A picture that is refused shows the default image, and the log says
+// which file and why.
+TEST_F(StaticImageStoreTest, ARefusedPictureIsLoggedWithItsFileAndReason) {
+    auto widget = addWidget();
+    const QByteArray jpeg = encoded(picture(64, 64).convertToFormat(QImage::Format_RGB32), "jpeg");
+    // A 200 MB bitmap of 7300 x 7300 pixels, most of it a hole in the file.
+    QByteArray bmpHeader(54, 0);
+    const quint32 side = 7300, body = side * side * 4;
+    bmpHeader[0] = 'B';
+    bmpHeader[1] = 'M';
+    qToLittleEndian<quint32>(54 + body, bmpHeader.data() + 2);
+    qToLittleEndian<quint32>(54, bmpHeader.data() + 10);
+    qToLittleEndian<quint32>(40, bmpHeader.data() + 14);
+    qToLittleEndian<quint32>(side, bmpHeader.data() + 18);
+    qToLittleEndian<quint32>(side, bmpHeader.data() + 22);
+    qToLittleEndian<quint16>(1, bmpHeader.data() + 26);
+    qToLittleEndian<quint16>(32, bmpHeader.data() + 28);
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        std::size_t size; // the file's whole size; 0: the bytes alone
+        StaticImageRefusal refusal;
+    };
+    const Case cases[] = {
+        {"huge.png", pngClaiming(30000, 30000), 0, StaticImageRefusal::tooLarge},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), 0, StaticImageRefusal::damaged},
+        {"large.bmp", bmpHeader, 54 + std::size_t(body), StaticImageRefusal::tooLarge},
+        {"notes.png", QByteArray("not a picture"), 0, StaticImageRefusal::unsupportedFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = portableImagesFolder() / c.name;
+        {
+            QFile out(QString::fromStdString(file.string()));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+            if (c.size > 0) {
+                ASSERT_TRUE(out.resize(static_cast<qint64>(c.size)));
+            }
+        }
+        const auto before = test::appLines().size();
+        widget->setImageURL(file);
+        const std::string expected = "Not showing the image " + file.string() + ": " + description(c.refusal).toStdString();
+        EXPECT_TRUE(spinUntil([&] { return !test::appLinesSince(before, expected).empty(); })) << expected;
+        EXPECT_FALSE(widget->image());
+        EXPECT_EQ(widget->imagePreview().cacheKey(), StaticImageWidget::defaultImage().cacheKey());
+        fs::remove(file);
+    }
 }
 
 TEST(StaticImageWidget, DuplicatesShareTheCopyAndConversionsStartEmpty) {
