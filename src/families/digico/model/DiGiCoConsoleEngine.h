@@ -157,6 +157,7 @@ private:
     void scheduleUpdate();
     void flushUpdate();
     void refuse(std::string_view reason);
+    void noteTextCut();
 
     // Queries and the synchronisation check.
     void appendQuery(Query query);
@@ -187,6 +188,8 @@ private:
     std::optional<Instant> lastReceived_;
     std::optional<Instant> lastSent_;
     bool isConsoleReplying_ = false;
+    // A recognised reply came since the peer started or the console changed.
+    bool hasAnswered_ = false;
     std::optional<DiGiCoEngineState> publishedState_;
     DiGiCoConsole console_;
     DiGiCoConsole reported_;
