@@ -60,18 +60,18 @@ std::optional<std::string> udpListenerInterface(const ConnectionBase* connection
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
                              bool post) {
     const auto& info = connection.info();
-    const auto status = info.status();
+    const QString name = info.name();
+    const std::string logName = name.toStdString();
     const auto kind = title(connection.kind()).resolvedEnglish().toStdString();
     if (listening) {
-        Log::udpListeningStarted(kind, status, connection.id());
+        Log::udpListeningStarted(kind, logName, connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection.hostname().toStdString(),
+        Log::udpDisconnectedWithError(kind, error->toStdString(), logName, connection.hostname().toStdString(),
                                       connection.id());
     } else {
-        Log::udpListeningStopped(kind, status, connection.id());
+        Log::udpListeningStopped(kind, logName, connection.id());
     }
     if (!post) return;
-    const QString name = info.name();
     if (listening) {
         postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
     } else if (error) {
