@@ -77,7 +77,7 @@ std::shared_ptr<OSCVariableConnectionHandler<Family>> OSCVariableConnectionHandl
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->addressVariableArguments_ = emptyTable(connection->variables());
-        handler->buildTransport(connection->transportSettings());
+        handler->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     }
     return handler;
 }
@@ -212,7 +212,7 @@ void OSCVariableConnectionHandler<Family>::restart() {
     if (!connection) return;
     stop();
     this->setHasReceivedData(false);
-    this->buildTransport(connection->transportSettings());
+    this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     start();
 }
 

@@ -2,6 +2,7 @@
 // pushed changes and recalls, silence and return, the synchronisation check,
 // hostile replies, and what an independent OSC reader makes of our queries.
 #include "families/digico/model/DiGiCoConsoleEngine.h"
+#include "models/network/transport/UDPServer.h"
 #include "models/network/osc/OSCArgument.h"
 #include "models/network/osc/OSCPacket.h"
 #include "support/peers/DiGiCoConsolePeer.h"
@@ -362,15 +363,34 @@ TEST_F(DiGiCoEngineTest, AnOverlongNameIsTakenCutAndLoggedAsCut) {
     EXPECT_EQ(refusedCount(), refusedBefore);
 }
 
-TEST_F(DiGiCoEngineTest, APortInUseFailsToStart) {
-    asio::io_context io;
-    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), receivePort));
-    engine->start(configuration());
-    ASSERT_TRUE(test::spinUntil([&] { return recorder->lastState().has_value(); }));
-    const auto state = *recorder->lastState();
-    EXPECT_FALSE(state.isRunning);
-    EXPECT_EQ(state.status.statusCase(), Case::disconnected);
-    EXPECT_TRUE(state.status.error());
+// A receive port in use fails to start, and says who holds it: another
+// program, or (a new grandMA3 listens on DiGiCo's default port) the
+// connection of this show by its name.
+TEST_F(DiGiCoEngineTest, APortInUseFailsToStartNamingWhoHoldsIt) {
+    const std::string port = std::to_string(receivePort);
+    const auto failure = [&] {
+        engine->start(configuration());
+        EXPECT_TRUE(test::spinUntil([&] { return recorder->lastState().has_value(); }));
+        const auto state = recorder->lastState().value_or(DiGiCoEngineState{});
+        EXPECT_FALSE(state.isRunning);
+        EXPECT_EQ(state.status.statusCase(), Case::disconnected);
+        engine->stop();
+        return state.status.error().value_or(QString()).toStdString();
+    };
+    {
+        asio::io_context io;
+        asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), receivePort));
+        EXPECT_EQ(failure(), "Port " + port +
+                                 " is already used by another program on this computer. Give this connection another port, or quit that program.");
+    }
+    recorder = std::make_shared<Recorder>();
+    engine = DiGiCoConsoleEngine::make(id, quickTimings(), store, [r = recorder](const DiGiCoEngineState& s) { r->state(s); });
+    UDPServer grandMA3(std::nullopt, receivePort);
+    grandMA3.setOwner("grandMA3");
+    grandMA3.enablePortReuse();
+    grandMA3.listen(true);
+    engine->setOwnerName("DiGiCo");
+    EXPECT_EQ(failure(), "Port " + port + " is already used by the connection “grandMA3”. Give one of the two connections another port.");
 }
 
 TEST_F(DiGiCoEngineTest, RetargetingKeepsTheSocketAndStopKeepsTheMirror) {
