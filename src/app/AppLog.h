@@ -7,5 +7,7 @@ namespace kestrin::Log {
 
 // Start waits until camera and microphone access are granted.
 void waitingForPermissions();
+// The desktop found no program to open a link of ours (help page, mail).
+void linkNotOpened(std::string_view url);
 
 } // namespace kestrin::Log

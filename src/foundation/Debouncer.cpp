@@ -224,6 +224,20 @@ void Debouncer::debounce(std::function<void()> action) {
     }
 }
 
+void Debouncer::runPendingNow() {
+    std::function<void()> action;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->pending) return;
+        ++state_->generation;
+        action = std::move(state_->pending);
+        state_->pending = nullptr;
+        if (state_->timer >= 0) disarmTimer(state_->timer);
+        state_->armed = false;
+    }
+    action();
+}
+
 void Debouncer::cancel() {
     std::lock_guard lock(state_->mutex);
     ++state_->generation;

@@ -23,6 +23,9 @@ public:
     // Any thread; returns at once and never runs the action itself.
     void debounce(std::function<void()> action);
     void cancel();
+    // Main thread: runs the pending action now, if there is one, instead of
+    // at the end of the quiet interval.
+    void runPendingNow();
 
     struct State;
 

@@ -8,7 +8,10 @@
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace kestrin {
 
@@ -60,13 +63,27 @@ void SettingsDocumentCommands::saveSettingsFileAs() {
     if (recordingBusy()) return;
     const QString name = proposedFileName();
     QPointer<SettingsDocumentCommands> self(this);
-    Panels::settingsSaveFile(picker_, name, [self](PanelResult result) {
+    Panels::settingsSaveFile(
+        picker_, name,
+        [self](PanelResult result) {
         const auto url = Panels::chosenURL(result);
         if (!self || !url || !url->isLocalFile()) return;
         // The recording may have started while the panel was open.
         if (self->recordingBusy()) return;
         self->coordinator_.portableSettings()->exportSettingsFile(url->toLocalFile().toStdString(), true);
-    });
+        },
+        proposedFolder());
+}
+
+QString SettingsDocumentCommands::proposedFolder() const {
+    // The folder of the show's file when it still exists, else Documents,
+    // never the folder the program happened to start in.
+    const auto* device = coordinator_.deviceSettings();
+    const auto folder = device ? device->portableSettingsDirectory() : std::nullopt;
+    if (folder && folder->isLocalFile() && QFileInfo(folder->toLocalFile()).isDir()) return folder->toLocalFile();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) QDir().mkpath(documents);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 QString SettingsDocumentCommands::proposedFileName() const {

@@ -111,7 +111,7 @@ OSCActionsConnectionHandler::~OSCActionsConnectionHandler() {
 }
 
 void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& connection) {
-    OSCTransportHandler::buildTransport(connection.transportSettings());
+    OSCTransportHandler::buildTransport(connection.transportSettings(), connection.info().name().toStdString());
     if (connection.method() == Method::tcpClient) {
         if (discoveryService_) discoveryService_->stop();
         discoveryService_.reset();

@@ -90,12 +90,13 @@ PanelRequest settingsOpenFileRequest() {
     return request;
 }
 
-PanelRequest settingsSaveFileRequest(const QString& defaultName) {
+PanelRequest settingsSaveFileRequest(const QString& defaultName, const QString& directory) {
     const ContentType& type = ContentTypes::settingsDocument();
     PanelRequest request;
     request.mode = PanelRequest::Mode::saveFile;
     request.nameFilters = {type.nameFilter()};
     request.defaultName = defaultName;
+    request.directory = directory;
     return request;
 }
 
@@ -111,8 +112,8 @@ void imageFile(FilePicker& picker, Completion completion) {
 void settingsOpenFile(FilePicker& picker, Completion completion) {
     present(picker, settingsOpenFileRequest(), directoryError, std::move(completion));
 }
-void settingsSaveFile(FilePicker& picker, const QString& defaultName, Completion completion) {
-    present(picker, settingsSaveFileRequest(defaultName), destinationError, std::move(completion));
+void settingsSaveFile(FilePicker& picker, const QString& defaultName, Completion completion, const QString& directory) {
+    present(picker, settingsSaveFileRequest(defaultName, directory), destinationError, std::move(completion));
 }
 
 std::optional<QUrl> chosenURL(const PanelResult& result) {

@@ -23,6 +23,8 @@ struct PanelRequest {
     QStringList nameFilters;
     // A suggested file name (save only).
     QString defaultName;
+    // The folder the panel opens in; empty for the platform's choice.
+    QString directory;
     // Always single selection.
     bool allowsMultipleSelection = false;
 
@@ -69,13 +71,14 @@ PanelRequest recordDirectoryRequest();
 PanelRequest logsDirectoryRequest();
 PanelRequest imageFileRequest();
 PanelRequest settingsOpenFileRequest();
-PanelRequest settingsSaveFileRequest(const QString& defaultName);
+PanelRequest settingsSaveFileRequest(const QString& defaultName, const QString& directory = {});
 
 void recordDirectory(FilePicker& picker, Completion completion);
 void logsDirectory(FilePicker& picker, Completion completion);
 void imageFile(FilePicker& picker, Completion completion);
 void settingsOpenFile(FilePicker& picker, Completion completion);
-void settingsSaveFile(FilePicker& picker, const QString& defaultName, Completion completion);
+void settingsSaveFile(FilePicker& picker, const QString& defaultName, Completion completion,
+                      const QString& directory = {});
 
 // The chosen URL; none for an error.
 std::optional<QUrl> chosenURL(const PanelResult& result);

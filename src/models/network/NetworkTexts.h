@@ -26,7 +26,7 @@
     X(TEXT_TEXT, connectionMa3OscPrefixValidInfo,                    "CONNECTION_MA3_OSC_PREFIX_VALID_INFO") \
     X(INT,       connectionCommonPortOutOfRangeError,                "CONNECTION_COMMON_PORT_OUT_OF_RANGE_ERROR") \
     X(INT,       connectionCommonListDeleteSomeAlertTitle,           "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_TITLE") \
-    X(INT,       connectionCommonListDeleteSomeAlertMessage,         "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
+    X(TEXT_INT,  connectionCommonListDeleteSomeAlertMessage,        "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
     X(INT,       connectionCuelightLightAddressLabel,                "CONNECTION_CUELIGHT_LIGHT_ADDRESS_LABEL") \
     X(INT,       connectionCuelightLightAddressPlaceholder,          "CONNECTION_CUELIGHT_LIGHT_ADDRESS_PLACEHOLDER") \
     X(INT,       connectionLtcAudioChannelCountInfo,                 "CONNECTION_LTC_AUDIO_CHANNEL_COUNT_INFO") \
@@ -37,7 +37,10 @@
     X(INT,       connectionCommonListDeleteSomeButtonHelp,           "CONNECTION_COMMON_LIST_DELETE_SOME_BUTTON_HELP") \
     X(INT_INT,   commonMscDeviceIdGroupLabel,                        "COMMON_MSC_DEVICE_ID_GROUP_LABEL") \
     X(INT_INT,   commonMscDeviceIdTextGroup,                         "COMMON_MSC_DEVICE_ID_TEXT_GROUP") \
-    X(INT_INT,   connectionLtcAudioChannelOutOfRangeInfo,            "CONNECTION_LTC_AUDIO_CHANNEL_OUT_OF_RANGE_INFO")
+    X(INT_INT,   connectionLtcAudioChannelOutOfRangeInfo,            "CONNECTION_LTC_AUDIO_CHANNEL_OUT_OF_RANGE_INFO") \
+    X(TEXT_INT,  networkModelUDPPortInUseByConnectionError,          "NETWORK_MODEL_UDP_PORT_IN_USE_BY_CONNECTION_ERROR") \
+    X(INT,       networkModelUDPPortInUseHereError,                  "NETWORK_MODEL_UDP_PORT_IN_USE_HERE_ERROR") \
+    X(INT,       networkModelUDPPortInUseError,                      "NETWORK_MODEL_UDP_PORT_IN_USE_ERROR")
 // clang-format on
 
 namespace kestrin::Texts {

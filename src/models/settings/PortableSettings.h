@@ -297,6 +297,9 @@ public:
     // (true), after every write queued before it. True also when nothing is
     // to be saved (loading, suppressed).
     bool saveNow();
+    // Hands every edit still in its quiet interval (connections, sources,
+    // widgets, the actions and show-info follow-ups) to the document now.
+    void deliverPendingEdits();
     // The encoding written by the last save (the version file once a run).
     std::optional<std::string> writeVersionAndEncode();
     // Seals and replaces the settings file; persist queue.

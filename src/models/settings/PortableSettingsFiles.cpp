@@ -104,7 +104,10 @@ fs::path PortableSettings::documentFileTarget(const fs::path& destination) {
 std::optional<fs::path> PortableSettings::exportSettingsFile(const fs::path& destination, bool report) {
     const fs::path target = documentFileTarget(destination);
     const std::string name = target.filename().string();
-    // Edits still waiting in the debounce belong in the file.
+    // Edits still waiting in the debounce belong in the file, and are
+    // delivered now: delivered after the save, they would mark the saved
+    // show changed.
+    if (report) deliverPendingEdits();
     std::optional<std::string> failure;
     if (supportDirectory_.empty()) failure = "the show has no folder";
     else if (!saveNow()) failure = "the show could not be written";
@@ -174,6 +177,11 @@ void PortableSettings::writeSettingsFile(const fs::path& file) {
     }
     Log::fileInfo(fmt::format("[Save] {}", logtext::path(file.filename().string())));
     if (deviceSettings_) deviceSettings_->setNeedsSave(false);
+    // The saved edits' hand-overs to the network model are already posted
+    // and mark the show changed when they run: it is saved after them.
+    postToMain(this, [this] {
+        if (deviceSettings_) deviceSettings_->setNeedsSave(false);
+    });
 }
 
 void PortableSettings::beginImport() {

@@ -3,6 +3,11 @@
 #include "foundation/QueueLabels.h"
 #include "models/settings/PortableSettings.h"
 
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/network/ActionsConnection.h"
+#include "models/network/Connection.h"
+
 #include "models/settings/SettingsLog.h"
 #include "models/settings/SettingsTexts.h"
 #include "models/settings/Versioning.h"
@@ -236,6 +241,26 @@ void PortableSettings::save() {
         });
     }
     if (saveHandler_) saveHandler_();
+}
+
+void PortableSettings::deliverPendingEdits() {
+    // Copies: a delivery may change the lists.
+    const auto connections = connections_;
+    for (const auto& entry : connections)
+        if (entry.connection) entry.connection->interactionDebouncer().runPendingNow();
+    const auto sources = actionsConnections_;
+    for (const auto& source : sources)
+        if (source) source->interactionDebouncer().runPendingNow();
+    const auto compositions = compositions_;
+    for (const auto& composition : compositions) {
+        if (!composition) continue;
+        const auto widgets = composition->widgets();
+        for (const auto& widget : widgets)
+            if (widget) widget->interactionDebouncer().runPendingNow();
+    }
+    for (auto* debouncer : {oscActionsDebouncer_.get(), midiActionsDebouncer_.get(), timecodeActionsDebouncer_.get(),
+                            recordingCompositionDebouncer_.get()})
+        if (debouncer) debouncer->runPendingNow();
 }
 
 bool PortableSettings::saveNow() {

@@ -26,6 +26,7 @@ void FileDialogPicker::present(const PanelRequest& request, std::function<void(P
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setOption(QFileDialog::DontUseNativeDialog, !nativeDialogs_);
+    if (!request.directory.isEmpty()) dialog->setDirectory(request.directory);
     switch (request.mode) {
     case PanelRequest::Mode::openFolder:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);

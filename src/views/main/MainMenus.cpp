@@ -5,11 +5,14 @@
 #include "foundation/EmailAddress.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingModel.h"
+#include "app/AppLog.h"
+#include "views/ViewsTexts.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace kestrin {
@@ -22,7 +25,7 @@ QString text(const char* key) {
 
 MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, RecordingModel* recording,
                      Support support, QObject* parent)
-    : QObject(parent), recording_(recording), support_(std::move(support)) {
+    : QObject(parent), recording_(recording), support_(std::move(support)), window_(menuBar.window()) {
     QMenu* file = menuBar.addMenu(text("COMMANDS_MENU_FILE_TITLE"));
     file->setObjectName("fileMenu");
     const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut, const char* icon) {
@@ -62,7 +65,9 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     const QUrl mail = supportEmailURL(support_.emailAddress);
     if (mail.isValid()) {
         contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, "mail-message-new");
-        connect(contact_, &QAction::triggered, this, [mail] { QDesktopServices::openUrl(mail); });
+        const QString address = support_.emailAddress.trimmed();
+        connect(contact_, &QAction::triggered, this,
+                [this, mail, address] { open(mail, Texts::mainContactNotOpenedInfo(address).resolved()); });
     } else {
         // No usable address: the address itself, as text that does nothing.
         contact_ = help->addAction(support_.emailAddress.isEmpty() ? text("COMMANDS_MENU_CONTACT_NO_ADDRESS_TITLE")
@@ -80,7 +85,8 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
         help_ = helpMenu->addAction(QIcon::fromTheme(QStringLiteral("help-faq"), QIcon::fromTheme("help-contents")),
                                     text("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
         help_->setObjectName("helpAction");
-        connect(help_, &QAction::triggered, this, [faq] { QDesktopServices::openUrl(faq); });
+        connect(help_, &QAction::triggered, this,
+                [this, faq] { open(faq, Texts::mainHelpNotOpenedInfo(faq.toString()).resolved()); });
     }
 
     if (recording_) connect(recording_, &RecordingModel::recordButtonStateChanged, this, &MainMenus::updateEnabled);
@@ -100,6 +106,20 @@ QUrl MainMenus::helpURL(const QString& webHost) {
     url.setPath(QStringLiteral("/kestrin-faq"));
     if (webHost.isEmpty() || url.host().isEmpty() || !url.isValid()) return {};
     return url;
+}
+
+void MainMenus::open(const QUrl& url, const QString& whenNotOpened) {
+    const bool opened = support_.openUrl ? support_.openUrl(url) : QDesktopServices::openUrl(url);
+    if (opened) return;
+    Log::linkNotOpened(url.toString().toStdString());
+    auto* box = new QMessageBox(QMessageBox::Information, text("COMMON_APP_TITLE"), whenNotOpened, QMessageBox::Ok,
+                                window_);
+    box->setObjectName("linkNotOpenedAlert");
+    box->setTextFormat(Qt::PlainText);
+    // The address can be copied into a browser by hand.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainMenus::updateEnabled() {

@@ -6,8 +6,10 @@
 #include <functional>
 
 class QAction;
+class QWidget;
 class QMenu;
 class QMenuBar;
+class QUrl;
 
 namespace kestrin {
 
@@ -28,6 +30,9 @@ public:
         QString emailAddress;
         // The host of the product's web site, where the help page is.
         QString webHost = QStringLiteral("kestrinhq.app");
+        // Opens a link in the desktop's program for it; false when none
+        // opened it. Empty: the desktop's own.
+        std::function<bool(const QUrl&)> openUrl;
     };
 
     MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, RecordingModel* recording, Support support,
@@ -56,6 +61,8 @@ public:
 
 private:
     void updateEnabled();
+    // Opens the link, or says where it leads when nothing opened it.
+    void open(const QUrl& url, const QString& whenNotOpened);
 
     RecordingModel* recording_;
     Support support_;
@@ -68,6 +75,7 @@ private:
     QAction* exportLogs_ = nullptr;
     QAction* contact_ = nullptr;
     QAction* help_ = nullptr;
+    QWidget* window_ = nullptr;
 };
 
 } // namespace kestrin

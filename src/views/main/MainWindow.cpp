@@ -8,6 +8,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsLog.h"
@@ -46,7 +47,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
                        MainMenus::Support support, QWidget* parent)
     : QMainWindow(parent), coordinator_(coordinator), scene_(scene), commands_(commands) {
     setObjectName("main");
-    setWindowTitle(text("COMMON_APP_TITLE"));
+    followShowName();
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
@@ -61,7 +62,9 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     }
     // Quit asks as closing does: at once when nothing runs, the quit alert
     // while a recording runs.
-    connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);
+    connect(menus_->quitAction(), &QAction::triggered, this, [this] {
+        if (!askBeforeQuittingUnsaved()) coordinator_.requestTermination();
+    });
     setWindowIcon(applicationIcon());
     // Within the screen it opens on, however small.
     WindowPlacement::place(*this, {1280, 720});
@@ -125,10 +128,34 @@ void MainWindow::showEvent(QShowEvent* event) {
     scene_.restoreNavigationState();
 }
 
+void MainWindow::followShowName() {
+    const auto update = [this] {
+        const auto* document = coordinator_.portableSettings();
+        const QString show = document ? document->recording().showName.simplified() : QString();
+        setWindowTitle(show.isEmpty() ? text("COMMON_APP_TITLE") : Texts::mainWindowShowTitle(show).resolved());
+    };
+    update();
+    if (auto* document = coordinator_.portableSettings())
+        connect(document, &PortableSettings::recordingChanged, this, update);
+}
+
+bool MainWindow::askBeforeQuittingUnsaved() {
+    // While recording the coordinator's own quit alert asks.
+    if (coordinator_.isServiceRunning(AppCoordinator::ServicesRunning::recording)) return false;
+    const auto* device = coordinator_.deviceSettings();
+    if (!device || !device->needsSave()) return false;
+    coordinator_.setAlert(AppCoordinator::AlertType::quitUnsaved());
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is quitting: the coordinator decides, and asks first (its quit
     // alert) while a recording runs. Once it agrees the application ends,
     // never lingers without its window.
+    if (askBeforeQuittingUnsaved()) {
+        event->ignore();
+        return;
+    }
     if (coordinator_.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) {
         event->accept();
         postToMain(&coordinator_, [coordinator = &coordinator_] { coordinator->requestTermination(); });
@@ -219,6 +246,13 @@ void MainWindow::presentAlert() {
         primary = box->addButton(text("COMMON_QUIT_RECORDING_ACTIVE_BUTTON_TITLE"), QMessageBox::DestructiveRole);
         cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
         break;
+    case Kind::quitUnsaved:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(text("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_TITLE"));
+        box->setInformativeText(text("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_MESSAGE"));
+        primary = box->addButton(text("COMMON_QUIT_BUTTON_TITLE"), QMessageBox::DestructiveRole);
+        cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
+        break;
     }
     primary->setObjectName("alertPrimaryButton");
     if (cancel) {
@@ -251,6 +285,9 @@ void MainWindow::presentAlert() {
             break;
         case Kind::quit:
             if (confirmed) postToMain(coordinator, [coordinator] { coordinator->quit(); });
+            break;
+        case Kind::quitUnsaved:
+            if (confirmed) postToMain(coordinator, [coordinator] { coordinator->requestTermination(); });
             break;
         }
     });

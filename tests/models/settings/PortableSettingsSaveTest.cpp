@@ -8,6 +8,9 @@
 #include "foundation/EventStore.h"
 
 #include "models/device/DeviceSettings.h"
+#include <functional>
+#include "models/layout/widgets/Widget.h"
+#include "models/network/Connection.h"
 #include "models/layout/composition/Composition.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,37 @@ TEST_F(PortableSettingsSave, SaveNowFlushesAPendingEditAndWaitsForTheDisk) {
     EXPECT_EQ(SettingsFolder::opened(test::readText(files.settings())), document->encode().dump());
     settle();
     EXPECT_EQ(encodes, 0); // the pending debounced save was cancelled
+}
+
+// Saved right after an edit (a name typed, then Ctrl+S): the edit is in the
+// file, and its delivery at the end of its quiet interval does not mark the
+// saved show changed.
+TEST_F(PortableSettingsSave, AnEditSavedWithinItsQuietIntervalLeavesTheShowSaved) {
+    DeviceSettings settings{RunningBuild{Version{1, 0, 0}, 1}};
+    document->setDeviceSettings(&settings);
+    const auto connection = document->addConnection(ConnectionKind::customOSC);
+    ASSERT_TRUE(connection);
+    const auto widget = document->compositions().at(0)->widgets().at(2);
+    settle();
+    struct Edit {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        {"connection renamed", [&] { connection->info().setName(QStringLiteral("Desk")); }},
+        {"widget renamed", [&] { widget->common().setName(QStringLiteral("Clock")); }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.make();
+        ASSERT_TRUE(document->exportSettingsFile(folder() / "Show.kestrin", true));
+        EXPECT_FALSE(settings.needsSave());
+        test::spinFor(ConnectionBase::interactionInterval + 300ms);
+        EXPECT_FALSE(settings.needsSave()) << "the saved edit, delivered late, marked the show changed";
+    }
+    EXPECT_EQ(PortableSettings::decode(document->encode())->connections().back().connection->info().name(),
+              QStringLiteral("Desk"));
+    document->setDeviceSettings(nullptr);
 }
 
 TEST_F(PortableSettingsSave, MarkSavedSetsTheShowsNeedsSaveFlag) {

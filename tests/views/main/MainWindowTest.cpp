@@ -58,7 +58,9 @@
 #include <QMenuBar>
 #include <QLabel>
 #include <QDir>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -82,6 +84,8 @@ protected:
         // is remembered from an earlier one.
         coordinator_->deviceSettings()->setPortableSettingsDirectory(std::nullopt);
         coordinator_->deviceSettings()->setPortableSettingsName(QString());
+        // Nothing unsaved is left from an earlier case.
+        coordinator_->deviceSettings()->setNeedsSave(false);
         auto& model = *coordinator_->recordingModel();
         model.setStartupDelay(20ms);
         model.setActiveVideoFrameRate(std::pair{30, 1});
@@ -335,6 +339,81 @@ TEST_F(MainWindowTest, SaveAsProposesTheShowsName) {
         ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); })) << c.show;
         EXPECT_EQ(picker_.requests[0].defaultName.toStdString(), c.proposed) << c.show;
     }
+}
+
+// Save as opens in the remembered file's folder, else in Documents, never
+// in the folder the program was started from.
+TEST_F(MainWindowTest, SaveAsOpensInTheShowsFolderElseInDocuments) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    const fs::path remembered = documentsFolder();
+    const struct {
+        std::optional<QUrl> folder;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, documents},
+        {QUrl::fromLocalFile(QString::fromStdString(remembered.string())), QString::fromStdString(remembered.string())},
+        {QUrl::fromLocalFile(QStringLiteral("/no/such/folder")), documents},
+    };
+    for (const auto& c : cases) {
+        coordinator_->deviceSettings()->setPortableSettingsDirectory(c.folder);
+        picker_.requests.clear();
+        picker_.responses.push_back(ScriptedFilePicker::cancel());
+        window_->menus()->saveAsAction()->trigger();
+        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); }));
+        EXPECT_EQ(picker_.requests[0].directory, c.expected);
+        EXPECT_NE(picker_.requests[0].directory, QDir::currentPath());
+    }
+}
+
+TEST_F(MainWindowTest, TheTitleNamesTheShow) {
+    auto& document = *coordinator_->portableSettings();
+    const struct {
+        const char* show;
+        const char* title;
+    } cases[] = {{"Gala Night", "Gala Night — Kestrin"}, {"  ", "Kestrin"}, {"", "Kestrin"}, {"Tosca", "Tosca — Kestrin"}};
+    for (const auto& c : cases) {
+        Recording recording = document.recording();
+        recording.showName = QString::fromUtf8(c.show);
+        document.setRecording(recording);
+        EXPECT_EQ(window_->windowTitle().toStdString(), c.title) << c.show;
+    }
+}
+
+// Quitting with changes not saved to the file asks first, from the menu and
+// from the window's close button alike.
+TEST_F(MainWindowTest, QuittingWithUnsavedChangesAsksFirst) {
+    coordinator_->deviceSettings()->setNeedsSave(true);
+    const std::vector<std::function<void()>> ways{
+        [&] { window_->menus()->quitAction()->trigger(); },
+        [&] {
+            QCloseEvent close;
+            QApplication::sendEvent(window_.get(), &close);
+            EXPECT_FALSE(close.isAccepted());
+        },
+    };
+    int expected = 0;
+    for (const auto& quit : ways) {
+        quit();
+        QMessageBox* alert = waitForAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), localized("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_TITLE"));
+        press(alert, "alertCancelButton");
+        test::spinFor(100ms);
+        EXPECT_EQ(terminations_, expected) << "cancel keeps the application";
+
+        quit();
+        alert = waitForAlert();
+        ASSERT_NE(alert, nullptr);
+        press(alert, "alertPrimaryButton");
+        EXPECT_TRUE(test::spinUntil([&] { return terminations_ == expected + 1; }));
+        ++expected;
+    }
+    // Saved: no question.
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    window_->menus()->quitAction()->trigger();
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ == expected + 1; }));
+    EXPECT_FALSE(coordinator_->alert().has_value());
 }
 
 TEST_F(MainWindowTest, SaveWithoutADocumentFileAsksForOneAndACancelWritesNothing) {
@@ -761,6 +840,39 @@ TEST(MainMenusSupport, TheHelpItemOpensTheQuestionsPageOfTheWebHost) {
         EXPECT_EQ(menu->actions().front(), menus.helpAction());
         EXPECT_TRUE(menus.helpAction()->isEnabled());
         EXPECT_EQ(menus.helpAction()->text(), localized("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
+    }
+}
+
+// Without a program to open it, the Help item says where the page is, in
+// the window and in the log, instead of doing nothing.
+TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
+    QMainWindow window;
+    ScriptedFilePicker picker;
+    AppCoordinator coordinator;
+    SettingsDocumentCommands commands(coordinator, picker);
+    std::vector<QUrl> asked;
+    for (const bool opens : {true, false}) {
+        MainMenus::Support support;
+        support.webHost = QStringLiteral("example.org");
+        support.openUrl = [&asked, opens](const QUrl& url) {
+            asked.push_back(url);
+            return opens;
+        };
+        MainMenus menus(*window.menuBar(), commands, nullptr, support);
+        const auto before = test::appLines().size();
+        menus.helpAction()->trigger();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().toString(), QStringLiteral("https://example.org/kestrin-faq"));
+        auto* box = window.findChild<QMessageBox*>("linkNotOpenedAlert");
+        if (opens) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(QStringLiteral("https://example.org/kestrin-faq"))) << box->text().toStdString();
+        EXPECT_EQ(test::appLinesSince(before, "No program could open https://example.org/kestrin-faq").size(), 1u);
+        box->close();
     }
 }
 

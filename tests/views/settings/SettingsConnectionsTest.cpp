@@ -364,7 +364,8 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     ASSERT_NE(one, nullptr);
     // One connection is counted in the singular.
     EXPECT_EQ(one->text(), QStringLiteral("Delete 1 connection?"));
-    EXPECT_EQ(one->informativeText(), QStringLiteral("The selected connection will be deleted. This cannot be undone."));
+    // It names what it deletes.
+    EXPECT_EQ(one->informativeText(), QStringLiteral("The connection “D” will be deleted. This cannot be undone."));
     press(one, "alertCancelButton");
     EXPECT_EQ(document().connections().size(), 4u);
 
@@ -378,6 +379,8 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     QMessageBox* three = waitForAlert(settings);
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->text(), QStringLiteral("Delete 3 connections?"));
+    EXPECT_EQ(three->informativeText(),
+              QStringLiteral("The 3 selected connections will be deleted: “A”, “B”, “C”. This cannot be undone."));
     press(three, "alertPrimaryButton");
     ASSERT_EQ(document().connections().size(), 1u);
     EXPECT_EQ(document().connections()[0].id(), d->id());

@@ -108,7 +108,7 @@ void CueLightConnectionHandler::buildForMethod(const CueLightConnection& connect
     method_ = connection.method();
     if (CueLightConnection::isOSC(method_)) {
         dropReceivers();
-        buildTransport(transportSettings(connection));
+        buildTransport(transportSettings(connection), connection.info().name().toStdString());
         return;
     }
     stopTransport();
@@ -448,35 +448,35 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
     if (!connection) return;
     const std::string kind = kindTitle();
     const std::string host = connection->hostname().toStdString();
-    const auto& status = connection->info().status();
+    const std::string name = connection->info().name().toStdString();
     const auto method = connection->method();
     if (success) {
         if (method == Method::oscTcpClient)
-            Log::oscVariableConnectedTCP(kind, host, status, connection->id());
+            Log::oscVariableConnectedTCP(kind, host, name, connection->id());
         else
-            Log::udpListeningStarted(kind, status, connection->id());
+            Log::udpListeningStarted(kind, name, connection->id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, host, connection->id());
+        Log::udpDisconnectedWithError(kind, error->toStdString(), name, host, connection->id());
     } else if (method == Method::sACN || method == Method::oscUdp) {
-        Log::udpListeningStopped(kind, status, connection->id());
+        Log::udpListeningStopped(kind, name, connection->id());
     } else {
-        Log::oscVariableDisconnectedTCP(kind, host, status, connection->id());
+        Log::oscVariableDisconnectedTCP(kind, host, name, connection->id());
     }
     if (!post || !networkModel()) return;
-    const QString name = connection->info().name();
+    const QString shown = connection->info().name();
     if (success)
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(shown));
     else if (error)
         postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnectedError(name, *error));
+                  Texts::eventMessageConnectionDisconnectedError(shown, *error));
     else
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(shown));
 }
 
 void CueLightConnectionHandler::reportTCPConnection(bool connected, const std::string& address) {
     const auto connection = typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(kindTitle(), address, connected, connection->info().status(), connection->id());
+    Log::oscVariableClient(kindTitle(), address, connected, connection->info().name().toStdString(), connection->id());
     if (!networkModel()) return;
     const QString peer = QString::fromStdString(address);
     const QString name = connection->info().name();

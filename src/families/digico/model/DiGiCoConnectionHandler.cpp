@@ -88,6 +88,7 @@ void DiGiCoConnectionHandler::restart() {
     setHasReceivedData(false);
     if (connection->enabled()) {
         appliedConfiguration_ = DiGiCoEngineConfiguration::from(*connection);
+        engine_->setOwnerName(connection->info().name().toStdString());
         engine_->start(*appliedConfiguration_);
         return;
     }
@@ -103,10 +104,12 @@ void DiGiCoConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    if (appliedConfiguration_)
+    if (appliedConfiguration_) {
+        engine_->setOwnerName(connection->info().name().toStdString());
         engine_->startPeer();
-    else
+    } else {
         restart();
+    }
 }
 
 void DiGiCoConnectionHandler::stop() {

@@ -2,6 +2,7 @@
 
 #include "families/digico/model/DiGiCoConnection.h"
 #include "families/digico/model/DiGiCoLog.h"
+#include "models/network/transport/UDPServer.h"
 #include "foundation/LocalizedStringResource.h"
 
 #include <fmt/format.h>
@@ -86,6 +87,12 @@ void DiGiCoConsoleEngine::startPeer() {
     });
 }
 
+void DiGiCoConsoleEngine::setOwnerName(std::string name) {
+    queue_->async([weak = weak_from_this(), name = std::move(name)]() mutable {
+        if (const auto self = weak.lock()) self->ownerName_ = std::move(name);
+    });
+}
+
 void DiGiCoConsoleEngine::stop() {
     queue_->async([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -111,6 +118,7 @@ void DiGiCoConsoleEngine::startNow(const DiGiCoEngineConfiguration& c) {
             if (targetChanged) {
                 lastReceived_ = now();
                 isConsoleReplying_ = false;
+                hasAnswered_ = false;
                 if (peer_->isRunning()) {
                     publishState(ConnectionStatus::listening());
                     resetSyncState();
@@ -130,6 +138,7 @@ void DiGiCoConsoleEngine::startNow(const DiGiCoEngineConfiguration& c) {
 void DiGiCoConsoleEngine::startPeerNow() {
     if (!peer_ || peer_->isRunning()) return;
     try {
+        UDPServer::OwnerScope scope(ownerName_);
         peer_->start();
     } catch (const std::exception& error) {
         publishState(ConnectionStatus::disconnected(QString::fromStdString(error.what())));
@@ -137,6 +146,7 @@ void DiGiCoConsoleEngine::startPeerNow() {
     }
     lastReceived_ = now();
     isConsoleReplying_ = false;
+    hasAnswered_ = false;
     publishState(ConnectionStatus::listening());
     startHeartbeat();
     resetSyncState();
@@ -157,6 +167,7 @@ void DiGiCoConsoleEngine::resetState() {
     lastReceived_.reset();
     lastSent_.reset();
     isConsoleReplying_ = false;
+    hasAnswered_ = false;
 }
 
 void DiGiCoConsoleEngine::clearConsole() {
@@ -186,7 +197,9 @@ void DiGiCoConsoleEngine::heartbeatTick() {
     }
     if (peer_ && peer_->isRunning() && lastReceived_ && at - *lastReceived_ >= timings_.heartbeatTimeout) {
         isConsoleReplying_ = false;
-        publishState(ConnectionStatus::connectedErrors(unreachableText()));
+        // A console that never answered was never connected.
+        publishState(hasAnswered_ ? ConnectionStatus::connectedErrors(unreachableText())
+                                  : ConnectionStatus::disconnected(unreachableText()));
     }
 }
 
@@ -222,10 +235,12 @@ void DiGiCoConsoleEngine::receive(std::span<const std::uint8_t> datagram, const 
     auto& reading = reading_;
     DiGiCoMessages::read(datagram, reading);
     if (reading.malformed) refuse("not a well-formed OSC packet");
-    if (reading.textsCut > 0) refuse("a text longer than the console sends was cut");
+    // Such a reply is still taken, with the text cut: say so, not that it was refused.
+    if (reading.textsCut > 0) noteTextCut();
     if (reading.messages.empty()) return;
     lastReceived_ = now();
     isConsoleReplying_ = true;
+    hasAnswered_ = true;
     forgetChannelHints();
     for (const auto& message : reading.messages) apply(message);
     forgetChannelHints();
@@ -451,6 +466,14 @@ void DiGiCoConsoleEngine::refuse(std::string_view reason) {
     if (verdict.repeats > 0) Log::digicoReplyRefusedRepeated(verdict.repeats, reason, verdict.source);
 }
 
+void DiGiCoConsoleEngine::noteTextCut() {
+    const std::string source = currentSender_ ? currentSender_->to_string() : std::string("unknown sender");
+    const auto verdict = refusals_.note("text cut", source);
+    if (verdict.logInFull) Log::digicoReplyTextCut(DiGiCoMessages::maximumTextBytes, source);
+    if (verdict.repeats > 0)
+        Log::digicoReplyTextCutRepeated(verdict.repeats, DiGiCoMessages::maximumTextBytes, verdict.source);
+}
+
 // ---- queries and the synchronisation check ----
 
 void DiGiCoConsoleEngine::appendQuery(Query query) {
@@ -608,7 +631,8 @@ void DiGiCoConsoleEngine::checkSync() {
 void DiGiCoConsoleEngine::reportMissingInventory() {
     if (bootstrapAttempts_ < timings_.maximumSyncAttempts) {
         ++bootstrapAttempts_;
-    } else if (!isInventoryMissing_ && console_.channelCounts.size() < allDiGiCoBusTypes().size()) {
+    } else if (hasAnswered_ && !isInventoryMissing_ && console_.channelCounts.size() < allDiGiCoBusTypes().size()) {
+        // Only a console that answers can be said to lack its channels.
         isInventoryMissing_ = true;
         Log::digicoNoInventory();
         if (publishedState_ && publishedState_->status.statusCase() == ConnectionStatus::Case::connected)

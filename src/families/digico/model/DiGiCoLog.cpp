@@ -65,4 +65,14 @@ void digicoReplyRefusedRepeated(std::uint64_t count, std::string_view reason, st
     digicoError(fmt::format("{} more console replies refused: {} (from {})", count, reason, e(sender)));
 }
 
+void digicoReplyTextCut(std::size_t maximumBytes, std::string_view sender) {
+    digicoError(fmt::format("Took a console reply with a text longer than the console sends, cut to {} bytes (from {})",
+                            maximumBytes, e(sender)));
+}
+
+void digicoReplyTextCutRepeated(std::uint64_t count, std::size_t maximumBytes, std::string_view sender) {
+    digicoError(fmt::format("{} more console replies taken with a text cut to {} bytes (from {})", count, maximumBytes,
+                            e(sender)));
+}
+
 } // namespace kestrin::Log

@@ -36,5 +36,9 @@ void digicoNoInventory();
 // text, a malformed packet), and the summary of those not logged in full.
 void digicoReplyRefused(std::string_view reason, std::string_view sender);
 void digicoReplyRefusedRepeated(std::uint64_t count, std::string_view reason, std::string_view sender);
+// A reply taken with its overlong texts cut to the length the engine keeps,
+// and the summary of those not logged in full.
+void digicoReplyTextCut(std::size_t maximumBytes, std::string_view sender);
+void digicoReplyTextCutRepeated(std::uint64_t count, std::size_t maximumBytes, std::string_view sender);
 
 } // namespace kestrin::Log

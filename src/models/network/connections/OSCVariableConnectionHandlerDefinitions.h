@@ -77,7 +77,7 @@ std::shared_ptr<OSCVariableConnectionHandler<Family>> OSCVariableConnectionHandl
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->addressVariableArguments_ = emptyTable(connection->variables());
-        handler->buildTransport(connection->transportSettings());
+        handler->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     }
     return handler;
 }
@@ -133,37 +133,37 @@ void OSCVariableConnectionHandler<Family>::reportStatus(const VariableConnection
                                                         const std::optional<QString>& error, bool notify) {
     const std::string kind = localized(Family::titleKey).toStdString();
     const std::string host = connection.hostname().toStdString();
-    const auto& status = connection.info().status();
+    const std::string name = connection.info().name().toStdString();
     const auto method = connection.method();
     if (up) {
         if (method == OSCTransportMethod::tcpClient)
-            Log::oscVariableConnectedTCP(kind, host, status, connection.id());
+            Log::oscVariableConnectedTCP(kind, host, name, connection.id());
         else if (method == OSCTransportMethod::udp || Family::logsTCPServerListening)
-            Log::udpListeningStarted(kind, status, connection.id());
+            Log::udpListeningStarted(kind, name, connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, host, connection.id());
+        Log::udpDisconnectedWithError(kind, error->toStdString(), name, host, connection.id());
     } else if (method == OSCTransportMethod::udp) {
-        Log::udpListeningStopped(kind, status, connection.id());
+        Log::udpListeningStopped(kind, name, connection.id());
     } else {
-        Log::oscVariableDisconnectedTCP(kind, host, status, connection.id());
+        Log::oscVariableDisconnectedTCP(kind, host, name, connection.id());
     }
     if (!notify || !this->networkModel()) return;
-    const QString name = connection.info().name();
+    const QString shown = connection.info().name();
     if (up)
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(shown));
     else if (error)
         postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnectedError(name, *error));
+                  Texts::eventMessageConnectionDisconnectedError(shown, *error));
     else
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(shown));
 }
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::reportTCPConnection(bool connected, const std::string& host) {
     const auto connection = this->typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(localized(Family::titleKey).toStdString(), host, connected, connection->info().status(),
-                           connection->id());
+    Log::oscVariableClient(localized(Family::titleKey).toStdString(), host, connected,
+                           connection->info().name().toStdString(), connection->id());
     if (!this->networkModel()) return;
     const QString peer = QString::fromStdString(host);
     const QString name = connection->info().name();
@@ -236,7 +236,7 @@ void OSCVariableConnectionHandler<Family>::restart() {
     if (!connection) return;
     stop();
     this->setHasReceivedData(false);
-    this->buildTransport(connection->transportSettings());
+    this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     start();
 }
 

@@ -5,6 +5,7 @@
 #include "models/network/ConnectionBase.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/CueFeedLog.h"
+#include "models/network/transport/UDPServer.h"
 
 #include <exception>
 #include <system_error>
@@ -31,7 +32,11 @@ bool startUDPListener(Connection& connection, std::int64_t port, const std::func
     std::optional<QString> failure;
     if (const auto bound = udpListenerPort(port)) {
         try {
+            // A port-in-use error of another connection names this one.
+            UDPServer::OwnerScope scope(connection.info().name().toStdString());
             listen(*bound);
+        } catch (const UDPPortInUseError& error) {
+            failure = QString::fromStdString(error.what());
         } catch (const std::system_error& error) {
             failure = QString::fromStdString(error.code().message());
         } catch (const std::exception& error) {
@@ -60,18 +65,18 @@ std::optional<std::string> udpListenerInterface(const ConnectionBase* connection
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
                              bool post) {
     const auto& info = connection.info();
-    const auto status = info.status();
+    const QString name = info.name();
+    const std::string logName = name.toStdString();
     const auto kind = title(connection.kind()).resolvedEnglish().toStdString();
     if (listening) {
-        Log::udpListeningStarted(kind, status, connection.id());
+        Log::udpListeningStarted(kind, logName, connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection.hostname().toStdString(),
+        Log::udpDisconnectedWithError(kind, error->toStdString(), logName, connection.hostname().toStdString(),
                                       connection.id());
     } else {
-        Log::udpListeningStopped(kind, status, connection.id());
+        Log::udpListeningStopped(kind, logName, connection.id());
     }
     if (!post) return;
-    const QString name = info.name();
     if (listening) {
         postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
     } else if (error) {

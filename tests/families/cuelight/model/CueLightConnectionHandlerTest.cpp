@@ -127,13 +127,18 @@ protected:
 };
 
 TEST_F(CueLightHandlerTest, OSCLevelsOverUDPReachTheWidgetsThatShowThem) {
+    connection->info().setName(QStringLiteral("Stage left"));
     make();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
     const auto before = test::appLines().size();
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_CONNECTED"), 1u);
-    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection").size(), 1u);
+    // The line names the connection, not its status.
+    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection Stage left (" +
+                                              connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
+                  .size(),
+              1u);
 
     ASSERT_TRUE(spinUntil([&] {
         oscSends(port, "/kestrin/cuelight/1/1", {"f", "0.46"});

@@ -2,11 +2,13 @@
 // pushed changes and recalls, silence and return, the synchronisation check,
 // hostile replies, and what an independent OSC reader makes of our queries.
 #include "families/digico/model/DiGiCoConsoleEngine.h"
+#include "models/network/transport/UDPServer.h"
 #include "models/network/osc/OSCArgument.h"
 #include "models/network/osc/OSCPacket.h"
 #include "support/peers/DiGiCoConsolePeer.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/Sockets.h"
 
 #include <asio/io_context.hpp>
@@ -209,6 +211,34 @@ TEST_F(DiGiCoEngineTest, ASilentConsoleIsUnreachableUntilItAnswersAgain) {
     EXPECT_TRUE(test::spinUntil([&] { return *recorder->lastConsole() == engineConsole(); }, 5000ms));
 }
 
+// No console at the address: it is never said to answer or to be connected,
+// and the missing inventory is not blamed on it; its first reply connects.
+TEST_F(DiGiCoEngineTest, AConsoleThatNeverAnsweredIsNotConnected) {
+    peer->setSilent(true);
+    const auto before = test::appLines().size();
+    engine->start(configuration());
+    ASSERT_TRUE(stateIs(Case::disconnected, false));
+    const auto state = *recorder->lastState();
+    EXPECT_TRUE(state.isRunning);
+    ASSERT_TRUE(state.status.error());
+    EXPECT_EQ(*state.status.error(), localized("CONNECTION_DIGICO_STATUS_UNREACHABLE_ERROR"));
+    // Past the bootstrap passes after which an answering console without
+    // channels is reported.
+    test::spinFor(1500ms);
+    for (const auto& s : recorder->states()) {
+        EXPECT_FALSE(s.isConsoleReplying);
+        EXPECT_NE(s.status.statusCase(), Case::connectedErrors);
+        EXPECT_NE(s.status.statusCase(), Case::connected);
+    }
+    EXPECT_TRUE(test::appLinesSince(before, "Console is answering").empty());
+    bool missing = true;
+    engine->inspect([&](const DiGiCoConsoleEngine& e) { missing = e.isInventoryMissing(); });
+    EXPECT_FALSE(missing);
+
+    peer->setSilent(false);
+    ASSERT_TRUE(stateIs(Case::connected, true));
+}
+
 TEST_F(DiGiCoEngineTest, TheSynchronisationCheckAsksAgainForWhatIsMissing) {
     peer->withholdMute("Input_Channels", 7);
     engine->start(configuration());
@@ -304,15 +334,63 @@ TEST_F(DiGiCoEngineTest, HostileRepliesChangeNothingTheyShouldNot) {
     EXPECT_FALSE(after.channel(B::input, 129));
 }
 
-TEST_F(DiGiCoEngineTest, APortInUseFailsToStart) {
-    asio::io_context io;
-    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), receivePort));
+// An overlong name is taken, cut; the log says that, not that it was refused.
+TEST_F(DiGiCoEngineTest, AnOverlongNameIsTakenCutAndLoggedAsCut) {
     engine->start(configuration());
-    ASSERT_TRUE(test::spinUntil([&] { return recorder->lastState().has_value(); }));
-    const auto state = *recorder->lastState();
-    EXPECT_FALSE(state.isRunning);
-    EXPECT_EQ(state.status.statusCase(), Case::disconnected);
-    EXPECT_TRUE(state.status.error());
+    ASSERT_TRUE(mirrored());
+    const auto refusedCount = [&] {
+        std::uint64_t n = 0;
+        engine->inspect([&](const DiGiCoConsoleEngine& e) { n = e.refusedCount(); });
+        return n;
+    };
+    const auto refusedBefore = refusedCount();
+    const auto before = test::appLines().size();
+    test::sendDatagram(receivePort, encodeOSCPacket(OSCPacket(OSCMessage{"/Input_Channels/6/channel_input/name",
+                                                                         {OSCArgument(std::string(300, 'B'))}})));
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto console = engineConsole();
+        const auto* c = console.channel(B::input, 6);
+        return c && c->name == std::string(DiGiCoMessages::maximumTextBytes, 'B');
+    }));
+    ASSERT_TRUE(test::spinUntil([&] { return !test::appLinesSince(before, "[DiGiCo] Took a console reply").empty(); }));
+    const auto lines = test::appLinesSince(before, "[DiGiCo] ");
+    const auto cut = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Took a console reply with a text longer than the console sends, cut to 256 bytes (from 127.0.0.1)") !=
+               std::string::npos;
+    });
+    EXPECT_NE(cut, lines.end());
+    EXPECT_TRUE(test::appLinesSince(before, "Refused a console reply").empty());
+    EXPECT_EQ(refusedCount(), refusedBefore);
+}
+
+// A receive port in use fails to start, and says who holds it: another
+// program, or (a new grandMA3 listens on DiGiCo's default port) the
+// connection of this show by its name.
+TEST_F(DiGiCoEngineTest, APortInUseFailsToStartNamingWhoHoldsIt) {
+    const std::string port = std::to_string(receivePort);
+    const auto failure = [&] {
+        engine->start(configuration());
+        EXPECT_TRUE(test::spinUntil([&] { return recorder->lastState().has_value(); }));
+        const auto state = recorder->lastState().value_or(DiGiCoEngineState{});
+        EXPECT_FALSE(state.isRunning);
+        EXPECT_EQ(state.status.statusCase(), Case::disconnected);
+        engine->stop();
+        return state.status.error().value_or(QString()).toStdString();
+    };
+    {
+        asio::io_context io;
+        asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), receivePort));
+        EXPECT_EQ(failure(), "Port " + port +
+                                 " is already used by another program on this computer. Give this connection another port, or quit that program.");
+    }
+    recorder = std::make_shared<Recorder>();
+    engine = DiGiCoConsoleEngine::make(id, quickTimings(), store, [r = recorder](const DiGiCoEngineState& s) { r->state(s); });
+    UDPServer grandMA3(std::nullopt, receivePort);
+    grandMA3.setOwner("grandMA3");
+    grandMA3.enablePortReuse();
+    grandMA3.listen(true);
+    engine->setOwnerName("DiGiCo");
+    EXPECT_EQ(failure(), "Port " + port + " is already used by the connection “grandMA3”. Give one of the two connections another port.");
 }
 
 TEST_F(DiGiCoEngineTest, RetargetingKeepsTheSocketAndStopKeepsTheMirror) {

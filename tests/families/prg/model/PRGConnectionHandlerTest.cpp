@@ -119,7 +119,7 @@ TEST_F(PRGHandlerTest, CueChangesReachTheWidgetsWithTheTimeOfTheirNumber) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection listening").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection Desk (").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(cue(1000, "Opening"), 1));
     drain();

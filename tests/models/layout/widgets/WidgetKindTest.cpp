@@ -100,10 +100,10 @@ TEST(WidgetHandlerConnectionCondition, PlaceholderTexts) {
     EXPECT_EQ(unassigned.placeholderText(), QStringLiteral("No connection assigned"));
     EXPECT_FALSE(unassigned.letsDataThrough());
     const auto disabled = WidgetHandlerConnectionCondition::available(ConnectionStatus::disabled());
-    EXPECT_EQ(disabled.placeholderText(), QStringLiteral("Available on Disabled"));
+    EXPECT_EQ(disabled.placeholderText(), QStringLiteral("Disabled"));
     EXPECT_FALSE(disabled.letsDataThrough());
     const auto connected = WidgetHandlerConnectionCondition::available(ConnectionStatus::connected());
-    EXPECT_EQ(connected.placeholderText(), QStringLiteral("Available on Connected"));
+    EXPECT_EQ(connected.placeholderText(), QStringLiteral("Connected"));
     for (const auto& status : {ConnectionStatus::connected(), ConnectionStatus::listening(),
                                ConnectionStatus::initialized(), ConnectionStatus::disconnected(QStringLiteral("x")),
                                ConnectionStatus::connectedErrors()}) {

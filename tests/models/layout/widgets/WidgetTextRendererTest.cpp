@@ -426,9 +426,9 @@ TEST(WidgetConnectionCondition, DisabledShowsItsPlaceholderAndAWorkingConnection
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.install();
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
     bound.show(QStringLiteral("Cue 1"));
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
 
     Bound errored;
     errored.connection->info().setStatus(ConnectionStatus::disconnected(QStringLiteral("gone")));
@@ -450,7 +450,7 @@ TEST(WidgetConnectionCondition, EnablingAConnectionBringsBackTheDataThatArrivedM
     // And disabling it again puts the placeholder back without a reconfiguration.
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.settle();
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
 }
 
 TEST(WidgetConnectionCondition, DataBeforeTheFirstLookUpIsNotLostToThePlaceholder) {

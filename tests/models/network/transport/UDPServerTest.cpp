@@ -2,6 +2,7 @@
 
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/Sockets.h"
 #include "foundation/Log.h"
 
 #include <fmt/format.h>
@@ -558,6 +559,63 @@ TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     EXPECT_FALSE(server->isListening());
     EXPECT_FALSE(server->boundPort().has_value());
     EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group(5))));
+}
+
+// A port already taken is said in the operator's words: which connection of
+// this show holds it (by its set name or the name of the listen's scope),
+// another connection of ours without a name, or another program.
+TEST_P(UDPServerTest, APortInUseNamesWhoHoldsIt) {
+    const auto port = test::freeUdpPort();
+    const auto refusal = [&]() -> std::string {
+        auto second = makeServer(std::nullopt, port);
+        try {
+            second->listen(true);
+        } catch (const UDPPortInUseError& error) {
+            EXPECT_EQ(error.port(), port);
+            return error.what();
+        } catch (const std::exception& error) {
+            return std::string("not a port-in-use error: ") + error.what();
+        }
+        return "bound";
+    };
+    const std::string number = std::to_string(port);
+    {
+        auto first = makeServer(std::nullopt, port);
+        first->setOwner("grandMA3");
+        first->listen(true);
+        EXPECT_EQ(refusal(), "Port " + number +
+                                 " is already used by the connection “grandMA3”. Give one of the two connections another port.");
+    }
+    queue->sync([] {}); // the socket closes on the queue
+    {
+        auto first = makeServer(std::nullopt, port);
+        {
+            UDPServer::OwnerScope scope("Lights");
+            first->listen(true);
+        }
+        EXPECT_EQ(refusal(),
+                  "Port " + number + " is already used by the connection “Lights”. Give one of the two connections another port.");
+    }
+    queue->sync([] {});
+    {
+        auto first = makeServer(std::nullopt, port);
+        first->listen(true);
+        EXPECT_EQ(refusal(), "Port " + number + " is already used by another connection of this show. Give one of them another port.");
+    }
+    queue->sync([] {});
+    {
+        // A plain socket, as another program's.
+        const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(port);
+        ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        EXPECT_EQ(refusal(), "Port " + number +
+                                 " is already used by another program on this computer. Give this connection another port, or quit that program.");
+        ::close(other);
+    }
+    // Released with its server, the port binds again.
+    EXPECT_EQ(refusal(), "bound");
 }
 
 INSTANTIATE_TEST_SUITE_P(Queues, UDPServerTest,
