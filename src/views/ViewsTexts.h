@@ -15,7 +15,6 @@
     X(TEXT,      exportLogsFailedInfo,                "EXPORT_LOGS_FAILED_INFO") \
     X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO") \
     X(TEXT,      mainOpenDocumentProgressLabel,       "MAIN_OPEN_DOCUMENT_PROGRESS_LABEL") \
-    X(TEXT,      mainWindowShowTitle,                 "MAIN_WINDOW_SHOW_TITLE") \
     X(TEXT,      mainHelpNotOpenedInfo,               "MAIN_HELP_NOT_OPENED_INFO") \
     X(TEXT,      mainContactNotOpenedInfo,            "MAIN_CONTACT_NOT_OPENED_INFO")
 // clang-format on

@@ -47,7 +47,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
                        MainMenus::Support support, QWidget* parent)
     : QMainWindow(parent), coordinator_(coordinator), scene_(scene), commands_(commands) {
     setObjectName("main");
-    followShowName();
+    setWindowTitle(text("COMMON_APP_TITLE"));
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
@@ -126,17 +126,6 @@ void MainWindow::showEvent(QShowEvent* event) {
     postEvent(AppEventSeverity::info, AppEventCategory::system,
               LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     scene_.restoreNavigationState();
-}
-
-void MainWindow::followShowName() {
-    const auto update = [this] {
-        const auto* document = coordinator_.portableSettings();
-        const QString show = document ? document->recording().showName.simplified() : QString();
-        setWindowTitle(show.isEmpty() ? text("COMMON_APP_TITLE") : Texts::mainWindowShowTitle(show).resolved());
-    };
-    update();
-    if (auto* document = coordinator_.portableSettings())
-        connect(document, &PortableSettings::recordingChanged, this, update);
 }
 
 bool MainWindow::askBeforeQuittingUnsaved() {

@@ -53,8 +53,6 @@ protected:
 
 private:
     void presentAlert();
-    // The title names the show once it has a name.
-    void followShowName();
     // Raises the unsaved-changes alert when quitting would leave changes out
     // of the document's file; true when it did (the quit waits for it).
     bool askBeforeQuittingUnsaved();

@@ -366,20 +366,6 @@ TEST_F(MainWindowTest, SaveAsOpensInTheShowsFolderElseInDocuments) {
     }
 }
 
-TEST_F(MainWindowTest, TheTitleNamesTheShow) {
-    auto& document = *coordinator_->portableSettings();
-    const struct {
-        const char* show;
-        const char* title;
-    } cases[] = {{"Gala Night", "Gala Night — Kestrin"}, {"  ", "Kestrin"}, {"", "Kestrin"}, {"Tosca", "Tosca — Kestrin"}};
-    for (const auto& c : cases) {
-        Recording recording = document.recording();
-        recording.showName = QString::fromUtf8(c.show);
-        document.setRecording(recording);
-        EXPECT_EQ(window_->windowTitle().toStdString(), c.title) << c.show;
-    }
-}
-
 // Quitting with changes not saved to the file asks first, from the menu and
 // from the window's close button alike.
 TEST_F(MainWindowTest, QuittingWithUnsavedChangesAsksFirst) {
