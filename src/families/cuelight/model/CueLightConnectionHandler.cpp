@@ -509,9 +509,9 @@ void CueLightConnectionHandler::clientConnectionsCoalesced(const std::string& se
 void CueLightConnectionHandler::reportTCPConnections(const std::string& address, std::uint64_t connections) {
     const auto connection = typedConnection();
     if (!connection) return;
-    Log::oscVariableClientsCoalesced(kindTitle(), address, connections, connection->info().status(), connection->id());
-    if (!networkModel()) return;
     const QString name = connection->info().name();
+    Log::oscVariableClientsCoalesced(kindTitle(), address, connections, name.toStdString(), connection->id());
+    if (!networkModel()) return;
     const auto count = static_cast<std::int64_t>(connections);
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               address.empty() ? Texts::eventMessageConnectionOtherClientsConnectionsCoalesced(name, count)

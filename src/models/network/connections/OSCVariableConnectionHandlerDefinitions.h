@@ -201,10 +201,10 @@ template <class Family>
 void OSCVariableConnectionHandler<Family>::reportTCPConnections(const std::string& host, std::uint64_t connections) {
     const auto connection = this->typedConnection();
     if (!connection) return;
-    Log::oscVariableClientsCoalesced(localized(Family::titleKey).toStdString(), host, connections,
-                                     connection->info().status(), connection->id());
-    if (!this->networkModel()) return;
     const QString name = connection->info().name();
+    Log::oscVariableClientsCoalesced(localized(Family::titleKey).toStdString(), host, connections, name.toStdString(),
+                                     connection->id());
+    if (!this->networkModel()) return;
     const auto count = static_cast<std::int64_t>(connections);
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               host.empty() ? Texts::eventMessageConnectionOtherClientsConnectionsCoalesced(name, count)

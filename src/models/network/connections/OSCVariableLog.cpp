@@ -23,10 +23,10 @@ void Log::oscVariableClient(std::string_view kind, std::string_view host, bool c
                             connected ? "connected using TCP" : "disconnected", e(name), uuidText(id)));
 }
 void Log::oscVariableClientsCoalesced(std::string_view kind, std::string_view host, std::uint64_t count,
-                                      const ConnectionStatus& status, const QUuid& id) {
+                                      std::string_view name, const QUuid& id) {
     networkInfo(fmt::format("{} clients at [{}] made {} more TCP connections in the last second for connection {} ({})",
                             e(kind), host.empty() ? std::string("other addresses") : e(host), count,
-                            e(plainText(status)), uuidText(id)));
+                            e(name), uuidText(id)));
 }
 void Log::oscVariableMessageDropped(std::string_view kind, std::string_view address, std::size_t bytes,
                                     std::string_view sender) {

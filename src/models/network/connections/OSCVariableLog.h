@@ -21,10 +21,10 @@ void oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, st
 // "<kind> client at [<host>] connected using TCP for connection <name> (<id>)", or "... disconnected for ...".
 void oscVariableClient(std::string_view kind, std::string_view host, bool connected, std::string_view name,
                        const QUuid& id);
-// "<kind> clients at [<host>] made <count> more TCP connections in the last second for connection <status> (<id>)";
+// "<kind> clients at [<host>] made <count> more TCP connections in the last second for connection <name> (<id>)";
 // an empty host stands for the clients beyond those counted by address.
 void oscVariableClientsCoalesced(std::string_view kind, std::string_view host, std::uint64_t count,
-                                 const ConnectionStatus& status, const QUuid& id);
+                                 std::string_view name, const QUuid& id);
 // A message whose arguments are too large to keep, in full, and the repeats held back since.
 void oscVariableMessageDropped(std::string_view kind, std::string_view address, std::size_t bytes,
                                std::string_view sender);
