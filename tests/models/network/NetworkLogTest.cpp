@@ -6,7 +6,7 @@
 #include "families/ma2/model/MA2Log.h"
 #include "families/midi/model/MIDILog.h"
 #include "families/qlab/model/QLabLog.h"
-#include "models/network/connections/otp/OTPLog.h"
+#include "families/otp/model/OTPLog.h"
 #include "support/LogLines.h"
 
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 #include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/otp/OTPLog.h"
+#include "families/otp/model/OTPLog.h"
 #include "models/network/cuefeed/UDPListenerReports.h"
 #include "families/otp/model/WidgetOTPHandlers.h"
 

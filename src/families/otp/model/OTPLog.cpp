@@ -1,5 +1,5 @@
 // The OTP family's fixed log messages.
-#include "models/network/connections/otp/OTPLog.h"
+#include "families/otp/model/OTPLog.h"
 
 #include "foundation/LogText.h"
 
