@@ -109,11 +109,11 @@ TEST_F(ShowInfoEndToEndTest, ANewNumberLengthPadsTheLiveWidgetsNumber) {
         return text;
     };
     ASSERT_TRUE(spinUntil([&] { return shown() == "Hamlet 007"; })) << shown().toStdString();
-    for (const auto& [length, expected] : {std::pair{5, "Hamlet 00007"}, std::pair{1, "Hamlet 7"}}) {
+    for (const auto& step : {std::pair{5, "Hamlet 00007"}, std::pair{1, "Hamlet 7"}}) {
         settings = document->recording();
-        settings.showNumberLength = length;
+        settings.showNumberLength = step.first;
         document->setRecording(settings);
-        EXPECT_TRUE(spinUntil([&] { return shown() == expected; }, 3s)) << length << ": " << shown().toStdString();
+        EXPECT_TRUE(spinUntil([&] { return shown() == step.second; }, 3s)) << step.first << ": " << shown().toStdString();
     }
     model->stop();
 }
