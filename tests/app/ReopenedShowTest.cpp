@@ -9,6 +9,7 @@
 #include "families/ma3/model/MA3Connection.h"
 #include "families/psn/model/PSNConnection.h"
 #include "families/qlab/model/QLabConnection.h"
+#include "families/sacn/model/SACNConnection.h"
 #include "families/sts/model/STSConnection.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
@@ -149,6 +150,10 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
         psn->setSourcePositionUnits(PSNConnection::PositionUnits::millimeters);
         psn->setPort(18017);
         added.push_back(psn);
+        auto sacn = add(ConnectionKind::sACN, QStringLiteral("Stage lighting"), std::type_identity<SACNConnection>{});
+        sacn->setInterface(QStringLiteral("lo"));
+        sacn->setUniverse(7);
+        added.push_back(sacn);
     }
     const auto composition = document.compositions().at(1);
     for (const auto kind : WidgetKindRegistry::shared().registeredKinds()) composition->addWidget(kind, added);

@@ -48,7 +48,7 @@ const ConnectionFields<SACNConnection>& SACNConnection::fields() {
             ConnectionField<C>{"interface",
                                [](const C& c, stored::Json& object) { object["interface"] = c.interface().toStdString(); },
                                [](C& c, const stored::Json& object) {
-                                   c.setInterface(QString::fromStdString(
+                                   c.readStoredInterface(QString::fromStdString(
                                        stored::toString(stored::require(object, "interface"), "interface")));
                                },
                                [](C& copy, const C& source) { copy.setInterface(source.interface()); }},
