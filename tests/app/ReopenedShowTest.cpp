@@ -123,6 +123,10 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
         ltc->setAudioCaptureDevice(microphone);
         ltc->setAudioChannel(2);
         added.push_back(ltc);
+        // As picked from the list of sources: no options of its own yet.
+        auto picked = add(ConnectionKind::linearTimecode, QStringLiteral("Band timecode"), std::type_identity<LTCConnection>{});
+        picked->setAudioCaptureDevice({microphone.framework, microphone.uniqueId, false, {}});
+        added.push_back(picked);
         auto ma3 = add(ConnectionKind::ma3, QStringLiteral("Lighting desk"), std::type_identity<MA3Connection>{});
         ma3->setPort(18011);
         ma3->setHostname(QStringLiteral("127.0.0.1"));
