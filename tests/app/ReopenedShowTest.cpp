@@ -30,6 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+template <class C>
+constexpr std::type_identity<C> as{};
+
 class Granted : public MediaAccess {
 public:
     int authorizationStatus(Media) override { return authorized; }
@@ -119,42 +122,42 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
     };
     std::vector<std::shared_ptr<Connection>> added;
     {
-        auto ltc = add(ConnectionKind::linearTimecode, QStringLiteral("Stage timecode"), std::type_identity<LTCConnection>{});
+        auto ltc = add(ConnectionKind::linearTimecode, QStringLiteral("Stage timecode"), as<LTCConnection>);
         ltc->setAudioCaptureDevice(microphone);
         ltc->setAudioChannel(2);
         added.push_back(ltc);
         // As picked from the list of sources: no options of its own yet.
-        auto picked = add(ConnectionKind::linearTimecode, QStringLiteral("Band timecode"), std::type_identity<LTCConnection>{});
+        auto picked = add(ConnectionKind::linearTimecode, QStringLiteral("Band timecode"), as<LTCConnection>);
         picked->setAudioCaptureDevice({microphone.framework, microphone.uniqueId, false, {}});
         added.push_back(picked);
-        auto ma3 = add(ConnectionKind::ma3, QStringLiteral("Lighting desk"), std::type_identity<MA3Connection>{});
+        auto ma3 = add(ConnectionKind::ma3, QStringLiteral("Lighting desk"), as<MA3Connection>);
         ma3->setPort(18011);
         ma3->setHostname(QStringLiteral("127.0.0.1"));
         added.push_back(ma3);
-        auto digico = add(ConnectionKind::digico, QStringLiteral("FOH console"), std::type_identity<DiGiCoConnection>{});
+        auto digico = add(ConnectionKind::digico, QStringLiteral("FOH console"), as<DiGiCoConnection>);
         digico->setHostname(QStringLiteral("127.0.0.1"));
         digico->setSendPort(18012);
         digico->setReceivePort(18013);
         added.push_back(digico);
-        auto qlab = add(ConnectionKind::qLab, QStringLiteral("Playback"), std::type_identity<QLabConnection>{});
+        auto qlab = add(ConnectionKind::qLab, QStringLiteral("Playback"), as<QLabConnection>);
         qlab->setHostname(QStringLiteral("127.0.0.1"));
         qlab->setPort(18014);
         qlab->setNeedsPasscode(true);
         qlab->setPasscode(QStringLiteral("4321"));
         added.push_back(qlab);
-        auto cueLight = add(ConnectionKind::cueLight, QStringLiteral("Cue lights"), std::type_identity<CueLightConnection>{});
+        auto cueLight = add(ConnectionKind::cueLight, QStringLiteral("Cue lights"), as<CueLightConnection>);
         cueLight->setMethod(CueLightConnection::Method::oscUdp);
         cueLight->setPort(18015);
         added.push_back(cueLight);
-        auto sts = add(ConnectionKind::sts, QStringLiteral("Stage manager"), std::type_identity<STSConnection>{});
+        auto sts = add(ConnectionKind::sts, QStringLiteral("Stage manager"), as<STSConnection>);
         sts->setMethod(STSConnection::Method::json);
         sts->setPort(18016);
         added.push_back(sts);
-        auto psn = add(ConnectionKind::psn, QStringLiteral("Trackers"), std::type_identity<PSNConnection>{});
+        auto psn = add(ConnectionKind::psn, QStringLiteral("Trackers"), as<PSNConnection>);
         psn->setSourcePositionUnits(PSNConnection::PositionUnits::millimeters);
         psn->setPort(18017);
         added.push_back(psn);
-        auto sacn = add(ConnectionKind::sACN, QStringLiteral("Stage lighting"), std::type_identity<SACNConnection>{});
+        auto sacn = add(ConnectionKind::sACN, QStringLiteral("Stage lighting"), as<SACNConnection>);
         sacn->setInterface(QStringLiteral("lo"));
         sacn->setUniverse(7);
         added.push_back(sacn);
@@ -169,11 +172,28 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
     ASSERT_TRUE(test::spinUntil([&] { return !first->deviceSettings()->needsSave(); }));
     test::spinFor(1000ms);
     EXPECT_FALSE(first->deviceSettings()->needsSave()) << "running the saved show changed it";
+    const std::size_t connections = document.connections().size();
     quit(first);
 
     auto second = launch();
     ASSERT_TRUE(takesASource(*second));
     ASSERT_EQ(microphone.uniqueId, sourceName) << "not the same source";
+    ASSERT_EQ(second->portableSettings()->connections().size(), connections) << "not the same show";
+    // The typed transport is read back, not left at the defaults.
+    int typed = 0;
+    for (const auto& entry : second->portableSettings()->connections()) {
+        const auto qlab = std::dynamic_pointer_cast<QLabConnection>(entry.connection);
+        if (qlab && qlab->info().name() == QStringLiteral("Playback")) {
+            EXPECT_EQ(qlab->hostname(), QStringLiteral("127.0.0.1"));
+            ++typed;
+        }
+        const auto sacn = std::dynamic_pointer_cast<SACNConnection>(entry.connection);
+        if (sacn && sacn->info().name() == QStringLiteral("Stage lighting")) {
+            EXPECT_EQ(sacn->interface(), QStringLiteral("lo"));
+            ++typed;
+        }
+    }
+    EXPECT_EQ(typed, 2) << "the typed connections are not in the show read again";
     EXPECT_FALSE(second->deviceSettings()->needsSave()) << "reading the show changed it";
     test::spinFor(2000ms);
     EXPECT_FALSE(second->deviceSettings()->needsSave()) << "running the show read again changed it";
