@@ -82,7 +82,8 @@ stored::Json QLabConnection::encode() const {
 std::shared_ptr<QLabConnection> QLabConnection::decode(const stored::Json& json) {
     auto connection = std::make_shared<QLabConnection>();
     connection->decodeCommonSettings(json, storedCommon);
-    connection->setHostname(QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname")));
+    connection->readStoredHostname(
+        QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname")));
     for (const char* key : {"port", "serverDiscovery", "workspaceId", "needsPasscode", "passcode"})
         connection->read(key, stored::require(json, key));
     connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));

@@ -48,8 +48,8 @@ const ConnectionFields<SACNConnection>& SACNConnection::fields() {
             ConnectionField<C>{"interface",
                                [](const C& c, stored::Json& object) { object["interface"] = c.interface().toStdString(); },
                                [](C& c, const stored::Json& object) {
-                                   c.setInterface(QString::fromStdString(
-                                       stored::toString(stored::require(object, "interface"), "interface")));
+                                   const auto& stored = stored::require(object, "interface");
+                                   c.readStoredInterface(QString::fromStdString(stored::toString(stored, "interface")));
                                },
                                [](C& copy, const C& source) { copy.setInterface(source.interface()); }},
             requiredField<C, std::uint16_t>("universe", &C::universe_, universeCodec())
