@@ -179,7 +179,8 @@ TEST_F(QLabSessionTest, ThumpRepliesNobodyAskedForKeepOneHeartbeatAndTheSession)
         eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") + eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
     const auto thumpsBefore = server.count(thump);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i) server.sendReply("/reply" + thump, reply);
+    // A burst the checked builds also read well inside a thump interval.
+    for (int i = 0; i < 300; ++i) server.sendReply("/reply" + thump, reply);
     bool stayedUp = true;
     for (int round = 0; round < 12; ++round) {
         server.sendReply("/reply" + thump, reply);
