@@ -16,7 +16,7 @@ namespace {
 const QString sixTokens = QStringLiteral("Cue %02 | %03 | %04 | %05 | %06 | %07");
 
 void BM_FillCompiledTemplate(benchmark::State& state) {
-    const auto& family = ElapsedTemplateFamily::absolute();
+    const auto& family = ElapsedTemplateFamily::plain();
     const WidgetTextTemplate compiled(sixTokens, family.tokens());
     const QString label = QStringLiteral("Act 1");
     double elapsed = 3725.5;

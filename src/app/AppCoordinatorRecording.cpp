@@ -225,7 +225,7 @@ void AppCoordinator::wireDeckLinkSource() {
     DeckLinkModel::Environment environment;
     environment.api = deckLinkApiForNewCoordinators() ? deckLinkApiForNewCoordinators() : decklink::DeckLinkApi::platform();
     environment.captureQueue = videoCaptureQueue();
-    environment.timecodeQueue = SerialQueue::named(QueueLabels::ltcConnectionHandler);
+    environment.timecodeQueue = SerialQueue::named(QueueLabels::timecodeAudio);
     environment.accessAuthorized = [access] {
         return access->authorizationStatus(MediaAccess::Media::video) == MediaAccess::authorized &&
                access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;

@@ -83,7 +83,10 @@ inline constexpr const char* staticImageLoading = "app.kestrinhq.Kestrin.StaticI
 
 // ---- recording ----
 inline constexpr const char* videoCapture = "app.kestrinhq.Kestrin.videoCapture";
-inline constexpr const char* ltcConnectionHandler = "app.kestrinhq.Kestrin.LTCConnectionHandler";
+// Timecode audio on its way to the timecode readers, from a capture card and
+// from the linear-timecode connections' own inputs; the label keeps the name
+// of the linear-timecode handlers' class queue.
+inline constexpr const char* timecodeAudio = "app.kestrinhq.Kestrin.LTCConnectionHandler";
 inline constexpr const char* movieWriter = "app.kestrinhq.Kestrin.movieWriter";
 // The writer's own encoding thread (no queue).
 inline constexpr const char* movieEncoder = "app.kestrinhq.Kestrin.movieEncoder";

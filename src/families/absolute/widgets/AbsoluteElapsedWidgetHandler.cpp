@@ -10,7 +10,7 @@ AbsoluteElapsedWidgetHandler::AbsoluteElapsedWidgetHandler(const AbsoluteElapsed
                                                            const Resolution& resolution,
                                                            std::weak_ptr<WidgetHandlerHost> composition)
     : CueElapsedValuesHandler(settings, resolution, std::move(composition),
-                              ElapsedTemplateFamily::absolute().tokens()) {}
+                              ElapsedTemplateFamily::plain().tokens()) {}
 
 const QString& AbsoluteElapsedWidgetHandler::noActiveWarning() {
     static const QString text = localized("WIDGET_ABSOLUTE_NO_ACTIVE_WARNING");
@@ -24,7 +24,7 @@ const QString& AbsoluteElapsedWidgetHandler::noPreviousWarning() {
 
 QString AbsoluteElapsedWidgetHandler::fillTemplate(double elapsed) const {
     // Times are monotonic; a negative one can only come from a reordered refresh.
-    return ElapsedTemplateFamily::absolute().fill(formatter().compiled(), std::max(elapsed, 0.0),
+    return ElapsedTemplateFamily::plain().fill(formatter().compiled(), std::max(elapsed, 0.0),
                                                   formatter().formatterCustomLabel());
 }
 

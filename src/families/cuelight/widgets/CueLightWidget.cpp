@@ -374,7 +374,9 @@ WidgetReconfiguration CueLightWidget::makeReconfiguration(const WidgetData& data
             }};
 }
 
-WidgetKindEntry CueLightWidget::entry() { return WidgetKindEntry::of<CueLightWidget>(QSizeF(300, 150), nullptr); }
+WidgetKindEntry CueLightWidget::entry() {
+    return WidgetKindEntry::of<CueLightWidget>(WidgetKindEntry::usualDefaultSize, nullptr);
+}
 
 namespace {
 const WidgetKindRegistry::Registration cueLight(CueLightWidget::entry());

@@ -11,7 +11,8 @@ QString CustomOSCWidget::defaultPattern() {
 }
 
 namespace {
-const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<CustomOSCWidget>(QSizeF(480, 240), nullptr));
+const WidgetKindRegistry::Registration
+    registration(WidgetKindEntry::of<CustomOSCWidget>(WidgetKindEntry::usualDefaultSize, nullptr));
 } // namespace
 
 } // namespace kestrin

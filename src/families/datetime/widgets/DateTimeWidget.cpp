@@ -88,7 +88,7 @@ std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const std::vector<std::in
 }
 
 const WidgetKindRegistry::Registration registration(
-    WidgetKindEntry::of<DateTimeWidget>(QSizeF(480, 240), &dateTimeCustomComponents()));
+    WidgetKindEntry::of<DateTimeWidget>(WidgetKindEntry::usualDefaultSize, &dateTimeCustomComponents()));
 
 } // namespace
 

@@ -31,10 +31,10 @@ DiGiCoSnapshotElapsedWidgetHandler::DiGiCoSnapshotElapsedWidgetHandler(const Set
                                                                        const Resolution& resolution,
                                                                        std::weak_ptr<WidgetHandlerHost> composition)
     : CueElapsedValuesHandler(settings, resolution, std::move(composition),
-                              ElapsedTemplateFamily::absolute().tokens()) {}
+                              ElapsedTemplateFamily::plain().tokens()) {}
 
 QString DiGiCoSnapshotElapsedWidgetHandler::filled(double seconds) const {
-    return ElapsedTemplateFamily::absolute().fill(formatter().compiled(), std::max(seconds, 0.0),
+    return ElapsedTemplateFamily::plain().fill(formatter().compiled(), std::max(seconds, 0.0),
                                                   formatter().formatterCustomLabel());
 }
 

@@ -11,7 +11,8 @@ QString DisguiseWidget::defaultPattern() {
 }
 
 namespace {
-const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<DisguiseWidget>(QSizeF(480, 240), nullptr));
+const WidgetKindRegistry::Registration
+    registration(WidgetKindEntry::of<DisguiseWidget>(WidgetKindEntry::usualDefaultSize, nullptr));
 } // namespace
 
 } // namespace kestrin

@@ -42,7 +42,7 @@ class LTCConnectionHandler : public ConnectionHandlerOf<LTCConnection>,
                              public NDIReceiverDelegate,
                              public std::enable_shared_from_this<LTCConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = QueueLabels::ltcConnectionHandler;
+    static constexpr const char* queueLabel = QueueLabels::timecodeAudio;
     // How long an NDI sender may be out of sight before the input is opened again.
     static constexpr auto ndiSourceMissingLimit = std::chrono::seconds(12);
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -473,13 +473,8 @@ std::shared_ptr<Widget> Composition::widget(const QUuid& id) const {
 }
 
 QSizeF Composition::defaultWidgetSize(WidgetKind kind) const {
-    QSizeF base(480, 240);
-    switch (kind) {
-    case WidgetKind::digicoStrip: base = QSizeF(210, 250); break;
-    case WidgetKind::staticImage: base = QSizeF(652, 123); break;
-    case WidgetKind::qLabActive: base = QSizeF(420, 720); break;
-    default: break;
-    }
+    const auto* entry = WidgetKindRegistry::shared().entry(kind);
+    const QSizeF base = entry ? entry->defaultSize : WidgetKindEntry::usualDefaultSize;
     return QSizeF(roundHalfAway(width_ / 1920 * base.width()), roundHalfAway(height_ / 1080 * base.height()));
 }
 

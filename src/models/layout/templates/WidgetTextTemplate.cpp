@@ -92,7 +92,7 @@ namespace {
 using EF = ElapsedFormat;
 } // namespace
 
-const ElapsedTemplateFamily& ElapsedTemplateFamily::absolute() {
+const ElapsedTemplateFamily& ElapsedTemplateFamily::plain() {
     static const ElapsedTemplateFamily f{{{2, EF::ssff}, {3, EF::mmss}, {4, EF::mmssff}, {5, EF::hhmmss}, {6, EF::hhmmssff}}, 7, {}};
     return f;
 }

@@ -91,7 +91,7 @@ struct ElapsedTemplateFamily {
                  const std::vector<QString>& extraTexts = {}) const;
 
     // The families of the elapsed widgets.
-    static const ElapsedTemplateFamily& absolute();   // also PRG and ShowMotion
+    static const ElapsedTemplateFamily& plain();      // absolute, DiGiCo snapshot, PRG, ShowMotion
     static const ElapsedTemplateFamily& emtech();     // extra: player number
     static const ElapsedTemplateFamily& eos();        // the list number is plain text already
     static const ElapsedTemplateFamily& hudson();     // also QLab latest; extra: playback text

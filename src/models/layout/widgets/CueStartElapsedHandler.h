@@ -36,14 +36,14 @@ public:
     // The template filled with a duration in seconds and the custom label.
     QString fillTemplate(double elapsed) const {
         // Times are monotonic; a negative one can only come from a reordered refresh.
-        return ElapsedTemplateFamily::absolute().fill(this->formatter().compiled(), std::max(elapsed, 0.0),
+        return ElapsedTemplateFamily::plain().fill(this->formatter().compiled(), std::max(elapsed, 0.0),
                                                       this->formatter().formatterCustomLabel());
     }
 
 protected:
     CueStartElapsedHandler(const typename Base::Settings& settings, const Resolution& resolution,
                            std::weak_ptr<WidgetHandlerHost> composition)
-        : Base(settings, resolution, std::move(composition), ElapsedTemplateFamily::absolute().tokens()) {}
+        : Base(settings, resolution, std::move(composition), ElapsedTemplateFamily::plain().tokens()) {}
 
     // What the widget shows with no cue yet, and in previous mode with no change of cue yet.
     virtual const QString& noActiveText() const = 0;

@@ -10,7 +10,8 @@
 namespace kestrin {
 
 namespace {
-const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<ShowInfoWidget>(QSizeF(480, 240), nullptr));
+const WidgetKindRegistry::Registration
+    registration(WidgetKindEntry::of<ShowInfoWidget>(WidgetKindEntry::usualDefaultSize, nullptr));
 } // namespace
 
 QString showInfoText(const QString& formatterText, const WidgetShowInfo& info) {

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<StaticImageWidget>(QSizeF(435, 82), nullptr));
+const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<StaticImageWidget>(QSizeF(652, 123), nullptr));
 
 // Decoding is slow for large pictures: one queue of its own, away from the
 // widget handlers and the main thread.

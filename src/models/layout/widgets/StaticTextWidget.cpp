@@ -8,7 +8,8 @@
 namespace kestrin {
 
 namespace {
-const WidgetKindRegistry::Registration registration(WidgetKindEntry::of<StaticTextWidget>(QSizeF(480, 240), nullptr));
+const WidgetKindRegistry::Registration
+    registration(WidgetKindEntry::of<StaticTextWidget>(WidgetKindEntry::usualDefaultSize, nullptr));
 
 QString defaultText() { return localized("WIDGET_STATIC_TEXT_TEXT_DEFAULT"); }
 } // namespace

@@ -27,8 +27,8 @@ enum class StoredCustomLabel { required, mayBeAbsent, mayBeAbsentOrNull };
 struct WidgetKindDescription {
     // Filled in by handledBy from the class.
     WidgetKind kind{};
-    // The size of a widget added from the menu.
-    QSizeF defaultSize{480, 240};
+    // The size of a widget added from the menu, at 1920 x 1080.
+    QSizeF defaultSize = WidgetKindEntry::usualDefaultSize;
     // The custom-style components.
     const WidgetComponentFamily* components = nullptr;
     // The custom-style pieces of a new or converted widget.

@@ -22,8 +22,12 @@ struct WidgetKindDescription;
 // Each widget family fills in its own kinds from its own folder, through one
 // static Registration; nothing central names a family.
 struct WidgetKindEntry {
+    // The default size of most kinds.
+    static constexpr QSizeF usualDefaultSize{480, 240};
+
     WidgetKind kind;
-    // The size of a widget added from the menu.
+    // The size of a widget added from the menu, for a 1920 x 1080
+    // composition; the composition scales it to its own size.
     QSizeF defaultSize;
     std::function<std::shared_ptr<Widget>(bool enabled, std::optional<QPointF> location, QSizeF size,
                                           WidgetAlignment alignment, bool editable)>

@@ -178,10 +178,17 @@ TEST(CompositionEditing, AResizedDefaultGivesWayToTheDefaultAlreadyOfThatSize) {
 TEST(CompositionEditing, AddedWidgetsAreSizedForTheCompositionOnTopAndBound) {
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1280, 720), {TestTextWidget::make(true)}, {}, {});
-    EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::eosCue), QSizeF(320, 160));
-    EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::staticImage), QSizeF(435, 82));
-    EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::digicoStrip), QSizeF(140, 167));
-    EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::qLabActive), QSizeF(280, 480));
+    // Each kind's size comes from its family's registry entry, scaled from 1920 x 1080.
+    const std::pair<WidgetKind, QSizeF> sizes[] = {
+        {WidgetKind::eosCue, QSizeF(320, 160)},      {WidgetKind::staticImage, QSizeF(435, 82)},
+        {WidgetKind::digicoStrip, QSizeF(140, 167)}, {WidgetKind::qLabActive, QSizeF(280, 480)},
+        {WidgetKind::cueLight, QSizeF(320, 160)},    {WidgetKind::dateTime, QSizeF(320, 160)},
+    };
+    for (const auto& [kind, size] : sizes) EXPECT_EQ(hd.defaultWidgetSize(kind), size) << caseName(kind);
+    Composition strips(nullptr, QSizeF(1280, 720), {}, {}, {});
+    const auto strip = strips.addWidget(WidgetKind::digicoStrip, {});
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->placement().size(), QSizeF(140, 167));
 
     auto disabled = makeConnection<FakeConnection>(*connectionKind(testKind), false);
     auto enabled = makeConnection<FakeConnection>(*connectionKind(testKind), true);

@@ -50,7 +50,7 @@ TEST(WidgetTextTemplate, ATemplateWithoutTokensIsHandedBackUnchanged) {
 }
 
 TEST(WidgetHandlerTextFormatter, ANewTextIsCompiledAgainAndAnEmptyFillShowsASpace) {
-    const auto& family = ElapsedTemplateFamily::absolute();
+    const auto& family = ElapsedTemplateFamily::plain();
     WidgetHandlerTextFormatter formatter(family.tokens());
     formatter.setFormatterCustomLabel("Act");
     formatter.setFormatterText("%07 %03");
@@ -100,7 +100,7 @@ TEST(ElapsedTemplateFamily, EachFamilyFillsItsOwnNumbers) {
     };
     const double elapsed = 3725.5;
     const std::vector<Case> cases{
-        {"absolute", ElapsedTemplateFamily::absolute(), "%01 %02|%03|%04|%05|%06|%07", {}, "%01 3725.50|62:05|62:05.50|01:02:05|01:02:05.50|L"},
+        {"plain", ElapsedTemplateFamily::plain(), "%01 %02|%03|%04|%05|%06|%07", {}, "%01 3725.50|62:05|62:05.50|01:02:05|01:02:05.50|L"},
         {"eos", ElapsedTemplateFamily::eos(), "List 7 %04 %09 %03", {}, "List 7 3725.50 L %03"},
         {"emtech", ElapsedTemplateFamily::emtech(), "P%03 %08", {"2"}, "P2 01:02:05.50"},
         {"hudson", ElapsedTemplateFamily::hudson(), "%03: %05", {"Main"}, "Main: 62:05"},
