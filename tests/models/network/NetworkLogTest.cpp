@@ -6,6 +6,7 @@
 #include "families/ma2/model/MA2Log.h"
 #include "families/midi/model/MIDILog.h"
 #include "families/qlab/model/QLabLog.h"
+#include "families/sts/model/STSLog.h"
 #include "models/network/connections/otp/OTPLog.h"
 #include "support/LogLines.h"
 
@@ -63,6 +64,8 @@ TEST(NetworkLogTest, WritesTheFixedTexts) {
          "[OTP] Failed to parse OTP message with error: short packet"},
         {"sacn", [] { Log::sacnInterfaceChangeFailed("no such device"); }, "Error",
          "[sACN] Failed to change interfaces with error no such device"},
+        {"sts", [] { Log::stsParseFailed("not bound"); }, "Error",
+         "[STS] Failed to parse STS message with error: not bound"},
     });
 }
 
