@@ -10,8 +10,6 @@ namespace kestrin {
 using namespace logtext;
 
 KESTRIN_LOG_CATEGORY(oscError, logger, error, "[OSC] ")
-KESTRIN_LOG_CATEGORY(ltcInfo, logger, info, "[LTC] ")
-KESTRIN_LOG_CATEGORY(ltcError, logger, error, "[LTC] ")
 KESTRIN_LOG_CATEGORY(sACNInfo, logger, info, "[sACN] ")
 KESTRIN_LOG_CATEGORY(sACNError, logger, error, "[sACN] ")
 

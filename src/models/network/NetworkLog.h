@@ -18,8 +18,6 @@ struct NetworkInterface;
 namespace kestrin::Log {
 
 void oscError(std::string_view message);
-void ltcInfo(std::string_view message);
-void ltcError(std::string_view message);
 void sACNInfo(std::string_view message);
 void sACNError(std::string_view message);
 

@@ -1,4 +1,5 @@
 #include "models/layout/LayoutTexts.h"
+#include "models/layout/widgets/CueTitledPresets.h"
 
 #include "support/TextTables.h"
 
@@ -22,6 +23,10 @@ TEST(LayoutTextsTest, EventKeysWithoutArgumentsHaveTexts) {
             "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION",
         },
         "layout.json");
+}
+
+TEST(LayoutTextsTest, TheSharedCueTitlesAreInTheSharedTable) {
+    test::expectPlainTexts({sharedCueTitleKey, sharedQTitleKey}, "layout.json");
 }
 
 } // namespace

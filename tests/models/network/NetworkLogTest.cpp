@@ -7,6 +7,7 @@
 #include "families/midi/model/MIDILog.h"
 #include "families/qlab/model/QLabLog.h"
 #include "families/otp/model/OTPLog.h"
+#include "families/sts/model/STSLog.h"
 #include "support/LogLines.h"
 
 #include <QUuid>
@@ -63,6 +64,8 @@ TEST(NetworkLogTest, WritesTheFixedTexts) {
          "[OTP] Failed to parse OTP message with error: short packet"},
         {"sacn", [] { Log::sacnInterfaceChangeFailed("no such device"); }, "Error",
          "[sACN] Failed to change interfaces with error no such device"},
+        {"sts", [] { Log::stsParseFailed("not bound"); }, "Error",
+         "[STS] Failed to parse STS message with error: not bound"},
     });
 }
 

@@ -1,8 +1,8 @@
 #include "families/cuelight/views/CueLightConnectionEditor.h"
 
 #include "families/cuelight/model/CueLightConnection.h"
+#include "families/cuelight/model/CueLightTexts.h"
 #include "foundation/LocalizedStringResource.h"
-#include "models/network/NetworkTexts.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/ConnectionForm.h"

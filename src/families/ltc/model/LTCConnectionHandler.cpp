@@ -2,6 +2,7 @@
 
 #include "families/ltc/model/LTCAudioReceiver.h"
 #include "families/ltc/model/LTCConnectionServices.h"
+#include "families/ltc/model/LTCLog.h"
 #include "families/ltc/model/WidgetLTCHandlers.h"
 #include "foundation/EventStore.h"
 #include "foundation/Log.h"
@@ -11,7 +12,6 @@
 #include "models/capture/decklink/DeckLinkModel.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/network/ConnectionKind.h"
-#include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 

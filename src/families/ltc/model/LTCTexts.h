@@ -3,7 +3,7 @@
 #include "foundation/LocalizedStrings.h"
 
 // Text accessors of the linear-timecode family; English texts in
-// resources/localizable/ltc.json and, for the older keys, network.json.
+// resources/localizable/ltc.json.
 // clang-format off
 #define KESTRIN_LTC_TEXTS(X) \
     X(TEXT,    connectionLTCAudioGateLabel,            "CONNECTION_LTC_AUDIO_GATE_LABEL") \

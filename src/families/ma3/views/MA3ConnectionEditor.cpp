@@ -1,7 +1,7 @@
 #include "families/ma3/views/MA3ConnectionEditor.h"
 
 #include "families/ma3/model/MA3Connection.h"
-#include "models/network/NetworkTexts.h"
+#include "families/ma3/model/MA3Texts.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"

@@ -38,8 +38,8 @@ const WidgetStyleTable<PRGCueStyle, CueTitledPreset<PRGCueStyle>>& PRGCueWidget:
     using C = PRGCueCustomComponent;
     constexpr auto number = std::int64_t(C::cueNumber);
     constexpr auto label = std::int64_t(C::cueLabel);
-    const char* cue = "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE";
-    const char* q = "WIDGET_EOS_COMPONENT_FULL_Q_TITLE";
+    const char* cue = sharedCueTitleKey;
+    const char* q = sharedQTitleKey;
     const char* cueTitle = "WIDGET_PRG_COMPONENT_FULL_CUE_TITLE";
     const char* qTitle = "WIDGET_PRG_COMPONENT_FULL_Q_TITLE";
     const char* htrTitle = "WIDGET_PRG_COMPONENT_FULL_HTR_TITLE";

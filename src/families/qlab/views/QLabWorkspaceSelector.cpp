@@ -3,8 +3,8 @@
 #include "families/qlab/model/QLabConnection.h"
 #include "families/qlab/model/QLabServer.h"
 #include "families/qlab/model/QLabService.h"
+#include "families/qlab/model/QLabTexts.h"
 #include "families/qlab/model/QLabWorkspace.h"
-#include "families/qlab/views/QLabViewTexts.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/forms/FormRow.h"
 

@@ -26,8 +26,8 @@ const WidgetStyleTable<ShowMotionCueStyle, CueTitledPreset<ShowMotionCueStyle>>&
     constexpr auto number = std::int64_t(C::cueNumber);
     constexpr auto label = std::int64_t(C::cueLabel);
     constexpr auto state = std::int64_t(C::cueState);
-    const char* cue = "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE";
-    const char* q = "WIDGET_EOS_COMPONENT_FULL_Q_TITLE";
+    const char* cue = sharedCueTitleKey;
+    const char* q = sharedQTitleKey;
     const char* cueTitle = "WIDGET_SHOW_MOTION_COMPONENT_FULL_CUE_TITLE";
     const char* qTitle = "WIDGET_SHOW_MOTION_COMPONENT_FULL_Q_TITLE";
     // The state stands before the label.

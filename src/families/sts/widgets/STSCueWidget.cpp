@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "families/sts/widgets/STSCueWidgetHandler.h"
+#include "models/layout/widgets/CueTitledPresets.h"
 
 #include <fmt/format.h>
 
@@ -53,9 +54,9 @@ QString STSCueWidget::compose(const STSCueStyleRow& row, bool tokens) {
         if (piece == C::delimiterSpace)
             out += u' ';
         else if (tokens && piece == C::cueTitle)
-            out += localized("WIDGET_EOS_COMPONENT_FULL_CUE_TITLE");
+            out += localized(sharedCueTitleKey);
         else if (tokens && piece == C::qTitle)
-            out += localized("WIDGET_EOS_COMPONENT_FULL_Q_TITLE");
+            out += localized(sharedQTitleKey);
         else if (tokens)
             out += family.formatterValue(*component);
         else

@@ -17,6 +17,11 @@
 
 namespace kestrin {
 
+// The cue and Q titles that the automation-cue families' preset templates
+// share: Eos's cue widget words them first, the others read the same.
+inline constexpr const char* sharedCueTitleKey = "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE";
+inline constexpr const char* sharedQTitleKey = "WIDGET_EOS_COMPONENT_FULL_Q_TITLE";
+
 // A preset cue style whose template and subtitle take their title from
 // different keys (the template from a shared wording, the subtitle from the
 // family's own), then a joint after the title ("", " " or ": ") and the

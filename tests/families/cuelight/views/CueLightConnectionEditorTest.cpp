@@ -4,7 +4,7 @@
 #include "families/cuelight/views/CueLightConnectionEditor.h"
 
 #include "families/cuelight/model/CueLightConnection.h"
-#include "models/network/NetworkTexts.h"
+#include "families/cuelight/model/CueLightTexts.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditorTest.h"
 #include "views/forms/FieldRows.h"
