@@ -63,9 +63,11 @@ struct BoundPorts {
     std::mutex mutex;
     std::map<const void*, Entry> entries;
 
+    // Never destroyed: a server's queue may still close its socket while
+    // the process exits.
     static BoundPorts& shared() {
-        static BoundPorts ports;
-        return ports;
+        static auto* ports = new BoundPorts;
+        return *ports;
     }
     void hold(const void* server, std::uint16_t port, std::string owner) {
         std::lock_guard lock(mutex);
