@@ -311,7 +311,7 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         std::uint16_t port;
         const char* transport;
     };
-    const Case cases[] = {{Method::udp, 39117, "UDP"}, {Method::tcpServer, 39118, "TCP"}};
+    const Case cases[] = {{Method::udp, 39120, "UDP"}, {Method::tcpServer, 39121, "TCP"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.transport);
         build(c.method, c.port);
