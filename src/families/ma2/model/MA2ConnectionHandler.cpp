@@ -183,14 +183,7 @@ std::optional<std::string> MA2ConnectionHandler::registerInput(const Registratio
     };
     // The virtual input keeps the id the show stored for it, whatever its
     // name, and the show keeps the one it got (a changed one is saved).
-    MIDIService::UniqueIdPersistence identity;
-    identity.stored = [weak = std::weak_ptr(typedConnection())]() -> std::optional<std::int32_t> {
-        const auto connection = weak.lock();
-        return connection ? connection->midiInputIdentifier() : std::nullopt;
-    };
-    identity.assigned = [weak = std::weak_ptr(typedConnection())](std::int32_t uniqueId) {
-        if (const auto connection = weak.lock()) connection->setMidiInputIdentifier(uniqueId);
-    };
+    const auto identity = MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
     const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
                                         settings.name, settings.outputIdentifier, std::move(receiver), identity);
     if (error || !hasMIDIInput()) return error;

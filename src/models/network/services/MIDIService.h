@@ -55,6 +55,18 @@ public:
     struct UniqueIdPersistence {
         std::function<std::optional<std::int32_t>()> stored;
         std::function<void(std::int32_t)> assigned;
+
+        // Kept in a connection's midiInputIdentifier while the connection lives.
+        template <class C>
+        static UniqueIdPersistence inConnection(const std::weak_ptr<C>& connection) {
+            return {[connection]() -> std::optional<std::int32_t> {
+                        const auto c = connection.lock();
+                        return c ? c->midiInputIdentifier() : std::nullopt;
+                    },
+                    [connection](std::int32_t uniqueId) {
+                        if (const auto c = connection.lock()) c->setMidiInputIdentifier(uniqueId);
+                    }};
+        }
     };
     // The same, with an identity: the stored id when no other virtual input
     // of the application holds it, otherwise a new one. A service that keeps
