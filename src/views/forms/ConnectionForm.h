@@ -30,10 +30,10 @@ Binding<T> bindConnection(C& connection, Get get, Set set) {
 }
 
 // The standard rows of a connection's page, drawn from the fields its family
-// describes by the one field renderer over the connection alone: the label
-// from the field's key, the control its kind names, the range or entries it
-// takes, and its refusal beside a refused input. A row
-// writes through the family's setter, and only what the operator edited;
+// describes, through the one field renderer over the connection alone: the
+// label from the field's key, the control its kind names, the range or
+// entries it takes, and its refusal beside a refused input. A row writes
+// through the family's setter, and only what the operator edited;
 // every row redraws at once on the connection's change signal, so no redraw
 // is left pending for a connection that is gone. An editor places the rows
 // in its sections and adds its own. Main thread.

@@ -49,7 +49,8 @@ enum class FieldRowKind { toggle, number, stepper, choice, text };
 FieldRowKind rowKindOf(const FieldForm& form);
 
 // A drawn row: the row, the control that takes the field's object name,
-// and how to hear of each edit the operator makes in it.
+// and how to hear of each edit the operator makes in it (none: the row
+// redraws itself and tells no one).
 struct DrawnFieldRow {
     FormRow* row = nullptr;
     QWidget* control = nullptr;
