@@ -1,8 +1,8 @@
 #include "views/connections/InterfaceInputConnectionEditor.h"
 
-#include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionBase.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/StepperRow.h"
 
@@ -11,7 +11,9 @@ namespace kestrin {
 InterfaceInputConnectionEditor::InterfaceInputConnectionEditor(NetworkModel& networkModel, ConnectionBase& connection,
                                                                const QString& objectName,
                                                                std::optional<std::function<bool()>> multicastReady,
-                                                               Number number, QWidget* parent)
+                                                               std::vector<FormField> fields,
+                                                               std::string_view numberKey, const QString& sectionName,
+                                                               QWidget* parent)
     : ConnectionEditorForm(objectName, parent) {
     enabled_ = new ConnectionEnabledSection(connection, this);
     addSection(enabled_);
@@ -27,13 +29,9 @@ InterfaceInputConnectionEditor::InterfaceInputConnectionEditor(NetworkModel& net
     addSection(network_);
 
     numberSection_ = new FormSection(QString(), this);
-    numberSection_->setObjectName(number.sectionName);
-    StepperRow::Options options;
-    options.keyboardHint = KeyboardHint::numberPad;
-    const IntegerFormatter formatter(number.minimum, number.maximum);
-    number_ = new StepperRow(localized(number.titleKey), localized(number.promptKey), std::move(number.value),
-                             number.minimum, number.maximum, formatter, options);
-    number_->refreshOn(&connection, &ConnectionBase::settingsChanged);
+    numberSection_->setObjectName(sectionName);
+    ConnectionForm form(connection, std::move(fields));
+    number_ = form.stepper(numberKey);
     numberSection_->addRow(number_);
     addSection(numberSection_);
 }

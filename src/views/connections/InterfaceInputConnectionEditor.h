@@ -1,14 +1,15 @@
 #pragma once
 
+#include "models/network/ConnectionFields.h"
 #include "views/connections/ConnectionEditorForm.h"
-#include "views/forms/MultiValue.h"
 #include "views/forms/StepperRow.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kestrin {
 
@@ -22,8 +23,8 @@ class NetworkModel;
 // The settings of an input that listens on a chosen interface and shows no
 // port: enabled, status and name; the interface, and for a multicast feed
 // the group address with its join dot; then one whole number in a section
-// of its own, typed or stepped within its range (a refused text keeps the
-// stored number). Every row writes only on an operator edit and follows the
+// of its own, drawn from the family's field (typed or stepped within its
+// range; a refused text keeps the stored number). Every row writes only on an operator edit and follows the
 // connection's changes. Main thread.
 class InterfaceInputConnectionEditor : public ConnectionEditorForm {
     Q_OBJECT
@@ -37,19 +38,12 @@ public:
     StepperRow* numberRow() const { return number_; }
 
 protected:
-    struct Number {
-        const char* titleKey;
-        const char* promptKey;
-        Binding<std::int64_t> value;
-        std::int64_t minimum;
-        std::int64_t maximum;
-        QString sectionName;
-    };
     // multicastReady: the handler's join report, for a multicast feed; none
-    // shows no group row.
+    // shows no group row. numberKey names the stepped field of fields that
+    // the section named sectionName holds.
     InterfaceInputConnectionEditor(NetworkModel& networkModel, ConnectionBase& connection, const QString& objectName,
-                                   std::optional<std::function<bool()>> multicastReady, Number number,
-                                   QWidget* parent);
+                                   std::optional<std::function<bool()>> multicastReady, std::vector<FormField> fields,
+                                   std::string_view numberKey, const QString& sectionName, QWidget* parent);
 
 private:
     ConnectionEnabledSection* enabled_;

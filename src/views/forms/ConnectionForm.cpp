@@ -1,9 +1,9 @@
 #include "views/forms/ConnectionForm.h"
 
-#include "foundation/LocalizedStringResource.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
 
 #include <QComboBox>
 
@@ -13,88 +13,112 @@
 namespace kestrin {
 
 namespace {
-QString textOf(const char* key) { return key ? localized(key) : QString(); }
+// The rows of one object: a plain switch and picker, a number's refusal
+// under the form's own key.
+class OneObjectRows : public FieldRowKit {
+public:
+    OneObjectRows(ToggleFieldRow::Placement placement, QWidget* trailing) : placement_(placement), trailing_(trailing) {}
 
-QString nameOr(const QString& name, const std::string& key, const char* kind) {
-    return name.isEmpty() ? QString::fromStdString(key) + QLatin1String(kind) : name;
+    DrawnFieldRow toggle(const FieldRowParts& parts) const override {
+        auto* row = new ToggleFieldRow(parts.label, singleBinding<bool>(parts.value), captionOf(parts.form), placement_);
+        return {row, row->toggle()};
+    }
+    DrawnFieldRow number(const FieldRowParts& parts) const override {
+        const IntegerFormatter formatter(parts.form.minimum, parts.form.maximum);
+        auto* row = new NumberFieldRow(parts.label, singleBinding<std::int64_t>(parts.value), formatter, parts.prompt,
+                                       parts.form.refusalKey);
+        return {row, row->field()};
+    }
+    DrawnFieldRow stepper(const FieldRowParts& parts) const override {
+        StepperRow::Options options;
+        options.keyboardHint = KeyboardHint::numberPad;
+        options.step = parts.form.step;
+        const IntegerFormatter formatter(parts.form.minimum, parts.form.maximum);
+        auto* row = new StepperRow(parts.label, parts.prompt, singleBinding<std::int64_t>(parts.value),
+                                   parts.form.minimum, parts.form.maximum, formatter, options);
+        return {row, row->field()};
+    }
+    DrawnFieldRow choice(const FieldRowParts& parts, std::vector<FieldChoice> choices) const override {
+        auto* row = new ChoiceFieldRow(parts.label, singleBinding<std::int64_t>(parts.value), choices, trailing_);
+        return {row, row->picker()};
+    }
+    DrawnFieldRow text(const FieldRowParts& parts) const override {
+        auto* row = new TextFieldRow(parts.label, singleBinding<QString>(parts.value),
+                                     parts.form.promptKey ? std::optional<QString>(parts.prompt) : std::nullopt);
+        return {row, row->field()};
+    }
+
+private:
+    ToggleFieldRow::Placement placement_;
+    QWidget* trailing_;
+};
+
+// The name a control takes when the editor gives none: the key and the
+// kind, as "portField"; a switch is "toggle".
+QString defaultName(const std::string& key, FieldRowKind kind) {
+    switch (kind) {
+    case FieldRowKind::toggle: return QStringLiteral("toggle");
+    case FieldRowKind::choice: return QString::fromStdString(key) + QLatin1String("Picker");
+    case FieldRowKind::number:
+    case FieldRowKind::stepper:
+    case FieldRowKind::text: return QString::fromStdString(key) + QLatin1String("Field");
+    }
+    return {};
 }
 } // namespace
 
 ConnectionForm::ConnectionForm(ConnectionBase& connection, std::vector<FormField> fields)
     : connection_(connection), fields_(std::move(fields)) {}
 
-const FormField* ConnectionForm::field(std::string_view key, FieldControl control) const {
-    const auto found = std::find_if(fields_.begin(), fields_.end(), [key](const FormField& f) { return f.key == key; });
-    if (found == fields_.end()) return nullptr;
-    // A port is a number whose range is fixed.
-    const auto drawn = found->form.control == FieldControl::port ? FieldControl::number : found->form.control;
-    return drawn == control ? &*found : nullptr;
+FieldBinding ConnectionForm::bind(const FormField& field) const {
+    // Held weakly: once the connection is gone the row reads a default and
+    // writes nowhere.
+    const std::weak_ptr<ConnectionBase> weak = connection_.weak_from_this();
+    ConnectionBase* object = &connection_;
+    return {{[weak, object, value = field.value]() -> std::optional<FieldValue> {
+                 return weak.expired() ? FieldValue{} : value(*object);
+             },
+             [weak, object, edit = field.edit](const FieldValue& value) {
+                 if (!weak.expired()) edit(*object, value);
+             }}};
 }
 
-template <class T>
-Binding<T> ConnectionForm::bind(const FormField& field) const {
-    return bindConnection<T>(
-        connection_,
-        [value = field.value](ConnectionBase& c) {
-            const FieldValue shown = value(c);
-            const auto* typed = std::get_if<T>(&shown);
-            return typed ? *typed : T{};
-        },
-        [edit = field.edit](ConnectionBase& c, const T& v) { edit(c, FieldValue(v)); });
+FormRow* ConnectionForm::drawRow(std::string_view key, std::optional<FieldRowKind> kind, const QString& controlName,
+                                 ToggleFieldRow::Placement placement, QWidget* trailing) {
+    const auto found = std::find_if(fields_.begin(), fields_.end(), [key](const FormField& f) { return f.key == key; });
+    if (found == fields_.end()) return nullptr;
+    const auto drawnKind = rowKindOf(found->form);
+    if (kind && *kind != drawnKind) return nullptr;
+    const auto drawn = drawFieldRow(found->form, bind(*found), OneObjectRows(placement, trailing),
+                                    controlName.isEmpty() ? defaultName(found->key, drawnKind) : controlName);
+    if (drawn.row) QObject::connect(&connection_, &ConnectionBase::settingsChanged, drawn.row, &FormRow::refresh);
+    return drawn.row;
 }
 
 FormRow* ConnectionForm::draw(std::string_view key, const QString& controlName) {
-    const auto found = std::find_if(fields_.begin(), fields_.end(), [key](const FormField& f) { return f.key == key; });
-    if (found == fields_.end()) return nullptr;
-    switch (found->form.control) {
-    case FieldControl::toggle: return toggle(key, controlName);
-    case FieldControl::port:
-    case FieldControl::number: return number(key, controlName);
-    case FieldControl::text: return text(key, controlName);
-    case FieldControl::choice: return choice(key, controlName);
-    }
-    return nullptr;
+    return drawRow(key, std::nullopt, controlName);
 }
 
 ToggleFieldRow* ConnectionForm::toggle(std::string_view key, const QString& controlName,
                                        ToggleFieldRow::Placement placement) {
-    const auto* f = field(key, FieldControl::toggle);
-    if (!f) return nullptr;
-    auto* row = new ToggleFieldRow(textOf(f->form.labelKey), bind<bool>(*f), captionOf(f->form), placement);
-    row->toggle()->setObjectName(controlName.isEmpty() ? QStringLiteral("toggle") : controlName);
-    QObject::connect(&connection_, &ConnectionBase::settingsChanged, row, &ToggleFieldRow::refresh);
-    return row;
+    return static_cast<ToggleFieldRow*>(drawRow(key, FieldRowKind::toggle, controlName, placement));
 }
 
 NumberFieldRow* ConnectionForm::number(std::string_view key, const QString& controlName) {
-    const auto* f = field(key, FieldControl::number);
-    if (!f) return nullptr;
-    const IntegerFormatter formatter(f->form.minimum, f->form.maximum);
-    auto* row = new NumberFieldRow(textOf(f->form.labelKey), bind<std::int64_t>(*f), formatter, textOf(f->form.promptKey),
-                                   f->form.refusalKey);
-    row->field()->setObjectName(nameOr(controlName, f->key, "Field"));
-    QObject::connect(&connection_, &ConnectionBase::settingsChanged, row, &NumberFieldRow::refresh);
-    return row;
+    return static_cast<NumberFieldRow*>(drawRow(key, FieldRowKind::number, controlName));
+}
+
+StepperRow* ConnectionForm::stepper(std::string_view key, const QString& controlName) {
+    return static_cast<StepperRow*>(drawRow(key, FieldRowKind::stepper, controlName));
 }
 
 TextFieldRow* ConnectionForm::text(std::string_view key, const QString& controlName) {
-    const auto* f = field(key, FieldControl::text);
-    if (!f) return nullptr;
-    auto* row = new TextFieldRow(textOf(f->form.labelKey), bind<QString>(*f),
-                                 f->form.promptKey ? std::optional<QString>(textOf(f->form.promptKey)) : std::nullopt);
-    row->field()->setObjectName(nameOr(controlName, f->key, "Field"));
-    QObject::connect(&connection_, &ConnectionBase::settingsChanged, row, &TextFieldRow::refresh);
-    return row;
+    return static_cast<TextFieldRow*>(drawRow(key, FieldRowKind::text, controlName));
 }
 
 ChoiceFieldRow* ConnectionForm::choice(std::string_view key, const QString& controlName, QWidget* trailing) {
-    const auto* f = field(key, FieldControl::choice);
-    if (!f) return nullptr;
-    auto* row = new ChoiceFieldRow(textOf(f->form.labelKey), bind<std::int64_t>(*f),
-                                   f->form.choices ? f->form.choices() : std::vector<FieldChoice>{}, trailing);
-    row->picker()->setObjectName(nameOr(controlName, f->key, "Picker"));
-    QObject::connect(&connection_, &ConnectionBase::settingsChanged, row, &ChoiceFieldRow::refresh);
-    return row;
+    return static_cast<ChoiceFieldRow*>(
+        drawRow(key, FieldRowKind::choice, controlName, ToggleFieldRow::Placement::trailing, trailing));
 }
 
 } // namespace kestrin

@@ -2,16 +2,20 @@
 
 #include "models/network/ConnectionBase.h"
 #include "models/network/ConnectionFields.h"
+#include "views/forms/FieldFormRows.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValue.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace kestrin {
+
+class StepperRow;
 
 // A property of a connection as a binding. The connection is held weakly: a
 // binding outliving it reads a default and writes nowhere.
@@ -26,9 +30,10 @@ Binding<T> bindConnection(C& connection, Get get, Set set) {
 }
 
 // The standard rows of a connection's page, drawn from the fields its family
-// describes: the label from the field's key, the control its kind names, the
-// range or entries it takes, and its refusal beside a refused input. A row
-// writes through the family's setter, and only what the operator edited;
+// describes, through the one field renderer over the connection alone: the
+// label from the field's key, the control its kind names, the range or
+// entries it takes, and its refusal beside a refused input. A row writes
+// through the family's setter, and only what the operator edited;
 // every row redraws at once on the connection's change signal, so no redraw
 // is left pending for a connection that is gone. An editor places the rows
 // in its sections and adds its own. Main thread.
@@ -46,14 +51,18 @@ public:
     ToggleFieldRow* toggle(std::string_view key, const QString& controlName = {},
                            ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing);
     NumberFieldRow* number(std::string_view key, const QString& controlName = {});
+    // A number with a step, typed or stepped.
+    StepperRow* stepper(std::string_view key, const QString& controlName = {});
     TextFieldRow* text(std::string_view key, const QString& controlName = {});
     // trailing stands after the picker (a status dot).
     ChoiceFieldRow* choice(std::string_view key, const QString& controlName = {}, QWidget* trailing = nullptr);
 
 private:
-    const FormField* field(std::string_view key, FieldControl control) const;
-    template <class T>
-    Binding<T> bind(const FormField& field) const;
+    // The row of the field under key when it is of kind (none: any kind).
+    FormRow* drawRow(std::string_view key, std::optional<FieldRowKind> kind, const QString& controlName,
+                     ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing,
+                     QWidget* trailing = nullptr);
+    FieldBinding bind(const FormField& field) const;
 
     ConnectionBase& connection_;
     std::vector<FormField> fields_;

@@ -1,5 +1,6 @@
 #include "views/forms/FlowLayout.h"
 
+#include <QHBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -88,6 +89,18 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     }
     const QMargins margins = contentsMargins();
     return y + lineHeight - rect.y() + margins.bottom();
+}
+
+FlowPieces::FlowPieces(QWidget* row, const QMargins& margins) : row_(row), flow_(new FlowLayout(row, 6, 4)) {
+    flow_->setContentsMargins(margins);
+}
+
+QHBoxLayout* FlowPieces::next() {
+    auto* group = new QWidget(row_);
+    auto* line = new QHBoxLayout(group);
+    line->setContentsMargins(0, 0, 0, 0);
+    flow_->addWidget(group);
+    return line;
 }
 
 } // namespace kestrin

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QLayout>
+#include <QMargins>
 
 #include <vector>
+
+class QHBoxLayout;
 
 namespace kestrin {
 
@@ -32,6 +35,19 @@ private:
     std::vector<QLayoutItem*> items_;
     int horizontalSpacing_;
     int verticalSpacing_;
+};
+
+// The pieces of a row that go on over more lines in a narrow inspector, each
+// piece kept whole on its line (a label stays with its field). Main thread.
+class FlowPieces {
+public:
+    FlowPieces(QWidget* row, const QMargins& margins);
+    // Starts the next piece after the last; what the line holds goes into it.
+    QHBoxLayout* next();
+
+private:
+    QWidget* row_;
+    FlowLayout* flow_;
 };
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #include "views/forms/WidgetForm.h"
 
 #include "foundation/LocalizedStrings.h"
+#include "views/forms/FieldFormRows.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiTextField.h"
@@ -13,10 +14,6 @@
 #include <algorithm>
 
 namespace kestrin {
-
-namespace {
-QString textOf(const char* key) { return key ? localized(key) : QString(); }
-} // namespace
 
 // ---- Rows ----
 
@@ -140,19 +137,75 @@ void MultiTextFieldRow::refresh() {
 
 // ---- The form ----
 
+namespace {
+// The rows of every selected widget, each drawn under the field's condition.
+class SelectionRows : public FieldRowKit {
+public:
+    explicit SelectionRows(std::function<bool()> presence) : presence_(std::move(presence)) {}
+
+    DrawnFieldRow toggle(const FieldRowParts& parts) const override {
+        auto* row = new MultiToggleFieldRow(parts.label, typedBinding<bool>(parts.value), captionOf(parts.form));
+        row->setPresence(presence_);
+        return {row, row->toggle(), [row](QObject* context, const std::function<void()>& edited) {
+                    QObject::connect(row, &MultiToggleFieldRow::wrote, context, edited);
+                }};
+    }
+    DrawnFieldRow number(const FieldRowParts& parts) const override {
+        auto* row = new MultiNumberFieldRow(parts.label, typedBinding<std::int64_t>(parts.value), parts.form.minimum,
+                                            parts.form.maximum, parts.prompt);
+        row->setPresence(presence_);
+        return {row, row->field(), [row](QObject* context, const std::function<void()>& edited) {
+                    QObject::connect(row->field(), &FormControl::wrote, context, edited);
+                }};
+    }
+    DrawnFieldRow stepper(const FieldRowParts& parts) const override {
+        auto* row = new MultiStepperFieldRow(parts.label, typedBinding<std::int64_t>(parts.value), parts.form.minimum,
+                                             parts.form.maximum, parts.form.step, parts.prompt);
+        row->setPresence(presence_);
+        return {row, row->field(), [row](QObject* context, const std::function<void()>& edited) {
+                    QObject::connect(row->field(), &FormControl::wrote, context, edited);
+                    QObject::connect(row->stepper(), &FormControl::wrote, context, edited);
+                }};
+    }
+    DrawnFieldRow choice(const FieldRowParts& parts, std::vector<FieldChoice> choices) const override {
+        auto* row = new MultiChoiceFieldRow(parts.label, typedBinding<std::int64_t>(parts.value), std::move(choices));
+        row->setPresence(presence_);
+        return {row, row->picker(), [row](QObject* context, const std::function<void()>& edited) {
+                    QObject::connect(row, &MultiChoiceFieldRow::wrote, context, edited);
+                }};
+    }
+    DrawnFieldRow text(const FieldRowParts& parts) const override {
+        auto* row = new MultiTextFieldRow(parts.label, typedBinding<QString>(parts.value), parts.prompt,
+                                          parts.form.numeric);
+        row->setPresence(presence_);
+        return {row, row->field(), [row](QObject* context, const std::function<void()>& edited) {
+                    QObject::connect(row->field(), &FormControl::wrote, context, edited);
+                }};
+    }
+
+private:
+    std::function<bool()> presence_;
+};
+} // namespace
+
 WidgetForm::WidgetForm(WidgetSelection widgets, std::vector<WidgetFormField> fields)
     : widgets_(std::move(widgets)), fields_(std::move(fields)) {}
 
-template <class T>
-MultiBinding<T> WidgetForm::bind(const WidgetFormField& field) const {
-    return MultiBinding<T>::over(
-        widgets_,
-        [value = field.value](Widget& widget) {
-            const auto shown = value(widget);
-            const auto* typed = shown ? std::get_if<T>(&*shown) : nullptr;
-            return typed ? *typed : T{};
-        },
-        [edit = field.edit](Widget& widget, const T& value) { edit(widget, FieldValue(value)); });
+FieldBinding WidgetForm::bind(const WidgetFormField& field) const {
+    FieldBinding sources;
+    for (const auto& widget : widgets_) {
+        std::weak_ptr<Widget> weak = widget;
+        // A widget of another class shows the default.
+        sources.push_back({[weak, value = field.value]() -> std::optional<FieldValue> {
+                               const auto locked = weak.lock();
+                               if (!locked) return std::nullopt;
+                               return value(*locked).value_or(FieldValue{});
+                           },
+                           [weak, edit = field.edit](const FieldValue& value) {
+                               if (const auto locked = weak.lock()) edit(*locked, value);
+                           }});
+    }
+    return sources;
 }
 
 std::function<bool()> WidgetForm::presence(const WidgetFormField& field) const {
@@ -175,82 +228,30 @@ std::function<bool()> WidgetForm::presence(const WidgetFormField& field) const {
     };
 }
 
-FormRow* WidgetForm::drawOne(const WidgetFormField& field) {
-    const QString label = textOf(field.form.labelKey);
-    const QString prompt = textOf(field.form.promptKey);
-    QWidget* control = nullptr;
-    FormRow* row = nullptr;
-    switch (field.form.control) {
-    case FieldControl::toggle: {
-        auto* made = new MultiToggleFieldRow(label, bind<bool>(field), captionOf(field.form));
-        made->setPresence(presence(field));
-        control = made->toggle();
-        row = made;
-        break;
-    }
-    case FieldControl::port:
-    case FieldControl::number: {
-        if (field.form.step > 0) {
-            auto* made = new MultiStepperFieldRow(label, bind<std::int64_t>(field), field.form.minimum,
-                                                  field.form.maximum, field.form.step, prompt);
-            made->setPresence(presence(field));
-            control = made->field();
-            row = made;
-            break;
-        }
-        auto* made = new MultiNumberFieldRow(label, bind<std::int64_t>(field), field.form.minimum, field.form.maximum,
-                                             prompt);
-        made->setPresence(presence(field));
-        control = made->field();
-        row = made;
-        break;
-    }
-    case FieldControl::choice: {
-        auto* made = new MultiChoiceFieldRow(label, bind<std::int64_t>(field),
-                                             field.form.choices ? field.form.choices() : std::vector<FieldChoice>{});
-        made->setPresence(presence(field));
-        control = made->picker();
-        row = made;
-        break;
-    }
-    case FieldControl::text: {
-        auto* made = new MultiTextFieldRow(label, bind<QString>(field), prompt, field.form.numeric);
-        made->setPresence(presence(field));
-        control = made->field();
-        row = made;
-        break;
-    }
-    }
-    if (control && field.controlName) control->setObjectName(QString::fromLatin1(field.controlName));
-    if (row) row->refresh();
-    return row;
+DrawnFieldRow WidgetForm::drawOne(const WidgetFormField& field) {
+    auto drawn = drawFieldRow(field.form, bind(field), SelectionRows(presence(field)),
+                              field.controlName ? QString::fromLatin1(field.controlName) : QString());
+    if (drawn.row) drawn.row->refresh();
+    return drawn;
 }
 
 std::vector<FormRow*> WidgetForm::draw(QObject* context, std::function<void()> edited, std::function<void()> changed) {
     rows_.clear();
-    for (const auto& field : fields_) rows_.push_back(drawOne(field));
+    std::vector<DrawnFieldRow> drawnRows;
+    for (const auto& field : fields_) {
+        drawnRows.push_back(drawOne(field));
+        rows_.push_back(drawnRows.back().row);
+    }
     // After an edit every row shows at once what it changed (a row that
     // appears with a choice), then the caller hears of it.
-    auto afterEdit = [rows = rows_, edited] {
+    const std::function<void()> afterEdit = [rows = rows_, edited] {
         for (auto* row : rows) {
             if (row) row->refresh();
         }
         if (edited) edited();
     };
-    for (auto* row : rows_) {
-        QObject* owner = context ? context : row;
-        if (auto* toggle = qobject_cast<MultiToggleFieldRow*>(row)) {
-            QObject::connect(toggle, &MultiToggleFieldRow::wrote, owner, afterEdit);
-        } else if (auto* choice = qobject_cast<MultiChoiceFieldRow*>(row)) {
-            QObject::connect(choice, &MultiChoiceFieldRow::wrote, owner, afterEdit);
-        } else if (auto* number = qobject_cast<MultiNumberFieldRow*>(row)) {
-            QObject::connect(number->field(), &FormControl::wrote, owner, afterEdit);
-        } else if (auto* stepped = qobject_cast<MultiStepperFieldRow*>(row)) {
-            QObject::connect(stepped->field(), &FormControl::wrote, owner, afterEdit);
-            QObject::connect(stepped->stepper(), &FormControl::wrote, owner, afterEdit);
-        } else if (auto* text = qobject_cast<MultiTextFieldRow*>(row)) {
-            QObject::connect(text->field(), &FormControl::wrote, owner, afterEdit);
-        }
+    for (const auto& drawn : drawnRows) {
+        if (drawn.row && drawn.onEdit) drawn.onEdit(context ? context : drawn.row, afterEdit);
     }
     for (const auto& widget : widgets_) {
         if (!widget) continue;

@@ -2,6 +2,7 @@
 
 #include "models/layout/widgets/WidgetEditorProxies.h"
 #include "models/layout/widgets/WidgetFormField.h"
+#include "views/forms/FieldFormRows.h"
 #include "views/forms/FormLabeledMultiTextView.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiStepper.h"
@@ -134,7 +135,7 @@ public:
 };
 
 // The standard rows of the selected widgets, drawn from the fields their
-// kind describes: the label from the field's key, the control its kind
+// kind describes by the one field renderer over every selected widget: the label from the field's key, the control its kind
 // names, the range or entries it takes. The rows follow the widgets'
 // change signals; edited reaches the caller after each operator's edit,
 // once every row shows the new values. Main thread.
@@ -151,9 +152,8 @@ public:
     const std::vector<WidgetFormField>& fields() const { return fields_; }
 
 private:
-    FormRow* drawOne(const WidgetFormField& field);
-    template <class T>
-    MultiBinding<T> bind(const WidgetFormField& field) const;
+    DrawnFieldRow drawOne(const WidgetFormField& field);
+    FieldBinding bind(const WidgetFormField& field) const;
     std::function<bool()> presence(const WidgetFormField& field) const;
 
     WidgetSelection widgets_;

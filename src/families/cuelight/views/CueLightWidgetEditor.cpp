@@ -173,16 +173,8 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     rows_.push_back(row);
     // The row's pieces go on over more lines in a narrow inspector; each
     // label stays with its field.
-    auto* flow = new FlowLayout(row, 6, 4);
-    flow->setContentsMargins(4, 4, 4, 4);
-    QHBoxLayout* line = nullptr;
-    const auto piece = [&] {
-        auto* group = new QWidget(row);
-        line = new QHBoxLayout(group);
-        line->setContentsMargins(0, 0, 0, 0);
-        flow->addWidget(group);
-    };
-    piece();
+    FlowPieces pieces(row, {4, 4, 4, 4});
+    auto* line = pieces.next();
     line->addWidget(plainLabel(QStringLiteral("\u2261")));
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL")));
     std::weak_ptr<CueLightWidgetSlot> weak = slot;
@@ -197,7 +189,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     });
     line->addWidget(name, 1);
 
-    piece();
+    line = pieces.next();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL")));
     auto* number = new QLineEdit(QString::number(slot->light()));
     number->setObjectName(QStringLiteral("cueLightSlotLightField"));
@@ -231,7 +223,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     step(QStringLiteral("\u2212"), "cueLightSlotLightDown", -1);
     step(QStringLiteral("+"), "cueLightSlotLightUp", 1);
 
-    piece();
+    line = pieces.next();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL")));
     auto* selection = new QComboBox;
     selection->setObjectName(QStringLiteral("cueLightSlotColorPicker"));
@@ -290,7 +282,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     connect(remove, &QToolButton::clicked, row, [weak] {
         if (auto s = weak.lock()) s->deleteItem();
     });
-    piece();
+    line = pieces.next();
     line->addWidget(remove);
     return row;
 }

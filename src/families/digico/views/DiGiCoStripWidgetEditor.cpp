@@ -197,16 +197,8 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
     setObjectName(QStringLiteral("digicoStripSlotRow"));
     // The row's pieces go on over more lines in a narrow inspector; a label
     // stays with its field.
-    auto* flow = new FlowLayout(this, 6, 4);
-    flow->setContentsMargins(8, 8, 8, 8);
-    QHBoxLayout* line = nullptr;
-    const auto piece = [&] {
-        auto* group = new QWidget(this);
-        line = new QHBoxLayout(group);
-        line->setContentsMargins(0, 0, 0, 0);
-        flow->addWidget(group);
-    };
-    piece();
+    FlowPieces pieces(this, {8, 8, 8, 8});
+    auto* line = pieces.next();
     auto* handle = new QLabel;
     handle->setObjectName(QStringLiteral("digicoStripSlotHandle"));
     handle->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonReorderHandle,
@@ -220,7 +212,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         auto* bus = new QLabel(label(widget->settings().busType));
         bus->setTextFormat(Qt::PlainText);
         line->addWidget(bus);
-        piece();
+        line = pieces.next();
         auto* number = new QLineEdit(QString::number(slot_->channelNumber()));
         number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
         number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
@@ -263,7 +255,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
                 number->setText(QString::number(s->channelNumber()));
         });
     }
-    piece();
+    line = pieces.next();
     auto* remove = new QPushButton(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
     remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
     std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;

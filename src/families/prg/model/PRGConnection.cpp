@@ -42,7 +42,11 @@ const ConnectionFields<PRGConnection>& PRGConnection::fields() {
             .copiedBy([](C& copy, const C& source) {
                 copy.consoleNumber_ = source.consoleNumber_;
                 copy.port_ = portFor(source.consoleNumber_);
-            }),
+            })
+            .shownAs<std::int64_t>(fieldforms::stepper("CONNECTION_PRG_CONSOLE_NUMBER_LABEL",
+                                                       "CONNECTION_PRG_CONSOLE_NUMBER_PLACEHOLDER",
+                                                       minimumConsoleNumber, maximumConsoleNumber),
+                                   &C::consoleNumber, &C::setConsoleNumber),
     };
     return description;
 }

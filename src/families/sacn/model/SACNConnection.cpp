@@ -53,9 +53,9 @@ const ConnectionFields<SACNConnection>& SACNConnection::fields() {
                                },
                                [](C& copy, const C& source) { copy.setInterface(source.interface()); }},
             requiredField<C, std::uint16_t>("universe", &C::universe_, universeCodec())
-                .shownAs<std::int64_t>(fieldforms::number("CONNECTION_SACN_UNIVERSE_LABEL",
-                                                          "CONNECTION_SACN_UNIVERSE_PLACEHOLDER", minimumUniverse,
-                                                          maximumUniverse),
+                .shownAs<std::int64_t>(fieldforms::stepper("CONNECTION_SACN_UNIVERSE_LABEL",
+                                                           "CONNECTION_SACN_UNIVERSE_PLACEHOLDER", minimumUniverse,
+                                                           maximumUniverse),
                                        &C::universe,
                                        [](C& c, std::int64_t universe) {
                                            if (universe >= minimumUniverse && universe <= maximumUniverse)
