@@ -13,6 +13,7 @@
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
+#include "foundation/AllocatorSettings.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
 #include "models/device/PermissionsModel.h"
@@ -226,6 +227,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does first thing.
+    settleAllocator();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Desktop"));
