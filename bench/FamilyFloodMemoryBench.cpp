@@ -10,10 +10,11 @@
 // compare. Goal: after 10 minutes of floods, within 20 MB of the run
 // without. Run inside a network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds, default 600] [datagrams per second, default 50000]
-//       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
+//       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus] [folder to copy the logs to]
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
 #include "foundation/AllocatorSettings.h"
+#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
 #include "models/device/PermissionsModel.h"
@@ -65,6 +66,8 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
+std::set<std::uint16_t> ownUDPPorts(std::size_t* sockets);
+
 double residentMegabytes() { return double(ProcessMemory::residentBytes().value_or(0)) / (1 << 20); }
 // Without the mapped files, which the kernel may drop at any time under a
 // busy machine's page cache pressure.
@@ -78,8 +81,10 @@ std::string heapText() {
 }
 
 std::string memoryText() {
-    return fmt::format("{:.1f} MB resident, {:.1f} MB anonymous, {}", residentMegabytes(), anonymousMegabytes(),
-                       heapText());
+    std::size_t sockets = 0;
+    ownUDPPorts(&sockets);
+    return fmt::format("{:.1f} MB resident, {:.1f} MB anonymous, {}, {} UDP sockets", residentMegabytes(),
+                       anonymousMegabytes(), heapText(), sockets);
 }
 
 void spinFor(std::chrono::milliseconds duration) {
@@ -100,7 +105,7 @@ bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // The UDP ports this process's own sockets are bound to: the namespace's
 // socket table, kept to the inodes of this process's descriptors.
-std::set<std::uint16_t> ownUDPPorts() {
+std::set<std::uint16_t> ownUDPPorts(std::size_t* sockets) {
     std::set<std::string> inodes;
     if (DIR* fds = ::opendir("/proc/self/fd")) {
         while (const dirent* entry = ::readdir(fds)) {
@@ -122,6 +127,7 @@ std::set<std::uint16_t> ownUDPPorts() {
         fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
         if (!inodes.count(inode) || remote != "00000000:0000") continue;
         ports.insert(std::uint16_t(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+        if (sockets) ++*sockets;
     }
     return ports;
 }
@@ -251,7 +257,7 @@ int main(int argc, char** argv) {
     model.setStartupDelay(20ms);
     model.setActiveVideoFrameRate(std::pair{30, 1});
     auto* document = coordinator->portableSettings();
-    const auto portsBefore = ownUDPPorts();
+    const auto portsBefore = ownUDPPorts(nullptr);
     std::vector<EquatableConnection> connections;
     for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
         auto connection = ConnectionTypeRegistry::make(kind);
@@ -263,7 +269,7 @@ int main(int argc, char** argv) {
     coordinator->networkModel()->start();
     spinFor(5s);
     std::vector<std::uint16_t> ports;
-    for (const auto port : ownUDPPorts())
+    for (const auto port : ownUDPPorts(nullptr))
         if (!portsBefore.count(port)) ports.push_back(port);
     if (ports.empty()) {
         fmt::print(stderr, "no family port bound (run inside a network namespace)\n");
@@ -317,5 +323,12 @@ int main(int argc, char** argv) {
     coordinator->stop(true);
     spinFor(50ms);
     coordinator.reset();
+    if (argc > 5) {
+        Log::flush();
+        std::error_code ec;
+        std::filesystem::copy(home.path().toStdString() + "/support/Support/Logs", argv[5],
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                              ec);
+    }
     return 0;
 }
