@@ -11,6 +11,7 @@
 // without. Run inside a network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds, default 600] [datagrams per second, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus] [folder to copy the logs to]
+// The socket count it shows includes the flood's own 64 while it runs.
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
 #include "foundation/AllocatorSettings.h"
@@ -139,7 +140,12 @@ std::vector<std::string> corpusSeeds(const std::string& folder) {
         for (const auto& seed : std::filesystem::directory_iterator(target.path(), ec)) {
             std::ifstream file(seed.path(), std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (!bytes.empty() && bytes.size() <= 8000) seeds.push_back(std::move(bytes));
+            // Commands to the application itself start and stop takes, which
+            // is not what is measured here.
+            if (bytes.empty() || bytes.size() > 8000 || bytes.find("record") != std::string::npos ||
+                bytes.find("snapshot") != std::string::npos)
+                continue;
+            seeds.push_back(std::move(bytes));
         }
     }
     return seeds;
@@ -193,7 +199,7 @@ private:
     }
 
     void run(int rate, std::chrono::seconds duration) {
-        std::vector<int> pool(64);
+        std::vector<int> pool(rate > 0 ? 64 : 0);
         for (auto& fd : pool) fd = freshSocket();
         const auto begin = Clock::now();
         auto next = begin;
@@ -201,11 +207,13 @@ private:
         std::size_t rebound = 0;
         while (!stop_ && Clock::now() - begin < duration) {
             next += 1ms;
-            ::close(pool[rebound % pool.size()]);
-            pool[rebound % pool.size()] = freshSocket();
-            ++rebound;
+            if (!pool.empty()) {
+                ::close(pool[rebound % pool.size()]);
+                pool[rebound % pool.size()] = freshSocket();
+                ++rebound;
+            }
             const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
-            for (; i < due && !ports_.empty(); ++i) {
+            for (; i < due && !ports_.empty() && !pool.empty(); ++i) {
                 sockaddr_in to{};
                 to.sin_family = AF_INET;
                 to.sin_port = htons(ports_[i % ports_.size()]);
@@ -257,16 +265,34 @@ int main(int argc, char** argv) {
     model.setStartupDelay(20ms);
     model.setActiveVideoFrameRate(std::pair{30, 1});
     auto* document = coordinator->portableSettings();
+    // The document's own actions sources listen first: they are no family's
+    // ports, and a flood on them would start and stop takes.
+    coordinator->networkModel()->start();
+    spinFor(3s);
     const auto portsBefore = ownUDPPorts(nullptr);
     std::vector<EquatableConnection> connections;
+    std::set<std::int64_t> takenPorts;
     for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
         auto connection = ConnectionTypeRegistry::make(kind);
-        if (!connection) continue;
+        const auto type = ConnectionTypeRegistry::type(kind);
+        if (!connection || !type) continue;
+        // Two families' defaults may share a port (grandMA3's and DiGiCo's):
+        // each gets one of its own, through its stored form.
+        if (type->encode && type->decode) {
+            auto stored = type->encode(*connection);
+            for (const char* key : {"port", "receivePort"}) {
+                if (!stored.contains(key) || !stored[key].is_number_integer()) continue;
+                auto port = stored[key].get<std::int64_t>();
+                while (takenPorts.count(port)) port += 7;
+                takenPorts.insert(port);
+                stored[key] = port;
+            }
+            if (auto decoded = type->decode(stored)) connection = decoded;
+        }
         connection->setEnabled(true);
         connections.push_back({connection});
     }
     document->setConnections(connections);
-    coordinator->networkModel()->start();
     spinFor(5s);
     std::vector<std::uint16_t> ports;
     for (const auto port : ownUDPPorts(nullptr))
