@@ -11,7 +11,8 @@
 // without. Run inside a network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds, default 600] [datagrams per second, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus] [folder to copy the logs to]
-// The socket count it shows includes the flood's own 64 while it runs.
+// The socket count it shows includes the flood's own 64 while it runs, and
+// the memory during the flood its ring of datagrams (about 2 MB).
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
 #include "foundation/AllocatorSettings.h"
@@ -46,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -198,9 +200,18 @@ private:
         return bytes;
     }
 
+    // Sent in batches of one sendmmsg each, from a ring of datagrams of
+    // which one in four is made afresh as it goes out: a busy machine's
+    // sender keeps the rate so, and the bytes still keep changing.
     void run(int rate, std::chrono::seconds duration) {
+        constexpr std::size_t batch = 64;
         std::vector<int> pool(rate > 0 ? 64 : 0);
         for (auto& fd : pool) fd = freshSocket();
+        std::vector<std::string> ring(rate > 0 ? 2048 : 0);
+        for (auto& bytes : ring) bytes = datagram();
+        std::array<sockaddr_in, batch> to{};
+        std::array<iovec, batch> vectors{};
+        std::array<mmsghdr, batch> headers{};
         const auto begin = Clock::now();
         auto next = begin;
         std::uint64_t i = 0;
@@ -213,14 +224,25 @@ private:
                 ++rebound;
             }
             const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
-            for (; i < due && !ports_.empty() && !pool.empty(); ++i) {
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(ports_[i % ports_.size()]);
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                const auto bytes = datagram();
-                ::sendto(pool[random_() % pool.size()], bytes.data(), bytes.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            while (i < due && !ports_.empty() && !pool.empty()) {
+                const std::size_t count = std::min<std::uint64_t>(batch, due - i);
+                for (std::size_t k = 0; k < count; ++k) {
+                    auto& bytes = ring[(i + k) % ring.size()];
+                    if (random_() % 4 == 0) bytes = datagram();
+                    to[k] = {};
+                    to[k].sin_family = AF_INET;
+                    to[k].sin_port = htons(ports_[(i + k) % ports_.size()]);
+                    to[k].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    vectors[k] = {bytes.data(), bytes.size()};
+                    headers[k] = {};
+                    headers[k].msg_hdr.msg_name = &to[k];
+                    headers[k].msg_hdr.msg_namelen = sizeof to[k];
+                    headers[k].msg_hdr.msg_iov = &vectors[k];
+                    headers[k].msg_hdr.msg_iovlen = 1;
+                }
+                const int done = ::sendmmsg(pool[random_() % pool.size()], headers.data(), unsigned(count), 0);
+                // A refused datagram (a full socket buffer) counts as sent: the rate is what was offered.
+                i += done > 0 ? std::uint64_t(done) : count;
             }
             sent_ = i;
             std::this_thread::sleep_until(next);
