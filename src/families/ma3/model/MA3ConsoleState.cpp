@@ -10,6 +10,15 @@ double secondsBetween(MA3ConsoleState::Time from, MA3ConsoleState::Time to) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
 }
 
+std::size_t textBytes(const std::optional<QString>& text) {
+    return text ? std::size_t(text->size()) * sizeof(QChar) : 0;
+}
+std::size_t textBytes(const std::optional<MA3Sequence>& sequence) {
+    return sequence ? textBytes(sequence->cueInfo) + textBytes(sequence->keyFunction) + textBytes(sequence->faderFunction)
+                    : 0;
+}
+std::size_t textBytes(const MA3Master& master) { return textBytes(master.keyFunction) + textBytes(master.faderFunction); }
+
 bool isStartAt(const std::optional<MA3ElapsedCue>& cue, MA3ConsoleState::Time other) {
     return cue && cue->isStart && cue->received != other;
 }
@@ -132,10 +141,39 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
     const auto newestOfConnectionPool = newestGlobalElapsedCueDataPoolNumber_;
     const auto newestOfConnectionSequence = newestGlobalElapsedCueSequenceNumber_;
 
+    // What this sequence keeps in texts before and after: its state, its
+    // last cue event and the transition from the one before.
+    std::optional<MA3Sequence> predicted;
+    const auto keptEntry = pool.sequences.find(s);
+    if (!partial->isOff()) {
+        if (keptEntry != pool.sequences.end() && keptEntry->second) {
+            predicted = *keptEntry->second;
+            predicted->merge(*partial);
+        } else {
+            predicted = partial;
+        }
+    }
+    const auto cue = partial->elapsedCue(now);
+    std::optional<QString> transitionInfo;
+    if (const auto bySequence = sequencePreviousTransitions_.find(p); bySequence != sequencePreviousTransitions_.end()) {
+        if (const auto t = bySequence->second.find(s); t != bySequence->second.end())
+            transitionInfo = t->second.previousCue.info;
+    }
+    const std::size_t before = (keptEntry != pool.sequences.end() ? textBytes(keptEntry->second) : 0) +
+                               (lastOfSequence ? textBytes(lastOfSequence->info) : 0) + textBytes(transitionInfo);
+    const bool newTransition = cue && isStartAt(lastOfSequence, cue->received);
+    const auto lastInfo = lastOfSequence ? lastOfSequence->info : std::nullopt;
+    const std::size_t after = textBytes(predicted) + textBytes(cue ? cue->info : lastInfo) +
+                              (newTransition ? textBytes(lastInfo) : textBytes(transitionInfo));
+    if (after > before && keptTextBytes_ - before + after > maximumKeptTextBytes) {
+        if (pool.sequences.empty()) dataPoolsSequences_.erase(p);
+        return Refusal{"The texts reported take more than " + std::to_string(maximumKeptTextBytes) + " bytes"};
+    }
+    keptTextBytes_ = keptTextBytes_ - before + after;
+
     bool added = false;
     const auto [value, changed] = pool.update(*partial, added);
     if (added) ++sequenceCount_;
-    const auto cue = partial->elapsedCue(now);
     if (cue) {
         pool.sequencesElapsedCue[s] = *cue;
         pool.newestElapsedCue = cue;
@@ -148,7 +186,7 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
         feeds.push_back(CueFeed{p, s, both, value});
     }
     if (cue) {
-        if (isStartAt(lastOfSequence, cue->received))
+        if (newTransition)
             sequencePreviousTransitions_[p][s] = MA3CueTransition{*lastOfSequence, p, s, cue->received};
         if (newestOfPoolSequence && isStartAt(newestOfPool, cue->received))
             poolPreviousTransitions_[p] = MA3CueTransition{*newestOfPool, p, *newestOfPoolSequence, cue->received};
@@ -174,13 +212,23 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
             if (pool && table.empty()) dataPoolsMasters_.erase(*pool);
             return Refusal{"More than " + std::to_string(maximumMasters) + " masters were reported"};
         }
+        if (keptTextBytes_ + textBytes(*partial) > maximumKeptTextBytes) {
+            if (pool && table.empty()) dataPoolsMasters_.erase(*pool);
+            return Refusal{"The texts reported take more than " + std::to_string(maximumKeptTextBytes) + " bytes"};
+        }
         ++masterCount_;
+        keptTextBytes_ += textBytes(*partial);
         table.emplace(address, *partial);
         return std::vector<Feed>{MasterFeed{address, *partial}};
     }
     MA3Master merged = it->second;
     merged.merge(*partial);
     if (merged == it->second) return std::vector<Feed>{};
+    const auto before = textBytes(it->second);
+    const auto after = textBytes(merged);
+    if (after > before && keptTextBytes_ - before + after > maximumKeptTextBytes)
+        return Refusal{"The texts reported take more than " + std::to_string(maximumKeptTextBytes) + " bytes"};
+    keptTextBytes_ = keptTextBytes_ - before + after;
     it->second = merged;
     return std::vector<Feed>{MasterFeed{address, merged}};
 }

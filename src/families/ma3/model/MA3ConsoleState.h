@@ -31,6 +31,11 @@ public:
     static constexpr std::size_t maximumTextBytes = 1024;
     static constexpr std::size_t maximumSequences = 10000;
     static constexpr std::size_t maximumMasters = 10000;
+    // The texts kept from the console (cue infos, key and fader functions),
+    // in bytes as held: a sender filling every sequence and master with the
+    // longest texts would otherwise keep some 80 MB. A console's own texts
+    // are short; a message that would take the total past this is refused.
+    static constexpr std::size_t maximumKeptTextBytes = 4 << 20;
 
     struct CueFeed {
         std::int64_t dataPool = 0;
@@ -79,6 +84,7 @@ public:
 
     const std::optional<MA3Message>& mostRecentMessage() const noexcept { return mostRecentMessage_; }
     std::size_t sequenceCount() const noexcept { return sequenceCount_; }
+    std::size_t keptTextBytes() const noexcept { return keptTextBytes_; }
 
 private:
     struct DataPoolSequences {
@@ -111,6 +117,7 @@ private:
     std::optional<MA3Message> mostRecentMessage_;
     std::size_t sequenceCount_ = 0;
     std::size_t masterCount_ = 0;
+    std::size_t keptTextBytes_ = 0;
 };
 
 } // namespace kestrin

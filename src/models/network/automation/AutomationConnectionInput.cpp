@@ -31,6 +31,14 @@ void mergeTexts(AutoPoint& stored, const std::optional<QString>& systemIdentifie
     }
 }
 
+// A tracker name from the wire may fill a whole datagram; kept cut, never
+// between the two halves of a surrogate pair.
+QString cutName(const QString& text) {
+    constexpr auto limit = AutomationConnectionInput::maximumNameLength;
+    if (text.size() <= limit) return text;
+    return text.left(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
 std::uint8_t hasTexts(const AutoPoint& point) {
     return point.systemIdentifier || point.systemName || point.name ? 1 : 0;
 }
@@ -472,9 +480,11 @@ AutoPointChanges AutomationConnectionInput::applyPointInfo(const std::vector<Aut
         if (slot == noSlot || places_[slot].mark == batch_) continue; // the first one wins
         places_[slot].mark = batch_;
         auto& stored = slots_[slot];
-        if (stored.systemName == info.systemName && stored.name == info.name) continue;
-        replaceText(stored.systemName, info.systemName);
-        replaceText(stored.name, info.name);
+        const auto systemName = cutName(info.systemName);
+        const auto name = cutName(info.name);
+        if (stored.systemName == systemName && stored.name == name) continue;
+        replaceText(stored.systemName, systemName);
+        replaceText(stored.name, name);
         places_[slot].texts = 1;
         changedSlots_.push_back(slot);
     }

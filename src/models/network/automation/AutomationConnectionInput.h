@@ -113,6 +113,10 @@ class AutomationConnectionInput : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t maximumPoints = 4096;
+    // Names of point infos are kept to this many characters: 4096 points
+    // named by datagrams of the largest size would otherwise keep half a
+    // gigabyte.
+    static constexpr qsizetype maximumNameLength = 256;
 
     // queue: the owning handler's, where the store operations run (the
     // handler set before anything follows); none: they run on the main thread.

@@ -17,8 +17,10 @@
 #include <mutex>
 
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace kestrin {
 
@@ -124,13 +126,12 @@ struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
     static constexpr std::size_t slotSize = 65536;
+    static constexpr std::size_t bufferBytes = batch * slotSize;
 
     Socket(const asio::any_io_executor& executor, std::uint64_t generation)
-        : socket(executor), generation(generation),
-          // Left uninitialised: the kernel backs only the pages datagrams fill.
-          buffers(new std::uint8_t[batch * slotSize]) {
+        : socket(executor), generation(generation), buffers(mapBuffers()) {
         for (std::size_t i = 0; i < batch; ++i) {
-            vectors[i].iov_base = buffers.get() + i * slotSize;
+            vectors[i].iov_base = buffers + i * slotSize;
             vectors[i].iov_len = slotSize;
             headers[i].msg_hdr.msg_name = senders[i].data();
             headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());
@@ -138,6 +139,9 @@ struct Socket {
             headers[i].msg_hdr.msg_iovlen = 1;
         }
     }
+    ~Socket() { ::munmap(buffers, bufferBytes); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
 
     // Takes up to a batch without blocking: how many, or -1 with errno. The
     // kernel writes only the lengths and flags of the slots it fills, so
@@ -151,7 +155,10 @@ struct Socket {
         const int count = ::recvmmsg(socket.native_handle(), headers.data(), static_cast<unsigned>(std::min(wanted, batch)),
                                      MSG_DONTWAIT, nullptr);
         filled = count > 0 ? static_cast<std::size_t>(count) : 0;
-        for (int i = 0; i < count; ++i) senders[i].resize(headers[i].msg_hdr.msg_namelen);
+        for (int i = 0; i < count; ++i) {
+            senders[i].resize(headers[i].msg_hdr.msg_namelen);
+            if (i > 0 || headers[i].msg_len > firstPageBytes) backedBeyondFirstPage = true;
+        }
         return count;
     }
 
@@ -159,14 +166,46 @@ struct Socket {
         return {static_cast<const std::uint8_t*>(vectors[i].iov_base), headers[i].msg_len};
     }
 
+    // Hands the pages datagrams filled back to the system, all but the first
+    // slot's first page, which every wake-up uses: a flood, or one burst of
+    // large datagrams, would otherwise leave the whole batch resident for as
+    // long as the socket lives. Only between wake-ups: no slot then holds a
+    // datagram still to deliver.
+    void giveBackPages() {
+        ::madvise(buffers + firstPageBytes, bufferBytes - firstPageBytes, MADV_DONTNEED);
+        backedBeyondFirstPage = false;
+    }
+
+    // Resident bytes of the buffer, for tests.
+    std::size_t residentBytes() const {
+        std::vector<unsigned char> pages(bufferBytes / pageBytes());
+        if (::mincore(buffers, bufferBytes, pages.data()) != 0) return 0;
+        return std::size_t(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; })) *
+               pageBytes();
+    }
+
     asio::ip::udp::socket socket;
     const std::uint64_t generation;
     bool closedByServer = false;
-    std::unique_ptr<std::uint8_t[]> buffers;
+    // A mapping of its own, page aligned, so that its pages can be handed back.
+    std::uint8_t* const buffers;
     std::array<iovec, batch> vectors{};
     std::array<mmsghdr, batch> headers{};
     std::array<asio::ip::udp::endpoint, batch> senders;
     std::size_t filled = 0; // slots the last receive filled
+    bool backedBeyondFirstPage = false;
+    std::shared_ptr<WorkItem> pendingGiveBack;
+
+private:
+    static std::size_t pageBytes() { return std::size_t(::sysconf(_SC_PAGESIZE)); }
+    static inline const std::size_t firstPageBytes = std::size_t(::sysconf(_SC_PAGESIZE));
+
+    // Left untouched: the kernel backs only the pages datagrams fill.
+    static std::uint8_t* mapBuffers() {
+        void* mapped = ::mmap(nullptr, bufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<std::uint8_t*>(mapped);
+    }
 };
 
 struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
@@ -334,6 +373,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         // The wait may also wake for readiness an earlier drain already
         // took: that wake-up found nothing and is no burst.
         if (delivered > 0) finishBurst();
+        if (usable(socket)) scheduleGiveBack(socket);
         if (failure && usable(socket)) {
             closeAndReport(*socket, failure);
             return;
@@ -349,6 +389,22 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     }
 
     static constexpr std::size_t maxDatagramsPerWakeUp = 256;
+
+    // Once a second at most, and a second after a flood's last burst.
+    std::atomic<std::int64_t> giveBackDelayMicroseconds{1'000'000};
+
+    void scheduleGiveBack(const std::shared_ptr<Socket>& socket) {
+        if (!socket->backedBeyondFirstPage || socket->pendingGiveBack) return;
+        std::weak_ptr<Socket> weak = socket;
+        socket->pendingGiveBack = queue->asyncAfter(
+            std::chrono::microseconds(giveBackDelayMicroseconds.load()), [impl = weak_from_this(), weak] {
+                const auto self = impl.lock();
+                const auto socket = weak.lock();
+                if (!self || !socket) return;
+                socket->pendingGiveBack.reset();
+                if (self->isCurrent(socket)) socket->giveBackPages();
+            });
+    }
 
     bool usable(const std::shared_ptr<Socket>& socket) const {
         return isCurrent(socket) && !socket->closedByServer && socket->socket.is_open();
@@ -475,6 +531,18 @@ void UDPServer::listen(bool anyInterface) {
     // The scope is the caller's thread's; the queue may run it on another.
     const auto scoped = scopedOwner;
     impl_->queue->sync([&] { impl_->listen(anyInterface, scoped); });
+}
+
+std::size_t UDPServer::receiveBufferResidentBytes() const {
+    std::size_t bytes = 0;
+    impl_->queue->sync([&] {
+        if (impl_->current) bytes = impl_->current->residentBytes();
+    });
+    return bytes;
+}
+
+void UDPServer::setReceiveBufferGiveBackDelay(std::chrono::steady_clock::duration delay) {
+    impl_->giveBackDelayMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(delay).count();
 }
 
 void UDPServer::setOwner(std::string name) {

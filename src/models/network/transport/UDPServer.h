@@ -5,6 +5,8 @@
 
 #include <asio/ip/udp.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -129,6 +131,12 @@ public:
     std::uint16_t port() const;
     // Stores, then closes.
     void setPort(std::uint16_t port);
+
+    // The receive buffer's pages the system backs now: those datagrams
+    // filled, until they are given back a moment after the last burst (the
+    // delay, one second unless set). Waits for the queue; for tests.
+    std::size_t receiveBufferResidentBytes() const;
+    void setReceiveBufferGiveBackDelay(std::chrono::steady_clock::duration delay);
 
     // Takes effect on the queue; never waits.
     void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);

@@ -175,6 +175,32 @@ TEST(MA3ConsoleState, AFloodOfSequencesStopsAtTheBound) {
     EXPECT_EQ(console.state.sequenceCount(), S::maximumSequences);
 }
 
+// Every sequence and master reported with the longest texts a message may
+// carry: the texts kept stop at their bound, well before the counts do, and
+// the console's own short reports still go through.
+TEST(MA3ConsoleState, AFloodOfLongTextsStopsAtTheTextBound) {
+    Console console;
+    const std::string longText(S::maximumTextBytes, 'x');
+    std::size_t refused = 0;
+    for (std::size_t n = 1; n <= S::maximumSequences; ++n) {
+        const auto address = "14.14.1.6." + std::to_string(n);
+        if (!console.refusal(address, {s(longText), i(1), s(longText)}).empty()) ++refused;
+    }
+    for (std::size_t n = 1; n <= S::maximumMasters; ++n) {
+        const auto address = "14.19.1.1.2." + std::to_string(n);
+        if (!console.refusal(address, {s(longText), i(3), f(1.0f)}).empty()) ++refused;
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(console.state.sequenceCount(), S::maximumSequences);
+    EXPECT_LE(console.state.keptTextBytes(), S::maximumKeptTextBytes);
+    // A kept sequence takes a shorter text, and gives room back.
+    EXPECT_TRUE(console.refusal("14.14.1.6.1", {s("Go"), i(1), s("S;1 One")}).empty());
+    const auto after = console.state.refresh();
+    ASSERT_FALSE(only<S::CueFeed>(after).empty());
+    EXPECT_EQ(only<S::CueFeed>(after).front().state->cueInfo, QStringLiteral("S;1 One"));
+    EXPECT_TRUE(console.refusal("14.14.2.6.1", {s("Go"), i(1), s("T;1 Two")}).empty());
+}
+
 TEST(MA3ConsoleState, ARefreshTellsWhichSequenceIsNewest) {
     Console console;
     console.send("14.14.1.6.1", {s("Go"), i(1), s("A;1 a")});

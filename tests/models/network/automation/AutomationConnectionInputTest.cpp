@@ -128,6 +128,30 @@ TEST_F(StoreTest, RefusesNonFinitePointsAndGrowthBeyondCapacity) {
     EXPECT_TRUE(store.receivePoints({point("0", 77)}, false, false));
 }
 
+// Every point named by an info packet of the largest size: the names are
+// kept cut (never inside a surrogate pair), and short names stay whole.
+TEST_F(StoreTest, LongPointNamesAreKeptCut) {
+    constexpr auto limit = AutomationConnectionInput::maximumNameLength;
+    std::vector<AutoPoint> many;
+    for (std::size_t i = 0; i < AutomationConnectionInput::maximumPoints; ++i)
+        many.push_back(point(QString::number(i), double(i)));
+    store.receivePoints(many, false, false);
+    const QString longName = QString(limit - 1, 'n') + QString::fromUtf8("\xF0\x9F\x8E\xAD") + QString(30000, 'n');
+    std::vector<AutoPointInfo> infos;
+    for (const auto& p : many) infos.push_back({p.address, QString(30000, 's'), longName});
+    store.applyPointInfo(infos);
+    for (const auto& p : many) {
+        const auto stored = store.internalPoint(p.address);
+        ASSERT_TRUE(stored && stored->name && stored->systemName);
+        EXPECT_EQ(*stored->name, QString(limit - 1, 'n')) << p.address.toStdString();
+        EXPECT_EQ(stored->systemName->size(), limit);
+    }
+    EXPECT_TRUE(store.applyPointInfo({{"7", "Stage", "Lead"}}));
+    EXPECT_EQ(store.internalPoint("7")->name, QString("Lead"));
+    // The same long name again is no change.
+    EXPECT_FALSE(store.applyPointInfo({{"8", QString(30000, 's'), longName}}));
+}
+
 // An address given twice in one batch counts once, whether the store knows
 // it already or has no room for it.
 TEST_F(StoreTest, RepeatsInOneBatchCountOnce) {

@@ -196,6 +196,34 @@ TEST_P(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
     EXPECT_TRUE(waitForDatagrams(static_cast<std::size_t>(count))) << delegate->datagrams().size() << " of " << count;
 }
 
+// A held burst of large datagrams fills every slot of the receive batch;
+// once the socket has been quiet for the give-back delay its pages go back
+// to the system, and the next datagram still arrives whole.
+TEST_P(UDPServerTest, PagesABurstFilledAreGivenBackAfterItAndDatagramsStillArrive) {
+    auto server = makeServer("v0");
+    server->setReceiveBufferGiveBackDelay(20ms);
+    server->listen(false);
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+    const std::size_t quietBytes = server->receiveBufferResidentBytes();
+
+    constexpr int count = 64;
+    std::promise<void> release;
+    queue->async([gate = release.get_future().share()] { gate.wait(); });
+    Sender sender;
+    const std::string large(60000, 'l');
+    for (int i = 0; i < count; ++i) sender.send("192.0.2.1", *port, large);
+    release.set_value();
+    ASSERT_TRUE(waitForDatagrams(count)) << delegate->datagrams().size();
+    EXPECT_EQ(delegate->datagrams().back().bytes.size(), large.size());
+
+    EXPECT_TRUE(test::spinUntil([&] { return server->receiveBufferResidentBytes() <= quietBytes + 8192; }, 3000ms))
+        << server->receiveBufferResidentBytes() << " bytes resident, " << quietBytes << " before the burst";
+    sender.send("192.0.2.1", *port, "after");
+    ASSERT_TRUE(waitForDatagrams(count + 1));
+    EXPECT_EQ(delegate->datagrams().back().bytes, "after");
+}
+
 // What the kernel holds when the queue comes back is taken in one wake-up,
 // in batches of several datagrams per receive call: each arrives whole
 // (up to the largest UDP payload) with its own sender, in order, across
