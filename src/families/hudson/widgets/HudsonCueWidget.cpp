@@ -18,23 +18,8 @@ const WidgetKindDescription& HudsonCueWidget::description() {
 }
 
 const WidgetStyleTable<HudsonCueStyle, HudsonCueStyleRow>& HudsonCueWidget::styleTable() {
-    using C = HudsonCueCustomComponent;
-    constexpr C sp = C::delimiterSpace;
-    static const WidgetStyleTable<Style, HudsonCueStyleRow> table({
-        {Style::cueNumber, {C::cueTitle, sp, C::cueNumber}},
-        {Style::qNumber, {C::qTitle, C::cueNumber}},
-        {Style::cueNumberLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueLabel}},
-        {Style::qNumberLabel, {C::qTitle, C::cueNumber, sp, C::cueLabel}},
-        {Style::cueNumberStateLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::qNumberStateLabel, {C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackCueNumberStateLabel,
-         {C::playbackNumber, sp, C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackQNumberStateLabel,
-         {C::playbackNumber, sp, C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::label, {C::cueLabel}},
-        {Style::state, {C::cueState}},
-        {Style::playback, {C::playbackNumber}},
-    });
+    static const WidgetStyleTable<Style, HudsonCueStyleRow> table(
+        namedPlaybackCuePresets<Style, HudsonCueCustomComponent>());
     return table;
 }
 

@@ -10,7 +10,8 @@ namespace kestrin {
 // completed cues of the playback it follows. Widget handler queue after
 // construction.
 class HudsonElapsedWidgetHandler
-    : public NamedPlaybackElapsedHandler<HudsonPlaybackChoice, HudsonCueProvider, WidgetHudsonElapsedHandler> {
+    : public NamedPlaybackElapsedHandler<HudsonElapsedWidgetHandler, HudsonPlaybackChoice, HudsonCueProvider,
+                                         WidgetHudsonElapsedHandler> {
 public:
     HudsonElapsedWidgetHandler(const HudsonElapsedHandlerSettings& settings, const Resolution& resolution,
                                std::weak_ptr<WidgetHandlerHost> composition);
@@ -19,10 +20,6 @@ public:
 
     static const QString& noActiveWarning();
     static const QString& noPreviousWarning();
-
-protected:
-    const QString& noActiveText() const override { return noActiveWarning(); }
-    const QString& noPreviousText() const override { return noPreviousWarning(); }
 };
 
 } // namespace kestrin

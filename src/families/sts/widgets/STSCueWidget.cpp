@@ -3,6 +3,8 @@
 #include "families/sts/widgets/STSCueWidgetHandler.h"
 #include "models/layout/widgets/CueTitledPresets.h"
 
+#include <vector>
+
 namespace kestrin {
 
 const WidgetKindDescription& STSCueWidget::description() {
@@ -17,25 +19,13 @@ const WidgetKindDescription& STSCueWidget::description() {
 
 const WidgetStyleTable<STSCueStyle, STSCueStyleRow>& STSCueWidget::styleTable() {
     using C = STSCueCustomComponent;
-    constexpr C sp = C::delimiterSpace;
     // In declaration order, which the editor lists; the first is the fallback.
-    static const WidgetStyleTable<Style, STSCueStyleRow> table({
-        {Style::cueLabel, {C::cueTitle, sp, C::cueLabel}},
-        {Style::qLabel, {C::qTitle, sp, C::cueLabel}},
-        {Style::cueNumber, {C::cueTitle, sp, C::cueNumber}},
-        {Style::qNumber, {C::qTitle, C::cueNumber}},
-        {Style::cueNumberLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueLabel}},
-        {Style::qNumberLabel, {C::qTitle, C::cueNumber, sp, C::cueLabel}},
-        {Style::cueNumberStateLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::qNumberStateLabel, {C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackCueNumberStateLabel,
-         {C::playbackNumber, sp, C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackQNumberStateLabel,
-         {C::playbackNumber, sp, C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::label, {C::cueLabel}},
-        {Style::state, {C::cueState}},
-        {Style::playback, {C::playbackNumber}},
-    });
+    static const WidgetStyleTable<Style, STSCueStyleRow> table([] {
+        std::vector<STSCueStyleRow> rows{{Style::cueLabel, {C::cueTitle, C::delimiterSpace, C::cueLabel}},
+                                         {Style::qLabel, {C::qTitle, C::delimiterSpace, C::cueLabel}}};
+        for (auto& row : namedPlaybackCuePresets<Style, C>()) rows.push_back(std::move(row));
+        return rows;
+    }());
     return table;
 }
 

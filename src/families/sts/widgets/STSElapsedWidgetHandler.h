@@ -13,7 +13,8 @@ using STSElapsedHandlerSettings = STSHandlerSettings;
 // the playback it follows, and every plain-text cue (with no playback).
 // Widget handler queue after construction.
 class STSElapsedWidgetHandler
-    : public NamedPlaybackElapsedHandler<STSPlaybackChoice, STSCueProvider, WidgetSTSElapsedHandler> {
+    : public NamedPlaybackElapsedHandler<STSElapsedWidgetHandler, STSPlaybackChoice, STSCueProvider,
+                                         WidgetSTSElapsedHandler> {
 public:
     STSElapsedWidgetHandler(const STSElapsedHandlerSettings& settings, const Resolution& resolution,
                             std::weak_ptr<WidgetHandlerHost> composition);
@@ -22,10 +23,6 @@ public:
 
     static const QString& noActiveWarning();
     static const QString& noPreviousWarning();
-
-protected:
-    const QString& noActiveText() const override { return noActiveWarning(); }
-    const QString& noPreviousText() const override { return noPreviousWarning(); }
 };
 
 } // namespace kestrin

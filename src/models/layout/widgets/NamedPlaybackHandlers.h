@@ -31,10 +31,11 @@ public:
     void update(const Cue& cue) override { this->showCue(cue); }
 };
 
-// The live renderer of an elapsed kind of a feed of named playbacks: V is
+// The live renderer H of an elapsed kind of a feed of named playbacks: V is
 // the widget's WidgetPlaybackChoice, Feed the family's elapsed handler
-// interface (its cues of type Cue, which the family's update sifts, and the
-// history a refresh hands over). Remembers when the current timed cue
+// interface (its cues of type Cue, which H's update sifts, and the history
+// a refresh hands over). H::noActiveWarning() is shown before any cue,
+// H::noPreviousWarning() in previous mode before a second one. Remembers when the current timed cue
 // arrived and on which playback, and how long the one before it ran; shows
 // on every heartbeat tick how long the current cue has run (or, with
 // previous, on every timed cue how long the one before it ran) with its
@@ -43,7 +44,7 @@ public:
 // Reconfiguring keeps the history, unless the widget now follows other
 // playbacks: the history of the old ones would be drawn as the new one's.
 // Widget handler queue after construction.
-template <class V, class Cue, class Feed>
+template <class H, class V, class Cue, class Feed>
 class NamedPlaybackElapsedHandler : public CueElapsedValuesHandler<V>, public Feed, public WidgetDateTimeHandler {
     using Base = CueElapsedValuesHandler<V>;
     // A feed whose cues may name no playback (plain text) shows their times
@@ -63,7 +64,7 @@ public:
             return history_.lastCue && (unnamedCues || history_.lastPlayback)
                        ? fillTemplate(history_.lastPlayback.value_or(QString()),
                                       playbackSecondsBetween(*history_.lastCue, this->now()))
-                       : noActiveText();
+                       : H::noActiveWarning();
         });
     }
 
@@ -81,10 +82,6 @@ protected:
                                 std::weak_ptr<WidgetHandlerHost> composition, const ElapsedTemplateFamily& family)
         : Base(settings, resolution, std::move(composition), family.tokens()), family_(family) {}
 
-    // What the widget shows with no cue yet, and in previous mode with no cue before it.
-    virtual const QString& noActiveText() const = 0;
-    virtual const QString& noPreviousText() const = 0;
-
     // A cue the family times, on its playback (none: a cue that names none):
     // a new arrival time measures the one before; a repeat changes nothing.
     void cueTimed(const std::optional<QString>& playback, Time received) {
@@ -96,7 +93,7 @@ protected:
             this->showOrPlaceholder([&] {
                 return history_.previousTime && (unnamedCues || history_.previousPlayback)
                            ? fillTemplate(history_.previousPlayback.value_or(QString()), *history_.previousTime)
-                           : noPreviousText();
+                           : H::noPreviousWarning();
             });
         }
         history_.lastPlayback = playback;

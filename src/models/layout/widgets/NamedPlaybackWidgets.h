@@ -100,6 +100,31 @@ struct NamedPlaybackCuePreset {
     std::vector<C> sequence;
 };
 
+// The presets every cue kind of a feed of named playbacks offers, in this
+// order, by the names its styles S and pieces C share: the cue number
+// behind the cue or Q title, then with the label, then with the state and
+// the label, those two also after the playback; the label, the state and
+// the playback alone. The Q title runs into the number.
+template <class S, class C>
+std::vector<NamedPlaybackCuePreset<S, C>> namedPlaybackCuePresets() {
+    constexpr C sp = C::delimiterSpace;
+    return {
+        {S::cueNumber, {C::cueTitle, sp, C::cueNumber}},
+        {S::qNumber, {C::qTitle, C::cueNumber}},
+        {S::cueNumberLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueLabel}},
+        {S::qNumberLabel, {C::qTitle, C::cueNumber, sp, C::cueLabel}},
+        {S::cueNumberStateLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
+        {S::qNumberStateLabel, {C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
+        {S::playbackCueNumberStateLabel,
+         {C::playbackNumber, sp, C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
+        {S::playbackQNumberStateLabel,
+         {C::playbackNumber, sp, C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
+        {S::label, {C::cueLabel}},
+        {S::state, {C::cueState}},
+        {S::playback, {C::playbackNumber}},
+    };
+}
+
 // An automation-cue widget of the oldest overlay form as a cue kind W of a
 // feed of named playbacks: its pieces through the table of (legacy, W)
 // pieces, delimiters as they are; the hold-to-run pieces (and any other W
