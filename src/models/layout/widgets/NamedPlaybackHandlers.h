@@ -34,16 +34,16 @@ public:
 // The live renderer H of an elapsed kind of a feed of named playbacks: V is
 // the widget's WidgetPlaybackChoice, Feed the family's elapsed handler
 // interface (its cues of type Cue, which H's update sifts, and the history
-// a refresh hands over). H::noActiveWarning() is shown before any cue,
-// H::noPreviousWarning() in previous mode before a second one. Remembers when the current timed cue
-// arrived and on which playback, and how long the one before it ran; shows
-// on every heartbeat tick how long the current cue has run (or, with
-// previous, on every timed cue how long the one before it ran) with its
-// playback, and draws only a changed text. Times are on the monotonic clock
-// of the cue data, so a step of the wall clock never bends them.
-// Reconfiguring keeps the history, unless the widget now follows other
-// playbacks: the history of the old ones would be drawn as the new one's.
-// Widget handler queue after construction.
+// a refresh hands over). Remembers when the current timed cue arrived and
+// on which playback, and how long the one before it ran; shows on every
+// heartbeat tick how long the current cue has run (or, with previous, on
+// every timed cue how long the one before it ran) with its playback, and
+// draws only a changed text; H::noActiveWarning() before any cue,
+// H::noPreviousWarning() in previous mode before a second one. Times are on
+// the monotonic clock of the cue data, so a step of the wall clock never
+// bends them. Reconfiguring keeps the history, unless the widget now
+// follows other playbacks: the history of the old ones would be drawn as
+// the new one's. Widget handler queue after construction.
 template <class H, class V, class Cue, class Feed>
 class NamedPlaybackElapsedHandler : public CueElapsedValuesHandler<V>, public Feed, public WidgetDateTimeHandler {
     using Base = CueElapsedValuesHandler<V>;
