@@ -1,9 +1,9 @@
 #include "families/hudson/widgets/HudsonCueWidget.h"
 
-#include "foundation/Log.h"
 #include "families/hudson/widgets/HudsonCueWidgetHandler.h"
 
-#include <fmt/format.h>
+#include <utility>
+#include <vector>
 
 namespace kestrin {
 
@@ -12,29 +12,14 @@ const WidgetKindDescription& HudsonCueWidget::description() {
         .components = &hudsonCueCustomComponents(),
         .defaultPieces = {2, 104, 5, 104, 6},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
-        .formFields = hudsonPlaybackFields<HudsonCueWidget>(),
+        .formFields = namedPlaybackFields<HudsonCueWidget>(hudsonPlaybackFieldNames),
     });
     return d;
 }
 
 const WidgetStyleTable<HudsonCueStyle, HudsonCueStyleRow>& HudsonCueWidget::styleTable() {
-    using C = HudsonCueCustomComponent;
-    constexpr C sp = C::delimiterSpace;
-    static const WidgetStyleTable<Style, HudsonCueStyleRow> table({
-        {Style::cueNumber, {C::cueTitle, sp, C::cueNumber}},
-        {Style::qNumber, {C::qTitle, C::cueNumber}},
-        {Style::cueNumberLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueLabel}},
-        {Style::qNumberLabel, {C::qTitle, C::cueNumber, sp, C::cueLabel}},
-        {Style::cueNumberStateLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::qNumberStateLabel, {C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackCueNumberStateLabel,
-         {C::playbackNumber, sp, C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackQNumberStateLabel,
-         {C::playbackNumber, sp, C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::label, {C::cueLabel}},
-        {Style::state, {C::cueState}},
-        {Style::playback, {C::playbackNumber}},
-    });
+    static const WidgetStyleTable<Style, HudsonCueStyleRow> table(
+        namedPlaybackCuePresets<Style, HudsonCueCustomComponent>());
     return table;
 }
 
@@ -55,36 +40,12 @@ QString HudsonCueWidget::compose(const HudsonCueStyleRow& row, bool tokens) {
 }
 
 std::shared_ptr<HudsonCueWidget> HudsonCueWidget::fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
-    // The oldest form numbers its pieces as this kind does, so they carry
-    // over by number; its hold-to-run pieces have no counterpart and are left out.
-    const auto& d = description();
-    std::vector<std::int64_t> pieces;
-    std::size_t dropped = 0;
-    for (const auto raw : legacy.customStyleComponents) {
-        if (d.components->component(raw))
-            pieces.push_back(raw);
-        else
-            ++dropped;
-    }
-    if (dropped > 0)
-        Log::compositionInfo(fmt::format("Left {} hold-to-run pieces out of the converted automation-cue widget {}",
-                                         dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
-    if (pieces.empty()) pieces = d.defaultPieces;
-    Stored stored{styleFromStored(static_cast<std::int64_t>(legacy.style)), QString(), false, 0, {}};
-    if (legacy.autoCue) {
-        stored.values = Values::fromLegacy(*legacy.autoCue);
-        stored.customLabel = legacy.autoCue->customLabel;
-    }
-    return std::make_shared<HudsonCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),
-                                             std::move(stored));
-}
-
-void HudsonCueWidget::setObservePlaybacks(WidgetHudsonObservePlaybacks observe) {
-    changeValue(&HudsonPlaybackChoice::observePlaybacks, observe, &HudsonCueWidget::observePlaybacksChanged);
-}
-
-void HudsonCueWidget::setPlayback(const QString& playback) {
-    changeValue(&HudsonPlaybackChoice::playback, playback, &HudsonCueWidget::playbackChanged);
+    // The oldest form numbers its pieces as this kind does, so each carries over as it is.
+    std::vector<std::pair<std::int64_t, std::int64_t>> same;
+    for (const auto& component : hudsonCueCustomComponents().allCases())
+        same.emplace_back(component.rawValue, component.rawValue);
+    return legacyNamedPlaybackCueWidget<HudsonCueWidget>(legacy, preset, same,
+                                                         styleFromStored(static_cast<std::int64_t>(legacy.style)));
 }
 
 namespace {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/hudson/widgets/HudsonWidgetParts.h"
-
-#include <vector>
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 
 namespace kestrin {
 
@@ -14,18 +12,15 @@ enum class HudsonCueStyle : int {
 };
 
 // A preset Hudson cue style: its pieces in order, delimiters included.
-struct HudsonCueStyleRow {
-    HudsonCueStyle style;
-    std::vector<HudsonCueCustomComponent> sequence;
-};
+using HudsonCueStyleRow = NamedPlaybackCuePreset<HudsonCueStyle, HudsonCueCustomComponent>;
 
 // The cue of a Hudson show controller burnt into the picture: the cue number
 // behind a cue or Q title, its label, its state and its playback, in a
 // preset layout or the operator's own pieces, for one named playback or the
 // latest cue of every playback. Its live handler is HudsonCueWidgetHandler.
 // Main thread. The cue-list member of its base is not used.
-class HudsonCueWidget
-    : public DescribedCueWidget<HudsonCueWidget, WidgetKind::hudsonCue, HudsonCueStyle, HudsonPlaybackChoice> {
+class HudsonCueWidget : public NamedPlaybackCueWidget<HudsonCueWidget, WidgetKind::hudsonCue, HudsonCueStyle,
+                                                      WidgetHudsonObservePlaybacks> {
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
@@ -37,13 +32,7 @@ public:
     // automation-cue part takes the new widget's playback choice.
     static std::shared_ptr<HudsonCueWidget> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset);
 
-    using DescribedCueWidget::DescribedCueWidget;
-
-    WidgetHudsonObservePlaybacks observePlaybacks() const noexcept { return values().observePlaybacks; }
-    void setObservePlaybacks(WidgetHudsonObservePlaybacks observe);
-    // The playback name, as typed; compared exactly with the controller's.
-    const QString& playback() const noexcept { return values().playback; }
-    void setPlayback(const QString& playback);
+    using NamedPlaybackCueWidget::NamedPlaybackCueWidget;
 
 Q_SIGNALS:
     void observePlaybacksChanged();

@@ -2,6 +2,7 @@
 
 #include "families/hudson/widgets/HudsonWidgetParts.h"
 #include "families/hudson/model/WidgetHudsonHandlers.h"
+#include "models/layout/widgets/NamedPlaybackHandlers.h"
 
 #include <QString>
 
@@ -9,17 +10,13 @@
 
 namespace kestrin {
 
-// The live renderer of one Hudson cue widget: fills the widget's template
-// from the cue the connection hands it and hands a new layer over only when
-// the text changed; the placeholder while the connection is unassigned or
-// disabled. Widget handler queue after construction.
-class HudsonCueWidgetHandler : public CueRecordTextHandler<HudsonPlaybackChoice, HudsonCueProvider>,
-                               public WidgetHudsonCueHandler {
+// The live renderer of one Hudson cue widget, fed the cues of the playback
+// it follows. Widget handler queue after construction.
+class HudsonCueWidgetHandler
+    : public NamedPlaybackCueHandler<HudsonPlaybackChoice, HudsonCueProvider, WidgetHudsonCueHandler> {
 public:
-    using CueRecordTextHandler::CueRecordTextHandler;
+    using NamedPlaybackCueHandler::NamedPlaybackCueHandler;
 
-    std::optional<QString> playback() const override { return values().followed(); }
-    void update(const HudsonCueProvider& cue) override { showCue(cue); }
     // None for a title, a delimiter or an unknown number.
     std::optional<QString> componentValue(int rawValue, const HudsonCueProvider& cue) const override;
 };

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/hudson/widgets/HudsonWidgetParts.h"
-
-#include <optional>
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 
 namespace kestrin {
 
@@ -20,21 +18,16 @@ using HudsonElapsedHandlerSettings = HudsonHandlerSettings;
 // for one named playback or the latest of every playback. Its live handler
 // is HudsonElapsedWidgetHandler. Main thread. The cue-list member of its
 // base is not used.
-class HudsonElapsedWidget : public DescribedElapsedWidget<HudsonElapsedWidget, WidgetKind::hudsonElapsed,
-                                                          HudsonElapsedStyle, HudsonPlaybackChoice> {
+class HudsonElapsedWidget : public NamedPlaybackElapsedWidget<HudsonElapsedWidget, WidgetKind::hudsonElapsed,
+                                                              HudsonElapsedStyle, WidgetHudsonObservePlaybacks> {
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
-    static const WidgetStyleTable<Style, CueElapsedPreset<Style>>& styleTable();
-    static QString subtitle(Style style, bool previous);
-    std::optional<QString> makeFormatterText() const override;
+    // The playback leads a preset with its title and number.
+    static constexpr const char* leadTitleKey = "WIDGET_HUDSON_COMPONENT_FULL_PLAYBACK_TITLE";
+    static constexpr auto leadPiece = HudsonElapsedCustomComponent::playbackNumber;
 
-    using DescribedElapsedWidget::DescribedElapsedWidget;
-
-    WidgetHudsonObservePlaybacks observePlaybacks() const noexcept { return values().observePlaybacks; }
-    void setObservePlaybacks(WidgetHudsonObservePlaybacks observe);
-    const QString& playback() const noexcept { return values().playback; }
-    void setPlayback(const QString& playback);
+    using NamedPlaybackElapsedWidget::NamedPlaybackElapsedWidget;
 
 Q_SIGNALS:
     void observePlaybacksChanged();

@@ -1,15 +1,8 @@
 #include "families/hudson/widgets/HudsonWidgetParts.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/StoredJson.h"
 
 namespace kestrin {
-
-const std::vector<WidgetHudsonObservePlaybacks>& allObservePlaybacks() {
-    static const std::vector<WidgetHudsonObservePlaybacks> all{WidgetHudsonObservePlaybacks::all,
-                                                               WidgetHudsonObservePlaybacks::single};
-    return all;
-}
 
 QString label(WidgetHudsonObservePlaybacks observe) {
     return localized(observe == WidgetHudsonObservePlaybacks::all ? "WIDGET_HUDSON_PLAYBACKS_LATEST_LABEL"

@@ -1,20 +1,17 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 #include "models/layout/widgets/WidgetPlaybackChoice.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace kestrin {
 
 // Which playbacks a Hudson widget follows; the raw value is stored.
 enum class WidgetHudsonObservePlaybacks : int { all = 1, single = 2 };
-const std::vector<WidgetHudsonObservePlaybacks>& allObservePlaybacks();
 QString label(WidgetHudsonObservePlaybacks observe);
 
 // The playbacks a Hudson cue or elapsed widget follows.
@@ -40,23 +37,10 @@ const WidgetComponentFamily& hudsonElapsedCustomComponents();
 // What a Hudson widget's handler is given of its widget.
 using HudsonHandlerSettings = CueValuesHandlerSettings<HudsonPlaybackChoice>;
 
-// The playbacks a cue or elapsed widget of class W follows: the latest cue
-// of every playback, or one playback whose name is shown only while that is
-// the choice.
-template <class W>
-std::vector<WidgetFormField> hudsonPlaybackFields() {
-    using O = WidgetHudsonObservePlaybacks;
-    auto observe = fieldforms::choice("WIDGET_HUDSON_PLAYBACKS_LABEL", [] {
-        std::vector<FieldChoice> choices;
-        for (const auto choice : allObservePlaybacks()) choices.push_back({static_cast<std::int64_t>(choice), label(choice)});
-        return choices;
-    });
-    return {widgetFormField<W, O>("observePlaybacks", std::move(observe), "hudsonPlaybacksPicker", &W::observePlaybacks,
-                                  &W::setObservePlaybacks, &W::observePlaybacksChanged),
-            widgetFormField<W, QString>(
-                "playback", fieldforms::text("WIDGET_HUDSON_PLAYBACK_LABEL", "WIDGET_HUDSON_PLAYBACK_PLACEHOLDER"),
-                "hudsonPlaybackField", &W::playback, &W::setPlayback, &W::playbackChanged)
-                .shownOnlyWhen("observePlaybacks", static_cast<std::int64_t>(O::single))};
-}
+// The rows of a Hudson widget's playback choice; the name is drawn only
+// while a single playback is followed.
+inline constexpr NamedPlaybackFieldNames hudsonPlaybackFieldNames{
+    "WIDGET_HUDSON_PLAYBACKS_LABEL", "hudsonPlaybacksPicker", "WIDGET_HUDSON_PLAYBACK_LABEL",
+    "WIDGET_HUDSON_PLAYBACK_PLACEHOLDER", "hudsonPlaybackField", true};
 
 } // namespace kestrin

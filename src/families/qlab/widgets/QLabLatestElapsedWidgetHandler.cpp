@@ -19,7 +19,8 @@ std::optional<QLabCueState::Clock::time_point> startOf(const std::optional<QLabA
 
 QLabLatestElapsedWidgetHandler::QLabLatestElapsedWidgetHandler(const Settings& settings, const Resolution& resolution,
                                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::hudson().tokens()) {
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition),
+                              ElapsedTemplateFamily::leadingText().tokens()) {
     row_.configure(settings.text, resolution);
 }
 
@@ -35,9 +36,9 @@ const QString& QLabLatestElapsedWidgetHandler::noPreviousWarning() {
 
 QString QLabLatestElapsedWidgetHandler::fillTemplate(const QString& listName, double elapsed) const {
     // Starts are monotonic; a negative time can only come from a reordered refresh.
-    return ElapsedTemplateFamily::hudson().fill(formatter().compiled(), std::max(elapsed, 0.0),
-                                                formatter().formatterCustomLabel(),
-                                                {QLabActiveRows::plainLine(listName)});
+    return ElapsedTemplateFamily::leadingText().fill(formatter().compiled(), std::max(elapsed, 0.0),
+                                                     formatter().formatterCustomLabel(),
+                                                     {QLabActiveRows::plainLine(listName)});
 }
 
 void QLabLatestElapsedWidgetHandler::valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) {

@@ -1,12 +1,9 @@
 #include "families/sts/widgets/STSCueWidget.h"
 
-#include "foundation/Log.h"
 #include "families/sts/widgets/STSCueWidgetHandler.h"
 #include "models/layout/widgets/CueTitledPresets.h"
 
-#include <fmt/format.h>
-
-#include <map>
+#include <vector>
 
 namespace kestrin {
 
@@ -15,32 +12,20 @@ const WidgetKindDescription& STSCueWidget::description() {
         .components = &stsCueCustomComponents(),
         .defaultPieces = {1, 104, 7, 104, 3},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
-        .formFields = stsPlaybackFields<STSCueWidget>(),
+        .formFields = namedPlaybackFields<STSCueWidget>(stsPlaybackFieldNames),
     });
     return d;
 }
 
 const WidgetStyleTable<STSCueStyle, STSCueStyleRow>& STSCueWidget::styleTable() {
     using C = STSCueCustomComponent;
-    constexpr C sp = C::delimiterSpace;
     // In declaration order, which the editor lists; the first is the fallback.
-    static const WidgetStyleTable<Style, STSCueStyleRow> table({
-        {Style::cueLabel, {C::cueTitle, sp, C::cueLabel}},
-        {Style::qLabel, {C::qTitle, sp, C::cueLabel}},
-        {Style::cueNumber, {C::cueTitle, sp, C::cueNumber}},
-        {Style::qNumber, {C::qTitle, C::cueNumber}},
-        {Style::cueNumberLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueLabel}},
-        {Style::qNumberLabel, {C::qTitle, C::cueNumber, sp, C::cueLabel}},
-        {Style::cueNumberStateLabel, {C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::qNumberStateLabel, {C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackCueNumberStateLabel,
-         {C::playbackNumber, sp, C::cueTitle, sp, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::playbackQNumberStateLabel,
-         {C::playbackNumber, sp, C::qTitle, C::cueNumber, sp, C::cueState, sp, C::cueLabel}},
-        {Style::label, {C::cueLabel}},
-        {Style::state, {C::cueState}},
-        {Style::playback, {C::playbackNumber}},
-    });
+    static const WidgetStyleTable<Style, STSCueStyleRow> table([] {
+        std::vector<STSCueStyleRow> rows{{Style::cueLabel, {C::cueTitle, C::delimiterSpace, C::cueLabel}},
+                                         {Style::qLabel, {C::qTitle, C::delimiterSpace, C::cueLabel}}};
+        for (auto& row : namedPlaybackCuePresets<Style, C>()) rows.push_back(std::move(row));
+        return rows;
+    }());
     return table;
 }
 
@@ -67,24 +52,8 @@ QString STSCueWidget::compose(const STSCueStyleRow& row, bool tokens) {
 
 std::shared_ptr<STSCueWidget> STSCueWidget::fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
     // The oldest form numbered its pieces otherwise: each is carried over by
-    // meaning; its hold-to-run pieces have no counterpart and are left out.
-    static const std::map<std::int64_t, std::int64_t> byMeaning{{1, 5}, {2, 1}, {3, 2}, {4, 6},
-                                                                {5, 7}, {6, 3}, {7, 8}, {8, 4}};
-    const auto& d = description();
-    std::vector<std::int64_t> pieces;
-    std::size_t dropped = 0;
-    for (const auto raw : legacy.customStyleComponents) {
-        if (raw >= 101 && raw <= 105)
-            pieces.push_back(raw);
-        else if (const auto found = byMeaning.find(raw); found != byMeaning.end())
-            pieces.push_back(found->second);
-        else
-            ++dropped;
-    }
-    if (dropped > 0)
-        Log::compositionInfo(fmt::format("Left {} hold-to-run pieces out of the converted automation-cue widget {}",
-                                         dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
-    if (pieces.empty()) pieces = d.defaultPieces;
+    // meaning. The playbacks it followed are kept: playback 1 alone would
+    // show another playback's cues.
     Style style = Style::cueLabel;
     switch (legacy.style) {
     case LegacyWidgetStyle::styleB:
@@ -93,22 +62,8 @@ std::shared_ptr<STSCueWidget> STSCueWidget::fromLegacy(const LegacyWidget& legac
     case LegacyWidgetStyle::custom: style = Style::custom; break;
     default: break;
     }
-    Stored stored{style, QString(), false, 0, {}};
-    if (legacy.autoCue) {
-        // The playbacks it followed are kept: playback 1 alone would show another playback's cues.
-        stored.values = Values::fromLegacy(*legacy.autoCue);
-        stored.customLabel = legacy.autoCue->customLabel;
-    }
-    return std::make_shared<STSCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),
-                                          std::move(stored));
-}
-
-void STSCueWidget::setObservePlaybacks(WidgetSTSObservePlaybacks observe) {
-    changeValue(&STSPlaybackChoice::observePlaybacks, observe, &STSCueWidget::observePlaybacksChanged);
-}
-
-void STSCueWidget::setPlayback(const QString& playback) {
-    changeValue(&STSPlaybackChoice::playback, playback, &STSCueWidget::playbackChanged);
+    return legacyNamedPlaybackCueWidget<STSCueWidget>(
+        legacy, preset, {{1, 5}, {2, 1}, {3, 2}, {4, 6}, {5, 7}, {6, 3}, {7, 8}, {8, 4}}, style);
 }
 
 namespace {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/sts/widgets/STSWidgetParts.h"
-
-#include <vector>
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 
 namespace kestrin {
 
@@ -14,10 +12,7 @@ enum class STSCueStyle : int {
 };
 
 // A preset STS cue style: its pieces in order, the blanks included.
-struct STSCueStyleRow {
-    STSCueStyle style;
-    std::vector<STSCueCustomComponent> sequence;
-};
+using STSCueStyleRow = NamedPlaybackCuePreset<STSCueStyle, STSCueCustomComponent>;
 
 // The cue of an STS show controller burnt into the picture: the cue number
 // behind a cue or Q title, its label, its state and its playback, in a
@@ -26,7 +21,7 @@ struct STSCueStyleRow {
 // live handler is STSCueWidgetHandler. Main thread. The cue-list member of
 // its base is not used.
 class STSCueWidget
-    : public DescribedCueWidget<STSCueWidget, WidgetKind::stsCue, STSCueStyle, STSPlaybackChoice> {
+    : public NamedPlaybackCueWidget<STSCueWidget, WidgetKind::stsCue, STSCueStyle, WidgetSTSObservePlaybacks> {
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
@@ -38,13 +33,7 @@ public:
     // connection: its pieces translated by meaning, its playback choice kept.
     static std::shared_ptr<STSCueWidget> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset);
 
-    using DescribedCueWidget::DescribedCueWidget;
-
-    WidgetSTSObservePlaybacks observePlaybacks() const noexcept { return values().observePlaybacks; }
-    void setObservePlaybacks(WidgetSTSObservePlaybacks observe);
-    // The playback name, as typed; compared exactly with the controller's.
-    const QString& playback() const noexcept { return values().playback; }
-    void setPlayback(const QString& playback);
+    using NamedPlaybackCueWidget::NamedPlaybackCueWidget;
 
 Q_SIGNALS:
     void observePlaybacksChanged();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/sts/widgets/STSWidgetParts.h"
-
-#include <optional>
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 
 namespace kestrin {
 
@@ -17,21 +15,16 @@ enum class STSElapsedStyle : int {
 // for one named playback or the latest started cue of every playback. Its
 // live handler is STSElapsedWidgetHandler. Main thread. The cue-list member
 // of its base is not used.
-class STSElapsedWidget : public DescribedElapsedWidget<STSElapsedWidget, WidgetKind::stsElapsed, STSElapsedStyle,
-                                                       STSPlaybackChoice> {
+class STSElapsedWidget : public NamedPlaybackElapsedWidget<STSElapsedWidget, WidgetKind::stsElapsed,
+                                                           STSElapsedStyle, WidgetSTSObservePlaybacks> {
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
-    static const WidgetStyleTable<Style, CueElapsedPreset<Style>>& styleTable();
-    static QString subtitle(Style style, bool previous);
-    std::optional<QString> makeFormatterText() const override;
+    // The playback leads a preset with its title and number.
+    static constexpr const char* leadTitleKey = "WIDGET_STS_COMPONENT_FULL_PLAYBACK_TITLE";
+    static constexpr auto leadPiece = STSElapsedCustomComponent::playbackNumber;
 
-    using DescribedElapsedWidget::DescribedElapsedWidget;
-
-    WidgetSTSObservePlaybacks observePlaybacks() const noexcept { return values().observePlaybacks; }
-    void setObservePlaybacks(WidgetSTSObservePlaybacks observe);
-    const QString& playback() const noexcept { return values().playback; }
-    void setPlayback(const QString& playback);
+    using NamedPlaybackElapsedWidget::NamedPlaybackElapsedWidget;
 
 Q_SIGNALS:
     void observePlaybacksChanged();

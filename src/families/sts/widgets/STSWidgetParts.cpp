@@ -1,19 +1,12 @@
 #include "families/sts/widgets/STSWidgetParts.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/StoredJson.h"
 
 namespace kestrin {
 
 namespace {
 using F = WidgetComponentFamily;
 } // namespace
-
-const std::vector<WidgetSTSObservePlaybacks>& allSTSObservePlaybacks() {
-    static const std::vector<WidgetSTSObservePlaybacks> all{WidgetSTSObservePlaybacks::all,
-                                                            WidgetSTSObservePlaybacks::single};
-    return all;
-}
 
 QString label(WidgetSTSObservePlaybacks observe) {
     return localized(observe == WidgetSTSObservePlaybacks::all ? "WIDGET_STS_PLAYBACKS_LATEST_LABEL"

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/NamedPlaybackWidgets.h"
 #include "models/layout/widgets/WidgetPlaybackChoice.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace kestrin {
 
 // Which playbacks an STS widget follows; the raw value is stored.
 enum class WidgetSTSObservePlaybacks : int { all = 1, single = 2 };
-const std::vector<WidgetSTSObservePlaybacks>& allSTSObservePlaybacks();
 QString label(WidgetSTSObservePlaybacks observe);
 
 // The playbacks an STS cue or elapsed widget follows.
@@ -42,23 +38,10 @@ const WidgetComponentFamily& stsElapsedCustomComponents();
 // What an STS widget's handler is given of its widget.
 using STSHandlerSettings = CueValuesHandlerSettings<STSPlaybackChoice>;
 
-// The playbacks a cue or elapsed widget of class W follows: the latest cue
-// of every playback, or one named playback. The editor enables them only
+// The rows of an STS widget's playback choice; the editor enables them only
 // for widgets on JSON connections.
-template <class W>
-std::vector<WidgetFormField> stsPlaybackFields() {
-    auto observe = fieldforms::choice("WIDGET_STS_PLAYBACKS_LABEL", [] {
-        std::vector<FieldChoice> choices;
-        for (const auto choice : allSTSObservePlaybacks())
-            choices.push_back({static_cast<std::int64_t>(choice), label(choice)});
-        return choices;
-    });
-    return {widgetFormField<W, WidgetSTSObservePlaybacks>("observePlaybacks", std::move(observe), "stsPlaybacksPicker",
-                                                          &W::observePlaybacks, &W::setObservePlaybacks,
-                                                          &W::observePlaybacksChanged),
-            widgetFormField<W, QString>("playback",
-                                        fieldforms::text("WIDGET_STS_PLAYBACK_LABEL", "WIDGET_STS_PLAYBACK_PLACEHOLDER"),
-                                        "stsPlaybackField", &W::playback, &W::setPlayback, &W::playbackChanged)};
-}
+inline constexpr NamedPlaybackFieldNames stsPlaybackFieldNames{
+    "WIDGET_STS_PLAYBACKS_LABEL", "stsPlaybacksPicker", "WIDGET_STS_PLAYBACK_LABEL", "WIDGET_STS_PLAYBACK_PLACEHOLDER",
+    "stsPlaybackField", false};
 
 } // namespace kestrin

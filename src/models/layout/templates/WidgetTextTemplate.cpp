@@ -104,7 +104,7 @@ const ElapsedTemplateFamily& ElapsedTemplateFamily::eos() {
     static const ElapsedTemplateFamily f{{{4, EF::ssff}, {5, EF::mmss}, {6, EF::mmssff}, {7, EF::hhmmss}, {8, EF::hhmmssff}}, 9, {}};
     return f;
 }
-const ElapsedTemplateFamily& ElapsedTemplateFamily::hudson() {
+const ElapsedTemplateFamily& ElapsedTemplateFamily::leadingText() {
     static const ElapsedTemplateFamily f{{{4, EF::ssff}, {5, EF::mmss}, {6, EF::mmssff}, {7, EF::hhmmss}, {8, EF::hhmmssff}}, 9, {3}};
     return f;
 }
