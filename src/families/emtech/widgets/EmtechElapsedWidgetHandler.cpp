@@ -10,7 +10,7 @@ EmtechElapsedWidgetHandler::EmtechElapsedWidgetHandler(const EmtechElapsedHandle
                                                        const Resolution& resolution,
                                                        std::weak_ptr<WidgetHandlerHost> composition)
     : CueElapsedValuesHandler(settings, resolution, std::move(composition),
-                              ElapsedTemplateFamily::emtech().tokens()) {}
+                              ElapsedTemplateFamily::leadingText().tokens()) {}
 
 void EmtechElapsedWidgetHandler::valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) {
     if (from == to) return;
@@ -32,7 +32,7 @@ const QString& EmtechElapsedWidgetHandler::noPreviousWarning() {
 
 QString EmtechElapsedWidgetHandler::fillTemplate(double elapsed, std::int64_t player) const {
     // Times are monotonic; a negative one can only come from a reordered refresh.
-    return ElapsedTemplateFamily::emtech().fill(formatter().compiled(), std::max(elapsed, 0.0),
+    return ElapsedTemplateFamily::leadingText().fill(formatter().compiled(), std::max(elapsed, 0.0),
                                                 formatter().formatterCustomLabel(), {QString::number(player)});
 }
 

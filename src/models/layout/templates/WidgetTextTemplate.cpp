@@ -96,10 +96,6 @@ const ElapsedTemplateFamily& ElapsedTemplateFamily::plain() {
     static const ElapsedTemplateFamily f{{{2, EF::ssff}, {3, EF::mmss}, {4, EF::mmssff}, {5, EF::hhmmss}, {6, EF::hhmmssff}}, 7, {}};
     return f;
 }
-const ElapsedTemplateFamily& ElapsedTemplateFamily::emtech() {
-    static const ElapsedTemplateFamily f{{{4, EF::ssff}, {5, EF::mmss}, {6, EF::mmssff}, {7, EF::hhmmss}, {8, EF::hhmmssff}}, 9, {3}};
-    return f;
-}
 const ElapsedTemplateFamily& ElapsedTemplateFamily::eos() {
     static const ElapsedTemplateFamily f{{{4, EF::ssff}, {5, EF::mmss}, {6, EF::mmssff}, {7, EF::hhmmss}, {8, EF::hhmmssff}}, 9, {}};
     return f;

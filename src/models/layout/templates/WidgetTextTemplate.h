@@ -92,9 +92,8 @@ struct ElapsedTemplateFamily {
 
     // The families of the elapsed widgets.
     static const ElapsedTemplateFamily& plain();       // absolute, DiGiCo snapshot, PRG, ShowMotion
-    static const ElapsedTemplateFamily& emtech();      // extra: player number
     static const ElapsedTemplateFamily& eos();         // the list number is plain text already
-    static const ElapsedTemplateFamily& leadingText(); // Hudson, QLab latest; extra: the text leading the times
+    static const ElapsedTemplateFamily& leadingText(); // Hudson, QLab latest, Emtech; extra: the text leading the times (Emtech's player)
     static const ElapsedTemplateFamily& sts();         // extra: playback number
     static const ElapsedTemplateFamily& ma2();         // extras: executor, page
     static const ElapsedTemplateFamily& ma3();         // extras: data pool, sequence
