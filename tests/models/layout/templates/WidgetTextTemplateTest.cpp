@@ -102,7 +102,7 @@ TEST(ElapsedTemplateFamily, EachFamilyFillsItsOwnNumbers) {
     const std::vector<Case> cases{
         {"plain", ElapsedTemplateFamily::plain(), "%01 %02|%03|%04|%05|%06|%07", {}, "%01 3725.50|62:05|62:05.50|01:02:05|01:02:05.50|L"},
         {"eos", ElapsedTemplateFamily::eos(), "List 7 %04 %09 %03", {}, "List 7 3725.50 L %03"},
-        {"emtech", ElapsedTemplateFamily::emtech(), "P%03 %08", {"2"}, "P2 01:02:05.50"},
+        {"leading text, a player", ElapsedTemplateFamily::leadingText(), "P%03 %08", {"2"}, "P2 01:02:05.50"},
         {"leading text", ElapsedTemplateFamily::leadingText(), "%03: %05", {"Main"}, "Main: 62:05"},
         {"sts", ElapsedTemplateFamily::sts(), "%09 %02 %08", {"4"}, "4 3725.50 %08"},
         {"ma2", ElapsedTemplateFamily::ma2(), "%05.%04 %10 %11", {"12", "3"}, "3.12 01:02:05.50 L"},
