@@ -56,6 +56,8 @@ protected:
     }
     void TearDown() override {
         AppCoordinator::useDeckLinkApi(nullptr);
+        // The show on the card is not the next test's.
+        test::emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
     std::unique_ptr<AppCoordinator> launch() {
