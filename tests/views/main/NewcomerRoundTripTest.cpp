@@ -216,23 +216,33 @@ void buildSaveAndQuit() {
     quitWithKeys(app);
 }
 
-// The document's members that differ, by key, for a readable failure.
+// Where the stored forms differ, as paths to the first few differing
+// values, for a readable failure.
+void differences(const nlohmann::ordered_json& saved, const nlohmann::ordered_json& read, const std::string& path,
+                 std::string& found, int& left) {
+    if (left <= 0 || saved == read) return;
+    if (saved.is_object() && read.is_object()) {
+        for (auto it = saved.begin(); it != saved.end(); ++it) {
+            if (read.contains(it.key())) differences(it.value(), read[it.key()], path + "." + it.key(), found, left);
+            else if (left-- > 0) found += " " + path + "." + it.key() + " missing;";
+        }
+        for (auto it = read.begin(); it != read.end(); ++it)
+            if (!saved.contains(it.key()) && left-- > 0) found += " " + path + "." + it.key() + " added;";
+        return;
+    }
+    if (saved.is_array() && read.is_array() && saved.size() == read.size()) {
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            differences(saved[i], read[i], path + "[" + std::to_string(i) + "]", found, left);
+        return;
+    }
+    --left;
+    found += " " + path + ": saved " + saved.dump().substr(0, 200) + ", read " + read.dump().substr(0, 200) + ";";
+}
+
 std::string differences(const nlohmann::ordered_json& saved, const nlohmann::ordered_json& read) {
     std::string found;
-    for (auto it = saved.begin(); it != saved.end(); ++it) {
-        if (!read.contains(it.key())) {
-            found += " missing " + it.key() + ";";
-        } else if (read[it.key()] != it.value()) {
-            if (it.value().is_array() && read[it.key()].is_array() && it.value().size() == read[it.key()].size()) {
-                for (std::size_t i = 0; i < it.value().size(); ++i)
-                    if (it.value()[i] != read[it.key()][i])
-                        found += " " + it.key() + "[" + std::to_string(i) + "]: saved " + it.value()[i].dump() +
-                                 " read " + read[it.key()][i].dump() + ";";
-            } else {
-                found += " " + it.key() + ": saved " + it.value().dump() + " read " + read[it.key()].dump() + ";";
-            }
-        }
-    }
+    int left = 10;
+    differences(saved, read, "show", found, left);
     return found;
 }
 
