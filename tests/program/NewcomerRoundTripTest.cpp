@@ -1,10 +1,11 @@
 // A newcomer's round trip through the windows: a connection of every kind
 // the add menu offers and a widget of every kind the add-widget menu offers,
 // each renamed in its editor (and a connection's first number field typed
-// where it has one), saved with Ctrl+S, quit with Ctrl+Q; then the program started again
-// in a new process over the same folders. The relaunched show has no
-// unsaved changes, neither at once nor once its handlers run, and every
-// typed value is back in its editor.
+// where it has one), saved with Ctrl+S, quit with Ctrl+Q. The application
+// then starts again in a new process over the same folders: the show has no
+// unsaved changes, neither at once nor once its handlers run, and every typed
+// value is back in its editor. Last the program itself starts on the show and
+// quits, leaving it without unsaved changes too.
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
@@ -16,6 +17,8 @@
 #include "views/widgets/common/FileInformation.h"
 #include "views/widgets/common/WidgetGeneralSection.h"
 
+#include "platform/SyntheticCamera.h"
+#include "support/ChildProcess.h"
 #include "support/Sockets.h"
 #include "views/composition/CompositionToolbarButtons.h"
 #include "views/connections/SettingsConnectionAdding.h"
@@ -28,9 +31,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -304,23 +310,30 @@ void relaunchAndCheck() {
     quitWithKeys(app);
 }
 
+// The folders and the camera every run of the round trip shares.
+std::vector<std::string> sharedEnvironment(const test::VirtualDisplay* display, const fs::path& folder) {
+    const fs::path home = folder / "home";
+    std::vector<std::string> environment{"env",
+                                         std::string(folderVariable) + "=" + folder.string(),
+                                         "KESTRIN_SUPPORT_DIRECTORY=" + (folder / "support").string(),
+                                         "HOME=" + home.string(),
+                                         "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                         "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
+                                         "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                         // The camera a newcomer has; its size picks the composition.
+                                         std::string(SyntheticCamera::environmentVariable) +
+                                             "=testsrc2=size=1280x720:rate=30"};
+    if (display) environment.push_back("DISPLAY=" + display->name());
+    return environment;
+}
+
 // Runs this test again as a child playing the step, under the display when
 // there is one; true when the child passed.
 bool ranStep(const std::string& step, const test::VirtualDisplay* display, const fs::path& folder) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    const fs::path home = folder / "home";
-    std::vector<std::string> args{"env",
-                                  std::string(stepVariable) + "=" + step,
-                                  std::string(folderVariable) + "=" + folder.string(),
-                                  "KESTRIN_SUPPORT_DIRECTORY=" + (folder / "support").string(),
-                                  "HOME=" + home.string(),
-                                  "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                  "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-                                  "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                                  // The camera a newcomer has; its size picks the composition.
-                                  std::string(SyntheticCamera::environmentVariable) + "=testsrc2=size=1280x720:rate=30"};
-    if (display) args.push_back("DISPLAY=" + display->name());
+    auto args = sharedEnvironment(display, folder);
+    args.push_back(std::string(stepVariable) + "=" + step);
     args.push_back(QCoreApplication::applicationFilePath().toStdString());
     args.push_back("--gtest_filter=" + name);
     if (display) {
@@ -332,6 +345,36 @@ bool ranStep(const std::string& step, const test::VirtualDisplay* display, const
     // A filter that ran nothing passes too: the run must have been this test.
     EXPECT_NE(result.output.find("[       OK ] " + name), std::string::npos) << step << ":\n" << result.output;
     return result.exitCode == 0;
+}
+
+// Everything the program logged so far.
+std::string loggedText(const fs::path& folder) {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder / "support" / "Support" / "Logs", error))
+        text += test::readText(entry.path());
+    return text;
+}
+
+// The program itself started on the saved show, left running while its
+// handlers start, then ended as a termination signal ends it: the unsaved
+// flag it keeps for the next start is still clear.
+void ranProgram(const test::VirtualDisplay* display, const fs::path& folder) {
+    auto args = sharedEnvironment(display, folder);
+    args.push_back(display ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen");
+    args.push_back(KESTRIN_EXECUTABLE);
+    test::Child program(args);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(spinUntil([&] { return loggedText(folder).find("[Lifecycle] Resuming from background") != std::string::npos; },
+                          60s))
+        << loggedText(folder);
+    test::spinFor(3s);
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    EXPECT_EQ(program.wait(), 0);
+    const auto device = nlohmann::ordered_json::parse(test::readText(folder / "support" / "Device" / "DeviceSettings.dat"),
+                                                      nullptr, false);
+    ASSERT_TRUE(device.is_object() && device.contains("needsSave")) << "no device settings were written";
+    EXPECT_EQ(device["needsSave"], false) << "the program marked the show read again changed";
 }
 
 TEST(NewcomerRoundTripTest, EveryFamilyAddedInTheWindowsSavedAndRelaunchedHasNoUnsavedChanges) {
@@ -350,7 +393,8 @@ TEST(NewcomerRoundTripTest, EveryFamilyAddedInTheWindowsSavedAndRelaunchedHasNoU
         ASSERT_TRUE(display->ready()) << "Xvfb did not start";
     }
     ASSERT_TRUE(ranStep("build", display.get(), shared));
-    ranStep("relaunch", display.get(), shared);
+    ASSERT_TRUE(ranStep("relaunch", display.get(), shared));
+    ranProgram(display.get(), shared);
 }
 
 } // namespace
