@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -370,6 +371,13 @@ void ranProgram(const test::VirtualDisplay* display, const fs::path& folder) {
         << loggedText(folder);
     test::spinFor(3s);
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    // Looked at without reaping it, so that a program still running is left
+    // to the child's own end.
+    const bool ended = spinUntil([&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(program.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program.pid();
+    }, 30s);
+    ASSERT_TRUE(ended) << "the program did not end on the termination signal";
     EXPECT_EQ(program.wait(), 0);
     const auto device = nlohmann::ordered_json::parse(test::readText(folder / "support" / "Device" / "DeviceSettings.dat"),
                                                       nullptr, false);
