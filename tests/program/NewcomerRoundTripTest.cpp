@@ -73,7 +73,7 @@ QWidget* connectionEditor(test::RunningApplication& app, SettingsHome& settings,
     spinUntil([&] {
         auto* detail = qobject_cast<SettingsConnectionsDetail*>(settings.pageViews(SettingsRootItem::connections).detail);
         auto* shown = detail ? detail->editor() : nullptr;
-        form = shown && shown->isVisible() ? shown->form() : nullptr;
+        form = shown && shown->isVisible() && shown->connectionId() == id ? shown->form() : nullptr;
         auto* name = form ? form->findChild<ConnectionNameRow*>() : nullptr;
         return name && name->isVisible();
     }, 3s);
