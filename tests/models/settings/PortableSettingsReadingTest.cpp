@@ -14,6 +14,8 @@
 
 #include <QUuid>
 
+#include <functional>
+
 namespace kestrin {
 namespace {
 
