@@ -208,6 +208,12 @@ void buildSaveAndQuit() {
     }
     ASSERT_GT(widgets, 20);
 
+    // Before the save the sidebar says so, in the words the operator reads.
+    auto* note = app.window->findChild<FileInformation*>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return note->showsNote(); }, 2s));
+    EXPECT_EQ(text(note->note()->text()), "The show set-up has unsaved changes.");
+
     // Ctrl+S on a show never saved asks where; the panel answers the show folder.
     const fs::path show = sharedFolder() / "home" / "Documents" / "Round trip.kestrin";
     fs::create_directories(show.parent_path());
