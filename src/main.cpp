@@ -94,8 +94,11 @@ int run(QApplication& app) {
     // ---- Termination ----
     AppCoordinator::ApplicationHooks hooks;
     documentCommands.installHooks(hooks);
+    // The coordinator's answer is final: quit() would close the windows
+    // first, and the main window's close asks about unsaved changes again,
+    // which would keep a confirmed quit or a termination signal waiting.
     hooks.terminate = [&coordinator] {
-        if (coordinator.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) QApplication::quit();
+        if (coordinator.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) QApplication::exit(0);
     };
     coordinator.setApplicationHooks(std::move(hooks));
     // A signal asks like the quit alert's confirmation: a running recording

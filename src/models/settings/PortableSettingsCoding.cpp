@@ -238,12 +238,16 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
     }
 
     // Widgets bound to a connection the document does not have are unassigned.
+    // That is part of reading, not an edit: the change report it schedules
+    // would mark the show changed once it is loaded.
     UuidSet connectionIds;
     for (const auto& element : d.connections_) connectionIds.insert(element.connection->id());
     for (const auto& composition : d.compositions_) {
         for (const auto& widget : composition->widgets()) {
             const auto bound = widget->connectionId();
-            if (!bound || !connectionIds.count(*bound)) widget->unassignConnection();
+            if (!bound || connectionIds.count(*bound)) continue;
+            widget->unassignConnection();
+            widget->interactionDebouncer().cancel();
         }
     }
     d.linkContent();
