@@ -635,15 +635,22 @@ TEST_F(MainWindowTest, TheWidgetInspectorFitsAWindow1280PixelsWide) {
         ASSERT_NE(editor, nullptr);
         auto* page = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget());
         ASSERT_NE(page, nullptr);
-        const QRect shown = page->viewport()->rect();
-        EXPECT_LE(editor->width(), shown.width());
-        // Every control lies inside the column, none cut at its edge.
-        for (auto* control : editor->findChildren<QWidget*>()) {
-            if (!control->isVisibleTo(editor) || control->size().isEmpty()) continue;
-            const QRect at(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
-            EXPECT_GE(at.left(), shown.left()) << control->metaObject()->className() << " " << control->objectName().toStdString();
-            EXPECT_LE(at.right(), shown.right()) << control->metaObject()->className() << " " << control->objectName().toStdString();
-        }
+        // Every control lies inside the column, none cut at its edge; a
+        // loaded machine may take a few passes of the loop to lay it out.
+        const auto cut = [&] {
+            const QRect shown = page->viewport()->rect();
+            std::vector<std::string> names;
+            if (editor->width() > shown.width()) names.push_back("the editor");
+            for (auto* control : editor->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(editor) || control->size().isEmpty()) continue;
+                const QRect at(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
+                if (at.left() < shown.left() || at.right() > shown.right())
+                    names.push_back(std::string(control->metaObject()->className()) + " " + control->objectName().toStdString());
+            }
+            return names;
+        };
+        for (int pass = 0; pass < 50 && !cut().empty(); ++pass) test::spinFor(100ms);
+        EXPECT_EQ(cut(), std::vector<std::string>{});
     }
 }
 
