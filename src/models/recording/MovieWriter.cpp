@@ -518,7 +518,10 @@ const char* videoEncoderName(RecordingVideoCodec codec) {
     switch (codec) {
     case RecordingVideoCodec::h264: return "libx264";
     case RecordingVideoCodec::hevc: return "libx265";
-    default: return "prores_ks";
+    // FFmpeg's other ProRes encoder: about a fifth of prores_ks's CPU for the
+    // same profile (prores_ks's search keeps 1080p30 on four cores at 18
+    // frames a second), so a small machine keeps every frame.
+    default: return "prores_aw";
     }
 }
 
@@ -566,11 +569,10 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
     case RecordingVideoCodec::proRes422LT:
     case RecordingVideoCodec::proRes422Proxy:
         v.pix_fmt = AV_PIX_FMT_YUV422P10LE;
-        av_dict_set(&options, "profile",
-                    settings.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
-                    : settings.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
-                                                                               : "proxy",
-                    0);
+        // prores_aw takes the profile as the context's number, not a name.
+        v.profile = settings.videoCodec == RecordingVideoCodec::proRes422      ? FF_PROFILE_PRORES_STANDARD
+                    : settings.videoCodec == RecordingVideoCodec::proRes422LT ? FF_PROFILE_PRORES_LT
+                                                                               : FF_PROFILE_PRORES_PROXY;
         av_dict_set(&options, "vendor", "apl0", 0);
         break;
     }
