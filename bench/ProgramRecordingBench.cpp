@@ -1,7 +1,8 @@
 // The program itself recording: build/src/kestrin started as an operator
 // starts it (its main window with the preview, on the offscreen platform),
 // the synthetic camera at 1080p30, 1080p60 or 2160p30, the show's starter
-// compositions (Eos elapsed, Eos cue, date and time) and an OSC actions
+// compositions (Eos elapsed, Eos cue, date and time) with a second Eos cue
+// and date and time, five widgets in all, and an OSC actions
 // source; takes started and stopped by OSC. Against ffmpeg encoding the same
 // lavfi source and a tone with the program's encoder settings (x264 at the
 // recording's bit rate, preset, keyframe interval, look-ahead and threads,
@@ -23,6 +24,9 @@
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/WidgetPlacement.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingModel.h"
@@ -155,14 +159,35 @@ struct Side {
     long peak = 0; // MB
     long pictures = 0;
     double megabytes = 0;
+    long peakBefore = 0; // MB, the program's before its take
+    std::string drops; // the program's lines about dropped frames
 };
+
+// A box moved 60 % of the way from where it is to the middle of the picture.
+QRectF movedInwards(const QRectF& box, QSizeF size) {
+    const QPointF middle(size.width() / 2, size.height() / 2);
+    return box.translated((middle - box.center()) * 0.6);
+}
 
 std::string cameraGraph(const Scenario& s) {
     return fmt::format("testsrc2=size={}x{}:rate={},format=nv12", s.width, s.height, s.rate);
 }
 
-// A new show with an OSC actions source (UDP port 3049) and the codec, in
-// the support folder beside the version file of its format.
+// The boxes of a composition's widgets: the starter ones (Eos elapsed top
+// left, Eos cue bottom left, date and time bottom right) and a second Eos
+// cue and date and time moved most of the way to the middle: five, as an
+// operator's composition has.
+std::vector<QRectF> widgetBoxes(QSizeF size) {
+    std::vector<QRectF> boxes;
+    const auto frames = Composition::starterFrames(size);
+    for (const auto& frame : frames) boxes.emplace_back(frame.location, frame.size);
+    for (std::size_t i = 1; i < frames.size(); ++i) boxes.push_back(movedInwards(boxes[i], size));
+    return boxes;
+}
+
+// A new show with an OSC actions source (UDP port 3049), five widgets in
+// each composition and the codec, in the support folder beside the version
+// file of its format.
 bool writeShow(const fs::path& supportRoot) {
     std::error_code error;
     fs::create_directories(supportRoot / "Portable", error);
@@ -170,6 +195,26 @@ bool writeShow(const fs::path& supportRoot) {
     if (!current || current->write(supportRoot / "Portable" / Versioning::fileName)) return false;
     auto document = PortableSettings::makeDefault();
     document->setActionsConnections({makeOSCActionsConnection()});
+    for (const auto& composition : document->compositions()) {
+        auto widgets = composition->widgets();
+        const QSizeF size(composition->width(), composition->height());
+        for (std::size_t i = 1; i < std::min<std::size_t>(widgets.size(), 3); ++i) {
+            const auto* entry = WidgetKindRegistry::shared().entry(widgets[i]->kind());
+            if (!entry || !entry->duplicate) continue;
+            auto copy = entry->duplicate(*widgets[i], true, std::nullopt);
+            if (!copy) continue;
+            const QRectF box(widgets[i]->placement().location(), widgets[i]->placement().size());
+            copy->placement().setLocation(movedInwards(box, size).topLeft());
+            widgets.push_back(std::move(copy));
+        }
+        composition->setWidgets(std::move(widgets));
+    }
+    static bool told = false;
+    for (const auto& composition : document->compositions()) {
+        if (!told) fmt::print("show: {} widgets in the {}x{} composition\n", composition->widgets().size(),
+                              composition->width(), composition->height());
+    }
+    told = true;
     Recording recording = document->recording();
     recording.videoCodec = codec;
     document->setRecording(recording);
@@ -212,6 +257,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         finish();
         return side;
     }
+    side.peakBefore = bench::statusMegabytes(std::to_string(pid), "VmHWM");
     const double before = cpuOf(pid);
     // A start before the first frames records nothing: asked again until a movie is there.
     std::optional<fs::path> movie;
@@ -239,6 +285,13 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     }
     side.cpu = cpuOf(pid) - before;
     finish();
+    std::error_code logError;
+    for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", logError)) {
+        std::ifstream log(entry.path());
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("dropped") != std::string::npos) side.drops += "  " + line + "\n";
+        }
+    }
     const auto [pictures, duration] = probe(*movie);
     side.pictures = pictures;
     side.seconds = duration;
@@ -265,9 +318,8 @@ std::vector<std::string> videoEncoderArguments(const Scenario& scenario) {
 // The widgets' boxes, each a translucent box with a line of text over it.
 std::string overlays(const Scenario& scenario) {
     std::string chain;
-    for (const auto& frame : Composition::starterFrames(QSizeF(scenario.width, scenario.height))) {
-        const int x = int(frame.location.x()), y = int(frame.location.y());
-        const int w = int(frame.size.width()), h = int(frame.size.height());
+    for (const QRectF& box : widgetBoxes(QSizeF(scenario.width, scenario.height))) {
+        const int x = int(box.x()), y = int(box.y()), w = int(box.width()), h = int(box.height());
         chain += fmt::format(",drawbox=x={}:y={}:w={}:h={}:color=black@0.55:t=fill,drawtext=text='Cue 12.5 Act "
                              "two':x={}:y={}:fontsize={}:fontcolor=white",
                              x, y, w, h, x + h / 8, y + h / 4, std::max(12, h / 2));
@@ -276,9 +328,12 @@ std::string overlays(const Scenario& scenario) {
 }
 
 Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::string& folder) {
-    const std::string graph = fmt::format("{}{},realtime[paced];sine=frequency=1000:sample_rate=48000,"
-                                          "aformat=sample_fmts=s16:channel_layouts=stereo,arealtime[sound]",
-                                          cameraGraph(scenario), take ? overlays(scenario) : std::string());
+    // The source alone for the preview; the sound too for a take.
+    const std::string graph =
+        fmt::format("{}{},realtime[paced]{}", cameraGraph(scenario), take ? overlays(scenario) : std::string(),
+                    take ? ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
+                           "arealtime[sound]"
+                         : "");
     const std::string movie = folder + "/reference.mov";
     std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[paced]", "-t",
                                   std::to_string(seconds)};
@@ -292,7 +347,8 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
         args.insert(args.end(), {"-f", "null", "-"});
     }
     Side side;
-    const pid_t pid = spawn(args);
+    const std::string log = folder + "/ffmpeg.log";
+    const pid_t pid = spawn(args, log);
     if (pid <= 0) return side;
     long peak = 0;
     int status = 0;
@@ -303,6 +359,10 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     }
     side.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream in(log);
+        fmt::print("ffmpeg failed: {}\n", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
     side.peak = peak;
     if (take) {
         const auto [pictures, duration] = probe(movie);
@@ -363,6 +423,7 @@ int main(int argc, char** argv) {
                        "{:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, program.cpu, program.seconds, perSecond(program), program.pictures,
                        program.megabytes, program.peak);
+            if (take) fmt::print("program {} peak before the take {} MB\n{}", scenario.name, program.peakBefore, program.drops);
             fmt::print("ffmpeg  {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores), {} pictures, "
                        "{:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, reference.cpu, reference.seconds, perSecond(reference),
