@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -161,6 +162,7 @@ struct Side {
     double megabytes = 0;
     long peakBefore = 0; // MB, the program's before its take
     std::string drops; // the program's lines about dropped frames
+    double wall = 0; // seconds ffmpeg ran: longer than the picture when it fell behind
 };
 
 // A box moved 60 % of the way from where it is to the middle of the picture.
@@ -272,7 +274,39 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         finish();
         return side;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // At the take's highest resident memory, the program's mappings by size
+    // (a picture buffer is a mapping of its own): what holds the memory.
+    std::map<long, int> mappingsAtPeak;
+    long highest = 0;
+    const auto takeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < takeEnd) {
+        const long resident = bench::statusMegabytes(std::to_string(pid), "VmRSS");
+        if (resident > highest && std::getenv("PROGRAM_BENCH_LOG")) {
+            highest = resident;
+            mappingsAtPeak.clear();
+            std::ifstream maps(fmt::format("/proc/{}/smaps", pid));
+            long size = 0;
+            std::string name;
+            for (std::string line; std::getline(maps, line);) {
+                unsigned long from = 0, to = 0;
+                long rss = 0;
+                if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && line.find(' ') < 30) {
+                    size = long((to - from) >> 20);
+                    const auto slash = line.find('/');
+                    name = slash == std::string::npos ? std::string() : line.substr(slash);
+                } else if (std::sscanf(line.c_str(), "Rss: %ld kB", &rss) == 1 && rss >= 1024) {
+                    // Resident MB by the mapping's size, and by file for mapped files.
+                    mappingsAtPeak[name.empty() ? size : -1] += int(rss >> 10);
+                }
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    if (highest > 0) {
+        side.drops += fmt::format("  at {} MB resident, resident MB by anonymous mapping size in MB (-1: files):", highest);
+        for (const auto& [megabytes, resident] : mappingsAtPeak) side.drops += fmt::format(" {}:{}", megabytes, resident);
+        side.drops += "\n";
+    }
     sendOSC("/kestrin/record/stop");
     // Finished once the file stops growing.
     std::uintmax_t size = 0;
@@ -289,7 +323,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", logError)) {
         std::ifstream log(entry.path());
         for (std::string line; std::getline(log, line);) {
-            if (line.find("dropped") != std::string::npos) side.drops += "  " + line + "\n";
+            if (line.find("dropped") != std::string::npos || (std::getenv("PROGRAM_BENCH_LOG") && line.find("[Recording]") != std::string::npos)) side.drops += "  " + line + "\n";
         }
     }
     const auto [pictures, duration] = probe(*movie);
@@ -348,6 +382,7 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     }
     Side side;
     const std::string log = folder + "/ffmpeg.log";
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = spawn(args, log);
     if (pid <= 0) return side;
     long peak = 0;
@@ -357,6 +392,7 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
         peak = std::max(peak, bench::statusMegabytes(std::to_string(pid), "VmHWM"));
         std::this_thread::sleep_for(50ms);
     }
+    side.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     side.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -424,10 +460,10 @@ int main(int argc, char** argv) {
                        scenario.name, what, round, program.cpu, program.seconds, perSecond(program), program.pictures,
                        program.megabytes, program.peak);
             if (take) fmt::print("program {} peak before the take {} MB\n{}", scenario.name, program.peakBefore, program.drops);
-            fmt::print("ffmpeg  {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores), {} pictures, "
-                       "{:.1f} MB file, peak resident {} MB\n",
+            fmt::print("ffmpeg  {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores) in {:.1f} s, {} "
+                       "pictures, {:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, reference.cpu, reference.seconds, perSecond(reference),
-                       reference.pictures, reference.megabytes, reference.peak);
+                       reference.wall, reference.pictures, reference.megabytes, reference.peak);
             fmt::print("program/ffmpeg {} {} round {}: CPU {:.2f}x, peak {:.2f}x, file size {:.2f}x\n", scenario.name,
                        what, round, ratio(perSecond(program), perSecond(reference)),
                        ratio(double(program.peak), double(reference.peak)),
