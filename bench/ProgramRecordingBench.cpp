@@ -18,6 +18,8 @@
 //
 // bench_ProgramRecordingBench [--scenario 1080p30|1080p60|2160p30] [--seconds N] [--rounds R]
 //   [--codec h264|prores422] [--preview]
+// PROGRAM_BENCH_LOG=1 also prints the program's recording log lines and,
+// at the take's highest resident memory, where that memory lies.
 // Run it inside the tests' network namespace (the program opens sockets)
 // and pinned, e.g. /work/tools/ns-run . taskset -c 8-14 build/bench/bench_ProgramRecordingBench.
 #include "BenchSupport.h"
