@@ -321,6 +321,10 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     }
     side.cpu = cpuOf(pid) - before;
     finish();
+    if (std::getenv("PROGRAM_BENCH_LOG")) {
+        folder.setAutoRemove(false);
+        side.drops += fmt::format("  the take: {}\n", movie->string());
+    }
     std::error_code logError;
     for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", logError)) {
         std::ifstream log(entry.path());
