@@ -344,7 +344,7 @@ std::vector<std::string> videoEncoderArguments(const Scenario& scenario) {
     const int key = scenario.rate;
     if (codec != RecordingVideoCodec::h264) {
         return {"-c:v", "prores_aw", "-profile:v", "2", "-vendor", "apl0", "-threads",
-                std::to_string(encoderFrameThreads(key)), "-pix_fmt", "yuv422p10le"};
+                std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
     }
     const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
                                                         VideoDimensions{scenario.width, scenario.height},

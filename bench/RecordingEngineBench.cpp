@@ -333,7 +333,7 @@ std::vector<std::string> videoEncoderArguments(const Scenario& scenario, const c
     const int key = scenario.rate;
     if (codec != RecordingVideoCodec::h264) {
         return {"-c:v", encoder, "-profile:v", std::string(encoder) == "prores_aw" ? "2" : "standard", "-vendor", "apl0",
-                "-threads", std::to_string(encoderFrameThreads(key)), "-pix_fmt", "yuv422p10le"};
+                "-threads", std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
     }
     // The recording's own: the bit rate the engine gives the writer for this
     // picture and rate at the default quality, and the writer's x264 options.

@@ -135,6 +135,8 @@ int h264FrameThreads(int keyInterval, std::int64_t pixels) {
     return std::clamp(static_cast<int>(std::ceil(4 * load - 1e-9)), 4, 8);
 }
 
+int proResFrameThreads(int keyInterval, std::int64_t pixels) { return h264FrameThreads(keyInterval, pixels); }
+
 const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
     constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
     const double pixelRate = double(width) * double(height) * framesPerSecond;
@@ -578,12 +580,14 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
     }
     // Without it an encoder runs on one thread (FFmpeg's default), which keeps
     // up with 1080p in none of the codecs: frame threads (each holds one, and
-    // a killed process loses them), for x264 as many as the picture rate
-    // needs. x265 takes the count as its frame threads; its own pool does the rest.
+    // a killed process loses them), for x264 and ProRes as many as the
+    // picture rate needs. x265 takes the count as its frame threads; its own
+    // pool does the rest.
+    const std::int64_t pixels = std::int64_t(settings.width) * settings.height;
     av_dict_set_int(&options, "threads",
-                    settings.videoCodec == RecordingVideoCodec::h264
-                        ? h264FrameThreads(keyInterval, std::int64_t(settings.width) * settings.height)
-                        : encoderFrameThreads(keyInterval),
+                    settings.videoCodec == RecordingVideoCodec::h264 ? h264FrameThreads(keyInterval, pixels)
+                    : settings.videoCodec == RecordingVideoCodec::hevc ? encoderFrameThreads(keyInterval)
+                                                                       : proResFrameThreads(keyInterval, pixels),
                     0);
     return options;
 }
