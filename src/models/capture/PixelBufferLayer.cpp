@@ -1343,7 +1343,7 @@ PixelBufferLayer::Placement PixelBufferLayer::placement(const PixelBuffer& frame
 }
 
 void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
-                                const Placement& placed) const {
+                                const Placement& placed, bool fetchAhead) const {
     const auto& plane = planes_[static_cast<std::size_t>(index)];
     const auto& k = kernels();
     const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
@@ -1351,12 +1351,14 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
     const bool bgra = format_ == PixelFormat::bgra;
     const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
     const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-    // The values a few rows on are asked for now: a layer's short YUV rows
-    // come a band's worth at a time, too briefly for the processor to fetch
-    // ahead (long BGRA rows it fetches ahead by itself). Solid spans are
-    // never read, so only the others are asked for.
+    // The values a few rows on are asked for now where a band holds several
+    // layers: each layer's short YUV rows then come a band's worth at a time,
+    // too briefly for the processor to fetch ahead (long BGRA rows, and the
+    // rows of a layer alone in its band, it fetches ahead by itself, and
+    // asking costs more than it gains). Solid spans are never read, so only
+    // the others are asked for.
     constexpr std::int64_t ahead = 4;
-    if (!bgra && layerRow + ahead < plane.rows) {
+    if (fetchAhead && !bgra && layerRow + ahead < plane.rows) {
         const std::int64_t offset = ahead * plane.rowBytes;
         const auto nextFirst = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead)];
         const auto nextLast = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead) + 1];
@@ -1438,13 +1440,15 @@ void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers
             std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
         for (std::int64_t from = firstRow; from < endRow; from += band) {
             const std::int64_t to = std::min(from + band, endRow);
+            int inBand = 0;
+            for (const Placement& p : places) inBand += p.rows > 0 && p.frameRow < to && p.frameRow + p.rows > from;
             for (std::size_t k = 0; k < layers.size(); ++k) {
                 const Placement& p = places[k];
                 const std::int64_t first = std::max(from, p.frameRow);
                 const std::int64_t end = std::min(to, p.frameRow + p.rows);
                 for (std::int64_t row = first; row < end; ++row) {
                     layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), target.data + row * target.stride,
-                                        second ? second->data + row * second->stride : nullptr, p);
+                                        second ? second->data + row * second->stride : nullptr, p, inBand > 1);
                 }
             }
         }
