@@ -173,8 +173,9 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const int frames = seconds * rate;
     fmt::print("{} {}x{}@{}, {} frame threads, {} cores available\n", codec->name, width, height, rate,
-               codec->codec == RecordingVideoCodec::h264 ? h264FrameThreads(rate, std::int64_t(width) * height)
-                                                                   : encoderFrameThreads(rate),
+               codec->codec == RecordingVideoCodec::h264   ? h264FrameThreads(rate, std::int64_t(width) * height)
+               : codec->codec == RecordingVideoCodec::hevc ? encoderFrameThreads(rate)
+                                                           : proResFrameThreads(rate, std::int64_t(width) * height),
                std::thread::hardware_concurrency());
 
     const auto fast = record(folder.path(), settings, pictures, frames, false);

@@ -12,6 +12,7 @@
 // in a written file of a flash-and-beep source.
 //
 // bench_RecordingEngineBench [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T]
+//   [--codec h264|prores422]
 // N seconds per run, 60 by default (a bare number is taken as N too); R
 // rounds, 1 by default; T takes in each engine run, one after another by the
 // same model and camera (6 s apart), 1 by default. "--seconds 20 --scenario
@@ -20,7 +21,12 @@
 // "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
 // on its own (--scenario) is the engine's in a fresh process. Run it inside a
 // network namespace (/work/tools/nstest with NSTEST_CMD), as every run of
-// the application.
+// the application. With --codec prores422 the engine records ProRes 422 and
+// the references encode the same source with the writer's ProRes encoder,
+// profile and threads (and, for the choice of encoder, the plain source with
+// FFmpeg's other one, prores_ks); run it on the cores a small machine has,
+// e.g. taskset -c 0-3. Every run prints its file's size: H.264 sides at the
+// same bit rate make files of about the same size.
 #include "BenchSound.h"
 #include "BenchSupport.h"
 #include "foundation/AllocatorSettings.h"
@@ -178,6 +184,9 @@ struct Scenario {
     int rate;
 };
 
+// What the engine records and the references encode.
+RecordingVideoCodec codec = RecordingVideoCodec::h264;
+
 // CPU seconds and peak resident MB of one run.
 struct Cost {
     double cpu = 0;
@@ -197,6 +206,9 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
     QDir(folder).mkpath(QStringLiteral("Desktop"));
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{scenario.rate, 1});
+    Recording recording;
+    recording.videoCodec = codec;
+    model.setRecordingSettings(recording);
     auto sink = model.compositionLayerSink();
     std::vector<QUuid> ids;
     CompositionHandlerOffsets offsets;
@@ -315,8 +327,28 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
     return costs;
 }
 
+// The reference's video encoder options: the writer's for the codec (for
+// ProRes, encoder names FFmpeg's ProRes encoder to use).
+std::vector<std::string> videoEncoderArguments(const Scenario& scenario, const char* encoder) {
+    const int key = scenario.rate;
+    if (codec != RecordingVideoCodec::h264) {
+        return {"-c:v", encoder, "-profile:v", std::string(encoder) == "prores_aw" ? "2" : "standard", "-vendor", "apl0",
+                "-threads", std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
+    }
+    // The recording's own: the bit rate the engine gives the writer for this
+    // picture and rate at the default quality, and the writer's x264 options.
+    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
+                                                        VideoDimensions{scenario.width, scenario.height},
+                                                        Recording{}.quality, scenario.rate);
+    return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",
+            "high", "-b:v", std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0",
+            "-rc-lookahead", std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
+            std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12"};
+}
+
 // overlays: the 20 layers over the picture, or the same source and encode alone.
-Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays) {
+Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays,
+               const char* encoder = "prores_aw") {
     std::string inputs = fmt::format("testsrc2=size={}x{}:rate={}[v0]", scenario.width, scenario.height, scenario.rate);
     std::string chain;
     std::string last = "v0";
@@ -335,30 +367,25 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
                               // The engine's sound: the same tone, paced, at its rate and channels.
                               ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
                               "arealtime[sound]";
-    const int key = scenario.rate;
-    // The recording's own: the bit rate the engine gives the writer for this
-    // picture and rate at the default quality, and the writer's x264 options.
-    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
-                                                        VideoDimensions{scenario.width, scenario.height},
-                                                        Recording{}.quality, scenario.rate);
     const MovieWriterSettings writer;
     double cpu = 0;
     long peak = 0;
     QElapsedTimer wall;
     wall.start();
-    run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
-         "-map", "[sound]", "-t", std::to_string(seconds), "-c:a", "aac", "-b:a", "128000", "-c:v", "libx264", "-preset",
-         h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v", "high", "-b:v",
-         std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0", "-rc-lookahead",
-         std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
-         std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12",
-         "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
-         std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
-        &cpu, &peak);
+    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph,
+                                  "-map", "[paced]", "-map", "[sound]", "-t", std::to_string(seconds), "-c:a", "aac",
+                                  "-b:a", "128000"};
+    for (auto& arg : videoEncoderArguments(scenario, encoder)) args.push_back(std::move(arg));
+    for (std::string arg : {std::string("-movflags"), std::string("+frag_keyframe+empty_moov+default_base_moof"),
+                            std::string("-frag_duration"), std::to_string(writer.fragmentInterval.count()),
+                            (folder + QStringLiteral("/reference.mov")).toStdString()})
+        args.push_back(std::move(arg));
+    run(args, &cpu, &peak);
     const double elapsed = wall.elapsed() / 1000.0;
-    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB; "
+    fmt::print("ffmpeg  {:>8} {}{}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB; "
                "{:.1f} MB\n",
-               scenario.name, overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
+               scenario.name, overlays ? "20 overlays" : "no overlays",
+               codec == RecordingVideoCodec::h264 ? "" : fmt::format(" {}", encoder), cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / (seconds * scenario.rate), peak,
                QFileInfo(folder + QStringLiteral("/reference.mov")).size() / 1e6);
     return {cpu, peak};
@@ -470,12 +497,22 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        } else if (arg == "--codec" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name == "prores422") {
+                codec = RecordingVideoCodec::proRes422;
+            } else if (name != "h264") {
+                fmt::print(stderr, "unknown codec {}\n", name);
+                return 2;
+            }
         } else if (arg == "--takes" && i + 1 < argc) {
             takes = std::max(1, QByteArray(argv[++i]).toInt());
         } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
             seconds = std::max(1, QByteArray::fromStdString(arg).toInt());
         } else {
-            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T]\n",
+            fmt::print(stderr,
+                       "usage: {} [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T] "
+                       "[--codec h264|prores422]\n",
                        argv[0]);
             return 2;
         }
@@ -487,7 +524,7 @@ int main(int argc, char** argv) {
         for (int round = 1; round <= rounds; ++round) {
             // The sides take turns, the engine first in odd rounds.
             std::vector<Cost> engine;
-            Cost overlays, plain;
+            Cost overlays, plain, other;
             // At least twice the largest peak of either side.
             const std::size_t warm = std::size_t(600) * scenario.width * scenario.height / (1920 * 1080);
             const auto runEngine = [&] {
@@ -499,6 +536,10 @@ int main(int argc, char** argv) {
             overlays = ffmpegRun(scenario, seconds, folder.path(), true);
             warmMemory(warm);
             plain = ffmpegRun(scenario, seconds, folder.path(), false);
+            if (codec != RecordingVideoCodec::h264) {
+                warmMemory(warm);
+                other = ffmpegRun(scenario, seconds, folder.path(), false, "prores_ks");
+            }
             if (round % 2 == 0) runEngine();
             const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
             for (std::size_t take = 0; take < engine.size(); ++take) {
@@ -508,6 +549,10 @@ int main(int argc, char** argv) {
                 fmt::print("engine CPU {:>8} {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
                            "encode without overlays\n",
                            scenario.name, which, ratio(cost.cpu, overlays.cpu), ratio(cost.cpu, plain.cpu));
+                if (codec != RecordingVideoCodec::h264) {
+                    fmt::print("engine CPU {:>8} {}: {:.2f}x ffmpeg's prores_ks of the source without overlays\n",
+                               scenario.name, which, ratio(cost.cpu, other.cpu));
+                }
                 // Only the first engine run starts from a fresh process: what the
                 // allocator keeps of an earlier run swells the later ones' peaks.
                 fmt::print("engine peak {:>8} {}: {} MB, {:.2f}x ffmpeg with the same overlays ({} MB), {:.2f}x "

@@ -3,8 +3,8 @@
 // in one pass over its rows, as the compositor blends) against FFmpeg's overlay
 // filter in-process through libavfilter (with premultiplied and with
 // straight alpha, the filter's usual use), libyuv's plane blend of the same
-// planes (I420Blend, straight alpha), and our BGRA loop against libyuv's,
-// with flat layers and with shaded ones, whose every byte is read.
+// I420 planes under the layer's own alpha planes, and our BGRA loop against
+// libyuv's, with flat layers, shaded ones (whose every byte is read) and text.
 // The copy bound moves the same bytes through memory that does not stay in
 // the cache, as a frame's does. Frames are opaque, as a camera's are, and
 // FFmpeg's overlay blends them in place (no whole-frame copy per run). Prints
@@ -27,6 +27,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -51,15 +53,32 @@ struct Size {
 };
 Size sizeOf(int index) { return index == 0 ? Size{1920, 1080} : Size{3840, 2160}; }
 
-// A widget-like layer: a translucent box with an opaque bar, premultiplied;
-// flat fills, or (shaded) the same shaded from left to right, so that no
-// long run of one pixel is left for the blend to skip reading.
-QImage widgetImage(bool shaded = false) {
+// What a layer holds: flat fills, the same shaded from left to right (no
+// long run of one pixel is left for the blend to skip reading), or a flat box
+// with lines of antialiased text, as a cue or clock widget draws.
+enum Look { flat = 0, shaded = 1, text = 2 };
+
+// A widget-like layer: a translucent box with an opaque bar, premultiplied.
+QImage widgetImage(int look = flat) {
     QImage image(layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    if (look == text) {
+        painter.fillRect(QRect(0, 0, layerWidth, layerHeight), QColor(0, 0, 0, 140));
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont font;
+        font.setPixelSize(44);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(QRect(20, 10, 1560, 70), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Cue 147.5  Act 2 Scene 3: the storm  01:23:45:12"));
+        painter.setPen(QColor(255, 200, 40));
+        painter.drawText(QRect(20, 80, 1560, 70), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Next 148  Lightning, house to half  00:07.4 left"));
+        return image;
+    }
     const auto fill = [&](QRect area, QColor from, QColor to) {
-        if (!shaded) return painter.fillRect(area, from);
+        if (look == flat) return painter.fillRect(area, from);
         QLinearGradient shade(area.left(), 0, area.right(), 0);
         shade.setColorAt(0, from);
         shade.setColorAt(1, to);
@@ -103,7 +122,7 @@ void BM_OwnBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
     const auto format = static_cast<PixelFormat>(state.range(2));
-    const QImage image = widgetImage(state.range(3) != 0);
+    const QImage image = widgetImage(static_cast<int>(state.range(3)));
     std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = place(i, size);
@@ -126,7 +145,7 @@ void BM_LibyuvBgraBlend(benchmark::State& state) {
     // A layer of its own for each, as ours has: the same one over and over
     // would stay in the cache.
     std::vector<QImage> images;
-    for (int i = 0; i < count; ++i) images.push_back(widgetImage(state.range(2) != 0));
+    for (int i = 0; i < count; ++i) images.push_back(widgetImage(static_cast<int>(state.range(2))));
     auto frame = grayFrame(size, PixelFormat::bgra);
     const auto& plane = frame->plane(0);
     for (auto _ : state) {
@@ -162,32 +181,33 @@ Frame allocFrame(int width, int height, AVPixelFormat format) {
     return frame;
 }
 
-// libyuv's blend of the same I420 planes, one call per layer over the
-// layer's rectangle of the frame.
+// libyuv's blend of the same I420 planes, one call per plane and layer over
+// the layer's rectangle of the frame, each plane under the layer's own alpha
+// (its half-size one for chroma), as ours is: nothing is worked out again at
+// each call.
 void BM_LibyuvPlaneBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
     // A layer of its own for each, as ours has: the same one over and over
     // would stay in the cache.
     std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
-    for (int i = 0; i < count; ++i) layers.push_back(PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420));
+    for (int i = 0; i < count; ++i) {
+        layers.push_back(PixelBufferLayer::make(widgetImage(static_cast<int>(state.range(2))), 0, 0, PixelFormat::i420));
+    }
     auto frame = grayFrame(size, PixelFormat::i420);
-    const auto& fy = frame->plane(0);
-    const auto& fu = frame->plane(1);
-    const auto& fv = frame->plane(2);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             const auto& converted = layers[static_cast<std::size_t>(i)];
-            const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
             const auto [x, top] = place(i, size);
-            std::uint8_t* dy = fy.data + top * fy.stride + x;
-            std::uint8_t* du = fu.data + top / 2 * fu.stride + x / 2;
-            std::uint8_t* dv = fv.data + top / 2 * fv.stride + x / 2;
-            libyuv::I420Blend(y.values, static_cast<int>(y.rowBytes), u.values, static_cast<int>(u.rowBytes), v.values,
-                              static_cast<int>(v.rowBytes), dy, static_cast<int>(fy.stride), du,
-                              static_cast<int>(fu.stride), dv, static_cast<int>(fv.stride), y.alpha,
-                              static_cast<int>(y.rowBytes), dy, static_cast<int>(fy.stride), du,
-                              static_cast<int>(fu.stride), dv, static_cast<int>(fv.stride), layerWidth, layerHeight);
+            for (int p = 0; p < 3; ++p) {
+                const auto view = converted->plane(p);
+                const auto& target = frame->plane(p);
+                const int sub = p == 0 ? 1 : 2;
+                std::uint8_t* dst = target.data + top / sub * target.stride + x / sub;
+                libyuv::BlendPlane(view.values, static_cast<int>(view.rowBytes), dst, static_cast<int>(target.stride),
+                                   view.alpha, static_cast<int>(view.rowBytes), dst, static_cast<int>(target.stride),
+                                   static_cast<int>(view.rowBytes), static_cast<int>(view.rows));
+            }
         }
         benchmark::ClobberMemory();
     }
@@ -293,21 +313,19 @@ void BM_MemcpyLayerBytes(benchmark::State& state) {
     state.counters["per_layer"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Our blend in each format with flat layers and in BGRA with shaded ones
-// too; libyuv's BGRA blend with both (shaded 1), its plane blend with flat.
+// Our blend in each format with flat layers, and in I420 and BGRA with shaded
+// and text ones too; libyuv's blends with the same three.
 enum class Arguments { own, bgra, plane };
 void frameArguments(benchmark::internal::Benchmark* b, Arguments kind) {
     for (int size : {0, 1}) {
         for (int layers : {1, 10, 20}) {
             if (kind == Arguments::own) {
-                for (auto format : {PixelFormat::i420, PixelFormat::nv12, PixelFormat::bgra}) {
-                    b->Args({size, layers, static_cast<int>(format), 0});
+                b->Args({size, layers, static_cast<int>(PixelFormat::nv12), flat});
+                for (auto format : {PixelFormat::i420, PixelFormat::bgra}) {
+                    for (int look : {flat, shaded, text}) b->Args({size, layers, static_cast<int>(format), look});
                 }
-                b->Args({size, layers, static_cast<int>(PixelFormat::bgra), 1});
-            } else if (kind == Arguments::bgra) {
-                for (int shaded : {0, 1}) b->Args({size, layers, shaded});
             } else {
-                b->Args({size, layers});
+                for (int look : {flat, shaded, text}) b->Args({size, layers, look});
             }
         }
     }
@@ -315,7 +333,7 @@ void frameArguments(benchmark::internal::Benchmark* b, Arguments kind) {
 
 BENCHMARK(BM_OwnBlend)
     ->Apply([](auto* b) { frameArguments(b, Arguments::own); })
-    ->ArgNames({"frame", "layers", "format", "shaded"});
+    ->ArgNames({"frame", "layers", "format", "look"});
 BENCHMARK(BM_FFmpegOverlay)
     ->Apply([](auto* b) {
         for (int size : {0, 1})
@@ -323,10 +341,12 @@ BENCHMARK(BM_FFmpegOverlay)
                 for (int alpha : {0, 1}) b->Args({size, layers, alpha});
     })
     ->ArgNames({"frame", "layers", "alpha"});
-BENCHMARK(BM_LibyuvPlaneBlend)->Apply([](auto* b) { frameArguments(b, Arguments::plane); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_LibyuvPlaneBlend)
+    ->Apply([](auto* b) { frameArguments(b, Arguments::plane); })
+    ->ArgNames({"frame", "layers", "look"});
 BENCHMARK(BM_LibyuvBgraBlend)
     ->Apply([](auto* b) { frameArguments(b, Arguments::bgra); })
-    ->ArgNames({"frame", "layers", "shaded"});
+    ->ArgNames({"frame", "layers", "look"});
 BENCHMARK(BM_MemcpyLayerBytes);
 
 // Collects the time per layer of each run and prints the ratios of the
@@ -349,34 +369,37 @@ public:
             perLayer_[name] = values[values.size() / 2];
         }
         const char* frames[] = {"1080p", "2160p"};
-        fmt::print("\nper layer (1600x160), medians of {} rounds, I420: ours against FFmpeg's overlay (premultiplied, straight) and "
-                   "libyuv's I420Blend of the same planes (reference time / ours); BGRA: ours against libyuv ARGBBlend\n",
+        fmt::print("\nper layer (1600x160), medians of {} rounds; I420 flat: ours against FFmpeg's overlay (premultiplied, "
+                   "straight); every look: ours against libyuv's BlendPlane of the same planes and alpha (I420) and "
+                   "ARGBBlend (BGRA), as reference time / ours (above 1: ours is faster)\n",
                    rounds_.empty() ? 0 : rounds_.begin()->second.size());
         const auto ratio = [](double reference, double own) { return own > 0 ? reference / own : 0.0; };
         for (int size = 0; size < 2; ++size) {
             for (int layers : {1, 10, 20}) {
                 const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
-                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:0", key, int(PixelFormat::i420))];
+                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/look:0", key, int(PixelFormat::i420))];
                 const double premultiplied = perLayer_["BM_FFmpegOverlay" + key + "/alpha:0"];
                 const double straight = perLayer_["BM_FFmpegOverlay" + key + "/alpha:1"];
-                const double plane = perLayer_["BM_LibyuvPlaneBlend" + key];
-                const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:0", key, int(PixelFormat::bgra))];
-                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key + "/shaded:0"];
-                fmt::print("{} {:2} layers: ours {:6.1f} us; FFmpeg premultiplied {:7.1f} us ({:4.1f}x), straight "
-                           "{:7.1f} us ({:4.1f}x); libyuv I420Blend {:6.1f} us ({:4.1f}x); BGRA ours {:6.1f} us, "
-                           "libyuv {:6.1f} us ({:4.1f}x)\n",
+                fmt::print("{} {:2} flat layers, I420: ours {:6.1f} us; FFmpeg premultiplied {:7.1f} us ({:4.1f}x), "
+                           "straight {:7.1f} us ({:4.1f}x)\n",
                            frames[size], layers, own * 1e6, premultiplied * 1e6, ratio(premultiplied, own),
-                           straight * 1e6, ratio(straight, own), plane * 1e6, ratio(plane, own), ownBgra * 1e6,
-                           yuv * 1e6, ratio(yuv, ownBgra));
+                           straight * 1e6, ratio(straight, own));
             }
         }
-        for (int size = 0; size < 2; ++size) {
-            for (int layers : {1, 10, 20}) {
-                const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
-                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:1", key, int(PixelFormat::bgra))];
-                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key + "/shaded:1"];
-                fmt::print("{} {:2} shaded layers: BGRA ours {:6.1f} us, libyuv {:6.1f} us ({:4.1f}x)\n", frames[size],
-                           layers, own * 1e6, yuv * 1e6, ratio(yuv, own));
+        const char* looks[] = {"flat", "shaded", "text"};
+        for (int look = 0; look < 3; ++look) {
+            for (int size = 0; size < 2; ++size) {
+                for (int layers : {1, 10, 20}) {
+                    const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
+                    const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/look:{}", key, int(PixelFormat::i420), look)];
+                    const double plane = perLayer_[fmt::format("BM_LibyuvPlaneBlend{}/look:{}", key, look)];
+                    const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/look:{}", key, int(PixelFormat::bgra), look)];
+                    const double yuv = perLayer_[fmt::format("BM_LibyuvBgraBlend{}/look:{}", key, look)];
+                    fmt::print("{} {:2} {:6} layers: I420 ours {:6.1f} us, libyuv {:6.1f} us ({:4.2f}x); BGRA ours "
+                               "{:6.1f} us, libyuv {:6.1f} us ({:4.2f}x)\n",
+                               frames[size], layers, looks[look], own * 1e6, plane * 1e6, ratio(plane, own),
+                               ownBgra * 1e6, yuv * 1e6, ratio(yuv, ownBgra));
+                }
             }
         }
         fmt::print("memcpy of the same bytes, out of the cache: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
@@ -390,6 +413,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Text layers need fonts, and so an application, without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -93,6 +93,16 @@ void blendRowPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict 
     for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha[i]);
 }
 
+// Two rows under the same alpha (I420's U and V), the alpha read once.
+void blendRowPairPlain(std::uint8_t* __restrict dst, std::uint8_t* __restrict second,
+                       const std::uint8_t* __restrict value, const std::uint8_t* __restrict secondValue,
+                       const std::uint8_t* __restrict alpha, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        dst[i] = blended(dst[i], value[i], alpha[i]);
+        second[i] = blended(second[i], secondValue[i], alpha[i]);
+    }
+}
+
 // The same under one alpha for every byte, which is then never read.
 void blendEvenPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value, std::uint8_t alpha,
                     std::int64_t count) {
@@ -155,6 +165,43 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, 
         i += 16;
     }
     blendRowPlain(dst + i, value + i, alpha + i, count - i);
+}
+
+// The U and V rows together: their alpha is loaded and unpacked once.
+__attribute__((target("avx2"))) inline void blendedPair32(std::uint8_t* dst, std::uint8_t* second, __m256i v,
+                                                          __m256i w, __m256i rest) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i scale = _mm256_set1_epi16(257);
+    const __m256i restLow = _mm256_unpacklo_epi8(rest, zero);
+    const __m256i restHigh = _mm256_unpackhi_epi8(rest, zero);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+    __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), restLow);
+    __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), restHigh);
+    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_add_epi8(v, _mm256_packus_epi16(low, high)));
+    low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(e, zero), restLow);
+    high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(e, zero), restHigh);
+    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(second), _mm256_add_epi8(w, _mm256_packus_epi16(low, high)));
+}
+
+__attribute__((target("avx2"))) void blendRowPairAvx2(std::uint8_t* __restrict dst, std::uint8_t* __restrict second,
+                                                      const std::uint8_t* __restrict value,
+                                                      const std::uint8_t* __restrict secondValue,
+                                                      const std::uint8_t* __restrict alpha, std::int64_t count) {
+    const __m256i ones = _mm256_set1_epi8(-1);
+    std::int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondValue + i));
+        const __m256i rest = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)), ones);
+        blendedPair32(dst + i, second + i, v, w, rest);
+    }
+    blendRowPairPlain(dst + i, second + i, value + i, secondValue + i, alpha + i, count - i);
 }
 
 __attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
@@ -380,6 +427,8 @@ __attribute__((target("avx512f,avx512bw"))) void blendSolidAvx512(std::uint8_t* 
 #endif
 
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
+using BlendRowPair = void (*)(std::uint8_t*, std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
+                              const std::uint8_t*, std::int64_t);
 using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
 using BlendBgra = void (*)(std::uint8_t*, const std::uint8_t*, std::int64_t);
 using BlendSolid = void (*)(std::uint8_t*, std::uint32_t, std::int64_t);
@@ -392,13 +441,16 @@ struct BlendKernels {
     BlendEvenSolid evenSolid = blendEvenSolidPlain;
     BlendBgra bgra = blendBgraPlain;
     BlendSolid solid = blendSolidPlain;
+    BlendRowPair rowPair = blendRowPairPlain;
 };
 
 const BlendKernels plainKernels{};
 #ifdef KESTRIN_BLEND_AVX2
-const BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendEvenSolidAvx2, blendBgraAvx2, blendSolidAvx2};
+const BlendKernels avx2Kernels{256,           blendRowAvx2,   blendEvenAvx2,   blendEvenSolidAvx2,
+                               blendBgraAvx2, blendSolidAvx2, blendRowPairAvx2};
+// AVX-512 has no pair loop of its own: the AVX2 one serves both U and V.
 const BlendKernels avx512Kernels{512, blendRowAvx512, blendEvenAvx512, blendEvenSolidAvx512, blendBgraAvx512,
-                                 blendSolidAvx512};
+                                 blendSolidAvx512, blendRowPairAvx2};
 #endif
 
 // The widest the processor has, up to bits.
@@ -1291,7 +1343,7 @@ PixelBufferLayer::Placement PixelBufferLayer::placement(const PixelBuffer& frame
 }
 
 void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
-                                const Placement& placed) const {
+                                const Placement& placed, bool fetchAhead) const {
     const auto& plane = planes_[static_cast<std::size_t>(index)];
     const auto& k = kernels();
     const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
@@ -1299,12 +1351,14 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
     const bool bgra = format_ == PixelFormat::bgra;
     const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
     const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-    // The values a few rows on are asked for now: a layer's short YUV rows
-    // come a band's worth at a time, too briefly for the processor to fetch
-    // ahead (long BGRA rows it fetches ahead by itself). Solid spans are
-    // never read, so only the others are asked for.
+    // The values a few rows on are asked for now where a band holds several
+    // layers: each layer's short YUV rows then come a band's worth at a time,
+    // too briefly for the processor to fetch ahead (long BGRA rows, and the
+    // rows of a layer alone in its band, it fetches ahead by itself, and
+    // asking costs more than it gains). Solid spans are never read, so only
+    // the others are asked for.
     constexpr std::int64_t ahead = 4;
-    if (!bgra && layerRow + ahead < plane.rows) {
+    if (fetchAhead && !bgra && layerRow + ahead < plane.rows) {
         const std::int64_t offset = ahead * plane.rowBytes;
         const auto nextFirst = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead)];
         const auto nextLast = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead) + 1];
@@ -1351,8 +1405,10 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
                 k.bgra(dst, values + begin, n);
             } else {
                 const std::uint8_t* alpha = plane.spanAlpha.data() + span.alphaAt + (begin - span.begin);
-                k.row(dst, values + begin, alpha, n);
-                if (second) k.row(second, secondValues + begin, alpha, n);
+                if (second)
+                    k.rowPair(dst, second, values + begin, secondValues + begin, alpha, n);
+                else
+                    k.row(dst, values + begin, alpha, n);
             }
             break;
         }
@@ -1384,13 +1440,15 @@ void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers
             std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
         for (std::int64_t from = firstRow; from < endRow; from += band) {
             const std::int64_t to = std::min(from + band, endRow);
+            int inBand = 0;
+            for (const Placement& p : places) inBand += p.rows > 0 && p.frameRow < to && p.frameRow + p.rows > from;
             for (std::size_t k = 0; k < layers.size(); ++k) {
                 const Placement& p = places[k];
                 const std::int64_t first = std::max(from, p.frameRow);
                 const std::int64_t end = std::min(to, p.frameRow + p.rows);
                 for (std::int64_t row = first; row < end; ++row) {
                     layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), target.data + row * target.stride,
-                                        second ? second->data + row * second->stride : nullptr, p);
+                                        second ? second->data + row * second->stride : nullptr, p, inBand > 1);
                 }
             }
         }

@@ -135,6 +135,8 @@ int h264FrameThreads(int keyInterval, std::int64_t pixels) {
     return std::clamp(static_cast<int>(std::ceil(4 * load - 1e-9)), 4, 8);
 }
 
+int proResFrameThreads(int keyInterval, std::int64_t pixels) { return h264FrameThreads(keyInterval, pixels); }
+
 const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
     constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
     const double pixelRate = double(width) * double(height) * framesPerSecond;
@@ -518,7 +520,10 @@ const char* videoEncoderName(RecordingVideoCodec codec) {
     switch (codec) {
     case RecordingVideoCodec::h264: return "libx264";
     case RecordingVideoCodec::hevc: return "libx265";
-    default: return "prores_ks";
+    // FFmpeg's other ProRes encoder: about a fifth of prores_ks's CPU for the
+    // same profile (prores_ks's search keeps 1080p30 on four cores at 18
+    // frames a second), so a small machine keeps every frame.
+    default: return "prores_aw";
     }
 }
 
@@ -566,22 +571,23 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
     case RecordingVideoCodec::proRes422LT:
     case RecordingVideoCodec::proRes422Proxy:
         v.pix_fmt = AV_PIX_FMT_YUV422P10LE;
-        av_dict_set(&options, "profile",
-                    settings.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
-                    : settings.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
-                                                                               : "proxy",
-                    0);
+        // prores_aw takes the profile as the context's number, not a name.
+        v.profile = settings.videoCodec == RecordingVideoCodec::proRes422      ? FF_PROFILE_PRORES_STANDARD
+                    : settings.videoCodec == RecordingVideoCodec::proRes422LT ? FF_PROFILE_PRORES_LT
+                                                                               : FF_PROFILE_PRORES_PROXY;
         av_dict_set(&options, "vendor", "apl0", 0);
         break;
     }
     // Without it an encoder runs on one thread (FFmpeg's default), which keeps
     // up with 1080p in none of the codecs: frame threads (each holds one, and
-    // a killed process loses them), for x264 as many as the picture rate
-    // needs. x265 takes the count as its frame threads; its own pool does the rest.
+    // a killed process loses them), for x264 and ProRes as many as the
+    // picture rate needs. x265 takes the count as its frame threads; its own
+    // pool does the rest.
+    const std::int64_t pixels = std::int64_t(settings.width) * settings.height;
     av_dict_set_int(&options, "threads",
-                    settings.videoCodec == RecordingVideoCodec::h264
-                        ? h264FrameThreads(keyInterval, std::int64_t(settings.width) * settings.height)
-                        : encoderFrameThreads(keyInterval),
+                    settings.videoCodec == RecordingVideoCodec::h264 ? h264FrameThreads(keyInterval, pixels)
+                    : settings.videoCodec == RecordingVideoCodec::hevc ? encoderFrameThreads(keyInterval)
+                                                                       : proResFrameThreads(keyInterval, pixels),
                     0);
     return options;
 }

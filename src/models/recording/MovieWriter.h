@@ -87,14 +87,16 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 // frames a second): H.264's look-ahead, a sixth of a second, and the frame
 // threads of every video encoder (each holds one frame). A killed process
 // loses what they hold, so they are sized in time or by the picture rate,
-// not by the machine: HEVC and ProRes a quarter of a second of frames, at
-// least four; H.264 four up to 1080p30 (which one x264 thread nearly
-// encodes in real time) and one more for each further quarter of that
+// not by the machine: HEVC a quarter of a second of frames, at least four;
+// H.264 and ProRes four up to 1080p30 (which one x264 or prores_aw thread
+// nearly encodes in real time; four give prores_aw 1080p50 on four busy
+// cores, as many as eight) and one more for each further quarter of that
 // picture rate. Frame threads beyond eight gain nothing on the eight cores
 // a recording machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
 int encoderFrameThreads(int keyInterval);
 int h264FrameThreads(int keyInterval, std::int64_t pixels);
+int proResFrameThreads(int keyInterval, std::int64_t pixels);
 // The x264 preset that keeps up in real time on eight cores: "veryfast" up
 // to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
 // rate), which costs a quarter less per frame.

@@ -129,8 +129,6 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     // Without a known picture size the file is laid out for 1280 x 720 at the encoder's own rate.
     settings.width = dimensions ? dimensions->width : 1280;
     settings.height = dimensions ? dimensions->height : 720;
-    settings.averageBitRate =
-        averageBitRate(settings.videoCodec, dimensions, settings.quality, frameAnalyzer_->framesPerSecond());
 
     std::pair<int, int> rate{30, 1};
     if (activeFrameRate_ && activeFrameRate_->first > 0 && activeFrameRate_->second > 0) {
@@ -142,6 +140,10 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     }
     settings.frameRateNumerator = rate.first;
     settings.frameRateDenominator = rate.second;
+    // The bit rate of the file's own rate, not of one measured before the
+    // analyzer has seen enough frames.
+    settings.averageBitRate =
+        averageBitRate(settings.videoCodec, dimensions, settings.quality, double(rate.first) / rate.second);
     // A fifth of a second of frames may wait for the encoder, so that a busy
     // machine's short stall costs no frame; the renderer's pool still has
     // room for them and the frames in render.

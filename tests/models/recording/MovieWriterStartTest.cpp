@@ -292,6 +292,25 @@ TEST_F(MovieWriterStartTest, ExistingFilesAreNeverTouchedAndQuickStartsKeepEvery
     }
 }
 
+// A camera whose format says 60 fps while the frames measured so far come
+// at 30 (a take started right after the camera came up): the file and its
+// bit rate both take the format's rate.
+TEST_F(MovieWriterStartTest, TheBitRateIsThatOfTheFilesFrameRate) {
+    model_->setActiveVideoFrameRate(std::pair{60, 1});
+    test::PacedCaptureSource source(*model_, 640, 360, false);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
+    const auto writer = model_->movieWriter();
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->settings().frameRateNumerator, 60);
+    EXPECT_EQ(writer->settings().frameRateDenominator, 1);
+    EXPECT_EQ(writer->settings().averageBitRate,
+              RecordingModel::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360}, Recording{}.quality, 60));
+    model_->toggleRecording(RecordActionSource::user);
+    EXPECT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 30s));
+}
+
 // The encoder refuses the audio: the file this start made goes, the button
 // returns to stopped with one event, and nothing runs.
 TEST_F(MovieWriterStartTest, AWriterThatCannotStartLeavesNoFileAndOneEvent) {

@@ -1,0 +1,480 @@
+// The program itself recording: build/src/kestrin started as an operator
+// starts it (its main window with the preview, on the offscreen platform),
+// the synthetic camera at 1080p30, 1080p60 or 2160p30, the show's starter
+// compositions (Eos elapsed, Eos cue, date and time) with a second Eos cue
+// and date and time, five widgets in all, and an OSC actions
+// source; takes started and stopped by OSC. Against ffmpeg encoding the same
+// lavfi source and a tone with the program's encoder settings (x264 at the
+// recording's bit rate, preset, keyframe interval, look-ahead and threads,
+// AAC; or the writer's ProRes encoder, profile and threads), with a
+// translucent box and a line of text drawn over each widget's box. Prints,
+// round by round (the sides alternate, the program first in odd rounds), the
+// CPU of each side per second recorded (user and system, every thread;
+// the program's from just before its start to the end of the take, with the
+// preview running throughout), the peak resident memory of each and their
+// ratios, the frames and the size of each file (same bit rate: about the
+// same size). Preview alone: --preview measures the program showing the
+// camera with no take beside ffmpeg making the same source to a null output.
+//
+// bench_ProgramRecordingBench [--scenario 1080p30|1080p60|2160p30] [--seconds N] [--rounds R]
+//   [--codec h264|prores422] [--preview]
+// PROGRAM_BENCH_LOG=1 also prints the program's recording log lines and,
+// at the take's highest resident memory, where that memory lies.
+// Run it inside the tests' network namespace (the program opens sockets)
+// and pinned, e.g. /work/tools/ns-run . taskset -c 8-14 build/bench/bench_ProgramRecordingBench.
+#include "BenchSupport.h"
+
+#include "models/actions/OSCActionsConnection.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/WidgetPlacement.h"
+#include "models/network/osc/OSCPacket.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+#include "models/settings/Versioning.h"
+
+#include <fmt/format.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace kestrin;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Scenario {
+    const char* name;
+    int width;
+    int height;
+    int rate;
+};
+
+RecordingVideoCodec codec = RecordingVideoCodec::h264;
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// User and system CPU of a running process so far, every thread.
+double cpuOf(pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // Fields 3 on; utime and stime are fields 14 and 15.
+    double utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stod(field);
+        if (index == 15) {
+            stime = std::stod(field);
+            break;
+        }
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+void sendOSC(const std::string& address) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(OSCActionsConnection::defaultPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto bytes = encodeOSCPacket(OSCMessage{address, {}});
+    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(fd);
+}
+
+std::optional<fs::path> onlyMovieIn(const fs::path& folder) {
+    std::error_code error;
+    std::optional<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".mov") found = entry.path();
+    }
+    return found;
+}
+
+std::string capture(const std::vector<std::string>& args) {
+    const std::string out = fs::temp_directory_path() / fmt::format("program-bench-{}.txt", ::getpid());
+    const pid_t pid = spawn(args, out);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    return text;
+}
+
+// Pictures and duration of a movie's video track.
+std::pair<long, double> probe(const fs::path& movie) {
+    const std::string text = capture({"ffprobe", "-v", "error", "-select_streams", "v", "-count_packets", "-show_entries",
+                                      "stream=nb_read_packets:format=duration", "-of", "default=nw=1:nk=1",
+                                      movie.string()});
+    std::istringstream lines(text);
+    long packets = 0;
+    double duration = 0;
+    lines >> packets >> duration;
+    return {packets, duration};
+}
+
+struct Side {
+    double cpu = 0; // seconds
+    double seconds = 0; // of picture
+    long peak = 0; // MB
+    long pictures = 0;
+    double megabytes = 0;
+    long peakBefore = 0; // MB, the program's before its take
+    std::string drops; // the program's lines about dropped frames
+    double wall = 0; // seconds ffmpeg ran: longer than the picture when it fell behind
+};
+
+// A box moved 60 % of the way from where it is to the middle of the picture.
+QRectF movedInwards(const QRectF& box, QSizeF size) {
+    const QPointF middle(size.width() / 2, size.height() / 2);
+    return box.translated((middle - box.center()) * 0.6);
+}
+
+std::string cameraGraph(const Scenario& s) {
+    return fmt::format("testsrc2=size={}x{}:rate={},format=nv12", s.width, s.height, s.rate);
+}
+
+// The boxes of a composition's widgets: the starter ones (Eos elapsed top
+// left, Eos cue bottom left, date and time bottom right) and a second Eos
+// cue and date and time moved most of the way to the middle: five, as an
+// operator's composition has.
+std::vector<QRectF> widgetBoxes(QSizeF size) {
+    std::vector<QRectF> boxes;
+    const auto frames = Composition::starterFrames(size);
+    for (const auto& frame : frames) boxes.emplace_back(frame.location, frame.size);
+    for (std::size_t i = 1; i < frames.size(); ++i) boxes.push_back(movedInwards(boxes[i], size));
+    return boxes;
+}
+
+// A new show with an OSC actions source (UDP port 3049), five widgets in
+// each composition and the codec, in the support folder beside the version
+// file of its format.
+bool writeShow(const fs::path& supportRoot) {
+    std::error_code error;
+    fs::create_directories(supportRoot / "Portable", error);
+    const auto& current = Versioning::current();
+    if (!current || current->write(supportRoot / "Portable" / Versioning::fileName)) return false;
+    auto document = PortableSettings::makeDefault();
+    document->setActionsConnections({makeOSCActionsConnection()});
+    for (const auto& composition : document->compositions()) {
+        auto widgets = composition->widgets();
+        const QSizeF size(composition->width(), composition->height());
+        for (std::size_t i = 1; i < std::min<std::size_t>(widgets.size(), 3); ++i) {
+            const auto* entry = WidgetKindRegistry::shared().entry(widgets[i]->kind());
+            if (!entry || !entry->duplicate) continue;
+            auto copy = entry->duplicate(*widgets[i], true, std::nullopt);
+            if (!copy) continue;
+            const QRectF box(widgets[i]->placement().location(), widgets[i]->placement().size());
+            copy->placement().setLocation(movedInwards(box, size).topLeft());
+            widgets.push_back(std::move(copy));
+        }
+        composition->setWidgets(std::move(widgets));
+    }
+    static bool told = false;
+    for (const auto& composition : document->compositions()) {
+        if (!told) fmt::print("show: {} widgets in the {}x{} composition\n", composition->widgets().size(),
+                              composition->width(), composition->height());
+    }
+    told = true;
+    Recording recording = document->recording();
+    recording.videoCodec = codec;
+    document->setRecording(recording);
+    return PortableSettings::writeSealedSettingsFile(supportRoot, document->encode().dump());
+}
+
+// One run of the program: a take of the given seconds (none: the preview
+// alone for that long).
+Side programRun(const Scenario& scenario, int seconds, bool take) {
+    QTemporaryDir folder;
+    const fs::path root = folder.path().toStdString();
+    const fs::path desktop = root / "Desktop";
+    fs::create_directories(desktop);
+    fs::create_directories(root / "config");
+    Side side;
+    if (!writeShow(root)) {
+        fmt::print("program: the show could not be written\n");
+        return side;
+    }
+    const pid_t pid = spawn({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
+                             "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+                             "XDG_RUNTIME_DIR=" + root.string(), "KESTRIN_SYNTHETIC_CAMERA=" + cameraGraph(scenario),
+                             KESTRIN_EXECUTABLE},
+                            (root / "program.log").string());
+    if (pid <= 0) return side;
+    const auto finish = [&] {
+        side.peak = bench::statusMegabytes(std::to_string(pid), "VmHWM");
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    };
+    // Up once the OSC source listens and the preview has run a while.
+    std::this_thread::sleep_for(8s);
+    if (!take) {
+        const double before = cpuOf(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        side.cpu = cpuOf(pid) - before;
+        side.seconds = seconds;
+        side.pictures = long(seconds) * scenario.rate;
+        finish();
+        return side;
+    }
+    side.peakBefore = bench::statusMegabytes(std::to_string(pid), "VmHWM");
+    const double before = cpuOf(pid);
+    // A start before the first frames records nothing: asked again until a movie is there.
+    std::optional<fs::path> movie;
+    for (int i = 0; i < 200 && !movie; ++i) {
+        if (i % 20 == 0) sendOSC("/kestrin/record/start");
+        std::this_thread::sleep_for(50ms);
+        movie = onlyMovieIn(desktop);
+    }
+    if (!movie) {
+        fmt::print("program: no movie; its log is in {}\n", (root / "program.log").string());
+        folder.setAutoRemove(false);
+        finish();
+        return side;
+    }
+    // At the take's highest resident memory, the program's mappings by size
+    // (a picture buffer is a mapping of its own): what holds the memory.
+    std::map<long, int> mappingsAtPeak;
+    long highest = 0;
+    const auto takeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < takeEnd) {
+        const long resident = bench::statusMegabytes(std::to_string(pid), "VmRSS");
+        if (resident > highest && std::getenv("PROGRAM_BENCH_LOG")) {
+            highest = resident;
+            mappingsAtPeak.clear();
+            std::ifstream maps(fmt::format("/proc/{}/smaps", pid));
+            long size = 0;
+            std::string name;
+            for (std::string line; std::getline(maps, line);) {
+                unsigned long from = 0, to = 0;
+                long rss = 0;
+                if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && line.find(' ') < 30) {
+                    size = long((to - from) >> 20);
+                    const auto slash = line.find('/');
+                    name = slash == std::string::npos ? std::string() : line.substr(slash);
+                } else if (std::sscanf(line.c_str(), "Rss: %ld kB", &rss) == 1 && rss >= 1024) {
+                    // Resident MB by the mapping's size, and by file for mapped files.
+                    mappingsAtPeak[name.empty() ? size : -1] += int(rss >> 10);
+                }
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    if (highest > 0) {
+        side.drops += fmt::format("  at {} MB resident, resident MB by anonymous mapping size in MB (-1: files):", highest);
+        for (const auto& [megabytes, resident] : mappingsAtPeak) side.drops += fmt::format(" {}:{}", megabytes, resident);
+        side.drops += "\n";
+    }
+    sendOSC("/kestrin/record/stop");
+    // Finished once the file stops growing.
+    std::uintmax_t size = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(200ms);
+        std::error_code error;
+        const auto now = fs::file_size(*movie, error);
+        if (now == size && i > 2) break;
+        size = now;
+    }
+    side.cpu = cpuOf(pid) - before;
+    finish();
+    if (std::getenv("PROGRAM_BENCH_LOG")) {
+        folder.setAutoRemove(false);
+        side.drops += fmt::format("  the take: {}\n", movie->string());
+    }
+    std::error_code logError;
+    for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", logError)) {
+        std::ifstream log(entry.path());
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("dropped") != std::string::npos || (std::getenv("PROGRAM_BENCH_LOG") && line.find("[Recording]") != std::string::npos)) side.drops += "  " + line + "\n";
+        }
+    }
+    const auto [pictures, duration] = probe(*movie);
+    side.pictures = pictures;
+    side.seconds = duration;
+    std::error_code error;
+    side.megabytes = double(fs::file_size(*movie, error)) / 1e6;
+    return side;
+}
+
+std::vector<std::string> videoEncoderArguments(const Scenario& scenario) {
+    const int key = scenario.rate;
+    if (codec != RecordingVideoCodec::h264) {
+        return {"-c:v", "prores_aw", "-profile:v", "2", "-vendor", "apl0", "-threads",
+                std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
+    }
+    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
+                                                        VideoDimensions{scenario.width, scenario.height},
+                                                        Recording{}.quality, scenario.rate);
+    return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",
+            "high", "-b:v", std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0",
+            "-rc-lookahead", std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
+            std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12"};
+}
+
+// The widgets' boxes, each a translucent box with a line of text over it.
+std::string overlays(const Scenario& scenario) {
+    std::string chain;
+    for (const QRectF& box : widgetBoxes(QSizeF(scenario.width, scenario.height))) {
+        const int x = int(box.x()), y = int(box.y()), w = int(box.width()), h = int(box.height());
+        chain += fmt::format(",drawbox=x={}:y={}:w={}:h={}:color=black@0.55:t=fill,drawtext=text='Cue 12.5 Act "
+                             "two':x={}:y={}:fontsize={}:fontcolor=white",
+                             x, y, w, h, x + h / 8, y + h / 4, std::max(12, h / 2));
+    }
+    return chain;
+}
+
+Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::string& folder) {
+    // The source alone for the preview; the sound too for a take.
+    const std::string graph =
+        fmt::format("{}{},realtime[paced]{}", cameraGraph(scenario), take ? overlays(scenario) : std::string(),
+                    take ? ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
+                           "arealtime[sound]"
+                         : "");
+    const std::string movie = folder + "/reference.mov";
+    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[paced]", "-t",
+                                  std::to_string(seconds)};
+    if (take) {
+        args.insert(args.end(), {"-map", "[sound]", "-c:a", "aac", "-b:a", "128000"});
+        for (auto& arg : videoEncoderArguments(scenario)) args.push_back(std::move(arg));
+        const MovieWriterSettings writer;
+        args.insert(args.end(), {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
+                                 std::to_string(writer.fragmentInterval.count()), movie});
+    } else {
+        args.insert(args.end(), {"-f", "null", "-"});
+    }
+    Side side;
+    const std::string log = folder + "/ffmpeg.log";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(args, log);
+    if (pid <= 0) return side;
+    long peak = 0;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        peak = std::max(peak, bench::statusMegabytes(std::to_string(pid), "VmHWM"));
+        std::this_thread::sleep_for(50ms);
+    }
+    side.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    side.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream in(log);
+        fmt::print("ffmpeg failed: {}\n", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    side.peak = peak;
+    if (take) {
+        const auto [pictures, duration] = probe(movie);
+        side.pictures = pictures;
+        side.seconds = duration;
+        std::error_code error;
+        side.megabytes = double(fs::file_size(movie, error)) / 1e6;
+    } else {
+        side.seconds = seconds;
+        side.pictures = long(seconds) * scenario.rate;
+    }
+    return side;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    std::string only = "2160p30";
+    int seconds = 20;
+    int rounds = 2;
+    bool take = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--scenario" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (arg == "--seconds" && i + 1 < argc) {
+            seconds = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--codec" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name == "prores422") codec = RecordingVideoCodec::proRes422;
+        } else if (arg == "--preview") {
+            take = false;
+        } else {
+            fmt::print(stderr,
+                       "usage: {} [--scenario 1080p30|1080p60|2160p30] [--seconds N] [--rounds R] "
+                       "[--codec h264|prores422] [--preview]\n",
+                       argv[0]);
+            return 2;
+        }
+    }
+    const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
+    QTemporaryDir folder;
+    for (const auto& scenario : scenarios) {
+        if (only != scenario.name) continue;
+        for (int round = 1; round <= rounds; ++round) {
+            Side program, reference;
+            if (round % 2) program = programRun(scenario, seconds, take);
+            reference = ffmpegRun(scenario, seconds, take, folder.path().toStdString());
+            if (round % 2 == 0) program = programRun(scenario, seconds, take);
+            const auto perSecond = [](const Side& s) { return s.seconds > 0 ? s.cpu / s.seconds : 0.0; };
+            const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+            const char* what = take ? "take" : "preview";
+            fmt::print("program {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores), {} pictures, "
+                       "{:.1f} MB file, peak resident {} MB\n",
+                       scenario.name, what, round, program.cpu, program.seconds, perSecond(program), program.pictures,
+                       program.megabytes, program.peak);
+            if (take) fmt::print("program {} peak before the take {} MB\n{}", scenario.name, program.peakBefore, program.drops);
+            fmt::print("ffmpeg  {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores) in {:.1f} s, {} "
+                       "pictures, {:.1f} MB file, peak resident {} MB\n",
+                       scenario.name, what, round, reference.cpu, reference.seconds, perSecond(reference),
+                       reference.wall, reference.pictures, reference.megabytes, reference.peak);
+            fmt::print("program/ffmpeg {} {} round {}: CPU {:.2f}x, peak {:.2f}x, file size {:.2f}x\n", scenario.name,
+                       what, round, ratio(perSecond(program), perSecond(reference)),
+                       ratio(double(program.peak), double(reference.peak)),
+                       ratio(program.megabytes, reference.megabytes));
+        }
+    }
+    return 0;
+}
