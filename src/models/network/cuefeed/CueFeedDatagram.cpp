@@ -142,17 +142,22 @@ bool readsAlike(simdjson::dom::element element, std::size_t open, std::size_t& v
         const std::size_t size = object.size();
         if (size > limits.maxMembers) return false;
         constexpr std::size_t searchedUpTo = 16;
-        std::array<std::string_view, searchedUpTo> few;
-        std::unordered_set<std::string_view> many;
+        if (size > searchedUpTo) {
+            std::unordered_set<std::string_view> names;
+            names.reserve(size);
+            for (const auto [key, value] : object)
+                if (!names.insert(key).second || !readsAlike(value, open + 1, values)) return false;
+            return true;
+        }
+        // Left unset: only the names already seen are read.
+        const char* names[searchedUpTo];
+        std::size_t lengths[searchedUpTo];
         std::size_t seen = 0;
         for (const auto [key, value] : object) {
-            if (size <= searchedUpTo) {
-                for (std::size_t i = 0; i < seen; ++i)
-                    if (few[i] == key) return false;
-                few[seen++] = key;
-            } else if (!many.insert(key).second) {
-                return false;
-            }
+            for (std::size_t i = 0; i < seen; ++i)
+                if (lengths[i] == key.size() && std::memcmp(names[i], key.data(), key.size()) == 0) return false;
+            names[seen] = key.data();
+            lengths[seen++] = key.size();
             if (!readsAlike(value, open + 1, values)) return false;
         }
         return true;
