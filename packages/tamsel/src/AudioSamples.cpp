@@ -101,6 +101,16 @@ std::vector<float> extractChannelSamples(const AudioBufferFormat& format,
     const int shiftRight = 32 - format.bitsPerChannel;
     const float scale = 1.0f / static_cast<float>(std::uint64_t{1} << (format.bitsPerChannel - 1));
     std::vector<float> samples(frames);
+    if (format.isFloat && !format.isBigEndian && sampleBytes == 4 && format.bitsPerChannel == 32) {
+        // The usual case, a 32-bit float in the machine's order: copied as it stands.
+        static_assert(std::endian::native == std::endian::little);
+        if (stride == 4) {
+            std::memcpy(samples.data(), bytes + start, frames * 4);
+        } else {
+            for (std::size_t i = 0; i < frames; ++i) std::memcpy(&samples[i], bytes + start + i * stride, 4);
+        }
+        return samples;
+    }
     for (std::size_t i = 0; i < frames; ++i) {
         const unsigned char* sample = bytes + start + i * stride;
         std::uint32_t word = 0;

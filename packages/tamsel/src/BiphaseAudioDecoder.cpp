@@ -1,6 +1,7 @@
 #include "tamsel/BiphaseAudioDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -17,21 +18,72 @@ struct Phase {
     std::uint64_t length = 0;
 };
 
-// The phase starting at `start`, or none when the samples end inside it. The
-// array's first phase counts one sample more: a backlog normally begins one
-// sample into a phase.
-std::optional<Phase> measurePhase(std::span<const float> samples, std::size_t start) {
-    if (start >= samples.size()) {
-        return std::nullopt;
-    }
-    const bool polarity = isPositive(samples[start]);
-    for (std::size_t index = start + 1; index < samples.size(); ++index) {
-        if (isPositive(samples[index]) != polarity) {
-            return Phase{index, index - start + (start == 0 ? 1 : 0)};
+} // namespace
+
+// The samples' phases one after the other from the first, the samples read
+// once: each phase ends where the polarity changes, and the samples' last
+// phase, which they end inside, is none. The array's first phase counts one
+// sample more: a backlog normally begins one sample into a phase.
+class Phases {
+public:
+    explicit Phases(std::span<const float> samples) {
+        if (samples.empty()) {
+            return;
+        }
+        bool polarity = isPositive(samples[0]);
+        for (std::size_t index = 1; index < samples.size(); ++index) {
+            const bool positive = isPositive(samples[index]);
+            if (positive != polarity) {
+                ends_.push_back(static_cast<std::uint32_t>(index));
+                polarity = positive;
+            }
         }
     }
-    return std::nullopt;
-}
+    std::size_t size() const { return ends_.size(); }
+    // The k-th phase, or none past the last whole one.
+    std::optional<Phase> operator[](std::size_t k) const {
+        if (k >= ends_.size()) {
+            return std::nullopt;
+        }
+        const std::size_t start = k == 0 ? 0 : ends_[k - 1];
+        return Phase{ends_[k], ends_[k] - start + (k == 0 ? 1 : 0)};
+    }
+    // The start of the k-th phase.
+    std::size_t start(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
+
+private:
+    std::vector<std::uint32_t> ends_;
+};
+
+namespace {
+
+// Runs by length in order of length: short lengths counted in place, the
+// rare long ones in a map.
+class RunHistogram {
+public:
+    void add(std::uint64_t length) {
+        if (length < small_.size()) {
+            ++small_[length];
+        } else {
+            ++large_[length];
+        }
+    }
+    template <class F>
+    void forEach(F&& f) const {
+        for (std::size_t length = 0; length < small_.size(); ++length) {
+            if (small_[length] != 0) {
+                f(static_cast<std::uint64_t>(length), static_cast<std::uint64_t>(small_[length]));
+            }
+        }
+        for (const auto& [length, runs] : large_) {
+            f(length, runs);
+        }
+    }
+
+private:
+    std::array<std::uint32_t, 256> small_{};
+    std::map<std::uint64_t, std::uint64_t> large_;
+};
 
 } // namespace
 
@@ -60,11 +112,13 @@ std::uint64_t BiphaseAudioDecoder::estimateBitPeriod(std::span<const float> samp
     if (samples.empty()) {
         throw BiphaseAudioError{};
     }
+    return estimatedPeriod(Phases(samples));
+}
+
+std::uint64_t BiphaseAudioDecoder::estimatedPeriod(const Phases& phases) {
     std::map<std::uint64_t, std::uint64_t> histogram; // run length -> runs
-    std::size_t start = 0;
-    while (auto phase = measurePhase(samples, start)) {
-        ++histogram[phase->length];
-        start = phase->end;
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+        ++histogram[phases[k]->length];
         if (histogram.size() < 2) {
             continue;
         }
@@ -95,11 +149,13 @@ std::uint64_t BiphaseAudioDecoder::estimateBitPeriod(std::span<const float> samp
 }
 
 std::optional<std::uint64_t> BiphaseAudioDecoder::settledBitPeriod(std::span<const float> samples) {
-    std::map<std::uint64_t, std::uint64_t> histogram; // run length -> runs
-    std::size_t start = 0;
-    while (auto phase = measurePhase(samples, start)) {
-        ++histogram[phase->length];
-        start = phase->end;
+    return settledPeriodOf(Phases(samples));
+}
+
+std::optional<std::uint64_t> BiphaseAudioDecoder::settledPeriodOf(const Phases& phases) {
+    RunHistogram histogram; // run length -> runs
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+        histogram.add(phases[k]->length);
     }
     struct Cluster {
         std::uint64_t shortest = 0, longest = 0, runs = 0;
@@ -107,7 +163,7 @@ std::optional<std::uint64_t> BiphaseAudioDecoder::settledBitPeriod(std::span<con
         double mean() const { return total / static_cast<double>(runs); }
     };
     std::vector<Cluster> clusters;
-    for (const auto& [length, runs] : histogram) {
+    histogram.forEach([&](std::uint64_t length, std::uint64_t runs) {
         if (clusters.empty() || static_cast<double>(length) > 1.3 * static_cast<double>(clusters.back().shortest)) {
             clusters.push_back({length, length, 0, 0});
         }
@@ -115,7 +171,7 @@ std::optional<std::uint64_t> BiphaseAudioDecoder::settledBitPeriod(std::span<con
         cluster.longest = length;
         cluster.runs += runs;
         cluster.total += static_cast<double>(length * runs);
-    }
+    });
     if (clusters.size() < 2) {
         return std::nullopt;
     }
@@ -130,31 +186,38 @@ std::optional<std::uint64_t> BiphaseAudioDecoder::settledBitPeriod(std::span<con
 }
 
 BiphaseAudioDecoder::BiphaseAudioDecoder(std::span<const float> samples, std::uint64_t knownBitPeriod)
-    : buffer_(normalised(samples, -0.5f, 0.5f)), previousSample_(std::numeric_limits<float>::quiet_NaN()) {
+    : buffer_(normalised(samples, -0.5f, 0.5f)), phases_(std::make_unique<Phases>(buffer_)),
+      previousSample_(std::numeric_limits<float>::quiet_NaN()) {
     // A backlog of a few runs can hold half cells of two lengths and no whole
     // one: measured alone it would take a half cell for a whole one.
-    settledPeriod_ = settledBitPeriod(buffer_);
+    settledPeriod_ = settledPeriodOf(*phases_);
     const std::uint64_t estimate = settledPeriod_       ? *settledPeriod_
                                    : knownBitPeriod > 0 ? knownBitPeriod
-                                                        : estimateBitPeriod(buffer_);
+                                   : buffer_.empty()    ? throw BiphaseAudioError{}
+                                                        : estimatedPeriod(*phases_);
     durationToMiddleOfPhase_ = static_cast<std::uint64_t>((static_cast<double>(estimate) + 1.0) * 0.5 * 1.4);
 }
+
+BiphaseAudioDecoder::~BiphaseAudioDecoder() = default;
 
 BiphaseAudioDecoder::Result BiphaseAudioDecoder::decode() {
     Result result;
     if (std::all_of(buffer_.begin(), buffer_.end(), [](float sample) { return std::isnan(sample); })) {
         return result;
     }
-    auto index = static_cast<std::size_t>(currentIndex_);
-    while (auto first = measurePhase(buffer_, index)) {
-        previousSample_ = buffer_[index];
+    // Decoding starts with the first phase.
+    const Phases& phases = *phases_;
+    result.bits.reserve(phases.size());
+    std::size_t k = 0;
+    while (auto first = phases[k]) {
+        previousSample_ = buffer_[phases.start(k)];
         if (first->length > durationToMiddleOfPhase_) {
             result.bits.push_back(Bit::zero);
             lastIndexOfPhaseChange_ = static_cast<int>(first->end + 1);
-            index = first->end;
+            ++k;
             continue;
         }
-        auto second = measurePhase(buffer_, first->end);
+        auto second = phases[k + 1];
         if (!second) {
             break;
         }
@@ -165,7 +228,7 @@ BiphaseAudioDecoder::Result BiphaseAudioDecoder::decode() {
             // Half a cell then a whole one: out of step; the bit is not yet final.
             result.bits.push_back(Bit::zero);
         }
-        index = second->end;
+        k += 2;
     }
     result.consumed = lastIndexOfPhaseChange_;
     return result;
