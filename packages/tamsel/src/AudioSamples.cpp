@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tamsel {
@@ -146,9 +147,9 @@ std::vector<float> AudioGate::gate(std::vector<float> samples) {
     // would shut the gate until the next reset.
     float peak = 0;
     for (float& sample : samples) {
-        if (!std::isfinite(sample)) {
-            sample = 0;
-        }
+        // Without a branch: the exponent of an infinity or a NaN is all ones.
+        const bool finite = (std::bit_cast<std::uint32_t>(sample) & 0x7f800000u) != 0x7f800000u;
+        sample = finite ? sample : 0.0f;
         peak = std::max(peak, std::fabs(sample));
     }
     float maximum = maximumAbsoluteObservedAmplitude();
@@ -158,9 +159,7 @@ std::vector<float> AudioGate::gate(std::vector<float> samples) {
     }
     const float threshold = maximum * std::pow(10.0f, gateValueInDecibels() / 20.0f);
     for (float& sample : samples) {
-        if (std::fabs(sample) < threshold) {
-            sample = 0;
-        }
+        sample = std::fabs(sample) < threshold ? 0.0f : sample;
     }
     return samples;
 }

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tamsel {
 
@@ -30,12 +35,19 @@ public:
         if (samples.empty()) {
             return;
         }
-        bool polarity = isPositive(samples[0]);
-        for (std::size_t index = 1; index < samples.size(); ++index) {
-            const bool positive = isPositive(samples[index]);
-            if (positive != polarity) {
-                ends_.push_back(static_cast<std::uint32_t>(index));
-                polarity = positive;
+        // 64 samples at a time: a mask of their polarities, and of where it
+        // changes from the sample before; noise changes it at random, which a
+        // branch per sample would mispredict.
+        std::uint64_t before = isPositive(samples[0]) ? 1 : 0;
+        for (std::size_t block = 0; block < samples.size(); block += 64) {
+            const std::size_t count = std::min<std::size_t>(64, samples.size() - block);
+            const std::uint64_t positive = polarities(samples.data() + block, count);
+            const std::uint64_t valid = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+            std::uint64_t changes = (positive ^ ((positive << 1) | before)) & valid;
+            before = (positive >> (count - 1)) & 1;
+            while (changes != 0) {
+                ends_.push_back(static_cast<std::uint32_t>(block + static_cast<std::size_t>(std::countr_zero(changes))));
+                changes &= changes - 1;
             }
         }
     }
@@ -52,6 +64,23 @@ public:
     std::size_t start(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
 
 private:
+    // Bit i: whether sample i of the count (at most 64) is positive.
+    static std::uint64_t polarities(const float* samples, std::size_t count) {
+        std::uint64_t mask = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps();
+        for (; i + 4 <= count; i += 4) {
+            const auto four = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(samples + i), zero)));
+            mask |= four << i;
+        }
+#endif
+        for (; i < count; ++i) {
+            mask |= static_cast<std::uint64_t>(isPositive(samples[i])) << i;
+        }
+        return mask;
+    }
+
     std::vector<std::uint32_t> ends_;
 };
 
