@@ -125,13 +125,48 @@ std::string toString(BiphaseAudioDecoder::Bit bit) { return bit == BiphaseAudioD
 std::vector<float> normalised(std::span<const float> samples, float lower, float upper) {
     float smallest = std::numeric_limits<float>::infinity();
     float largest = -std::numeric_limits<float>::infinity();
-    for (float sample : samples) {
-        smallest = std::min(smallest, sample);
-        largest = std::max(largest, sample);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four lanes at a time, each the same operations as one sample alone
+    // (minps and maxps pass over a NaN as std::min and std::max do).
+    {
+        __m128 low = _mm_set1_ps(smallest);
+        __m128 high = _mm_set1_ps(largest);
+        for (; i + 4 <= samples.size(); i += 4) {
+            const __m128 four = _mm_loadu_ps(samples.data() + i);
+            low = _mm_min_ps(four, low);
+            high = _mm_max_ps(four, high);
+        }
+        alignas(16) float lows[4], highs[4];
+        _mm_store_ps(lows, low);
+        _mm_store_ps(highs, high);
+        for (int lane = 0; lane < 4; ++lane) {
+            smallest = std::min(smallest, lows[lane]);
+            largest = std::max(largest, highs[lane]);
+        }
+    }
+#endif
+    for (; i < samples.size(); ++i) {
+        smallest = std::min(smallest, samples[i]);
+        largest = std::max(largest, samples[i]);
     }
     const float width = upper - lower;
     std::vector<float> result(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    i = 0;
+#if defined(__SSE2__)
+    {
+        const __m128 from = _mm_set1_ps(smallest);
+        const __m128 range = _mm_set1_ps(largest - smallest);
+        const __m128 scale = _mm_set1_ps(width);
+        const __m128 offset = _mm_set1_ps(lower);
+        for (; i + 4 <= samples.size(); i += 4) {
+            const __m128 four = _mm_loadu_ps(samples.data() + i);
+            _mm_storeu_ps(result.data() + i,
+                          _mm_add_ps(_mm_mul_ps(_mm_div_ps(_mm_sub_ps(four, from), range), scale), offset));
+        }
+    }
+#endif
+    for (; i < samples.size(); ++i) {
         result[i] = (samples[i] - smallest) / (largest - smallest) * width + lower;
     }
     return result;
