@@ -18,14 +18,21 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <fmt/format.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -213,6 +220,52 @@ private:
     std::chrono::steady_clock::time_point last_;
     std::chrono::steady_clock::duration worst_{};
 };
+
+// CPU seconds so far of the process's threads, by name; the main thread's
+// as "main", the unnamed ones as "unnamed".
+inline std::map<std::string, double> threadCPUSeconds() {
+    std::map<std::string, double> seconds;
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    const std::string self = std::to_string(::getpid());
+    std::string unnamed;
+    if (std::ifstream comm("/proc/self/comm"); comm) std::getline(comm, unnamed);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        if (task.path().filename() == self) name = "main";
+        else if (name == unnamed) name = "unnamed";
+        // After the name: state, then fields 4 to 13, then user and system time.
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 13; ++i) rest >> field;
+        double user = 0, system = 0;
+        rest >> user >> system;
+        seconds[name] += (user + system) / tick;
+    }
+    return seconds;
+}
+
+// The larger threads' cores over the phase, most first.
+inline std::string threadCores(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+                        double elapsed) {
+    std::vector<std::pair<double, std::string>> cores;
+    double rest = 0;
+    for (const auto& [name, seconds] : after) {
+        const auto was = before.find(name);
+        const double used = (seconds - (was == before.end() ? 0.0 : was->second)) / elapsed;
+        if (used >= 0.01) cores.emplace_back(used, name);
+        else rest += used;
+    }
+    std::sort(cores.rbegin(), cores.rend());
+    std::string text;
+    for (const auto& [used, name] : cores) text += fmt::format("{} {:.3f}, ", name, used);
+    return text + fmt::format("others {:.3f}", rest);
+}
 
 inline int runWithQt(int argc, char** argv) {
     QCoreApplication app(argc, argv);

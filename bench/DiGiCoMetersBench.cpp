@@ -111,52 +111,6 @@ private:
     sockaddr_in to_{};
 };
 
-// CPU seconds so far of the process's threads, by name; the main thread's
-// as "main", the unnamed ones as "unnamed".
-std::map<std::string, double> threadCPUSeconds() {
-    std::map<std::string, double> seconds;
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    const std::string self = std::to_string(::getpid());
-    std::string unnamed;
-    if (std::ifstream comm("/proc/self/comm"); comm) std::getline(comm, unnamed);
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string name = line.substr(open + 1, close - open - 1);
-        if (task.path().filename() == self) name = "main";
-        else if (name == unnamed) name = "unnamed";
-        // After the name: state, then fields 4 to 13, then user and system time.
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 13; ++i) rest >> field;
-        double user = 0, system = 0;
-        rest >> user >> system;
-        seconds[name] += (user + system) / tick;
-    }
-    return seconds;
-}
-
-// The larger threads' cores over the phase, most first.
-std::string threadCores(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
-                        double elapsed) {
-    std::vector<std::pair<double, std::string>> cores;
-    double rest = 0;
-    for (const auto& [name, seconds] : after) {
-        const auto was = before.find(name);
-        const double used = (seconds - (was == before.end() ? 0.0 : was->second)) / elapsed;
-        if (used >= 0.01) cores.emplace_back(used, name);
-        else rest += used;
-    }
-    std::sort(cores.rbegin(), cores.rend());
-    std::string text;
-    for (const auto& [used, name] : cores) text += fmt::format("{} {:.3f}, ", name, used);
-    return text + fmt::format("others {:.3f}", rest);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +210,7 @@ int main(int argc, char** argv) {
         const auto droppedBefore = dropped();
         const auto writtenBefore = writer ? writer->writtenVideoFrames() : 0;
         const double cpuBefore = bench::processCPUSeconds();
-        const auto threadsBefore = threadCPUSeconds();
+        const auto threadsBefore = bench::threadCPUSeconds();
         const auto begin = Clock::now();
         std::uint64_t bundles = 0;
         double console = 0;
@@ -269,10 +223,10 @@ int main(int argc, char** argv) {
             bench::runLoopUntil([&] { return meters.done(); }, std::chrono::seconds(seconds + 10));
             bundles = meters.sent();
             console = meters.cpuSeconds();
-            threadsAfter = threadCPUSeconds();
+            threadsAfter = bench::threadCPUSeconds();
         } else {
             bench::spinFor(std::chrono::seconds(seconds));
-            threadsAfter = threadCPUSeconds();
+            threadsAfter = bench::threadCPUSeconds();
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         struct Result {
@@ -288,7 +242,7 @@ int main(int argc, char** argv) {
                       std::int64_t((writer ? writer->writtenVideoFrames() : 0) - writtenBefore),
                       bundles,
                       console / elapsed,
-                      threadCores(threadsBefore, threadsAfter, elapsed)};
+                      bench::threadCores(threadsBefore, threadsAfter, elapsed)};
     };
     const auto feeds = coordinator->networkModel()->service<ConnectionWidgetFeeds>();
     // What the widgets of channels 1 and 128 show now: their levels move with the console.
