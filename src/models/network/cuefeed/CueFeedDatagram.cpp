@@ -198,10 +198,6 @@ bool Value::isObject() const {
     return json_ ? json_->is_object() : ValueAccess::type(*this) == simdjson::dom::element_type::OBJECT;
 }
 
-bool Value::isNull() const {
-    return json_ ? json_->is_null() : ValueAccess::type(*this) == simdjson::dom::element_type::NULL_VALUE;
-}
-
 void read(std::span<const std::uint8_t> bytes, const std::function<void(const Value&)>& use) {
     if (bytes.size() <= maxBytes) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -58,7 +58,6 @@ public:
     explicit Value(const stored::Json& json) : json_(&json) {}
 
     bool isObject() const;
-    bool isNull() const;
 
 private:
     friend struct ValueAccess;
