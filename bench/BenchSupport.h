@@ -1,25 +1,41 @@
 #pragma once
 
 // What the benchmark programs share: their numeric arguments, the process's
-// CPU time, and a main for Google Benchmark programs that need a Qt event
-// loop object.
+// CPU time, a main for Google Benchmark programs that need a Qt event loop
+// object, the event loop run until something holds, a paced peer on a
+// thread of its own and the main thread's lateness.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
+
+#include <fmt/format.h>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,6 +119,152 @@ inline double cpuWhileChildRuns(const char* self, const std::vector<std::string>
     const double before = processCPUSeconds();
     waitInEventLoop(spawnSelf(self, arguments));
     return processCPUSeconds() - before;
+}
+
+// The event loop as the application runs it, asleep until something happens
+// (a busy loop would count a core of its own), until done() holds, checked
+// every 10 ms, or the timeout.
+inline void runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done()) loop.exec();
+}
+
+inline void spinFor(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    runLoopUntil([&] { return timer.elapsed() >= duration.count(); }, duration + std::chrono::milliseconds(100));
+}
+
+inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    runLoopUntil(condition, timeout);
+    return condition();
+}
+
+// A peer on a thread of its own: send(i) for each item i that is due at the
+// rate (items a second), in slices of a millisecond, for the duration or
+// until destroyed. Its thread's CPU is kept, for a figure to leave it out.
+class PacedPeer {
+public:
+    PacedPeer(const char* name, std::uint64_t rate, std::chrono::milliseconds duration,
+              std::function<void(std::uint64_t)> send)
+        : send_(std::move(send)), thread_([this, name, rate, duration] { run(name, rate, duration); }) {}
+    ~PacedPeer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool done() const { return done_.load(); }
+    std::uint64_t sent() const { return sent_.load(); }
+    // Once done.
+    double cpuSeconds() const { return cpuSeconds_.load(); }
+
+private:
+    void run(const char* name, std::uint64_t rate, std::chrono::milliseconds duration) {
+        using namespace std::chrono;
+        pthread_setname_np(pthread_self(), name);
+        const auto begin = steady_clock::now();
+        auto next = begin;
+        std::uint64_t i = 0;
+        while (!stop_ && steady_clock::now() - begin < duration) {
+            next += milliseconds(1);
+            const std::uint64_t due = rate * std::uint64_t((next - begin) / microseconds(1)) / 1'000'000;
+            for (; i < due; ++i) send_(i);
+            sent_ = i;
+            std::this_thread::sleep_until(next);
+        }
+        timespec cpu{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        cpuSeconds_ = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+        done_ = true;
+    }
+
+    const std::function<void(std::uint64_t)> send_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<double> cpuSeconds_{0};
+    std::thread thread_;
+};
+
+// How late a 10 ms timer of the main thread runs, at worst.
+class Lateness {
+public:
+    Lateness() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            worst_ = std::max(worst_, now - last_ - std::chrono::milliseconds(10));
+            last_ = now;
+        });
+    }
+    void start() {
+        worst_ = {};
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    // With the wait for a tick still to come.
+    double worstMilliseconds() const {
+        const auto worst = std::max(worst_, std::chrono::steady_clock::now() - last_ - std::chrono::milliseconds(10));
+        return std::chrono::duration<double, std::milli>(worst).count();
+    }
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration worst_{};
+};
+
+// CPU seconds so far of the process's threads, by name; the main thread's
+// as "main", the unnamed ones as "unnamed".
+inline std::map<std::string, double> threadCPUSeconds() {
+    std::map<std::string, double> seconds;
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    const std::string self = std::to_string(::getpid());
+    std::string unnamed;
+    if (std::ifstream comm("/proc/self/comm"); comm) std::getline(comm, unnamed);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        if (task.path().filename() == self) name = "main";
+        else if (name == unnamed) name = "unnamed";
+        // After the name: state, then fields 4 to 13, then user and system time.
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 13; ++i) rest >> field;
+        double user = 0, system = 0;
+        rest >> user >> system;
+        seconds[name] += (user + system) / tick;
+    }
+    return seconds;
+}
+
+// The larger threads' cores over the phase, most first.
+inline std::string threadCores(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+                        double elapsed) {
+    std::vector<std::pair<double, std::string>> cores;
+    double rest = 0;
+    for (const auto& [name, seconds] : after) {
+        const auto was = before.find(name);
+        const double used = (seconds - (was == before.end() ? 0.0 : was->second)) / elapsed;
+        if (used >= 0.01) cores.emplace_back(used, name);
+        else rest += used;
+    }
+    std::sort(cores.rbegin(), cores.rend());
+    std::string text;
+    for (const auto& [used, name] : cores) text += fmt::format("{} {:.3f}, ", name, used);
+    return text + fmt::format("others {:.3f}", rest);
 }
 
 inline int runWithQt(int argc, char** argv) {

@@ -1,13 +1,14 @@
 // JSON cue-feed intake on the network: Absolute datagrams (a current cue with
 // its playbacks, a pending cue and input/output variables, each datagram a
 // new state) sent by a child process to the feed's multicast group at a
-// steady rate, read (a) by a bare loop that receives each with recvfrom,
-// parses it with nlohmann::json and reads it into the same values, and (b) by
-// the application's Absolute connection handler (socket, checked reader,
-// decode, state). The two sides alternate, three rounds each. Prints the
-// receiving process's CPU time per datagram and the ratio.
+// steady rate, read (a) by bare loops that receive each with recvfrom, parse
+// it with simdjson (the reference) or nlohmann::json and read it into the
+// same values, and (b) by the application's Absolute connection handler
+// (socket, checked reader, decode, state). The sides alternate, three rounds
+// each. Prints the receiving process's CPU time per datagram and the ratio
+// of the handler to each loop.
 // Run inside a network namespace (loopback with a multicast route):
-//   bench_CueFeedIntakeBench [rate per second] [seconds] [rounds]
+//   bench_CueFeedIntakeBench [rate per second] [seconds] [rounds] [sides: 0 all, 1 simdjson, 2 handler]
 #include "BenchSupport.h"
 #include "families/absolute/model/AbsoluteConnectionHandler.h"
 #include "foundation/MainQueue.h"
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -121,7 +123,47 @@ AbsoluteInfo plainDecode(const nlohmann::json& json) {
     return info;
 }
 
-Result bare(const char* self, int rate, int seconds) {
+// The same values again, with simdjson: a missing key or a wrong type throws
+// simdjson_error, as nlohmann's at() and get() throw theirs.
+QString plainText(simdjson::dom::element value) {
+    const std::string_view text = value.get_string();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+AbsoluteCue simdCue(simdjson::dom::element value) {
+    AbsoluteCue cue;
+    cue.number = plainText(value["number"]);
+    cue.label = plainText(value["label"]);
+    simdjson::dom::element playback;
+    if (!value["playback"].get(playback) && !playback.is_null()) {
+        AbsolutePlayback table;
+        for (const auto member : simdjson::dom::object(playback)) {
+            const auto state = AbsolutePlaybackInfo::stateFromText(std::string_view(member.value["state"]));
+            if (const auto number = AbsoluteMessages::playbackNumber(member.key))
+                table.playbacks.emplace_back(*number, AbsolutePlaybackInfo{state.value_or(AbsolutePlaybackInfo::State::stopped)});
+        }
+        cue.playback = std::move(table);
+    }
+    return cue;
+}
+AbsoluteInfo simdDecode(simdjson::dom::element json) {
+    AbsoluteInfo info;
+    info.absoluteMotionControl = plainText(json["absoluteMotionControl"]);
+    info.currentCue = simdCue(json["currentCue"]);
+    simdjson::dom::element pending;
+    if (!json["pendingCue"].get(pending) && !pending.is_null()) info.pendingCue = simdCue(pending);
+    simdjson::dom::element io;
+    if (!json["io"].get(io) && !io.is_null()) {
+        std::vector<AbsoluteIOVariable> variables;
+        for (const auto element : simdjson::dom::array(io))
+            variables.push_back({plainText(element["name"]), bool(element["enabled"])});
+        info.io = std::move(variables);
+    }
+    return info;
+}
+
+enum class Parser { nlohmann, simdjson };
+
+Result bare(const char* self, int rate, int seconds, Parser parser) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -141,18 +183,24 @@ Result bare(const char* self, int rate, int seconds) {
     std::atomic<std::uint64_t> received{0};
     AbsoluteInfo last;
     std::thread reader([&] {
-        std::vector<char> buffer(65536);
+        // simdjson reads up to its padding past the end.
+        std::vector<char> buffer(65536 + simdjson::SIMDJSON_PADDING);
+        simdjson::dom::parser simd;
         pollfd p{fd, POLLIN, 0};
         while (running.load()) {
             if (::poll(&p, 1, 100) <= 0) continue;
             sockaddr_in from{};
             socklen_t size = sizeof from;
             ssize_t n = 0;
-            while ((n = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size)) >= 0) {
+            while ((n = ::recvfrom(fd, buffer.data(), 65536, 0, reinterpret_cast<sockaddr*>(&from), &size)) >= 0) {
                 try {
-                    last = plainDecode(nlohmann::json::parse(buffer.data(), buffer.data() + n));
+                    if (parser == Parser::simdjson)
+                        last = simdDecode(simd.parse(buffer.data(), std::size_t(n), false));
+                    else
+                        last = plainDecode(nlohmann::json::parse(buffer.data(), buffer.data() + n));
                     received.fetch_add(1, std::memory_order_relaxed);
                 } catch (const nlohmann::json::exception&) {
+                } catch (const simdjson::simdjson_error&) {
                 }
             }
         }
@@ -190,18 +238,21 @@ int main(int argc, char** argv) {
     const int rate = argument(argc, argv, 1, 10000);
     const int seconds = argument(argc, argv, 2, 5);
     const int rounds = argument(argc, argv, 3, 3);
+    const int sides = argc > 4 ? std::atoi(argv[4]) : 0;
     const double sent = double(rate) * seconds;
     fmt::print("Absolute datagrams ({} bytes) at {}/s, {} s a side, {} rounds\n", datagram(1).size(), rate, seconds,
                rounds);
+    const auto perDatagram = [&](const Result& result) { return result.cpuSeconds / sent * 1e6; };
     for (int round = 1; round <= rounds; ++round) {
-        const auto reference = bare(argv[0], rate, seconds);
-        const auto handler = handlerSide(argv[0], rate, seconds);
-        const double referenceUs = reference.cpuSeconds / sent * 1e6;
-        const double handlerUs = handler.cpuSeconds / sent * 1e6;
-        fmt::print("round {}: bare recvfrom + nlohmann {:6.2f} us/datagram ({} read) | handler {:6.2f} us/datagram "
-                   "({} refused) | ratio {:.2f}\n",
-                   round, referenceUs, reference.datagrams, handlerUs, handler.datagrams,
-                   referenceUs > 0 ? handlerUs / referenceUs : 0);
+        Result simd, plain, handler;
+        if (sides == 0 || sides == 1) simd = bare(argv[0], rate, seconds, Parser::simdjson);
+        if (sides == 0) plain = bare(argv[0], rate, seconds, Parser::nlohmann);
+        if (sides == 0 || sides == 2) handler = handlerSide(argv[0], rate, seconds);
+        fmt::print("round {}: bare recvfrom + simdjson {:6.2f} us/datagram ({} read) | + nlohmann {:6.2f} us ({} read) "
+                   "| handler {:6.2f} us/datagram ({} refused) | ratio to simdjson {:.2f}, to nlohmann {:.2f}\n",
+                   round, perDatagram(simd), simd.datagrams, perDatagram(plain), plain.datagrams, perDatagram(handler),
+                   handler.datagrams, simd.cpuSeconds > 0 ? handler.cpuSeconds / simd.cpuSeconds : 0,
+                   plain.cpuSeconds > 0 ? handler.cpuSeconds / plain.cpuSeconds : 0);
     }
     return 0;
 }

@@ -86,127 +86,30 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
-// The event loop as the application runs it: asleep until something
-// happens (a busy loop would count a core of its own in both phases).
-void runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(10);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    check.start();
-    if (!done()) loop.exec();
-}
-
-void spinFor(std::chrono::milliseconds duration) {
-    QElapsedTimer timer;
-    timer.start();
-    runLoopUntil([&] { return timer.elapsed() >= duration.count(); }, duration + 100ms);
-}
-
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    runLoopUntil(condition, timeout);
-    return condition();
-}
-
-// 128 new fader levels in one bundle every 1/30 s.
+// 128 new fader levels in one bundle.
 class Meters {
 public:
-    Meters(std::uint16_t port, std::chrono::seconds duration) : thread_([this, port, duration] { run(port, duration); }) {}
-    ~Meters() {
-        stop_ = true;
-        thread_.join();
+    explicit Meters(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons(port);
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
-    bool done() const { return done_.load(); }
-    std::uint64_t bundles() const { return bundles_.load(); }
-    // The CPU the console's side took, once done.
-    double cpuSeconds() const { return cpuSeconds_.load(); }
+    ~Meters() { ::close(fd_); }
+    void send(std::uint64_t frame) {
+        OSCBundle bundle{OSCTimeTag::immediate(), {}};
+        for (int n = 1; n <= channels; ++n) {
+            const float level = float(-40.0 + 30.0 * std::sin(double(frame) * 0.2 + n));
+            bundle.elements.push_back(OSCPacket(OSCMessage{"/Input_Channels/" + std::to_string(n) + "/fader",
+                                                           {OSCArguments::float32(level)}}));
+        }
+        const auto datagram = encodeOSCPacket(OSCPacket(std::move(bundle)));
+        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+    }
 
 private:
-    void run(std::uint16_t port, std::chrono::seconds duration) {
-        pthread_setname_np(pthread_self(), "meters");
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const auto begin = Clock::now();
-        auto next = begin;
-        std::uint64_t frame = 0;
-        while (!stop_ && Clock::now() - begin < duration) {
-            OSCBundle bundle{OSCTimeTag::immediate(), {}};
-            for (int n = 1; n <= channels; ++n) {
-                const float level = float(-40.0 + 30.0 * std::sin(double(frame) * 0.2 + n));
-                bundle.elements.push_back(OSCPacket(OSCMessage{"/Input_Channels/" + std::to_string(n) + "/fader",
-                                                               {OSCArguments::float32(level)}}));
-            }
-            const auto datagram = encodeOSCPacket(OSCPacket(std::move(bundle)));
-            ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            bundles_ = ++frame;
-            next += std::chrono::microseconds(33'333);
-            std::this_thread::sleep_until(next);
-        }
-        ::close(fd);
-        timespec cpu{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        cpuSeconds_ = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
-        done_ = true;
-    }
-
-    std::atomic<double> cpuSeconds_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> bundles_{0};
-    std::thread thread_;
+    const int fd_;
+    sockaddr_in to_{};
 };
-
-// CPU seconds so far of the process's threads, by name; the main thread's
-// as "main", the unnamed ones as "unnamed".
-std::map<std::string, double> threadCPUSeconds() {
-    std::map<std::string, double> seconds;
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    const std::string self = std::to_string(::getpid());
-    std::string unnamed;
-    if (std::ifstream comm("/proc/self/comm"); comm) std::getline(comm, unnamed);
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string name = line.substr(open + 1, close - open - 1);
-        if (task.path().filename() == self) name = "main";
-        else if (name == unnamed) name = "unnamed";
-        // After the name: state, then fields 4 to 13, then user and system time.
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 13; ++i) rest >> field;
-        double user = 0, system = 0;
-        rest >> user >> system;
-        seconds[name] += (user + system) / tick;
-    }
-    return seconds;
-}
-
-// The larger threads' cores over the phase, most first.
-std::string threadCores(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
-                        double elapsed) {
-    std::vector<std::pair<double, std::string>> cores;
-    double rest = 0;
-    for (const auto& [name, seconds] : after) {
-        const auto was = before.find(name);
-        const double used = (seconds - (was == before.end() ? 0.0 : was->second)) / elapsed;
-        if (used >= 0.01) cores.emplace_back(used, name);
-        else rest += used;
-    }
-    std::sort(cores.rbegin(), cores.rend());
-    std::string text;
-    for (const auto& [used, name] : cores) text += fmt::format("{} {:.3f}, ", name, used);
-    return text + fmt::format("others {:.3f}", rest);
-}
 
 } // namespace
 
@@ -283,23 +186,23 @@ int main(int argc, char** argv) {
 
     coordinator->networkModel()->start();
     auto camera = std::make_unique<test::PacedCaptureSource>(model, 1920, 1080, /*withAudio=*/false);
-    if (!spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
+    if (!bench::spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
     coordinator->compositionModel()->start();
-    if (!spinUntil([&] { return digico->info().status() == ConnectionStatus::connected(); }, 10s)) {
+    if (!bench::spinUntil([&] { return digico->info().status() == ConnectionStatus::connected(); }, 10s)) {
         fmt::print(stderr, "the fake console did not answer (run inside a network namespace)\n");
         return 1;
     }
     model.toggleRecording(RecordActionSource::user);
-    if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
+    if (!bench::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
     // The camera's resolution brought its default composition: ours again.
     document->activateComposition(composition->id(), std::nullopt);
-    if (!spinUntil([&] { return coordinator->compositionModel()->handlerCount() >= widgets.size(); }, 10s)) {
+    if (!bench::spinUntil([&] { return coordinator->compositionModel()->handlerCount() >= widgets.size(); }, 10s)) {
         fmt::print(stderr, "the channel widgets were not installed\n");
         return 1;
     }
     coordinator->networkModel()->handlers(ConnectionKind::digico).front()->refreshWidgets();
     // Settled: the mirror is whole, the encoder's buffers are in place.
-    spinFor(5s);
+    bench::spinFor(5s);
     const auto writer = model.movieWriter();
     const auto dropped = [&] { return (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames(); };
 
@@ -307,20 +210,23 @@ int main(int argc, char** argv) {
         const auto droppedBefore = dropped();
         const auto writtenBefore = writer ? writer->writtenVideoFrames() : 0;
         const double cpuBefore = bench::processCPUSeconds();
-        const auto threadsBefore = threadCPUSeconds();
+        const auto threadsBefore = bench::threadCPUSeconds();
         const auto begin = Clock::now();
         std::uint64_t bundles = 0;
         double console = 0;
         std::map<std::string, double> threadsAfter;
         if (moving) {
-            Meters meters(receivePort, std::chrono::seconds(seconds));
-            runLoopUntil([&] { return meters.done(); }, std::chrono::seconds(seconds + 10));
-            bundles = meters.bundles();
+            Meters sender(receivePort);
+            // Every 1/30 s.
+            bench::PacedPeer meters("meters", 30, std::chrono::seconds(seconds),
+                                    [&](std::uint64_t frame) { sender.send(frame); });
+            bench::runLoopUntil([&] { return meters.done(); }, std::chrono::seconds(seconds + 10));
+            bundles = meters.sent();
             console = meters.cpuSeconds();
-            threadsAfter = threadCPUSeconds();
+            threadsAfter = bench::threadCPUSeconds();
         } else {
-            spinFor(std::chrono::seconds(seconds));
-            threadsAfter = threadCPUSeconds();
+            bench::spinFor(std::chrono::seconds(seconds));
+            threadsAfter = bench::threadCPUSeconds();
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         struct Result {
@@ -336,7 +242,7 @@ int main(int argc, char** argv) {
                       std::int64_t((writer ? writer->writtenVideoFrames() : 0) - writtenBefore),
                       bundles,
                       console / elapsed,
-                      threadCores(threadsBefore, threadsAfter, elapsed)};
+                      bench::threadCores(threadsBefore, threadsAfter, elapsed)};
     };
     const auto feeds = coordinator->networkModel()->service<ConnectionWidgetFeeds>();
     // What the widgets of channels 1 and 128 show now: their levels move with the console.
@@ -372,10 +278,10 @@ int main(int argc, char** argv) {
     }
 
     model.toggleRecording(RecordActionSource::user);
-    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
+    bench::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
     camera.reset();
     coordinator->stop(true);
-    spinFor(50ms);
+    bench::spinFor(50ms);
     coordinator.reset();
     return 0;
 }

@@ -58,99 +58,31 @@ public:
 
 std::int64_t residentBytes() { return ProcessMemory::residentBytes().value_or(0); }
 
-void spinFor(std::chrono::milliseconds duration) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Sends the flood in slices of a millisecond, at the given rate.
+// The i-th message of the flood: the show name (1 KB) and the show number in turn.
 class Flood {
 public:
-    Flood(int rate, std::chrono::seconds duration) : thread_([this, rate, duration] { run(rate, duration); }) {}
-    ~Flood() {
-        stop_ = true;
-        thread_.join();
+    Flood() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons(port);
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
-    bool done() const { return done_.load(); }
-    std::uint64_t sent() const { return sent_.load(); }
+    ~Flood() { ::close(fd_); }
+    void send(std::uint64_t i) {
+        const bool name = i % 2 == 0;
+        const std::int32_t number = std::int32_t(i % 999 + 1);
+        const auto datagram =
+            name ? encodeOSCPacket(OSCMessage{"/kestrin/showname/set", {OSCArguments::string(filler_ + std::to_string(i))}})
+                 : encodeOSCPacket(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::int32(number)}});
+        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+        if (!name) lastNumber_ = number;
+    }
     std::int32_t lastNumber() const { return lastNumber_.load(); }
 
 private:
-    void run(int rate, std::chrono::seconds duration) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const std::string filler(1000, 'n');
-        const auto begin = Clock::now();
-        auto next = begin;
-        std::uint64_t i = 0;
-        while (!stop_ && Clock::now() - begin < duration) {
-            next += 1ms;
-            const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
-            for (; i < due; ++i) {
-                const bool name = i % 2 == 0;
-                const std::int32_t number = std::int32_t(i % 999 + 1);
-                const auto datagram =
-                    name ? encodeOSCPacket(OSCMessage{"/kestrin/showname/set",
-                                                      {OSCArguments::string(filler + std::to_string(i))}})
-                         : encodeOSCPacket(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::int32(number)}});
-                ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-                if (!name) lastNumber_ = number;
-            }
-            sent_ = i;
-            std::this_thread::sleep_until(next);
-        }
-        ::close(fd);
-        done_ = true;
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> sent_{0};
+    const int fd_;
+    sockaddr_in to_{};
+    const std::string filler_ = std::string(1000, 'n');
     std::atomic<std::int32_t> lastNumber_{0};
-    std::thread thread_;
-};
-
-// How late a 10 ms timer of the main thread runs, at worst.
-class Lateness {
-public:
-    Lateness() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            worst_ = std::max(worst_, now - last_ - 10ms);
-            last_ = now;
-        });
-    }
-    void start() {
-        worst_ = {};
-        last_ = Clock::now();
-        timer_.start();
-    }
-    // With the wait for a tick still to come.
-    double worstMilliseconds() const {
-        const auto worst = std::max(worst_, Clock::now() - last_ - 10ms);
-        return std::chrono::duration<double, std::milli>(worst).count();
-    }
-
-private:
-    QTimer timer_;
-    Clock::time_point last_;
-    Clock::duration worst_{};
 };
 
 } // namespace
@@ -181,16 +113,16 @@ int main(int argc, char** argv) {
     source->setEnabled(true);
     document->setActionsConnections({source});
     coordinator->networkModel()->start();
-    if (!spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 5s)) {
+    if (!bench::spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 5s)) {
         fmt::print(stderr, "the OSC actions source did not listen (run inside a network namespace)\n");
         return 1;
     }
     auto camera = std::make_unique<test::PacedCaptureSource>(model, 1920, 1080, /*withAudio=*/false);
-    if (!spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
+    if (!bench::spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
     model.toggleRecording(RecordActionSource::user);
-    if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
+    if (!bench::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
     // Settled: the encoder, the compositor's and the preview's buffers are in place.
-    spinFor(3s);
+    bench::spinFor(3s);
     const auto writer = model.movieWriter();
     const auto dropped = [&] { return (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames(); };
     const auto droppedBefore = dropped();
@@ -198,25 +130,30 @@ int main(int argc, char** argv) {
     const std::int64_t before = residentBytes();
     const double cpuBefore = bench::processCPUSeconds();
 
-    Lateness lateness;
+    bench::Lateness lateness;
     lateness.start();
     std::int64_t peak = before;
     {
-        Flood flood(rate, std::chrono::seconds(seconds));
+        Flood sender;
+        bench::PacedPeer flood("flood", std::uint64_t(rate), std::chrono::seconds(seconds),
+                               [&](std::uint64_t i) { sender.send(i); });
         QElapsedTimer sample;
         sample.start();
-        while (!flood.done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (sample.elapsed() >= 250) {
-                peak = std::max(peak, residentBytes());
-                sample.restart();
-            }
-        }
+        bench::runLoopUntil(
+            [&] {
+                if (sample.elapsed() >= 250) {
+                    peak = std::max(peak, residentBytes());
+                    sample.restart();
+                }
+                return flood.done();
+            },
+            std::chrono::seconds(seconds + 10));
         const double worstDuring = lateness.worstMilliseconds();
         const std::int64_t atEnd = residentBytes();
-        const double cpu = bench::processCPUSeconds() - cpuBefore;
+        // The flood's own thread stands for the peer: left out.
+        const double cpu = bench::processCPUSeconds() - cpuBefore - flood.cpuSeconds();
         // What is left to do is done within a moment; then memory is back.
-        spinFor(2s);
+        bench::spinFor(2s);
         const auto& processor = coordinator->oscActionsProcessor();
         fmt::print("OSC actions flood, {} messages a second for {} s during a 1080p30 recording: {} sent, {} taken by "
                    "the processor, {} dropped before the main thread\n",
@@ -231,13 +168,13 @@ int main(int argc, char** argv) {
         fmt::print("recording: {} frames written during the flood, {} dropped (goal 0); show number now {} (last "
                    "sent {})\n",
                    (writer ? writer->writtenVideoFrames() : 0) - writtenBefore, dropped() - droppedBefore,
-                   document->recording().showNumber, flood.lastNumber());
+                   document->recording().showNumber, sender.lastNumber());
     }
     model.toggleRecording(RecordActionSource::user);
-    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
+    bench::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
     camera.reset();
     coordinator->stop(true);
-    spinFor(50ms);
+    bench::spinFor(50ms);
     coordinator.reset();
     return 0;
 }

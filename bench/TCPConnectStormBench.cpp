@@ -45,83 +45,16 @@ namespace {
 
 constexpr std::uint16_t port = 39372;
 
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+// Connects and closes at once.
+void connectAndClose(std::uint64_t, std::atomic<std::uint64_t>& made) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) ++made;
+    ::close(fd);
 }
-
-// Connects and closes at the given rate, in slices of a millisecond.
-class Storm {
-public:
-    Storm(int rate, std::chrono::seconds duration) : thread_([this, rate, duration] { run(rate, duration); }) {}
-    ~Storm() {
-        stop_ = true;
-        thread_.join();
-    }
-    bool done() const { return done_.load(); }
-    std::uint64_t made() const { return made_.load(); }
-
-private:
-    void run(int rate, std::chrono::seconds duration) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const auto begin = Clock::now();
-        auto next = begin;
-        std::uint64_t i = 0;
-        while (!stop_ && Clock::now() - begin < duration) {
-            next += 1ms;
-            const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
-            for (; i < due; ++i) {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) ++made_;
-                ::close(fd);
-            }
-            std::this_thread::sleep_until(next);
-        }
-        done_ = true;
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> made_{0};
-    std::thread thread_;
-};
-
-// How late a 10 ms timer of the main thread runs, at worst.
-class Lateness {
-public:
-    Lateness() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            worst_ = std::max(worst_, now - last_ - 10ms);
-            last_ = now;
-        });
-    }
-    void start() {
-        worst_ = {};
-        last_ = Clock::now();
-        timer_.start();
-    }
-    double worstMilliseconds() const {
-        const auto worst = std::max(worst_, Clock::now() - last_ - 10ms);
-        return std::chrono::duration<double, std::milli>(worst).count();
-    }
-
-private:
-    QTimer timer_;
-    Clock::time_point last_;
-    Clock::duration worst_{};
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +77,7 @@ int main(int argc, char** argv) {
     connection->setEnabled(true);
     coordinator->portableSettings()->setConnections({EquatableConnection{connection}});
     coordinator->networkModel()->start();
-    if (!spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 5s)) {
+    if (!bench::spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 5s)) {
         fmt::print(stderr, "the custom OSC server did not listen (run inside a network namespace)\n");
         return 1;
     }
@@ -152,21 +85,24 @@ int main(int argc, char** argv) {
     InspectorEventsView view(events);
     view.resize(320, 800);
     view.show();
-    spinUntil([] { return false; }, 500ms);
+    bench::spinUntil([] { return false; }, 500ms);
     int notified = 0;
     QObject::connect(&events, &EventStore::eventsChanged, &events, [&] { ++notified; });
 
-    Lateness lateness;
+    bench::Lateness lateness;
     lateness.start();
     const double cpuBefore = bench::processCPUSeconds();
     {
-        Storm storm(rate, std::chrono::seconds(seconds));
-        while (!storm.done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::atomic<std::uint64_t> made{0};
+        bench::PacedPeer storm("storm", std::uint64_t(rate), std::chrono::seconds(seconds),
+                               [&](std::uint64_t i) { connectAndClose(i, made); });
+        bench::runLoopUntil([&] { return storm.done(); }, std::chrono::seconds(seconds + 10));
         const double worstDuring = lateness.worstMilliseconds();
-        const double cpu = bench::processCPUSeconds() - cpuBefore;
+        // The storm's own thread stands for the peer: left out.
+        const double cpu = bench::processCPUSeconds() - cpuBefore - storm.cpuSeconds();
         const int notifiedDuring = notified;
-        spinUntil([] { return false; }, 3s);
-        fmt::print("TCP connect storm, {} connections a second for {} s: {} made\n", rate, seconds, storm.made());
+        bench::spinUntil([] { return false; }, 3s);
+        fmt::print("TCP connect storm, {} connections a second for {} s: {} made\n", rate, seconds, made.load());
         fmt::print("main thread: at worst {:.1f} ms late during the storm, {:.1f} ms with the 3 s after it (goal at "
                    "most 100 ms); process CPU {:.2f} cores\n",
                    worstDuring, lateness.worstMilliseconds(), cpu / seconds);
@@ -174,7 +110,7 @@ int main(int argc, char** argv) {
                    events.events().size(), notifiedDuring, double(notifiedDuring) / seconds);
     }
     coordinator->stop(true);
-    spinUntil([] { return false; }, 50ms);
+    bench::spinUntil([] { return false; }, 50ms);
     coordinator.reset();
     return 0;
 }

@@ -1,6 +1,9 @@
 // The linear-timecode decoder against libltc's on the same signals with white
 // noise from -3 to 20 dB SNR: frames read correctly, wrong timecodes, and the
-// audio seconds each decodes per second of CPU.
+// audio seconds each decodes per second of CPU. A wrong timecode from the
+// decoder fails its run. For pairs in turn, several rounds:
+//   bench_TamselDecoderBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                            --benchmark_report_aggregates_only=true
 #include "tamsel/ManualFreewheelScheduler.h"
 #include "tamsel/Tamsel.h"
 
@@ -133,6 +136,7 @@ void BM_Tamsel(benchmark::State& state) {
         ++runs;
     }
     report(state, tally, runs);
+    if (tally.wrong > 0) state.SkipWithError("the decoder read a wrong timecode");
 }
 
 void BM_Libltc(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Position and level intake on the network: PosiStageNet at 1,000 trackers
 // x 60 Hz (25 datagrams a frame) and sACN at 100 universes x 44 Hz, sent by
-// a child process over loopback, read (a) by a bare recvfrom loop that only
-// counts, and (b) by the application's handlers (PSN: socket, chunk reader,
+// a child process over loopback, read (a) by a bare recvfrom loop that parses
+// them (the trackers into a table by number, the levels into a table by
+// universe), and (b) by the application's handlers (PSN: socket, chunk reader,
 // tracked-point store and its publication to the main thread; sACN: one
 // receiver per universe on shared sockets, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
@@ -14,7 +15,9 @@
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
+#include "families/psn/model/PSNMessages.h"
 #include "families/sacn/model/SACNConnectionHandler.h"
+#include "models/network/sacn/SACNPacketReader.h"
 #include "models/network/services/SACNPackets.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -109,7 +113,9 @@ Result measure(const char* self, const std::string& kind, int seconds, Count cou
 }
 
 // A bare loop: one socket on the PSN port, or for sACN sockets of 20 groups
-// each (the system's limit per socket), read as they become ready.
+// each (the system's limit per socket), read as they become ready, each
+// datagram parsed: the trackers into a table by number, the levels into one
+// by universe.
 Result bare(const char* self, const std::string& kind, int seconds) {
     const int groupsPerSocket = 20;
     const int socketCount = kind == "psn" ? 1 : (universes + groupsPerSocket - 1) / groupsPerSocket;
@@ -137,6 +143,9 @@ Result bare(const char* self, const std::string& kind, int seconds) {
     }
     std::atomic<bool> running{true};
     std::atomic<std::uint64_t> received{0};
+    std::vector<NumberedCoordinates> points(psnTrackers);
+    std::vector<std::array<std::uint8_t, 512>> levels(universes + 1);
+    const bool psnKind = kind == "psn";
     std::thread reader([&] {
         std::vector<std::uint8_t> buffer(65536);
         while (running.load()) {
@@ -145,8 +154,25 @@ Result bare(const char* self, const std::string& kind, int seconds) {
                 if (!(p.revents & POLLIN)) continue;
                 sockaddr_in from{};
                 socklen_t size = sizeof from;
-                while (::recvfrom(p.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size) >= 0)
-                    received.fetch_add(1);
+                ssize_t n = 0;
+                while ((n = ::recvfrom(p.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size)) >= 0) {
+                    const std::span<const std::uint8_t> datagram(buffer.data(), std::size_t(n));
+                    if (psnKind) {
+                        const auto located = psn::locatePacket(datagram);
+                        const auto* list = std::get_if<psn::TrackerList>(&located);
+                        if (!list) continue;
+                        psn::readTrackers(datagram, *list, AutoPoint::SourcePositionUnits::meters,
+                                          AutoPoint::SourceRotationUnits::radians, [&](const NumberedCoordinates& point) {
+                                              if (point.number < points.size()) points[point.number] = point;
+                                          });
+                    } else {
+                        const auto read = sacn::readDataPacket(datagram);
+                        const auto* packet = std::get_if<sacn::DataPacketView>(&read);
+                        if (!packet || packet->universe > universes) continue;
+                        std::memcpy(levels[packet->universe].data(), packet->slots.data(), packet->slots.size());
+                    }
+                    received.fetch_add(1, std::memory_order_relaxed);
+                }
             }
         }
     });
@@ -261,7 +287,7 @@ Result sacnHandlers(const char* self, int seconds) {
 }
 
 void print(const char* name, const Result& bareLoop, const Result& handlers, const char* what) {
-    fmt::print("{:<5} bare recvfrom {:7.2f} ms CPU/s ({} datagrams) | handlers {:7.2f} ms CPU/s ({} {}) | ratio {:.2f}\n",
+    fmt::print("{:<5} bare recvfrom + parse {:7.2f} ms CPU/s ({} datagrams) | handlers {:7.2f} ms CPU/s ({} {}) | ratio {:.2f}\n",
                name, bareLoop.cpuPerSecond * 1000, bareLoop.datagrams, handlers.cpuPerSecond * 1000,
                handlers.datagrams, what, bareLoop.cpuPerSecond > 0 ? handlers.cpuPerSecond / bareLoop.cpuPerSecond : 0);
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tamsel {
 
@@ -101,6 +106,16 @@ std::vector<float> extractChannelSamples(const AudioBufferFormat& format,
     const int shiftRight = 32 - format.bitsPerChannel;
     const float scale = 1.0f / static_cast<float>(std::uint64_t{1} << (format.bitsPerChannel - 1));
     std::vector<float> samples(frames);
+    if (format.isFloat && !format.isBigEndian && sampleBytes == 4 && format.bitsPerChannel == 32) {
+        // The usual case, a 32-bit float in the machine's order: copied as it stands.
+        static_assert(std::endian::native == std::endian::little);
+        if (stride == 4) {
+            std::memcpy(samples.data(), bytes + start, frames * 4);
+        } else {
+            for (std::size_t i = 0; i < frames; ++i) std::memcpy(&samples[i], bytes + start + i * stride, 4);
+        }
+        return samples;
+    }
     for (std::size_t i = 0; i < frames; ++i) {
         const unsigned char* sample = bytes + start + i * stride;
         std::uint32_t word = 0;
@@ -135,10 +150,30 @@ std::vector<float> AudioGate::gate(std::vector<float> samples) {
     // A non-finite sample is a broken sample, not a loud one: as the peak it
     // would shut the gate until the next reset.
     float peak = 0;
-    for (float& sample : samples) {
-        if (!std::isfinite(sample)) {
-            sample = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    {
+        // Four at a time: the exponent of an infinity or a NaN is all ones.
+        const __m128i exponent = _mm_set1_epi32(0x7f800000);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 peaks = _mm_setzero_ps();
+        for (; i + 4 <= samples.size(); i += 4) {
+            const __m128 four = _mm_loadu_ps(samples.data() + i);
+            const __m128 broken =
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(four), exponent), exponent));
+            const __m128 kept = _mm_andnot_ps(broken, four);
+            _mm_storeu_ps(samples.data() + i, kept);
+            peaks = _mm_max_ps(_mm_and_ps(kept, magnitude), peaks);
         }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, peaks);
+        for (const float lane : lanes) peak = std::max(peak, lane);
+    }
+#endif
+    for (; i < samples.size(); ++i) {
+        float& sample = samples[i];
+        const bool finite = (std::bit_cast<std::uint32_t>(sample) & 0x7f800000u) != 0x7f800000u;
+        sample = finite ? sample : 0.0f;
         peak = std::max(peak, std::fabs(sample));
     }
     float maximum = maximumAbsoluteObservedAmplitude();
@@ -147,10 +182,20 @@ std::vector<float> AudioGate::gate(std::vector<float> samples) {
         setMaximumAbsoluteObservedAmplitude(maximum);
     }
     const float threshold = maximum * std::pow(10.0f, gateValueInDecibels() / 20.0f);
-    for (float& sample : samples) {
-        if (std::fabs(sample) < threshold) {
-            sample = 0;
+    i = 0;
+#if defined(__SSE2__)
+    {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 limit = _mm_set1_ps(threshold);
+        for (; i + 4 <= samples.size(); i += 4) {
+            const __m128 four = _mm_loadu_ps(samples.data() + i);
+            const __m128 quiet = _mm_cmplt_ps(_mm_and_ps(four, magnitude), limit);
+            _mm_storeu_ps(samples.data() + i, _mm_andnot_ps(quiet, four));
         }
+    }
+#endif
+    for (; i < samples.size(); ++i) {
+        samples[i] = std::fabs(samples[i]) < threshold ? 0.0f : samples[i];
     }
     return samples;
 }

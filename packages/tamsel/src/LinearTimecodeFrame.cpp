@@ -249,21 +249,22 @@ LinearTimecodeFrame LinearTimecodeFrame::fromBits(std::span<const BiphaseAudioDe
     return frame;
 }
 
-std::optional<std::size_t> indexOfSyncWord(std::span<const Bit> bits) {
-    if (bits.size() <= 64) {
+std::optional<std::size_t> indexOfSyncWord(std::span<const Bit> bits, std::size_t from) {
+    const std::size_t first = std::max<std::size_t>(64, from);
+    if (bits.size() <= first) {
         return std::nullopt;
     }
     const auto& word = syncWord();
-    auto rest = bits.subspan(64);
+    auto rest = bits.subspan(first);
     auto found = std::search(rest.begin(), rest.end(), word.begin(), word.end());
     if (found == rest.end()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(found - rest.begin()) + 64;
+    return static_cast<std::size_t>(found - rest.begin()) + first;
 }
 
-std::optional<FoundFrame> findFrame(std::span<const Bit> bits) {
-    auto sync = indexOfSyncWord(bits);
+std::optional<FoundFrame> findFrame(std::span<const Bit> bits, std::size_t from) {
+    auto sync = indexOfSyncWord(bits, from);
     if (!sync) {
         return std::nullopt;
     }

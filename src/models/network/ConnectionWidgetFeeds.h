@@ -4,6 +4,11 @@
 
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,6 +33,40 @@ public:
     // On that queue only: the installed handlers bound to the connection with
     // this id, in no particular order.
     virtual std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const = 0;
+};
+
+// A connection's turns on the widget queue, at most one a frame: a source
+// sending faster than the picture changes costs a widget update (and a
+// redraw) per frame, not per packet. A turn reads the values at their
+// latest when it runs, so the last one is never lost and waits a frame at
+// most. Any thread.
+class WidgetTurnPacing {
+public:
+    // A frame at 60 Hz, the fastest the program draws.
+    static constexpr std::chrono::steady_clock::duration interval = std::chrono::microseconds(16'667);
+
+    // How long a turn posted now waits: the rest of a frame since the last one began.
+    std::chrono::steady_clock::duration delay() const {
+        const auto next = std::chrono::steady_clock::time_point(
+                              std::chrono::steady_clock::duration(lastTurn_.load(std::memory_order_relaxed))) +
+                          interval;
+        const auto now = std::chrono::steady_clock::now();
+        return next > now ? next - now : std::chrono::steady_clock::duration::zero();
+    }
+    // On the widget queue, as a turn begins.
+    void turnBegins() {
+        lastTurn_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    }
+    // Posts work on the queue after delay().
+    static void post(SerialQueue& queue, std::chrono::steady_clock::duration wait, std::function<void()> work) {
+        if (wait > std::chrono::steady_clock::duration::zero())
+            queue.asyncAfter(wait, std::move(work));
+        else
+            queue.async(std::move(work));
+    }
+
+private:
+    std::atomic<std::int64_t> lastTurn_{std::numeric_limits<std::int64_t>::min() / 2};
 };
 
 } // namespace kestrin

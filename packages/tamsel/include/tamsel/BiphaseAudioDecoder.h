@@ -3,6 +3,7 @@
 // more in the middle of a cell that carries a one.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,8 @@ struct BiphaseAudioError {
 // Min-max scaling into lower ... upper; all-equal samples give NaN.
 std::vector<float> normalised(std::span<const float> samples, float lower, float upper);
 
+class Phases;
+
 // One pass over a backlog of gated samples; built, decoded once, discarded.
 class BiphaseAudioDecoder {
 public:
@@ -34,6 +37,7 @@ public:
     // the samples per cell an earlier pass settled (0 for none), taken when
     // these samples alone do not settle it.
     explicit BiphaseAudioDecoder(std::span<const float> samples, std::uint64_t knownBitPeriod = 0);
+    ~BiphaseAudioDecoder();
 
     Result decode();
 
@@ -50,8 +54,11 @@ public:
     std::optional<std::uint64_t> settledPeriod() const { return settledPeriod_; }
 
 private:
+    static std::uint64_t estimatedPeriod(const Phases& phases);
+    static std::optional<std::uint64_t> settledPeriodOf(const Phases& phases);
+
     std::vector<float> buffer_;
-    int currentIndex_ = 0;
+    std::unique_ptr<const Phases> phases_; // buffer_'s, read once
     int lastIndexOfPhaseChange_ = 0;
     float previousSample_;
     std::uint64_t durationToMiddleOfPhase_ = 0;

@@ -99,15 +99,17 @@ struct SMPTEError {
     friend bool operator==(const SMPTEError&, const SMPTEError&) = default;
 };
 
-// The first sync word at or after bit 64, as its index plus 64.
-std::optional<std::size_t> indexOfSyncWord(std::span<const BiphaseAudioDecoder::Bit> bits);
+// The first sync word at or after bit 64, as its index plus 64. With from:
+// the caller knows none begins before it, and the search starts there.
+std::optional<std::size_t> indexOfSyncWord(std::span<const BiphaseAudioDecoder::Bit> bits, std::size_t from = 0);
 
 struct FoundFrame {
     LinearTimecodeFrame frame;
     std::size_t endIndex = 0; // one past the frame's last bit
 };
 // Throws SMPTEError when the bits around the sync word do not read as a frame.
-std::optional<FoundFrame> findFrame(std::span<const BiphaseAudioDecoder::Bit> bits);
+// from: as for indexOfSyncWord.
+std::optional<FoundFrame> findFrame(std::span<const BiphaseAudioDecoder::Bit> bits, std::size_t from = 0);
 
 // What the decoder needs of a frame-rate type. By default the type itself
 // provides `Rate(std::uint8_t framesPerSecond, bool dropFrame)`, `rateCode()`,

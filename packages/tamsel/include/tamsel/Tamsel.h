@@ -153,6 +153,7 @@ public:
             std::lock_guard lock(tamselLock_);
             rawValuesBuffer_.clear();
             bitsBuffer_.clear();
+            syncSearchedTo_ = 0;
             bitPeriod_ = 0;
             lastRead_.reset();
         }
@@ -168,8 +169,8 @@ private:
         int channel;
         {
             std::lock_guard lock(tamselLock_);
-            detail::dropLeading(bitsBuffer_, static_cast<std::int64_t>(bitsBuffer_.size()) > NumBitsToKeepInBuffer
-                                                 ? NumBitsToKeepInBuffer / 2 : 0);
+            dropLeadingBits(static_cast<std::int64_t>(bitsBuffer_.size()) > NumBitsToKeepInBuffer
+                                ? NumBitsToKeepInBuffer / 2 : 0);
             if (static_cast<std::int64_t>(rawValuesBuffer_.size()) > NumRawValuesToKeepInBuffer) {
                 // A backlog of one level is all silence: nothing of it can still become a bit.
                 detail::dropLeading(rawValuesBuffer_, detail::isConstant(rawValuesBuffer_)
@@ -226,15 +227,17 @@ private:
         {
             std::lock_guard lock(tamselLock_);
             try {
-                found = findFrame(bitsBuffer_);
+                found = findFrame(bitsBuffer_, syncSearchedTo_);
             } catch (const SMPTEError& error) {
                 lastFrameEndIndex_ = badFrameEnd(bitsBuffer_);
                 throw;
             }
             if (!found) {
+                // No sync word begins where its 16 bits do not all fit yet.
+                syncSearchedTo_ = bitsBuffer_.size() >= 15 ? bitsBuffer_.size() - 15 : 0;
                 return std::nullopt;
             }
-            detail::dropLeading(bitsBuffer_, static_cast<std::int64_t>(found->endIndex));
+            dropLeadingBits(static_cast<std::int64_t>(found->endIndex));
             bitsAfterFrame = bitsBuffer_.size();
             samplesWaiting = rawValuesBuffer_.size();
             const bool vouched = lastRead_ && detail::follows(*lastRead_, found->frame);
@@ -276,6 +279,16 @@ private:
         return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
     }
 
+    // Under the lock: the first n bits go, and what is known of the rest moves with it.
+    void dropLeadingBits(std::int64_t n) {
+        if (n <= 0) {
+            return;
+        }
+        detail::dropLeading(bitsBuffer_, n);
+        const auto dropped = static_cast<std::size_t>(n);
+        syncSearchedTo_ = syncSearchedTo_ > dropped ? syncSearchedTo_ - dropped : 0;
+    }
+
     // The end of the frame whose bits failed to read: the bit after the first sync word.
     static std::size_t badFrameEnd(const std::vector<BiphaseAudioDecoder::Bit>& bits) {
         auto sync = indexOfSyncWord(bits);
@@ -287,6 +300,7 @@ private:
             std::lock_guard lock(tamselLock_);
             detail::trimAfterError(bitsBuffer_, *smpte, lastFrameEndIndex_);
             lastFrameEndIndex_ = 0;
+            syncSearchedTo_ = 0;
         }
         if (auto target = delegate()) {
             target->receiveDecodeError(error);
@@ -306,6 +320,9 @@ private:
     AudioGate gate_;
     std::vector<float> rawValuesBuffer_;
     std::vector<BiphaseAudioDecoder::Bit> bitsBuffer_;
+    // No sync word begins between bit 64 and this one of bitsBuffer_: a
+    // backlog of noise is searched once, not again with every buffer.
+    std::size_t syncSearchedTo_ = 0;
     // Samples per bit cell the last backlog that showed both kinds of run settled; 0 before one.
     std::uint64_t bitPeriod_ = 0;
     std::size_t lastFrameEndIndex_ = 0;

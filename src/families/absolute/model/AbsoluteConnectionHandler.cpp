@@ -24,7 +24,7 @@ AbsoluteConnectionHandler::State AbsoluteConnectionHandler::state() const {
     return state_;
 }
 
-void AbsoluteConnectionHandler::applyDatagram(const stored::Json& json) {
+void AbsoluteConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
     // Throws before anything is kept.
     const auto info = AbsoluteMessages::decode(json);
     {

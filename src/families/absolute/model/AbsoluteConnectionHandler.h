@@ -48,7 +48,7 @@ public:
                               std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
 protected:
-    void applyDatagram(const stored::Json& json) override;
+    void applyDatagram(const CueFeedDatagram::Value& json) override;
     void finishBurst() override;
 
 private:

@@ -13,13 +13,13 @@ using CueFeedDatagram::requiredText;
 
 namespace {
 
-AbsolutePlayback decodePlaybacks(const stored::Json& value) {
+AbsolutePlayback decodePlaybacks(const CueFeedDatagram::Value& value) {
     AbsolutePlayback table;
-    for (const auto& [name, member] : stored::toObject(value, "playback").items()) {
+    for (const auto& [name, member] : CueFeedDatagram::members(CueFeedDatagram::toObject(value, "playback"))) {
         // The value is read before the name: a skipped member must still be
         // a playback object.
-        stored::toObject(member, "playback");
-        const auto state = stored::toString(required(member, "state"), "state");
+        CueFeedDatagram::toObject(member, "playback");
+        const auto state = CueFeedDatagram::toString(required(member, "state"), "state");
         const AbsolutePlaybackInfo info{AbsolutePlaybackInfo::stateFromText(state).value_or(
             AbsolutePlaybackInfo::State::stopped)};
         const auto number = AbsoluteMessages::playbackNumber(name);
@@ -34,12 +34,12 @@ AbsolutePlayback decodePlaybacks(const stored::Json& value) {
     return table;
 }
 
-AbsoluteCue decodeCue(const stored::Json& value, const char* key) {
-    stored::toObject(value, key);
+AbsoluteCue decodeCue(const CueFeedDatagram::Value& value, const char* key) {
+    CueFeedDatagram::toObject(value, key);
     AbsoluteCue cue;
     cue.number = requiredText(value, "number");
     cue.label = requiredText(value, "label");
-    if (const auto* playback = stored::find(value, "playback", true)) cue.playback = decodePlaybacks(*playback);
+    if (const auto playback = CueFeedDatagram::find(value, "playback")) cue.playback = decodePlaybacks(*playback);
     return cue;
 }
 
@@ -119,17 +119,17 @@ std::optional<std::int64_t> playbackNumber(std::string_view name) {
     return value;
 }
 
-AbsoluteInfo decode(const stored::Json& json) {
-    stored::toObject(json, "datagram");
+AbsoluteInfo decode(const CueFeedDatagram::Value& json) {
+    CueFeedDatagram::toObject(json, "datagram");
     AbsoluteInfo info;
     info.absoluteMotionControl = requiredText(json, "absoluteMotionControl");
     info.currentCue = decodeCue(required(json, "currentCue"), "currentCue");
-    if (const auto* pending = stored::find(json, "pendingCue", true)) info.pendingCue = decodeCue(*pending, "pendingCue");
-    if (const auto* io = stored::find(json, "io", true)) {
+    if (const auto pending = CueFeedDatagram::find(json, "pendingCue")) info.pendingCue = decodeCue(*pending, "pendingCue");
+    if (const auto io = CueFeedDatagram::find(json, "io")) {
         std::vector<AbsoluteIOVariable> variables;
-        for (const auto& element : stored::toArray(*io, "io")) {
-            stored::toObject(element, "io");
-            variables.push_back({requiredText(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
+        for (const auto& element : CueFeedDatagram::elements(CueFeedDatagram::toArray(*io, "io"))) {
+            CueFeedDatagram::toObject(element, "io");
+            variables.push_back({requiredText(element, "name"), CueFeedDatagram::toBool(required(element, "enabled"), "enabled")});
         }
         info.io = std::move(variables);
     }
@@ -137,7 +137,7 @@ AbsoluteInfo decode(const stored::Json& json) {
 }
 
 AbsoluteInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
+    return CueFeedDatagram::decodeWith(bytes, [](const CueFeedDatagram::Value& json) { return decode(json); });
 }
 
 } // namespace AbsoluteMessages

@@ -14,6 +14,10 @@
 
 namespace kestrin {
 
+namespace CueFeedDatagram {
+class Value;
+}
+
 // When a playback was first seen running; a monotonic clock, so that a step
 // of the wall clock never bends an elapsed time.
 using AbsoluteTime = std::chrono::steady_clock::time_point;
@@ -103,7 +107,7 @@ std::optional<std::int64_t> playbackNumber(std::string_view name);
 
 // Reads a parsed datagram. Throws StoredValueError naming the member when a
 // required member is missing, null or of another type; nothing is partial.
-AbsoluteInfo decode(const stored::Json& json);
+AbsoluteInfo decode(const CueFeedDatagram::Value& json);
 
 // Parses and reads the bytes of one datagram under the cue feeds' size and
 // depth limits (CueFeedDatagram); throws StoredValueError (or its

@@ -53,7 +53,7 @@ void EmtechConnectionHandler::setObservedCueStates(const EmtechObservedStates& s
     });
 }
 
-void EmtechConnectionHandler::applyDatagram(const stored::Json& json) {
+void EmtechConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
     // Throws before anything is kept.
     const auto info = EmtechMessages::decode(json);
     {

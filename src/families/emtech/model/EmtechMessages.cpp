@@ -14,29 +14,29 @@ std::optional<QString> EmtechPlayback::playerNumberText(std::int64_t player) {
 
 namespace EmtechMessages {
 
-EmtechInfo decode(const stored::Json& json) {
-    stored::toObject(json, "datagram");
+EmtechInfo decode(const CueFeedDatagram::Value& json) {
+    CueFeedDatagram::toObject(json, "datagram");
     EmtechInfo info;
     info.empireTechnicalFabricationConsole = requiredText(json, "empireTechnicalFabricationConsole");
-    for (const auto& element : stored::toArray(required(json, "playbacks"), "playbacks")) {
-        stored::toObject(element, "playbacks");
+    for (const auto& element : CueFeedDatagram::elements(CueFeedDatagram::toArray(required(json, "playbacks"), "playbacks"))) {
+        CueFeedDatagram::toObject(element, "playbacks");
         EmtechPlayback playback;
-        playback.id = stored::toInteger(required(element, "ID"), "ID", INT64_MIN, INT64_MAX);
+        playback.id = CueFeedDatagram::toInteger(required(element, "ID"), "ID", INT64_MIN, INT64_MAX);
         playback.cue = requiredText(element, "cue");
         playback.label = requiredText(element, "label");
-        playback.state = stored::toBool(required(element, "active"), "active") ? EmtechPlayback::State::active
+        playback.state = CueFeedDatagram::toBool(required(element, "active"), "active") ? EmtechPlayback::State::active
                                                                                : EmtechPlayback::State::inactive;
         info.playbacks.push_back(std::move(playback));
     }
-    for (const auto& element : stored::toArray(required(json, "axes"), "axes")) {
-        stored::toObject(element, "axes");
-        info.axes.push_back({requiredText(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
+    for (const auto& element : CueFeedDatagram::elements(CueFeedDatagram::toArray(required(json, "axes"), "axes"))) {
+        CueFeedDatagram::toObject(element, "axes");
+        info.axes.push_back({requiredText(element, "name"), CueFeedDatagram::toBool(required(element, "enabled"), "enabled")});
     }
     return info;
 }
 
 EmtechInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
+    return CueFeedDatagram::decodeWith(bytes, [](const CueFeedDatagram::Value& json) { return decode(json); });
 }
 
 } // namespace EmtechMessages

@@ -12,6 +12,10 @@
 
 namespace kestrin {
 
+namespace CueFeedDatagram {
+class Value;
+}
+
 struct EmtechPlayback {
     enum class State : int { active = 0, inactive = 1 };
     std::int64_t id = 0;
@@ -66,7 +70,7 @@ namespace EmtechMessages {
 
 // Reads a parsed datagram: every member required, integers whole and within
 // 64 bits; throws StoredValueError naming the member, nothing is partial.
-EmtechInfo decode(const stored::Json& json);
+EmtechInfo decode(const CueFeedDatagram::Value& json);
 
 // Parses and reads the bytes of one datagram under the cue feeds' limits;
 // throws CueFeedDatagram::RefusedError.

@@ -40,7 +40,7 @@ void HudsonConnectionHandler::setObservedCueStates(const std::set<HudsonCue::Sta
     });
 }
 
-void HudsonConnectionHandler::applyDatagram(const stored::Json& json) {
+void HudsonConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
     // Throws before anything is kept.
     const auto decoded = HudsonMessages::decode(json);
     HudsonPlayback merged;

@@ -10,11 +10,11 @@ using CueFeedDatagram::requiredText;
 
 namespace {
 
-HudsonCue decodeCue(const stored::Json& value) {
-    stored::toObject(value, "playback");
+HudsonCue decodeCue(const CueFeedDatagram::Value& value) {
+    CueFeedDatagram::toObject(value, "playback");
     HudsonCue cue;
-    cue.cue = stored::toDouble(required(value, "cue"), "cue");
-    cue.state = HudsonCue::stateFromText(stored::toString(required(value, "state"), "state"));
+    cue.cue = CueFeedDatagram::toDouble(required(value, "cue"), "cue");
+    cue.state = HudsonCue::stateFromText(CueFeedDatagram::toString(required(value, "state"), "state"));
     cue.label = requiredText(value, "label");
     return cue;
 }
@@ -47,18 +47,18 @@ namespace HudsonMessages {
 
 QString cueNumberText(double cue) { return CueFeedDatagram::cueNumberText(cue); }
 
-HudsonInfo decode(const stored::Json& json) {
-    stored::toObject(json, "datagram");
+HudsonInfo decode(const CueFeedDatagram::Value& json) {
+    CueFeedDatagram::toObject(json, "datagram");
     HudsonInfo info;
     info.hudsonScenic = requiredText(json, "hudsonScenic");
-    const auto& table = stored::toObject(required(json, "playback"), "playback");
-    for (const auto& [name, member] : table.items())
-        info.playback.insert(QString::fromStdString(name), decodeCue(member));
+    const auto table = CueFeedDatagram::toObject(required(json, "playback"), "playback");
+    for (const auto& [name, member] : CueFeedDatagram::members(table))
+        info.playback.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), decodeCue(member));
     return info;
 }
 
 HudsonInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
+    return CueFeedDatagram::decodeWith(bytes, [](const CueFeedDatagram::Value& json) { return decode(json); });
 }
 
 } // namespace HudsonMessages

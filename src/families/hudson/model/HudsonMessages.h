@@ -16,6 +16,10 @@
 
 namespace kestrin {
 
+namespace CueFeedDatagram {
+class Value;
+}
+
 // When a cue was first seen; a monotonic clock, so that a step of the wall
 // clock never bends an elapsed time.
 using HudsonTime = std::chrono::steady_clock::time_point;
@@ -79,7 +83,7 @@ QString cueNumberText(double cue);
 // Reads a parsed datagram. Throws StoredValueError naming the member when a
 // required member is missing, null or of another type, or a cue number is
 // not finite; one bad playback refuses the whole datagram.
-HudsonInfo decode(const stored::Json& json);
+HudsonInfo decode(const CueFeedDatagram::Value& json);
 
 // Parses and reads the bytes of one datagram under the cue feeds' size and
 // depth limits; throws CueFeedDatagram::RefusedError for anything it refuses.

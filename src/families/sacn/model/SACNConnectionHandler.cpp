@@ -155,19 +155,25 @@ void SACNConnectionHandler::setInterface(const QString& interface) {
     }
 }
 
-void SACNConnectionHandler::refreshWidgets() { deliver(levels()); }
+void SACNConnectionHandler::refreshWidgets() { deliver(); }
 
 void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t universe, const sacn::Levels& levels) {
     // One copy, written on the queue and read by any thread.
     if (universe != universe_ || published_.holds(levels)) return;
     published_.store(levels);
-    deliver(levels);
+    deliver();
 }
 
-void SACNConnectionHandler::deliver(const sacn::Levels& levels) const {
+void SACNConnectionHandler::deliver() const {
     const auto feeds = feeds_;
-    if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), levels] {
+    if (!feeds || !networkModel() || widgetTurnPosted_.exchange(true)) return;
+    WidgetTurnPacing::post(*feeds->queue(), widgetPacing_.delay(), [feeds, connectionId = connectionId(), weak = weakSelf_] {
+        const auto self = weak.lock();
+        if (!self) return;
+        // Levels stored from here on post the next turn.
+        self->widgetTurnPosted_ = false;
+        self->widgetPacing_.turnBegins();
+        const auto levels = self->levels();
         for (const auto& feed : feeds->feeds(connectionId))
             if (const auto widget = std::dynamic_pointer_cast<WidgetSACNHandler>(feed)) widget->update(levels);
     });

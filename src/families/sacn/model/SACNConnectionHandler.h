@@ -4,12 +4,14 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/sacn/SACNLevelsSnapshot.h"
 #include "models/network/sacn/SACNReceiver.h"
 #include "families/sacn/model/SACNConnection.h"
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -62,7 +64,9 @@ private:
     void makeReceiver();
     void reportStatus(bool listening, const std::optional<QString>& error, bool post);
     void closedOnMain(const std::shared_ptr<SACNReceiver>& receiver, const std::optional<QString>& error);
-    void deliver(const sacn::Levels& levels) const;
+    // Hands the levels to the widgets, at their latest when the turn runs: at
+    // most one turn on its way, and one a frame.
+    void deliver() const;
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const std::uint16_t port_;
@@ -74,6 +78,8 @@ private:
     std::uint16_t universe_ = 1;
     // Written on the queue, read by any thread.
     sacn::SACNLevelsSnapshot published_;
+    mutable std::atomic<bool> widgetTurnPosted_{false};
+    mutable WidgetTurnPacing widgetPacing_;
 };
 
 } // namespace kestrin

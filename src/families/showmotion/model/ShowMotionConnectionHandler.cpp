@@ -47,7 +47,7 @@ void ShowMotionConnectionHandler::setObservedCueStates(const std::set<PlaybackSt
     });
 }
 
-void ShowMotionConnectionHandler::applyDatagram(const stored::Json& json) {
+void ShowMotionConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
     // Throws before anything is kept.
     auto info = ShowMotionMessages::decode(json);
     {

@@ -52,7 +52,7 @@ public:
                                 std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
 protected:
-    void applyDatagram(const stored::Json& json) override;
+    void applyDatagram(const CueFeedDatagram::Value& json) override;
 
 private:
     void updateCue(const ShowMotionPlayback& playback);

@@ -29,20 +29,20 @@ ShowMotionPlayback::State stateFromText(std::string_view text) noexcept {
     return State::systemFault;
 }
 
-ShowMotionInfo decode(const stored::Json& json) {
-    stored::toObject(json, "datagram");
+ShowMotionInfo decode(const CueFeedDatagram::Value& json) {
+    CueFeedDatagram::toObject(json, "datagram");
     ShowMotionInfo info;
     info.showMotion = requiredText(json, "showMotion");
     const auto& playback = required(json, "playback");
-    stored::toObject(playback, "playback");
-    info.playback.cue = stored::toDouble(required(playback, "cue"), "cue");
-    info.playback.state = stateFromText(stored::toString(required(playback, "state"), "state"));
+    CueFeedDatagram::toObject(playback, "playback");
+    info.playback.cue = CueFeedDatagram::toDouble(required(playback, "cue"), "cue");
+    info.playback.state = stateFromText(CueFeedDatagram::toString(required(playback, "state"), "state"));
     info.playback.label = requiredText(playback, "label");
     return info;
 }
 
 ShowMotionInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
+    return CueFeedDatagram::decodeWith(bytes, [](const CueFeedDatagram::Value& json) { return decode(json); });
 }
 
 } // namespace ShowMotionMessages

@@ -11,6 +11,10 @@
 
 namespace kestrin {
 
+namespace CueFeedDatagram {
+class Value;
+}
+
 // One datagram of a ShowMotion controller: its free text (read for the
 // repeat test only) and the one playback.
 struct ShowMotionInfo {
@@ -29,7 +33,7 @@ ShowMotionPlayback::State stateFromText(std::string_view text) noexcept;
 
 // The parsed document. Throws StoredValueError when a required key is
 // missing or of another type.
-ShowMotionInfo decode(const stored::Json& json);
+ShowMotionInfo decode(const CueFeedDatagram::Value& json);
 // The whole datagram, bounded as every JSON feed's; throws
 // CueFeedDatagram::RefusedError.
 ShowMotionInfo decodeDatagram(std::span<const std::uint8_t> bytes);

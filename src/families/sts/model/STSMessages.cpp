@@ -9,16 +9,16 @@ namespace {
 
 QString composed(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
-QString requiredString(const stored::Json& object, const char* key) {
+QString requiredString(const CueFeedDatagram::Value& object, const char* key) {
     // Strings only: a cue number sent as a number is refused, not converted.
     return composed(CueFeedDatagram::requiredText(object, key));
 }
 
-STSCue decodeCue(const stored::Json& value) {
-    stored::toObject(value, "playback");
+STSCue decodeCue(const CueFeedDatagram::Value& value) {
+    CueFeedDatagram::toObject(value, "playback");
     STSCue cue;
     cue.number = requiredString(value, "cue");
-    cue.state = STSCue::stateFromText(stored::toString(CueFeedDatagram::required(value, "state"), "state"));
+    cue.state = STSCue::stateFromText(CueFeedDatagram::toString(CueFeedDatagram::required(value, "state"), "state"));
     cue.label = requiredString(value, "label");
     return cue;
 }
@@ -53,18 +53,18 @@ QString label(STSCue::State state) {
 
 namespace STSMessages {
 
-STSInfo decode(const stored::Json& json) {
-    stored::toObject(json, "datagram");
+STSInfo decode(const CueFeedDatagram::Value& json) {
+    CueFeedDatagram::toObject(json, "datagram");
     STSInfo info;
     info.siliconTheatreScenery = requiredString(json, "siliconTheatreScenery");
-    const auto& table = stored::toObject(CueFeedDatagram::required(json, "playback"), "playback");
-    for (const auto& [name, member] : table.items())
-        info.playback.insert(composed(QString::fromStdString(name)), decodeCue(member));
+    const auto table = CueFeedDatagram::toObject(CueFeedDatagram::required(json, "playback"), "playback");
+    for (const auto& [name, member] : CueFeedDatagram::members(table))
+        info.playback.insert(composed(QString::fromUtf8(name.data(), qsizetype(name.size()))), decodeCue(member));
     return info;
 }
 
 STSInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
+    return CueFeedDatagram::decodeWith(bytes, [](const CueFeedDatagram::Value& json) { return decode(json); });
 }
 
 QString decodeText(std::span<const std::uint8_t> bytes) {

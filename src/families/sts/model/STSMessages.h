@@ -14,6 +14,10 @@
 
 namespace kestrin {
 
+namespace CueFeedDatagram {
+class Value;
+}
+
 // The cue of one playback of an STS show controller, as a JSON datagram
 // carries it. Texts are kept in their composed form, so that two texts that
 // are canonically equivalent compare (and sort) as the same text.
@@ -55,7 +59,7 @@ namespace STSMessages {
 // Reads a parsed JSON datagram. Throws StoredValueError naming the member
 // when a required member is missing or not of its type (a cue number sent
 // as a number included); one bad playback refuses the whole datagram.
-STSInfo decode(const stored::Json& json);
+STSInfo decode(const CueFeedDatagram::Value& json);
 
 // Parses and reads the bytes of one JSON datagram under the cue feeds' size
 // and depth limits; throws CueFeedDatagram::RefusedError for anything it refuses.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/automation/AutoPoint.h"
 
 #include <QObject>
@@ -195,6 +196,8 @@ public:
     // Handler queue: true once when marked points wait and no widget queue
     // turn is on its way to take them; the caller then posts one.
     bool takeWidgetHandOver() noexcept { return std::exchange(widgetHandOverDue_, false); }
+    // When the widget queue turns may come; any thread.
+    WidgetTurnPacing& widgetPacing() noexcept { return widgetPacing_; }
     // Widget queue: for each address (of the bound widgets), a copy of its
     // point when it changed since the last turn, else none; an empty list
     // says no widget is bound, and marking stops until markAllForWidgets.
@@ -309,6 +312,7 @@ private:
     std::vector<std::uint16_t> refusedNumbers_; // in this numbered batch, for want of room
     std::vector<std::uint32_t> changedSlots_;
     bool widgetHandOverDue_ = false;
+    WidgetTurnPacing widgetPacing_;
     // The widgets' side: the slots' writes and the widget queue's reads.
     std::mutex widgetMutex_;
     bool widgetsBound_ = true;

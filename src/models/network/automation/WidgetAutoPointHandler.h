@@ -27,15 +27,18 @@ public:
 // W bound to the connection gets its point when that changed since the last
 // turn, copied whole at its latest; widgets whose point did not change, and
 // widgets of other kinds, are left alone. Posted only when the store says
-// a hand-over is due, so one turn at a time is on its way.
+// a hand-over is due, so one turn at a time is on its way, and at most one
+// a frame: the points a busy source sends meanwhile go with the next turn.
 template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
                        AutomationConnectionInput& store) {
     if (!feeds || !store.takeWidgetHandOver()) return;
-    feeds->queue()->async([feeds, connectionId, owner = store.handler(), store = &store] {
+    WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(),
+                           [feeds, connectionId, owner = store.handler(), store = &store] {
         // The store lives as long as its handler.
         const auto alive = owner.lock();
         if (!alive) return;
+        store->widgetPacing().turnBegins();
         std::vector<std::shared_ptr<W>> widgets;
         std::vector<QString> addresses;
         for (const auto& feed : feeds->feeds(connectionId)) {

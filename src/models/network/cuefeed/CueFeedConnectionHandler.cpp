@@ -164,7 +164,7 @@ void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8
 void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
                                             const asio::ip::udp::endpoint& sender) {
     try {
-        applyDatagram(CueFeedDatagram::parse(datagram));
+        CueFeedDatagram::read(datagram, [this](const CueFeedDatagram::Value& json) { applyDatagram(json); });
     } catch (const CueFeedDatagram::RefusedError& error) {
         refuse(error, sender);
     } catch (const StoredValueError& error) {
@@ -172,7 +172,7 @@ void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagr
     }
 }
 
-void CueFeedConnectionHandler::applyDatagram(const stored::Json&) {
+void CueFeedConnectionHandler::applyDatagram(const CueFeedDatagram::Value&) {
     throw StoredValueError("this feed reads no JSON");
 }
 

@@ -84,7 +84,7 @@ protected:
     virtual void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender);
     // On the class queue: one parsed datagram. Throws StoredValueError when it
     // is not of the family's shape; nothing of it may be kept then.
-    virtual void applyDatagram(const stored::Json& json);
+    virtual void applyDatagram(const CueFeedDatagram::Value& json);
     // On the class queue: counts a dropped datagram and logs it at a limited rate.
     void refuseDatagram(const char* reason, std::string_view detail, const asio::ip::udp::endpoint& sender);
     // On the class queue, after the datagrams of one wake-up of the socket.

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrin::CueFeedDatagram {
@@ -95,22 +97,225 @@ bool replay(simdjson::dom::element element, storedfile::BoundedBuilder& builder)
     return false;
 }
 
+// The padded copy simdjson reads, and its parser: one each per thread.
+struct FastReader {
+    simdjson::dom::parser parser;
+    std::vector<char> padded;
+
+    simdjson::error_code parse(std::string_view text, simdjson::dom::element& root) {
+        padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        std::memcpy(padded.data(), text.data(), text.size());
+        return parser.parse(padded.data(), text.size(), false).get(root);
+    }
+};
+FastReader& fastReader() {
+    thread_local FastReader reader;
+    return reader;
+}
+
 // The fast way: simdjson, then the checked reader's builder. None when
 // simdjson refuses the text or it must go the slow way; the checked reader
 // then reads it, and refuses it exactly as it always did.
 std::optional<stored::Json> parseFast(std::string_view text) {
-    thread_local simdjson::dom::parser parser;
-    thread_local std::vector<char> padded;
-    padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::memcpy(padded.data(), text.data(), text.size());
     simdjson::dom::element root;
-    if (parser.parse(padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) return std::nullopt;
+    if (fastReader().parse(text, root) != simdjson::SUCCESS) return std::nullopt;
     storedfile::BoundedBuilder builder(limits);
     if (!replay(root, builder)) return std::nullopt;
     return builder.take();
 }
 
+// Whether the document is one simdjson's reading can stand for the checked
+// reader's: within every limit (depth as the builder counts its open
+// containers, members, values), no key given twice and no negative zero.
+// Linear in the document: a wide object's names go through a set.
+bool readsAlike(simdjson::dom::element element, std::size_t open, std::size_t& values) {
+    if (++values > limits.maxValues) return false;
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY:
+        if (open >= limits.maxDepth) return false;
+        for (const auto child : simdjson::dom::array(element))
+            if (!readsAlike(child, open + 1, values)) return false;
+        return true;
+    case simdjson::dom::element_type::OBJECT: {
+        if (open >= limits.maxDepth) return false;
+        const simdjson::dom::object object(element);
+        const std::size_t size = object.size();
+        if (size > limits.maxMembers) return false;
+        constexpr std::size_t searchedUpTo = 16;
+        if (size > searchedUpTo) {
+            std::unordered_set<std::string_view> names;
+            names.reserve(size);
+            for (const auto [key, value] : object)
+                if (!names.insert(key).second || !readsAlike(value, open + 1, values)) return false;
+            return true;
+        }
+        // Left unset: only the names already seen are read.
+        const char* names[searchedUpTo];
+        std::size_t lengths[searchedUpTo];
+        std::size_t seen = 0;
+        for (const auto [key, value] : object) {
+            for (std::size_t i = 0; i < seen; ++i)
+                if (lengths[i] == key.size() && std::memcmp(names[i], key.data(), key.size()) == 0) return false;
+            names[seen] = key.data();
+            lengths[seen++] = key.size();
+            if (!readsAlike(value, open + 1, values)) return false;
+        }
+        return true;
+    }
+    case simdjson::dom::element_type::DOUBLE: {
+        const double value = element.get_double().value_unsafe();
+        return !(value == 0 && std::signbit(value));
+    }
+    default: return true;
+    }
+}
+
+[[noreturn]] void fail(const char* key, const char* what) {
+    throw StoredValueError(fmt::format("The value of \"{}\" {}.", key, what));
+}
+
 } // namespace
+
+static_assert(std::is_trivially_copyable_v<simdjson::dom::element>);
+static_assert(sizeof(simdjson::dom::element) == sizeof(std::array<std::byte, 2 * sizeof(void*)>));
+
+struct ValueAccess {
+    static Value of(simdjson::dom::element element) {
+        Value value;
+        std::memcpy(value.element_.data(), &element, sizeof element);
+        return value;
+    }
+    static const stored::Json* json(const Value& value) { return value.json_; }
+    static simdjson::dom::element element(const Value& value) {
+        simdjson::dom::element element;
+        std::memcpy(&element, value.element_.data(), sizeof element);
+        return element;
+    }
+    static simdjson::dom::element_type type(const Value& value) { return element(value).type(); }
+};
+
+bool Value::isObject() const {
+    return json_ ? json_->is_object() : ValueAccess::type(*this) == simdjson::dom::element_type::OBJECT;
+}
+
+void read(std::span<const std::uint8_t> bytes, const std::function<void(const Value&)>& use) {
+    if (bytes.size() <= maxBytes) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        simdjson::dom::element root;
+        std::size_t values = 0;
+        if (text.find('\0') == std::string_view::npos && fastReader().parse(text, root) == simdjson::SUCCESS &&
+            readsAlike(root, 0, values)) {
+            use(ValueAccess::of(root));
+            return;
+        }
+    }
+    const auto json = parse(bytes);
+    use(Value(json));
+}
+
+std::optional<Value> find(const Value& object, const char* key) {
+    if (const auto* json = ValueAccess::json(object)) {
+        const auto* found = stored::find(*json, key, /*nullIsAbsent=*/true);
+        return found ? std::optional<Value>(Value(*found)) : std::nullopt;
+    }
+    simdjson::dom::object members;
+    if (ValueAccess::element(object).get(members) != simdjson::SUCCESS) return std::nullopt;
+    simdjson::dom::element found;
+    if (members.at_key(key).get(found) != simdjson::SUCCESS || found.is_null()) return std::nullopt;
+    return ValueAccess::of(found);
+}
+
+bool toBool(const Value& value, const char* key) {
+    if (const auto* json = ValueAccess::json(value)) return stored::toBool(*json, key);
+    bool result = false;
+    if (ValueAccess::element(value).get(result) != simdjson::SUCCESS) fail(key, "is not a boolean");
+    return result;
+}
+
+std::int64_t toInteger(const Value& value, const char* key, std::int64_t minimum, std::int64_t maximum) {
+    if (const auto* json = ValueAccess::json(value)) return stored::toInteger(*json, key, minimum, maximum);
+    const auto element = ValueAccess::element(value);
+    switch (element.type()) {
+    case simdjson::dom::element_type::INT64: {
+        const std::int64_t v = element.get_int64().value_unsafe();
+        if (v < minimum || v > maximum) fail(key, "is out of range");
+        return v;
+    }
+    case simdjson::dom::element_type::UINT64: fail(key, "is out of range"); // above the largest int64
+    case simdjson::dom::element_type::DOUBLE: {
+        // As stored::toInteger reads a float.
+        const double d = element.get_double().value_unsafe();
+        if (!std::isfinite(d) || std::trunc(d) != d) fail(key, "is not an integer");
+        if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) fail(key, "is out of range");
+        const auto v = static_cast<std::int64_t>(d);
+        if (v < minimum || v > maximum) fail(key, "is out of range");
+        return v;
+    }
+    default: fail(key, "is not an integer");
+    }
+}
+
+double toDouble(const Value& value, const char* key) {
+    if (const auto* json = ValueAccess::json(value)) return stored::toDouble(*json, key);
+    double result = 0;
+    // simdjson reads no number beyond a double's range, and converts integers as nlohmann does.
+    if (ValueAccess::element(value).get(result) != simdjson::SUCCESS) fail(key, "is not a number");
+    return result;
+}
+
+std::string_view toString(const Value& value, const char* key) {
+    if (const auto* json = ValueAccess::json(value)) {
+        if (!json->is_string()) fail(key, "is not a string");
+        return json->get_ref<const std::string&>();
+    }
+    std::string_view result;
+    if (ValueAccess::element(value).get(result) != simdjson::SUCCESS) fail(key, "is not a string");
+    return result;
+}
+
+Value toObject(const Value& value, const char* key) {
+    if (!value.isObject()) fail(key, "is not an object");
+    return value;
+}
+
+Value toArray(const Value& value, const char* key) {
+    if (const auto* json = ValueAccess::json(value)) {
+        stored::toArray(*json, key);
+    } else if (ValueAccess::type(value) != simdjson::dom::element_type::ARRAY) {
+        fail(key, "is not an array");
+    }
+    return value;
+}
+
+std::vector<std::pair<std::string_view, Value>> members(const Value& object) {
+    std::vector<std::pair<std::string_view, Value>> result;
+    if (const auto* json = ValueAccess::json(object)) {
+        if (!json->is_object()) return result;
+        result.reserve(json->size());
+        for (const auto& [name, member] : json->items()) result.emplace_back(name, Value(member));
+        return result;
+    }
+    simdjson::dom::object table;
+    if (ValueAccess::element(object).get(table) != simdjson::SUCCESS) return result;
+    result.reserve(table.size());
+    for (const auto [name, member] : table) result.emplace_back(name, ValueAccess::of(member));
+    return result;
+}
+
+std::vector<Value> elements(const Value& array) {
+    std::vector<Value> result;
+    if (const auto* json = ValueAccess::json(array)) {
+        if (!json->is_array()) return result;
+        result.reserve(json->size());
+        for (const auto& element : *json) result.push_back(Value(element));
+        return result;
+    }
+    simdjson::dom::array list;
+    if (ValueAccess::element(array).get(list) != simdjson::SUCCESS) return result;
+    result.reserve(list.size());
+    for (const auto element : list) result.push_back(ValueAccess::of(element));
+    return result;
+}
 
 stored::Json parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > maxBytes)
@@ -131,14 +336,15 @@ stored::Json parse(std::span<const std::uint8_t> bytes) {
     }
 }
 
-const stored::Json& required(const stored::Json& object, const char* key) {
-    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
+Value required(const Value& object, const char* key) {
+    auto value = find(object, key);
     if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
     return *value;
 }
 
-QString requiredText(const stored::Json& object, const char* key) {
-    return QString::fromStdString(stored::toString(required(object, key), key));
+QString requiredText(const Value& object, const char* key) {
+    const auto text = toString(required(object, key), key);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace kestrin::CueFeedDatagram

@@ -5,11 +5,17 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrin {
 
@@ -43,18 +49,57 @@ private:
 // (oversized, tooDeep, notJSON).
 stored::Json parse(std::span<const std::uint8_t> bytes);
 
-// The datagram as decode reads it from the parsed document: the parse's
-// refusals as they are, and decode's StoredValueError as wrongShape.
+// A value of a datagram being read, valid while read's callback runs: an
+// element of simdjson's document, or of the checked reader's document when
+// the datagram had to be read that way. The readers below take the same
+// kinds and ranges and give the same error texts as stored::'s.
+class Value {
+public:
+    explicit Value(const stored::Json& json) : json_(&json) {}
+
+    bool isObject() const;
+
+private:
+    friend struct ValueAccess;
+    Value() = default;
+    const stored::Json* json_ = nullptr;
+    // Otherwise simdjson's element, kept opaque so its header stays in one file.
+    alignas(void*) std::array<std::byte, 2 * sizeof(void*)> element_{};
+};
+
+// Reads the datagram and hands its document to use. What simdjson reads
+// within the limits, with no key given twice and no negative zero, is read
+// from simdjson's document; anything else goes through parse and its
+// checked reader, so each refusal and the handling of a key given twice stay
+// those of parse. Throws what parse throws, and what use throws.
+void read(std::span<const std::uint8_t> bytes, const std::function<void(const Value&)>& use);
+
+// The member, or none when absent, null or the value is no object.
+std::optional<Value> find(const Value& object, const char* key);
+bool toBool(const Value& value, const char* key);
+std::int64_t toInteger(const Value& value, const char* key, std::int64_t minimum, std::int64_t maximum);
+double toDouble(const Value& value, const char* key);
+// Valid while the value is.
+std::string_view toString(const Value& value, const char* key);
+Value toObject(const Value& value, const char* key);
+Value toArray(const Value& value, const char* key);
+// An object's members in order, each name once; an array's elements.
+std::vector<std::pair<std::string_view, Value>> members(const Value& object);
+std::vector<Value> elements(const Value& array);
+
+// The datagram as decode reads it from the document: the parse's refusals
+// as they are, and decode's StoredValueError as wrongShape.
 template <class Decode>
 auto decodeWith(std::span<const std::uint8_t> bytes, Decode decode) {
-    const auto json = parse(bytes);
+    std::optional<decltype(decode(std::declval<const Value&>()))> decoded;
     try {
-        return decode(json);
+        read(bytes, [&](const Value& json) { decoded.emplace(decode(json)); });
     } catch (const RefusedError&) {
         throw;
     } catch (const StoredValueError& error) {
         throw RefusedError(Refusal::wrongShape, error.what());
     }
+    return std::move(*decoded);
 }
 
 // A cue number as the JSON feeds show it: the shortest text that reads back
@@ -63,9 +108,9 @@ QString cueNumberText(double cue);
 
 // A member of a feed's object that must be present and not null; throws
 // StoredValueError naming the key otherwise.
-const stored::Json& required(const stored::Json& object, const char* key);
+Value required(const Value& object, const char* key);
 // A required member that is a string.
-QString requiredText(const stored::Json& object, const char* key);
+QString requiredText(const Value& object, const char* key);
 
 } // namespace CueFeedDatagram
 

@@ -102,8 +102,11 @@ TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
         const auto& points = handler->automationInput().points();
         return !points.empty() && points.front()->address() == "3" && points.front()->name() == QString("Lead");
     }));
-    drain();
-    EXPECT_EQ(tracker3->points().back().name, QString("Lead"));
+    // The widgets' turn comes within a frame of the last one.
+    EXPECT_TRUE(spinUntil([&] {
+        drain();
+        return tracker3->points().back().name == QString("Lead");
+    }));
 }
 
 TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
 
@@ -119,6 +121,112 @@ TEST(CueFeedDatagram, ReadsTheDocumentUnderItsLimits) {
             EXPECT_EQ(std::optional<Refusal>(error.refusal()), c.refusal) << error.what();
         }
     }
+}
+
+
+// What each family reads from documents any two JSON readers could read
+// differently: a key given twice, numbers at the edges of their kinds,
+// nesting and width at their limits, text that is not UTF-8.
+TEST(CueFeedDatagram, FamiliesReadTheEdgesOfJSONAsTheCheckedReaderDoes) {
+    const auto bytes = [](const std::string& text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    // What was read, or the refusal with its detail.
+    const auto outcome = [](const std::function<std::string()>& read) -> std::string {
+        try {
+            return read();
+        } catch (const CueFeedDatagram::RefusedError& error) {
+            // nlohmann's own words and position are left out.
+            const std::string detail = error.what();
+            return std::string("refused ") + CueFeedDatagram::refusalText(error.refusal()) + ": " +
+                   detail.substr(0, detail.find("[json."));
+        }
+    };
+    const auto absolute = [&](const std::string& text) {
+        return outcome([&] {
+            const auto info = AbsoluteMessages::decodeDatagram(bytes(text));
+            std::string read = info.currentCue.number.toStdString() + "|" + info.currentCue.label.toStdString();
+            if (info.currentCue.playback)
+                for (const auto& [number, playback] : info.currentCue.playback->playbacks)
+                    read += fmt::format("|{}={}", number, int(playback.state));
+            if (info.pendingCue) read += "|pending " + info.pendingCue->number.toStdString();
+            if (info.io) read += fmt::format("|{} io", info.io->size());
+            return read;
+        });
+    };
+    const auto emtech = [&](const std::string& id) {
+        return outcome([&] {
+            const auto info = EmtechMessages::decodeDatagram(bytes(
+                R"({"empireTechnicalFabricationConsole":"ETF","playbacks":[{"ID":)" + id +
+                R"(,"cue":"1","label":"a","active":true}],"axes":[]})"));
+            return std::to_string(info.playbacks.at(0).id);
+        });
+    };
+    const auto hudson = [&](const std::string& playback) {
+        return outcome([&] {
+            const auto info = HudsonMessages::decodeDatagram(bytes(R"({"hudsonScenic":"HS","playback":)" + playback + "}"));
+            std::string read;
+            for (const auto& [name, playback] : info.playback.playbacks)
+                read += fmt::format("{}={}/{};", name.toStdString(), playback.cue, playback.label.toStdString());
+            return read;
+        });
+    };
+    const auto cue = [](const std::string& rest) {
+        return R"({"absoluteMotionControl":"amc","currentCue":{"number":"5","label":"Open")" + rest + "}}";
+    };
+    const auto wide = [](std::size_t count) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+        return text + "}";
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string()> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a key given twice: its last value", [&] { return absolute(cue(R"(,"label":"Close")")); }, "5|Close"},
+        {"a playback given twice: its first place, its last value",
+         [&] { return absolute(cue(R"(,"playback":{"2":{"state":"running"},"1":{"state":"stopped"},"2":{"state":"stopped"}})")); },
+         "5|Open|2=1|1=1"},
+        {"a required member given twice, null the second time", [&] { return absolute(cue(R"(,"label":null)")); },
+         "refused wrong shape: The key \"label\" is missing."},
+        {"a null optional member is absent", [&] { return absolute(cue(R"(},"pendingCue":null,"io":null,"x":{)")); },
+         "5|Open"},
+        {"a member of the wrong kind", [&] { return absolute(R"({"absoluteMotionControl":"amc","currentCue":5})"); },
+         "refused wrong shape: The value of \"currentCue\" is not an object."},
+        {"a string given as a number", [&] { return absolute(R"({"absoluteMotionControl":"amc","currentCue":{"number":5,"label":""}})"); },
+         "refused wrong shape: The value of \"number\" is not a string."},
+        {"an escaped NUL and text beyond ASCII",
+         [&] { return absolute(R"({"absoluteMotionControl":"amc","currentCue":{"number":"\u0000","label":"\u00e9\ud83d\ude00"}})"); },
+         std::string("\0|\xc3\xa9\xf0\x9f\x98\x80", 8)},
+        {"a byte that is not UTF-8", [&] { return absolute(cue(",\"x\":\"\xff\"")); }, "refused not JSON: The data is not valid JSON: "},
+        {"an overlong UTF-8 form", [&] { return absolute(cue(",\"x\":\"\xc0\xaf\"")); }, "refused not JSON: The data is not valid JSON: "},
+        {"a lone surrogate escape", [&] { return absolute(cue(R"(,"x":"\ud800")")); }, "refused not JSON: The data is not valid JSON: "},
+        {"8 levels", [&] { return absolute(cue(R"(,"x":[[[[[[]]]]]])")); }, "5|Open"},
+        {"9 levels", [&] { return absolute(cue(R"(,"x":[[[[[[[]]]]]]])")); }, "refused nested too deeply or too wide: The data is nested deeper than 8 levels."},
+        {"512 members", [&] { return absolute(cue(",\"x\":" + wide(512))); }, "5|Open"},
+        {"513 members", [&] { return absolute(cue(",\"x\":" + wide(513))); }, "refused nested too deeply or too wide: The data has an object of more than 512 members."},
+        {"the largest integer", [&] { return emtech("9223372036854775807"); }, "9223372036854775807"},
+        {"the smallest integer", [&] { return emtech("-9223372036854775808"); }, "-9223372036854775808"},
+        {"an integer past 63 bits", [&] { return emtech("9223372036854775808"); }, "refused wrong shape: The value of \"ID\" is out of range."},
+        {"an integer past 64 bits", [&] { return emtech("18446744073709551616"); }, "refused wrong shape: The value of \"ID\" is out of range."},
+        // Read as the double nearest, which is the smallest integer.
+        {"a negative integer past 64 bits", [&] { return emtech("-9223372036854775809"); }, "-9223372036854775808"},
+        {"a whole number with a fraction", [&] { return emtech("2.0"); }, "2"},
+        {"negative zero", [&] { return emtech("-0"); }, "0"},
+        {"negative zero with a fraction", [&] { return emtech("-0.0"); }, "0"},
+        {"a fraction", [&] { return emtech("1.5"); }, "refused wrong shape: The value of \"ID\" is not an integer."},
+        {"an exponent", [&] { return emtech("1e3"); }, "1000"},
+        {"a boolean for a number", [&] { return emtech("true"); }, "refused wrong shape: The value of \"ID\" is not an integer."},
+        {"a number too large for a double", [&] { return emtech("1e400"); }, "refused not JSON: The data is not valid JSON: "},
+        {"cue numbers at the edges",
+         [&] { return hudson(R"({"1":{"cue":1.7976931348623157e308,"state":"Running","label":"a"},"2":{"cue":-0.0,"state":"x","label":"b"},"3":{"cue":5e-324,"state":"x","label":"c"}})"); },
+         "1=1.7976931348623157e+308/a;2=-0/b;3=5e-324/c;"},
+        {"a playback given twice in a table", [&] { return hudson(R"({"1":{"cue":1,"state":"x","label":"a"},"1":{"cue":2,"state":"x","label":"b"}})"); },
+         "1=2/b;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
 }
 
 } // namespace
