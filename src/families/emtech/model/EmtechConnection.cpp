@@ -4,16 +4,15 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/emtech/model/EmtechConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<EmtechConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType emtechConnectionType() {
-    return describedConnectionType<EmtechConnection>([] { return makeEmtechConnection(); },
-                                                      &EmtechConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::emtech, emtechConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::emtech, EmtechConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::emtech, EmtechConnectionHandler::descriptor());
 
 FieldCodec<EmtechObservedStates> observedStatesCodec() {
@@ -43,7 +42,7 @@ std::vector<std::int64_t> EmtechObservedStates::rawValues() const {
 }
 
 EmtechConnection::EmtechConnection()
-    : CueFeedConnection(localized("CONNECTION_EMTECH_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+    : DescribedConnection(localized("CONNECTION_EMTECH_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
 
 QString EmtechConnection::interfaceLabel() const {
     return interface().isEmpty() ? localized("CONNECTION_COMMON_INTERFACE_DEFAULT") : interface();
@@ -74,23 +73,6 @@ const ConnectionFields<EmtechConnection>& EmtechConnection::fields() {
     return description;
 }
 
-stored::Json EmtechConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<EmtechConnection> EmtechConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<EmtechConnection>();
-    fields().decode(*connection, json, "emtechConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<EmtechConnection> EmtechConnection::duplicate(const EmtechConnection& other) {
-    auto copy = std::make_shared<EmtechConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<EmtechConnection> makeEmtechConnection() { return makeConnection<EmtechConnection>(); }
+std::shared_ptr<EmtechConnection> makeEmtechConnection() { return EmtechConnection::make(); }
 
 } // namespace kestrin

@@ -4,17 +4,16 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "models/network/cuefeed/ObservedStates.h"
 #include "families/showmotion/model/ShowMotionConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<ShowMotionConnection, CueFeedStatesConnectionOf<ShowMotionPlayback::State>>;
+
 namespace {
-ConnectionType showMotionConnectionType() {
-    return describedConnectionType<ShowMotionConnection>([] { return makeShowMotionConnection(); },
-                                                          &ShowMotionConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::showMotion, showMotionConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::showMotion, ShowMotionConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::showMotion, ShowMotionConnectionHandler::descriptor());
 } // namespace
 
@@ -24,8 +23,8 @@ const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveS
 }
 
 ShowMotionConnection::ShowMotionConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
-                                defaultPort, defaultObserveStates()) {}
+    : DescribedConnection(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
+                          defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
     using C = ShowMotionConnection;
@@ -41,23 +40,6 @@ const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
     return description;
 }
 
-stored::Json ShowMotionConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<ShowMotionConnection> ShowMotionConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<ShowMotionConnection>();
-    fields().decode(*connection, json, "showMotionConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<ShowMotionConnection> ShowMotionConnection::duplicate(const ShowMotionConnection& other) {
-    auto copy = std::make_shared<ShowMotionConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<ShowMotionConnection> makeShowMotionConnection() { return makeConnection<ShowMotionConnection>(); }
+std::shared_ptr<ShowMotionConnection> makeShowMotionConnection() { return ShowMotionConnection::make(); }
 
 } // namespace kestrin
