@@ -5,6 +5,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/absolute/model/AbsoluteConnectionHandler.h"
 
 namespace kestrin {
@@ -22,11 +23,7 @@ AbsoluteConnection::AbsoluteConnection()
 const ConnectionFields<AbsoluteConnection>& AbsoluteConnection::fields() {
     using C = AbsoluteConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
     };
     return description;
 }

@@ -5,6 +5,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/emtech/model/EmtechConnectionHandler.h"
 
 namespace kestrin {
@@ -63,11 +64,7 @@ void EmtechConnection::setObserveStateInactive(bool on) {
 const ConnectionFields<EmtechConnection>& EmtechConnection::fields() {
     using C = EmtechConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         requiredField<C, EmtechObservedStates>("observeStates", &C::observeStates_, observedStatesCodec()),
     };
     return description;

@@ -38,7 +38,8 @@ struct ETCResponseConnectionMSC {
 // arrive on, the interface, whether the group in hostname is joined, the
 // gateway's format and line end, the show-control filter and whether its
 // timecode drives the timecode actions. Main thread, as every connection.
-class ETCResponseConnection : public DescribedConnection<ETCResponseConnection, CueFeedConnection>, public TimecodeActionsConnection {
+class ETCResponseConnection : public DescribedConnection<ETCResponseConnection, CueFeedConnection>,
+                              public TimecodeActionsConnection {
     Q_OBJECT
 public:
     static constexpr const char* storedName = "smpteConnections";

@@ -25,7 +25,10 @@ public:
     using State = HudsonCue::State;
     static constexpr const char* defaultHostname = "236.11.11.11";
     static constexpr std::int64_t defaultPort = 54545;
-    static const std::set<State>& defaultObserveStates();
+    static const std::set<State>& defaultObserveStates() {
+        static const std::set<State> states{State::running, State::stopped, State::completed};
+        return states;
+    }
 
     HudsonConnection();
     ConnectionKind kind() const override { return ConnectionKind::hudson; }

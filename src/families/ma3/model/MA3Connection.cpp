@@ -57,7 +57,8 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
             "is no grandMA3 version");
         return ConnectionFields<C>{
             // For older readers; a stored connection always listens on UDP.
-            writtenOnlyField<C>("method", [](const C& c) { return stored::Json(static_cast<std::int64_t>(c.method_)); }),
+            writtenOnlyField<C>("method",
+                                [](const C& c) { return stored::Json(static_cast<std::int64_t>(c.method_)); }),
             requiredField<C, std::int64_t>("port", &C::port_, codecs::integer())
                 .shownAs<std::int64_t>(portForm(), &C::port, &C::setPort),
             requiredField("version", &C::version_, version)

@@ -5,6 +5,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/psn/model/PSNConnectionHandler.h"
 
 namespace kestrin {
@@ -36,10 +37,7 @@ void PSNConnection::setSourceRotationUnits(RotationUnits units) {
 const ConnectionFields<PSNConnection>& PSNConnection::fields() {
     using C = PSNConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         requiredField<C, PositionUnits>(
             "sourcePositionUnits", &C::sourcePositionUnits_,
             fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)"))

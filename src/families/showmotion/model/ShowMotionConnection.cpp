@@ -5,7 +5,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/DescribedConnectionDefinitions.h"
-#include "models/network/cuefeed/ObservedStates.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/showmotion/model/ShowMotionConnectionHandler.h"
 
 namespace kestrin {
@@ -17,27 +17,12 @@ const ConnectionTypeRegistration type(ConnectionKind::showMotion, ShowMotionConn
 const ConnectionHandlerRegistration handlers(ConnectionKind::showMotion, ShowMotionConnectionHandler::descriptor());
 } // namespace
 
-const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveStates() {
-    static const std::set<State> states{State::running, State::systemFault, State::completed};
-    return states;
-}
-
 ShowMotionConnection::ShowMotionConnection()
     : DescribedConnection(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
                           defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
-    using C = ShowMotionConnection;
-    static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
-        requiredField<C, std::set<State>>("observeStates", &C::observeStates_,
-                                          observedstates::codec<State>(&ShowMotionPlayback::stateFromRaw)),
-    };
-    return description;
+    return portAndStatesFields<ShowMotionConnection>(&ShowMotionPlayback::stateFromRaw);
 }
 
 std::shared_ptr<ShowMotionConnection> makeShowMotionConnection() { return ShowMotionConnection::make(); }

@@ -19,13 +19,17 @@ class ConnectionFields;
 // four flags are views of the observed set, so they always agree with it.
 // Main thread, as every connection. Make one with makeShowMotionConnection
 // (or decode), which links the status record back.
-class ShowMotionConnection : public DescribedConnection<ShowMotionConnection, CueFeedStatesConnectionOf<ShowMotionPlayback::State>> {
+class ShowMotionConnection
+    : public DescribedConnection<ShowMotionConnection, CueFeedStatesConnectionOf<ShowMotionPlayback::State>> {
 public:
     static constexpr const char* storedName = "showMotionConnections";
     using State = ShowMotionPlayback::State;
     static constexpr const char* defaultHostname = "236.12.12.12";
     static constexpr std::int64_t defaultPort = 54546;
-    static const std::set<State>& defaultObserveStates();
+    static const std::set<State>& defaultObserveStates() {
+        static const std::set<State> states{State::running, State::systemFault, State::completed};
+        return states;
+    }
 
     ShowMotionConnection();
     ConnectionKind kind() const override { return ConnectionKind::showMotion; }

@@ -5,7 +5,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/DescribedConnectionDefinitions.h"
-#include "models/network/cuefeed/ObservedStates.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/sts/model/STSConnectionHandler.h"
 
 namespace kestrin {
@@ -50,11 +50,7 @@ STSConnection::STSConnection()
 const ConnectionFields<STSConnection>& STSConnection::fields() {
     using C = STSConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         optionalField<C, Method>("method", &C::method_, Method::ascii, methodCodec())
             .shownAs<Method>(fieldforms::choice("CONNECTION_STS_METHOD_LABEL",
                                                 [] {
@@ -64,8 +60,7 @@ const ConnectionFields<STSConnection>& STSConnection::fields() {
                                                     return out;
                                                 }),
                              &C::method, &C::setMethod),
-        optionalField<C, std::set<State>>("observeStates", &C::observeStates_, defaultObserveStates(),
-                                          observedstates::codec<State>(&STSCue::stateFromRaw)),
+        observeStatesField<C>(&STSCue::stateFromRaw, defaultObserveStates()),
     };
     return description;
 }
