@@ -167,10 +167,7 @@ void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t univ
 void SACNConnectionHandler::deliver(const sacn::Levels& levels) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), levels] {
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (const auto widget = std::dynamic_pointer_cast<WidgetSACNHandler>(feed)) widget->update(levels);
-    });
+    postToFeeds<WidgetSACNHandler>(feeds, connectionId(), [levels](const auto& widget) { widget->update(levels); });
 }
 
 void SACNConnectionHandler::receiverSocketClosed(SACNReceiver& receiver, const std::optional<std::string>&,
