@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "families/emtech/model/EmtechMessages.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 
 #include <memory>

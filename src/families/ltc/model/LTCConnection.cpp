@@ -5,9 +5,9 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionDocument.h"
 #include "models/network/ConnectionFields.h"
-#include "models/network/DescribedConnectionDefinitions.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "models/capture/CaptureDevice.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/TimecodeActionsConnection.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/FieldForm.h"
 #include "models/network/midi/MSCDeviceID.h"
 

@@ -3,9 +3,9 @@
 #include "families/ma3/model/MA3ConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
-#include "models/network/DescribedConnectionDefinitions.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 

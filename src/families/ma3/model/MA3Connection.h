@@ -2,8 +2,8 @@
 
 #include "families/ma3/model/MA3Messages.h"
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/FieldForm.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "models/network/TimecodeActionsConnection.h"
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/midi/MSCCommand.h"
 
 #include <QString>

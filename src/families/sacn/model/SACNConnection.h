@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 
 #include <cstdint>
 #include <memory>

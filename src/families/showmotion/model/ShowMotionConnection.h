@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/DescribedConnection.h"
 #include "families/showmotion/model/ShowMotionPlayback.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedStatesConnection.h"
 
 #include <memory>
