@@ -39,6 +39,8 @@ void ConnectionBase::decodeCommonSettings(const stored::Json& object, CommonMemb
     if (members.transport) {
         interface_ = QString::fromStdString(stored::toString(stored::require(object, "interface"), "interface"));
         hostname_ = QString::fromStdString(stored::toString(stored::require(object, "hostname"), "hostname"));
+    } else if (members.hostnameAlone) {
+        hostname_ = QString::fromStdString(stored::toString(stored::require(object, "hostname"), "hostname"));
     }
     info_.setStatus(enabled_ ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
 }
@@ -57,6 +59,8 @@ stored::Json encodeCommonSettings(const ConnectionBase& connection, CommonMember
     object["enabled"] = connection.enabled();
     if (members.transport) {
         object["interface"] = connection.interface().toStdString();
+        object["hostname"] = connection.hostname().toStdString();
+    } else if (members.hostnameAlone) {
         object["hostname"] = connection.hostname().toStdString();
     }
     return object;

@@ -19,10 +19,12 @@ namespace kestrin {
 // Which of the common members a family stores: every connection stores
 // "id" and "enabled"; an actions source may keep its default title when it
 // stores no "name", and a source that dials nothing stores no "interface"
-// and "hostname".
+// and "hostname"; one that dials a host on no chosen interface stores
+// "hostname" alone.
 struct CommonMembers {
     bool nameRequired = true;
     bool transport = true;
+    bool hostnameAlone = false;
 };
 
 class ConnectionDocument;

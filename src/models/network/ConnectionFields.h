@@ -100,6 +100,8 @@ struct ConnectionField {
     std::optional<FieldForm> form = std::nullopt;
     std::function<FieldValue(const C&)> shown = {};
     std::function<void(C&, const FieldValue&)> edited = {};
+    // Written for older readers only: never read back, so no member.
+    bool writtenOnly = false;
 
     // The duplicate takes the member over in its own way (fresh identities,
     // or not at all).
@@ -162,6 +164,16 @@ ConnectionField<C> unsetWhenAbsentField(const char* key, std::optional<T> C::*me
             [member](C& copy, const C& source) { copy.*member = source.*member; }};
 }
 
+// A key written for older readers and never read back (what it says is not
+// a setting any longer); the duplicate keeps its own.
+template <class C>
+ConnectionField<C> writtenOnlyField(const char* key, std::function<stored::Json(const C&)> value) {
+    ConnectionField<C> field{key, [key, value](const C& c, stored::Json& object) { object[key] = value(c); },
+                             [](C&, const stored::Json&) {}, [](C&, const C&) {}};
+    field.writtenOnly = true;
+    return field;
+}
+
 // The device id of a connection's MIDI Show Control filter, drawn as its
 // choice; an edit keeps the rest of the filter.
 template <class C, class MSC>
@@ -187,6 +199,18 @@ public:
 
     const std::vector<ConnectionField<C>>& fields() const noexcept { return fields_; }
 
+    // What is derived rather than stored (a port that follows another
+    // member, the text shown for a list), set once every member is read.
+    ConnectionFields whenRead(std::function<void(C&)> how) && {
+        read_ = std::move(how);
+        return std::move(*this);
+    }
+    // What a duplicate takes over beyond its stored members.
+    ConnectionFields whenCopied(std::function<void(C& copy, const C& source)> how) && {
+        copied_ = std::move(how);
+        return std::move(*this);
+    }
+
     // The stored object, keys in their fixed order.
     stored::Json encode(const C& connection) const {
         stored::Json object = encodeCommonSettings(connection, common_);
@@ -201,6 +225,7 @@ public:
         stored::toObject(object, what);
         connection.decodeCommonSettings(object, common_);
         for (const auto& field : fields_) field.decode(connection, object);
+        if (read_) read_(connection);
     }
 
     // A duplicate's settings: the name and common members of the source,
@@ -209,12 +234,14 @@ public:
         copy.copyCommonSettings(source);
         copy.enabled_ = false;
         for (const auto& field : fields_) field.copy(copy, source);
+        if (copied_) copied_(copy, source);
     }
 
     // The members one by one, for any connection (see StoredMember).
     std::vector<StoredMember> storedMembers() const {
         std::vector<StoredMember> members;
         for (const auto& field : fields_) {
+            if (field.writtenOnly) continue;
             const std::string key = field.key;
             members.push_back(
                 {key,
@@ -257,6 +284,8 @@ public:
 private:
     std::vector<ConnectionField<C>> fields_;
     CommonMembers common_;
+    std::function<void(C&)> read_;
+    std::function<void(C&, const C&)> copied_;
 };
 
 // The type entry of a family whose settings class C has a static decode(json)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -34,6 +35,25 @@ public:
     // this id, in no particular order.
     virtual std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const = 0;
 };
+
+// On the widget handler queue: call(std::shared_ptr<Feed>) for each handler
+// bound to the connection that implements Feed. The walk is over a snapshot,
+// so a call that installs or removes handlers does not disturb it.
+template <class Feed, class Call>
+void forEachFeed(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId, Call&& call) {
+    for (const auto& feed : feeds.feeds(connectionId))
+        if (auto typed = std::dynamic_pointer_cast<Feed>(feed)) call(typed);
+}
+
+// From a connection handler's queue: the same walk, posted to the widget
+// handler queue; call is copied there with what it captured.
+template <class Feed, class Call>
+void postToFeeds(std::shared_ptr<ConnectionWidgetFeeds> feeds, const QUuid& connectionId, Call call) {
+    const auto queue = feeds->queue();
+    queue->async([feeds = std::move(feeds), connectionId, call = std::move(call)] {
+        forEachFeed<Feed>(*feeds, connectionId, call);
+    });
+}
 
 // A connection's turns on the widget queue, at most one a frame: a source
 // sending faster than the picture changes costs a widget update (and a

@@ -4,51 +4,30 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/absolute/model/AbsoluteConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<AbsoluteConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType absoluteConnectionType() {
-    return describedConnectionType<AbsoluteConnection>([] { return makeAbsoluteConnection(); },
-                                                        &AbsoluteConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::absolute, absoluteConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::absolute, AbsoluteConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::absolute, AbsoluteConnectionHandler::descriptor());
 } // namespace
 
 AbsoluteConnection::AbsoluteConnection()
-    : CueFeedConnection(localized("CONNECTION_ABSOLUTE_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+    : DescribedConnection(localized("CONNECTION_ABSOLUTE_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
 
 const ConnectionFields<AbsoluteConnection>& AbsoluteConnection::fields() {
     using C = AbsoluteConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
     };
     return description;
 }
 
-stored::Json AbsoluteConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<AbsoluteConnection> AbsoluteConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<AbsoluteConnection>();
-    fields().decode(*connection, json, "absoluteConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<AbsoluteConnection> AbsoluteConnection::duplicate(const AbsoluteConnection& other) {
-    auto copy = std::make_shared<AbsoluteConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<AbsoluteConnection> makeAbsoluteConnection() { return makeConnection<AbsoluteConnection>(); }
+std::shared_ptr<AbsoluteConnection> makeAbsoluteConnection() { return AbsoluteConnection::make(); }
 
 } // namespace kestrin

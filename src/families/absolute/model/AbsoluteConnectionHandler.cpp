@@ -77,22 +77,16 @@ void AbsoluteConnectionHandler::refreshWidgets() {
 void AbsoluteConnectionHandler::pushCue(const AbsoluteCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || cue.playbacks.empty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteCueHandler>(feed);
-            if (handler && observesAny(handler->observedPlaybacks(), cue)) handler->update(cue);
-        }
+    postToFeeds<WidgetAbsoluteCueHandler>(feeds, connectionId(), [cue](const auto& handler) {
+        if (observesAny(handler->observedPlaybacks(), cue)) handler->update(cue);
     });
 }
 
 void AbsoluteConnectionHandler::pushIOVariables(const AbsoluteIOVariables& variables) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || variables.isEmpty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), variables] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteIOHandler>(feed);
-            if (handler && observesAny(handler->observedVariableNames(), variables)) handler->update(variables);
-        }
+    postToFeeds<WidgetAbsoluteIOHandler>(feeds, connectionId(), [variables](const auto& handler) {
+        if (observesAny(handler->observedVariableNames(), variables)) handler->update(variables);
     });
 }
 
@@ -100,11 +94,8 @@ void AbsoluteConnectionHandler::pushTransition(const AbsoluteCueProvider& cue,
                                                const std::optional<AbsoluteCueTransition>& transition) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || cue.playbacks.empty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), cue, transition] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteElapsedHandler>(feed);
-            if (handler && observesAny(handler->observedPlaybacks(), cue)) handler->update(cue, transition);
-        }
+    postToFeeds<WidgetAbsoluteElapsedHandler>(feeds, connectionId(), [cue, transition](const auto& handler) {
+        if (observesAny(handler->observedPlaybacks(), cue)) handler->update(cue, transition);
     });
 }
 

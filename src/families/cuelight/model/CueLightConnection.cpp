@@ -5,19 +5,18 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 #include <charconv>
 #include <string>
 
 namespace kestrin {
 
+template class DescribedConnection<CueLightConnection, Connection>;
+
 namespace {
 
-ConnectionType cueLightConnectionType() {
-    return describedConnectionType<CueLightConnection>([] { return makeCueLightConnection(); },
-                                                       &CueLightConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::cueLight, cueLightConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::cueLight, CueLightConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::cueLight, CueLightConnectionHandler::descriptor());
 
 // The standard conversion of text to a whole number: an optional sign, then
@@ -86,7 +85,7 @@ QString CueLightConnectionAddress::nextValue(MethodKind method) const {
 
 // ---- connection ----
 
-CueLightConnection::CueLightConnection() : Connection(localized("CONNECTION_CUELIGHT_TITLE")) {
+CueLightConnection::CueLightConnection() : DescribedConnection(localized("CONNECTION_CUELIGHT_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -218,22 +217,6 @@ const ConnectionFields<CueLightConnection>& CueLightConnection::fields() {
     return description;
 }
 
-stored::Json CueLightConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<CueLightConnection> CueLightConnection::decode(const stored::Json& json) {
-    auto connection = std::make_shared<CueLightConnection>();
-    fields().decode(*connection, json, "cueLightConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<CueLightConnection> CueLightConnection::duplicate(const CueLightConnection& other) {
-    auto copy = std::make_shared<CueLightConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<CueLightConnection> makeCueLightConnection() { return makeConnection<CueLightConnection>(); }
+std::shared_ptr<CueLightConnection> makeCueLightConnection() { return CueLightConnection::make(); }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/osc/OSCBundleCapable.h"
 #include "models/network/transport/OSCStreamFraming.h"
 
@@ -55,9 +56,10 @@ struct CueLightConnectionAddress {
 // server or a UDP server), from where, and the ordered list of lights;
 // a light's index is its place in that list. Main thread, as every
 // connection; universesReady is written by the handler.
-class CueLightConnection : public Connection, public OSCBundleCapable {
+class CueLightConnection : public DescribedConnection<CueLightConnection, Connection>, public OSCBundleCapable {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "cueLightConnections";
     enum class Method { sACN = 1, oscTcpClient = 2, oscTcpServer = 3, oscUdp = 4 };
     static constexpr std::int64_t defaultPort = 5005;
     static constexpr const char* defaultHostname = "10.0.0.2";
@@ -101,9 +103,6 @@ public:
     // "id", "name", "enabled", "interface", "hostname", "method" (1 to 4),
     // "streamFraming" (0 length headers, 1 SLIP), "port", "addresses" (the
     // texts), "ignoreBundleTimeTags" (absent: true).
-    stored::Json encode() const;
-    static std::shared_ptr<CueLightConnection> decode(const stored::Json& json);
-    static std::shared_ptr<CueLightConnection> duplicate(const CueLightConnection& other);
     static const ConnectionFields<CueLightConnection>& fields();
 
 Q_SIGNALS:

@@ -383,14 +383,10 @@ void CueLightConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t 
 
 void CueLightConnectionHandler::deliver(const CueLightChanges& changes, bool redraw) const {
     if (changes.empty() || !feeds_ || !networkModel()) return;
-    feeds_->queue()->async([feeds = feeds_, connectionId = connectionId(), changes, redraw] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            const auto widget = std::dynamic_pointer_cast<WidgetCueLightHandler>(feed);
-            if (!widget) continue;
-            const auto& shown = widget->lightIndexes();
-            if (std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return shown.contains(c.first); }))
-                widget->update(changes, redraw);
-        }
+    postToFeeds<WidgetCueLightHandler>(feeds_, connectionId(), [changes, redraw](const auto& widget) {
+        const auto& shown = widget->lightIndexes();
+        if (std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return shown.contains(c.first); }))
+            widget->update(changes, redraw);
     });
 }
 

@@ -5,19 +5,18 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 
+template class DescribedConnection<DiGiCoConnection, Connection>;
+
 namespace {
-ConnectionType digicoConnectionType() {
-    return describedConnectionType<DiGiCoConnection>([] { return makeDiGiCoConnection(); },
-                                                     &DiGiCoConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::digico, digicoConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::digico, DiGiCoConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::digico, DiGiCoConnectionHandler::descriptor());
 } // namespace
 
-DiGiCoConnection::DiGiCoConnection() : Connection(localized("CONNECTION_DIGICO_TITLE")) {
+DiGiCoConnection::DiGiCoConnection() : DescribedConnection(localized("CONNECTION_DIGICO_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -52,23 +51,6 @@ const ConnectionFields<DiGiCoConnection>& DiGiCoConnection::fields() {
     return description;
 }
 
-stored::Json DiGiCoConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<DiGiCoConnection> DiGiCoConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<DiGiCoConnection>();
-    fields().decode(*connection, json, "digicoConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<DiGiCoConnection> DiGiCoConnection::duplicate(const DiGiCoConnection& other) {
-    auto copy = std::make_shared<DiGiCoConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<DiGiCoConnection> makeDiGiCoConnection() { return makeConnection<DiGiCoConnection>(); }
+std::shared_ptr<DiGiCoConnection> makeDiGiCoConnection() { return DiGiCoConnection::make(); }
 
 } // namespace kestrin

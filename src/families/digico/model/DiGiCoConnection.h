@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/FieldForm.h"
 
 #include <QString>
@@ -17,9 +18,10 @@ class ConnectionFields;
 // One DiGiCo mixing console, asked over OSC on UDP: queries go to its host
 // and send port, replies come back on our receive port. Main thread, as
 // every connection.
-class DiGiCoConnection : public Connection {
+class DiGiCoConnection : public DescribedConnection<DiGiCoConnection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "digicoConnections";
     static constexpr const char* defaultHostname = "192.168.2.100";
     static constexpr std::int64_t defaultSendPort = 9000;
     static constexpr std::int64_t defaultReceivePort = 8000;
@@ -40,11 +42,6 @@ public:
 
     // "id", "name", "enabled", "interface", "hostname", "sendPort",
     // "receivePort", all required; a port outside 0 to 65535 is refused.
-    stored::Json encode() const;
-    static std::shared_ptr<DiGiCoConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<DiGiCoConnection> duplicate(const DiGiCoConnection& other);
-
     static const ConnectionFields<DiGiCoConnection>& fields();
 
 private:

@@ -199,12 +199,11 @@ void DiGiCoConnectionHandler::refreshWidgets() {
 void DiGiCoConnectionHandler::updateWidgets(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId,
                                             const DiGiCoStateKeys* keys, const DiGiCoConsole& console) {
     std::vector<std::shared_ptr<WidgetDiGiCoHandler>> chosen;
-    for (const auto& feed : feeds.feeds(connectionId)) {
-        auto handler = std::dynamic_pointer_cast<WidgetDiGiCoHandler>(feed);
-        if (!handler || handler->digicoConnectionId() != connectionId) continue;
-        if (keys && !handler->isAffected(*keys)) continue;
-        chosen.push_back(std::move(handler));
-    }
+    forEachFeed<WidgetDiGiCoHandler>(feeds, connectionId, [&](const auto& handler) {
+        if (handler->digicoConnectionId() != connectionId) return;
+        if (keys && !handler->isAffected(*keys)) return;
+        chosen.push_back(handler);
+    });
     for (const auto& handler : chosen) handler->update(console);
 }
 

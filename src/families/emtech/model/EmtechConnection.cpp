@@ -4,16 +4,16 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/emtech/model/EmtechConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<EmtechConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType emtechConnectionType() {
-    return describedConnectionType<EmtechConnection>([] { return makeEmtechConnection(); },
-                                                      &EmtechConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::emtech, emtechConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::emtech, EmtechConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::emtech, EmtechConnectionHandler::descriptor());
 
 FieldCodec<EmtechObservedStates> observedStatesCodec() {
@@ -43,7 +43,7 @@ std::vector<std::int64_t> EmtechObservedStates::rawValues() const {
 }
 
 EmtechConnection::EmtechConnection()
-    : CueFeedConnection(localized("CONNECTION_EMTECH_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+    : DescribedConnection(localized("CONNECTION_EMTECH_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
 
 QString EmtechConnection::interfaceLabel() const {
     return interface().isEmpty() ? localized("CONNECTION_COMMON_INTERFACE_DEFAULT") : interface();
@@ -64,33 +64,12 @@ void EmtechConnection::setObserveStateInactive(bool on) {
 const ConnectionFields<EmtechConnection>& EmtechConnection::fields() {
     using C = EmtechConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         requiredField<C, EmtechObservedStates>("observeStates", &C::observeStates_, observedStatesCodec()),
     };
     return description;
 }
 
-stored::Json EmtechConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<EmtechConnection> EmtechConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<EmtechConnection>();
-    fields().decode(*connection, json, "emtechConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<EmtechConnection> EmtechConnection::duplicate(const EmtechConnection& other) {
-    auto copy = std::make_shared<EmtechConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<EmtechConnection> makeEmtechConnection() { return makeConnection<EmtechConnection>(); }
+std::shared_ptr<EmtechConnection> makeEmtechConnection() { return EmtechConnection::make(); }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "families/emtech/model/EmtechMessages.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 
 #include <memory>
@@ -29,8 +30,9 @@ struct EmtechObservedStates {
 // (hostname), port and interface of its JSON datagrams, and which player
 // states the cue widgets follow. Main thread, as every connection. Make one
 // with makeEmtechConnection (or decode), which links the status record back.
-class EmtechConnection : public CueFeedConnection {
+class EmtechConnection : public DescribedConnection<EmtechConnection, CueFeedConnection> {
 public:
+    static constexpr const char* storedName = "emtechConnections";
     static constexpr const char* defaultHostname = "236.15.15.15";
     static constexpr std::int64_t defaultPort = 54549;
 
@@ -49,14 +51,8 @@ public:
 
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates".
-    stored::Json encode() const;
     // Throws StoredValueError when a key is missing or mistyped; a port
     // outside 1 to 65535 is kept as stored (the handler will not start); unknown states are skipped.
-    static std::shared_ptr<EmtechConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<EmtechConnection> duplicate(const EmtechConnection& other);
-
-    // The stored members after the common ones, in their key order.
     static const ConnectionFields<EmtechConnection>& fields();
 
 private:

@@ -112,28 +112,20 @@ void EmtechConnectionHandler::deliverCues(const EmtechCueDelivery& delivery) con
 void EmtechConnectionHandler::deliverAxes(const EmtechAxes& axes) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || axes.isEmpty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), axes] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetEmtechIOHandler>(feed);
-            if (!handler) continue;
-            const auto names = handler->observedAxisNames();
-            if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return axes.contains(n); }))
-                handler->update(axes);
-        }
+    postToFeeds<WidgetEmtechIOHandler>(feeds, connectionId(), [axes](const auto& handler) {
+        const auto names = handler->observedAxisNames();
+        if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return axes.contains(n); }))
+            handler->update(axes);
     });
 }
 
 void EmtechConnectionHandler::deliverSeeds(const std::vector<EmtechElapsedSeed>& seeds) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || seeds.empty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), seeds] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetEmtechElapsedHandler>(feed);
-            if (!handler) continue;
-            const auto data = handler->emtechData();
-            for (const auto& seed : seeds)
-                if (seedFits(data, seed)) handler->seed(seed);
-        }
+    postToFeeds<WidgetEmtechElapsedHandler>(feeds, connectionId(), [seeds](const auto& handler) {
+        const auto data = handler->emtechData();
+        for (const auto& seed : seeds)
+            if (seedFits(data, seed)) handler->seed(seed);
     });
 }
 

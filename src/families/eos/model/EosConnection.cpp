@@ -4,6 +4,7 @@
 #include "foundation/TextHelpers.h"
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/eos/model/EosDiscovery.h"
 
 #include <QStringList>
@@ -13,12 +14,14 @@
 
 namespace kestrin {
 
+template class DescribedConnection<EosConnection, Connection>;
+
 namespace {
 
 ConnectionType eosConnectionType() {
     // The document reads and writes the whole Eos form, so a reopened show
     // keeps its method, cue lists and cue photo options.
-    auto entry = describedConnectionType<EosConnection>([] { return makeEosConnection(); }, &EosConnection::duplicate);
+    auto entry = EosConnection::connectionType();
     entry.fromFoundDevice = [](const FoundDevice& device) -> std::shared_ptr<Connection> {
         const auto* console = dynamic_cast<const EosDiscovery::Console*>(&device);
         return console ? makeEosConnection(*console) : nullptr;
@@ -41,20 +44,18 @@ std::vector<QUuid> ids(const std::vector<std::shared_ptr<CuePhotoCueListTrigger>
 
 } // namespace
 
-EosConnection::EosConnection() : Connection(localized("CONNECTION_EOS_TITLE")) {
+EosConnection::EosConnection() : DescribedConnection(localized("CONNECTION_EOS_TITLE")) {
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
     triggers_.push_back(std::make_shared<CuePhotoCueListTrigger>(1));
 }
 
-std::shared_ptr<EosConnection> EosConnection::adopt(EosConnection* raw) {
-    std::shared_ptr<EosConnection> connection(raw);
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+void EosConnection::linkOwner(const std::shared_ptr<EosConnection>& connection) {
+    DescribedConnection::linkOwner(connection);
     for (const auto& trigger : connection->triggers_) trigger->setConnection(connection);
-    return connection;
 }
 
-std::shared_ptr<EosConnection> makeEosConnection() { return EosConnection::adopt(new EosConnection()); }
+std::shared_ptr<EosConnection> makeEosConnection() { return EosConnection::make(); }
 
 std::optional<LocalizedStringResource> EosConnection::hostnameRefusal(const QString& hostname) const {
     if (hostname.trimmed().isEmpty()) return LocalizedStringResource::plain("CONNECTION_EOS_HOST_EMPTY_ERROR");
@@ -222,28 +223,18 @@ const ConnectionFields<EosConnection>& EosConnection::fields() {
                     for (const auto& t : source.triggers_)
                         copy.triggers_.push_back(std::shared_ptr<CuePhotoCueListTrigger>(t->duplicate()));
                 }),
-        };
+        }
+            .whenRead([](C& c) {
+                c.info().setControlStatus(c.info().status());
+                c.info().setCuePhotoEnabled(c.cuePhotoEnabled_);
+                c.cueListsString_ = joined(c.cueLists_);
+            })
+            .whenCopied([](C& copy, const C& source) {
+                copy.info().setCuePhotoEnabled(source.cuePhotoEnabled_);
+                copy.cueListsString_ = source.cueListsString_;
+            });
     }();
     return description;
-}
-
-stored::Json EosConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<EosConnection> EosConnection::decode(const stored::Json& json) {
-    std::unique_ptr<EosConnection> connection(new EosConnection());
-    fields().decode(*connection, json, "EosConnection");
-    connection->info().setControlStatus(connection->info().status());
-    connection->info().setCuePhotoEnabled(connection->cuePhotoEnabled_);
-    connection->cueListsString_ = joined(connection->cueLists_);
-    return adopt(connection.release());
-}
-
-std::shared_ptr<EosConnection> EosConnection::duplicate(const EosConnection& other) {
-    std::unique_ptr<EosConnection> connection(new EosConnection());
-    fields().copy(*connection, other);
-    connection->info().setCuePhotoEnabled(other.cuePhotoEnabled_);
-    connection->cueListsString_ = other.cueListsString_;
-    return adopt(connection.release());
 }
 
 QString label(EosConnection::Method method) {

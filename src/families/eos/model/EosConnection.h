@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuephoto/CuePhotoCueListTrigger.h"
 #include "models/network/cuephoto/CuePhotoFileName.h"
 #include "models/network/cuephoto/CuePhotoTags.h"
@@ -28,8 +29,9 @@ class ConnectionFields;
 // photo options. Main thread, as every connection. Make one with
 // makeEosConnection (or decode), which links the status record and the
 // triggers back to it.
-class EosConnection : public Connection {
+class EosConnection : public DescribedConnection<EosConnection, Connection> {
 public:
+    static constexpr const char* storedName = "EosConnection";
     // How the main link talks to the console; stored as 1 and 2.
     enum class Method { tcpRfrEmulation = 1, tcpThirdParty = 2 };
     static constexpr std::uint16_t controlsPort = 3032;
@@ -92,20 +94,15 @@ public:
     static std::uint16_t mainPort(Method method);
     static OSCStreamFraming mainFraming(Method method);
 
-    // The stored object, keys in their fixed order.
-    stored::Json encode() const;
-    // Throws StoredValueError when a required key is missing or mistyped, or
-    // a cue list repeats.
-    static std::shared_ptr<EosConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings, and fresh triggers.
-    static std::shared_ptr<EosConnection> duplicate(const EosConnection& other);
-
-    // The stored members after the common ones, in their key order.
+    // The stored members after the common ones, in their key order. Reading
+    // refuses a required key missing or mistyped, or a cue list that repeats;
+    // a duplicate has fresh triggers.
     static const ConnectionFields<EosConnection>& fields();
 
 private:
-    friend std::shared_ptr<EosConnection> makeEosConnection();
-    static std::shared_ptr<EosConnection> adopt(EosConnection* connection);
+    friend class DescribedConnection<EosConnection, Connection>;
+    // The status record and the triggers link back to their owner.
+    static void linkOwner(const std::shared_ptr<EosConnection>& connection);
 
     Method method_ = Method::tcpRfrEmulation;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;

@@ -64,10 +64,9 @@ std::string kindTitle() { return title(ConnectionKind::eos).resolvedEnglish().to
 std::vector<std::shared_ptr<WidgetEosCueHandler>> selectCueHandlers(const ConnectionWidgetFeeds& feeds,
                                                                     const QUuid& connectionId, std::int64_t cueList) {
     std::vector<std::shared_ptr<WidgetEosCueHandler>> selected;
-    for (const auto& feed : feeds.feeds(connectionId)) {
-        auto handler = std::dynamic_pointer_cast<WidgetEosCueHandler>(feed);
-        if (handler && handler->cueList() == cueList) selected.push_back(std::move(handler));
-    }
+    forEachFeed<WidgetEosCueHandler>(feeds, connectionId, [&](const auto& handler) {
+        if (handler->cueList() == cueList) selected.push_back(handler);
+    });
     return selected;
 }
 

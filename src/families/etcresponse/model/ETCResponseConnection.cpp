@@ -5,15 +5,14 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 
+template class DescribedConnection<ETCResponseConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType etcResponseConnectionType() {
-    return describedConnectionType<ETCResponseConnection>([] { return makeETCResponseConnection(); },
-                                                          &ETCResponseConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::etcResponse, etcResponseConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::etcResponse, ETCResponseConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::etcResponse,
                                              ETCResponseConnectionHandler::descriptor());
 
@@ -53,8 +52,8 @@ ETCResponseConnectionMSC ETCResponseConnectionMSC::decode(const stored::Json& js
 }
 
 ETCResponseConnection::ETCResponseConnection()
-    : CueFeedConnection(localized("CONNECTION_ETC_RESPONSE_TITLE"), QString::fromLatin1(defaultHostname),
-                        defaultPort) {}
+    : DescribedConnection(localized("CONNECTION_ETC_RESPONSE_TITLE"), QString::fromLatin1(defaultHostname),
+                          defaultPort) {}
 
 void ETCResponseConnection::setModel(ResponseGateway model) { assign(model_, model); }
 void ETCResponseConnection::setTerminator(ResponseTerminator terminator) { assign(terminator_, terminator); }
@@ -115,25 +114,8 @@ const ConnectionFields<ETCResponseConnection>& ETCResponseConnection::fields() {
     return description;
 }
 
-stored::Json ETCResponseConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<ETCResponseConnection> ETCResponseConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<ETCResponseConnection>();
-    fields().decode(*connection, json, "smpteConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<ETCResponseConnection> ETCResponseConnection::duplicate(const ETCResponseConnection& other) {
-    auto copy = std::make_shared<ETCResponseConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
 std::shared_ptr<ETCResponseConnection> makeETCResponseConnection() {
-    return makeConnection<ETCResponseConnection>();
+    return ETCResponseConnection::make();
 }
 
 } // namespace kestrin

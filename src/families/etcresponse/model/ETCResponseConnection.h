@@ -2,6 +2,7 @@
 
 #include "families/etcresponse/model/ResponseMessages.h"
 #include "foundation/StoredJson.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/TimecodeActionsConnection.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 #include "models/network/midi/MSCCommand.h"
@@ -37,9 +38,11 @@ struct ETCResponseConnectionMSC {
 // arrive on, the interface, whether the group in hostname is joined, the
 // gateway's format and line end, the show-control filter and whether its
 // timecode drives the timecode actions. Main thread, as every connection.
-class ETCResponseConnection : public CueFeedConnection, public TimecodeActionsConnection {
+class ETCResponseConnection : public DescribedConnection<ETCResponseConnection, CueFeedConnection>,
+                              public TimecodeActionsConnection {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "smpteConnections";
     static constexpr const char* defaultHostname = "224.0.0.1";
     static constexpr std::int64_t defaultPort = 5004;
 
@@ -63,11 +66,6 @@ public:
     // "timecodeActionsObserved". Only the first five are required; a
     // terminator text that is none of the four refuses the connection. A
     // port no socket takes is kept as stored (the handler will not start).
-    stored::Json encode() const;
-    static std::shared_ptr<ETCResponseConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<ETCResponseConnection> duplicate(const ETCResponseConnection& other);
-
     static const ConnectionFields<ETCResponseConnection>& fields();
 
 private:

@@ -338,22 +338,16 @@ void ETCResponseConnectionHandler::handleError(ResponseParserError error, const 
 void ETCResponseConnectionHandler::updateShowControlWidgets(const MIDIShowControl& message) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), message] {
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (auto handler = std::dynamic_pointer_cast<WidgetETCResponseShowControlHandler>(feed))
-                handler->update(message);
-    });
+    postToFeeds<WidgetETCResponseShowControlHandler>(feeds, connectionId(),
+                                                     [message](const auto& handler) { handler->update(message); });
 }
 
 void ETCResponseConnectionHandler::updateTimecodeWidgets(const std::optional<KeptTimecode>& kept) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
     const auto timecode = shown(kept);
-    feeds->queue()->async([feeds, connectionId = connectionId(), timecode] {
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (auto handler = std::dynamic_pointer_cast<WidgetETCResponseTimecodeHandler>(feed))
-                handler->update(timecode);
-    });
+    postToFeeds<WidgetETCResponseTimecodeHandler>(feeds, connectionId(),
+                                                  [timecode](const auto& handler) { handler->update(timecode); });
 }
 
 std::optional<MIDIShowControl> ETCResponseConnectionHandler::showControl() const {

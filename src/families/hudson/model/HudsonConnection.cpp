@@ -4,62 +4,27 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/cuefeed/ObservedStates.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/hudson/model/HudsonConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<HudsonConnection, CueFeedStatesConnectionOf<HudsonCue::State>>;
+
 namespace {
-
-ConnectionType hudsonConnectionType() {
-    return describedConnectionType<HudsonConnection>([] { return makeHudsonConnection(); },
-                                                      &HudsonConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::hudson, hudsonConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::hudson, HudsonConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::hudson, HudsonConnectionHandler::descriptor());
-
 } // namespace
 
-const std::set<HudsonCue::State>& HudsonConnection::defaultObserveStates() {
-    static const std::set<State> states{State::running, State::stopped, State::completed};
-    return states;
-}
-
 HudsonConnection::HudsonConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname),
-                                defaultPort, defaultObserveStates()) {}
+    : DescribedConnection(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
+                          defaultObserveStates()) {}
 
 const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
-    using C = HudsonConnection;
-    static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
-        requiredField<C, std::set<State>>("observeStates", &C::observeStates_,
-                                          observedstates::codec<State>(&HudsonCue::stateFromRaw)),
-    };
-    return description;
+    return portAndStatesFields<HudsonConnection>(&HudsonCue::stateFromRaw);
 }
 
-stored::Json HudsonConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<HudsonConnection> HudsonConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<HudsonConnection>();
-    fields().decode(*connection, json, "hudsonConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<HudsonConnection> HudsonConnection::duplicate(const HudsonConnection& other) {
-    auto copy = std::make_shared<HudsonConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<HudsonConnection> makeHudsonConnection() { return makeConnection<HudsonConnection>(); }
+std::shared_ptr<HudsonConnection> makeHudsonConnection() { return HudsonConnection::make(); }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "families/hudson/model/HudsonMessages.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedStatesConnection.h"
 
 #include <memory>
@@ -18,12 +19,16 @@ class ConnectionFields;
 // are views of the observed set, so they always agree with it. Main thread,
 // as every connection. Make one with makeHudsonConnection (or decode), which
 // links the status record back.
-class HudsonConnection : public CueFeedStatesConnectionOf<HudsonCue::State> {
+class HudsonConnection : public DescribedConnection<HudsonConnection, CueFeedStatesConnectionOf<HudsonCue::State>> {
 public:
+    static constexpr const char* storedName = "hudsonConnections";
     using State = HudsonCue::State;
     static constexpr const char* defaultHostname = "236.11.11.11";
     static constexpr std::int64_t defaultPort = 54545;
-    static const std::set<State>& defaultObserveStates();
+    static const std::set<State>& defaultObserveStates() {
+        static const std::set<State> states{State::running, State::stopped, State::completed};
+        return states;
+    }
 
     HudsonConnection();
     ConnectionKind kind() const override { return ConnectionKind::hudson; }
@@ -40,14 +45,8 @@ public:
 
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates" (state numbers; others are dropped, repeats collapse).
-    stored::Json encode() const;
     // Throws StoredValueError when a key is missing or mistyped; a port
     // outside 1 to 65535 is kept as stored (the handler will not start).
-    static std::shared_ptr<HudsonConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<HudsonConnection> duplicate(const HudsonConnection& other);
-
-    // The stored members after the common ones, in their key order.
     static const ConnectionFields<HudsonConnection>& fields();
 };
 

@@ -7,6 +7,7 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 #include <QLocale>
 
@@ -15,16 +16,10 @@
 
 namespace kestrin {
 
+template class DescribedConnection<LTCConnection, Connection>;
+
 namespace {
-ConnectionType ltcConnectionType() {
-    return describedConnectionType<LTCConnection>([] { return makeLTCConnection(); },
-                                                  [](const LTCConnection& source) {
-                                                      auto copy = makeLTCConnection();
-                                                      copy->copySettings(source);
-                                                      return copy;
-                                                  });
-}
-const ConnectionTypeRegistration type(ConnectionKind::linearTimecode, ltcConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::linearTimecode, LTCConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::linearTimecode, LTCConnectionHandler::descriptor());
 
 std::mutex sinkMutex;
@@ -35,7 +30,7 @@ std::weak_ptr<LTCAudioDeviceOptionsSink>& optionsSink() {
 
 } // namespace
 
-LTCConnection::LTCConnection() : Connection(localized("CONNECTION_LTC_TITLE")) {
+LTCConnection::LTCConnection() : DescribedConnection(localized("CONNECTION_LTC_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -159,16 +154,6 @@ const ConnectionFields<LTCConnection>& LTCConnection::fields() {
 
 void LTCConnection::copySettings(const LTCConnection& other) { fields().copy(*this, other); }
 
-stored::Json LTCConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<LTCConnection> LTCConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<LTCConnection>();
-    fields().decode(*connection, json, "ltcConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<LTCConnection> makeLTCConnection() { return makeConnection<LTCConnection>(); }
+std::shared_ptr<LTCConnection> makeLTCConnection() { return LTCConnection::make(); }
 
 } // namespace kestrin

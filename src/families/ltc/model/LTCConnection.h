@@ -3,6 +3,7 @@
 #include "foundation/StoredJson.h"
 #include "models/capture/CaptureDevice.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/TimecodeActionsConnection.h"
 
 #include <QString>
@@ -32,8 +33,9 @@ public:
 // drop-outs, and whether the timecode drives the timecode actions. A new one
 // is disabled and has no source. Interface and host are kept for the common
 // shape only. Main thread, as every connection.
-class LTCConnection : public Connection, public TimecodeActionsConnection {
+class LTCConnection : public DescribedConnection<LTCConnection, Connection>, public TimecodeActionsConnection {
 public:
+    static constexpr const char* storedName = "ltcConnections";
     // The gate's bounds as the editor formats it; one step below the
     // minimum is the slider's position for a gate that is off.
     static constexpr float gateMinimum = -120;
@@ -86,11 +88,8 @@ public:
     // "id", "name", "enabled", "interface", "hostname", "audioCaptureDevice",
     // "audioChannel", "freewheel", "numberFramesToFreewheel",
     // "gateValueInDecibels" and "timecodeActionsObserved".
-    stored::Json encode() const;
     // The last two are optional (-60 and false); StoredValueError for a
     // missing or wrong member. The slider follows the stored gate.
-    static std::shared_ptr<LTCConnection> decode(const stored::Json& json);
-
     static const ConnectionFields<LTCConnection>& fields();
 
 private:

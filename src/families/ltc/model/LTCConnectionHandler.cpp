@@ -480,10 +480,7 @@ void LTCConnectionHandler::refreshWidgets() { pushTimecode(timecodeMessage()); }
 
 void LTCConnectionHandler::pushTimecode(const std::optional<LinearTimecodeMessage>& message) {
     if (!feeds_) return;
-    feeds_->queue()->async([feeds = feeds_, id = connectionId(), message] {
-        for (const auto& feed : feeds->feeds(id))
-            if (auto handler = std::dynamic_pointer_cast<WidgetLTCHandler>(feed)) handler->update(message);
-    });
+    postToFeeds<WidgetLTCHandler>(feeds_, connectionId(), [message](const auto& handler) { handler->update(message); });
 }
 
 } // namespace kestrin

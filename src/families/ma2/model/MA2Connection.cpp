@@ -5,14 +5,14 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 
+template class DescribedConnection<MA2Connection, Connection>;
+
 namespace {
-ConnectionType ma2ConnectionType() {
-    return describedConnectionType<MA2Connection>([] { return makeMA2Connection(); }, &MA2Connection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::ma2, ma2ConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::ma2, MA2Connection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::ma2, MA2ConnectionHandler::descriptor());
 } // namespace
 
@@ -30,7 +30,7 @@ MA2ConnectionMSC MA2ConnectionMSC::decode(const stored::Json& json) {
     return {*device};
 }
 
-MA2Connection::MA2Connection() : Connection(localized("CONNECTION_MA2_TITLE")) {
+MA2Connection::MA2Connection() : DescribedConnection(localized("CONNECTION_MA2_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -104,23 +104,6 @@ const ConnectionFields<MA2Connection>& MA2Connection::fields() {
     return description;
 }
 
-stored::Json MA2Connection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<MA2Connection> MA2Connection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<MA2Connection>();
-    fields().decode(*connection, json, "ma2Connections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<MA2Connection> MA2Connection::duplicate(const MA2Connection& other) {
-    auto copy = std::make_shared<MA2Connection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<MA2Connection> makeMA2Connection() { return makeConnection<MA2Connection>(); }
+std::shared_ptr<MA2Connection> makeMA2Connection() { return MA2Connection::make(); }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/FieldForm.h"
 #include "models/network/midi/MSCDeviceID.h"
 
@@ -37,9 +38,10 @@ struct MA2ConnectionMSC {
 // UDP datagrams on port, from the console's MIDI output, or into a virtual
 // MIDI input of ours named after the connection. The host is shown in log
 // lines only. Main thread, as every connection.
-class MA2Connection : public Connection {
+class MA2Connection : public DescribedConnection<MA2Connection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "ma2Connections";
     enum class Method { udp = 1, midiInputConnection = 2, midiInput = 3 };
 
     static constexpr const char* defaultHostname = "10.0.0.0";
@@ -75,12 +77,7 @@ public:
     // "id", "name", "enabled", "interface", "hostname", "port", "method"
     // (1-3), "msc", "midiInputIdentifier" (only when set) and
     // "midiOutputIdentifier"; all but "midiInputIdentifier" are required.
-    stored::Json encode() const;
-    static std::shared_ptr<MA2Connection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings, without
-    // the virtual input's id.
-    static std::shared_ptr<MA2Connection> duplicate(const MA2Connection& other);
-
+    // A duplicate leaves the virtual input's id out.
     static const ConnectionFields<MA2Connection>& fields();
 
 private:

@@ -368,14 +368,10 @@ void MA2ConnectionHandler::feed(const MA2CueFeed& block) const {
 void MA2ConnectionHandler::refreshOnQueue() {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), states = state_.elapsedStates()] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            const auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed);
-            if (!timer) continue;
-            const auto data = timer->ma2Data();
-            for (const auto& state : states) {
-                if (data.follows(state.mode, state.executor)) timer->setElapsedState(state);
-            }
+    postToFeeds<WidgetMA2ElapsedFeed>(feeds, connectionId(), [states = state_.elapsedStates()](const auto& timer) {
+        const auto data = timer->ma2Data();
+        for (const auto& state : states) {
+            if (data.follows(state.mode, state.executor)) timer->setElapsedState(state);
         }
     });
     for (const auto& block : state_.cueFeeds()) feed(block);

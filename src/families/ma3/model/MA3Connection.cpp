@@ -5,18 +5,18 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 
+template class DescribedConnection<MA3Connection, Connection>;
+
 namespace {
-ConnectionType ma3ConnectionType() {
-    return describedConnectionType<MA3Connection>([] { return makeMA3Connection(); }, &MA3Connection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::ma3, ma3ConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::ma3, MA3Connection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::ma3, MA3ConnectionHandler::descriptor());
 } // namespace
 
-MA3Connection::MA3Connection() : Connection(localized("CONNECTION_MA3_TITLE")) {
+MA3Connection::MA3Connection() : DescribedConnection(localized("CONNECTION_MA3_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -56,6 +56,9 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
             },
             "is no grandMA3 version");
         return ConnectionFields<C>{
+            // For older readers; a stored connection always listens on UDP.
+            writtenOnlyField<C>("method",
+                                [](const C& c) { return stored::Json(static_cast<std::int64_t>(c.method_)); }),
             requiredField<C, std::int64_t>("port", &C::port_, codecs::integer())
                 .shownAs<std::int64_t>(portForm(), &C::port, &C::setPort),
             requiredField("version", &C::version_, version)
@@ -65,40 +68,13 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
                         if (const auto v = ma3VersionFromRaw(raw)) c.setVersion(*v);
                     }),
             requiredField("prefix", &C::prefix_, codecs::text()).shownAs<QString>(prefixForm(), &C::prefix, &C::setPrefix),
-        };
+        }
+            .whenRead([](C& c) { c.method_ = Method::udp; })
+            .whenCopied([](C& copy, const C& source) { copy.method_ = source.method_; });
     }();
     return description;
 }
 
-stored::Json MA3Connection::encode() const {
-    // "method" is written after the host for older readers and never read
-    // back (a stored connection always listens), so it is no member.
-    const stored::Json described = fields().encode(*this);
-    stored::Json object = stored::Json::object();
-    for (const auto& [key, value] : described.items()) {
-        object[key] = value;
-        if (key == "hostname") object["method"] = static_cast<std::int64_t>(method_);
-    }
-    return object;
-}
-
-std::shared_ptr<MA3Connection> MA3Connection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<MA3Connection>();
-    fields().decode(*connection, json, "ma3Connections");
-    connection->method_ = Method::udp;
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<MA3Connection> MA3Connection::duplicate(const MA3Connection& other) {
-    auto copy = std::make_shared<MA3Connection>();
-    fields().copy(*copy, other);
-    copy->method_ = other.method_;
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<MA3Connection> makeMA3Connection() { return makeConnection<MA3Connection>(); }
+std::shared_ptr<MA3Connection> makeMA3Connection() { return MA3Connection::make(); }
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include "families/ma3/model/MA3Messages.h"
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/FieldForm.h"
 
 #include <QString>
@@ -20,9 +21,10 @@ class ConnectionFields;
 // sends to our UDP port, or (not offered in the editor) we connect to its
 // host over TCP. The prefix is kept as typed; it is validated wherever it
 // is used. Main thread, as every connection.
-class MA3Connection : public Connection {
+class MA3Connection : public DescribedConnection<MA3Connection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "ma3Connections";
     enum class Method { udp = 1, tcp = 2 };
 
     static constexpr const char* defaultHostname = "10.0.0.0";
@@ -53,11 +55,6 @@ public:
     // "id", "name", "enabled", "interface", "hostname", "method" (written,
     // never read: a stored connection always listens on UDP), "port",
     // "version" (1, 2, any other integer the newest line) and "prefix".
-    stored::Json encode() const;
-    static std::shared_ptr<MA3Connection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<MA3Connection> duplicate(const MA3Connection& other);
-
     static const ConnectionFields<MA3Connection>& fields();
 
 private:

@@ -4,20 +4,15 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/midi/model/MIDIConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<MIDIConnection, Connection>;
+
 namespace {
-ConnectionType midiConnectionType() {
-    return describedConnectionType<MIDIConnection>([] { return makeMIDIConnection(); },
-                                                    [](const MIDIConnection& source) {
-                                                        auto copy = makeMIDIConnection();
-                                                        copy->copySettings(source);
-                                                        return copy;
-                                                    });
-}
-const ConnectionTypeRegistration type(ConnectionKind::midi, midiConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::midi, MIDIConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::midi, MIDIConnectionHandler::descriptor());
 } // namespace
 
@@ -55,7 +50,7 @@ MIDIConnectionMSC MIDIConnectionMSC::decode(const stored::Json& json) {
     return msc;
 }
 
-MIDIConnection::MIDIConnection() : Connection(localized("CONNECTION_MIDI_TITLE")) {
+MIDIConnection::MIDIConnection() : DescribedConnection(localized("CONNECTION_MIDI_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -103,16 +98,6 @@ const ConnectionFields<MIDIConnection>& MIDIConnection::fields() {
 
 void MIDIConnection::copySettings(const MIDIConnection& other) { fields().copy(*this, other); }
 
-stored::Json MIDIConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<MIDIConnection> MIDIConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<MIDIConnection>();
-    fields().decode(*connection, json, "midiConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<MIDIConnection> makeMIDIConnection() { return makeConnection<MIDIConnection>(); }
+std::shared_ptr<MIDIConnection> makeMIDIConnection() { return MIDIConnection::make(); }
 
 } // namespace kestrin

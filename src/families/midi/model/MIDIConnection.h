@@ -3,6 +3,7 @@
 #include "models/network/TimecodeActionsConnection.h"
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/midi/MSCCommand.h"
 
 #include <QString>
@@ -40,8 +41,9 @@ struct MIDIConnectionMSC {
 // output, or a virtual input of ours named after the connection. A new one is
 // disabled; interface and host are kept for the common shape only. Main
 // thread, as every connection.
-class MIDIConnection : public Connection, public TimecodeActionsConnection {
+class MIDIConnection : public DescribedConnection<MIDIConnection, Connection>, public TimecodeActionsConnection {
 public:
+    static constexpr const char* storedName = "midiConnections";
     enum class Method { midiInputConnection = 1, midiInput = 2 };
 
     static constexpr const char* defaultHostname = "236.11.11.11";
@@ -78,13 +80,9 @@ public:
     // "msc", "midiInputIdentifier" (only when set), "midiOutputIdentifier",
     // "midiOutputName" (the output's name, which the id cannot give back) and
     // "timecodeActionsObserved".
-    stored::Json encode() const;
     // Every member but "midiInputIdentifier", "midiOutputName" and
     // "timecodeActionsObserved" is required; StoredValueError for a missing
     // or wrong one. The status is initialized or disabled by "enabled".
-    static std::shared_ptr<MIDIConnection> decode(const stored::Json& json);
-
-    // The stored members after the common ones, in their key order.
     static const ConnectionFields<MIDIConnection>& fields();
 
 private:

@@ -14,18 +14,11 @@ using Method = MIDIConnection::Method;
 namespace {
 
 // Hands value to every handler of the feed Feed bound to the connection, on
-// the widget handler queue; chosen first, called after, so an update never
-// sees the set half-walked.
+// the widget handler queue.
 template <class Feed, class Value>
 void deliverTo(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId, Value value) {
     if (!feeds) return;
-    feeds->queue()->async([feeds, connectionId, value = std::move(value)] {
-        std::vector<std::shared_ptr<Feed>> chosen;
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            if (auto handler = std::dynamic_pointer_cast<Feed>(feed)) chosen.push_back(std::move(handler));
-        }
-        for (const auto& handler : chosen) handler->update(value);
-    });
+    postToFeeds<Feed>(feeds, connectionId, [value = std::move(value)](const auto& handler) { handler->update(value); });
 }
 
 } // namespace

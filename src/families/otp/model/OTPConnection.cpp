@@ -4,6 +4,7 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/otp/model/OTPConnectionHandler.h"
 
 #include <algorithm>
@@ -11,11 +12,10 @@
 
 namespace kestrin {
 
+template class DescribedConnection<OTPConnection, Connection>;
+
 namespace {
-ConnectionType otpConnectionType() {
-    return describedConnectionType<OTPConnection>([] { return makeOTPConnection(); }, &OTPConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::otp, otpConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::otp, OTPConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::otp, OTPConnectionHandler::descriptor());
 
 FieldCodec<std::vector<std::uint8_t>> numberSet() {
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> unique(const std::vector<std::uint8_t>& numbers) {
 }
 } // namespace
 
-OTPConnection::OTPConnection() : Connection(localized("CONNECTION_OTP_TITLE")) {
+OTPConnection::OTPConnection() : DescribedConnection(localized("CONNECTION_OTP_TITLE")) {
     // Before a shared owner holds it: defaults, not edits.
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
@@ -97,33 +97,18 @@ QString OTPConnection::text(const std::vector<std::uint8_t>& numbers) {
 
 const ConnectionFields<OTPConnection>& OTPConnection::fields() {
     using C = OTPConnection;
-    static const ConnectionFields<C> description{
-        requiredField<C, std::vector<std::uint8_t>>("systemNumbers", &C::systemNumbers_, numberSet())
-            .copiedBy([](C& copy, const C& source) {
-                copy.systemNumbers_ = source.systemNumbers_;
-                copy.systemNumbersString_ = source.systemNumbersString_;
-            }),
-    };
+    static const ConnectionFields<C> description =
+        ConnectionFields<C>{
+            requiredField<C, std::vector<std::uint8_t>>("systemNumbers", &C::systemNumbers_, numberSet())
+                .copiedBy([](C& copy, const C& source) {
+                    copy.systemNumbers_ = source.systemNumbers_;
+                    copy.systemNumbersString_ = source.systemNumbersString_;
+                }),
+        }
+            .whenRead([](C& c) { c.systemNumbersString_ = text(c.systemNumbers_); });
     return description;
 }
 
-stored::Json OTPConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<OTPConnection> OTPConnection::decode(const stored::Json& json) {
-    auto connection = std::make_shared<OTPConnection>();
-    fields().decode(*connection, json, "otpConnections");
-    connection->systemNumbersString_ = text(connection->systemNumbers_);
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<OTPConnection> OTPConnection::duplicate(const OTPConnection& other) {
-    auto copy = std::make_shared<OTPConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<OTPConnection> makeOTPConnection() { return makeConnection<OTPConnection>(); }
+std::shared_ptr<OTPConnection> makeOTPConnection() { return OTPConnection::make(); }
 
 } // namespace kestrin

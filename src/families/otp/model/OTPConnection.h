@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 
 #include <QString>
 
@@ -18,9 +19,10 @@ class ConnectionFields;
 // OTP systems (1 to 200) it follows, kept in the order given with no number
 // twice; the operator types them as text. The hostname is only written into
 // log lines. Main thread, as every connection.
-class OTPConnection : public Connection {
+class OTPConnection : public DescribedConnection<OTPConnection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "otpConnections";
     static constexpr const char* defaultHostname = "placeholder";
 
     OTPConnection();
@@ -39,11 +41,8 @@ public:
     static QString text(const std::vector<std::uint8_t>& numbers);
 
     // "id", "name", "enabled", "interface", "hostname", "systemNumbers".
-    stored::Json encode() const;
     // Throws StoredValueError for a missing or mistyped key, a number outside
     // 0 to 255 or a number stored twice.
-    static std::shared_ptr<OTPConnection> decode(const stored::Json& json);
-    static std::shared_ptr<OTPConnection> duplicate(const OTPConnection& other);
     static const ConnectionFields<OTPConnection>& fields();
 
 Q_SIGNALS:

@@ -4,17 +4,17 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/prg/model/PRGConnectionHandler.h"
 
 #include <algorithm>
 
 namespace kestrin {
 
+template class DescribedConnection<PRGConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType prgConnectionType() {
-    return describedConnectionType<PRGConnection>([] { return makePRGConnection(); }, &PRGConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::prg, prgConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::prg, PRGConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::prg, PRGConnectionHandler::descriptor());
 } // namespace
 
@@ -25,7 +25,7 @@ std::int64_t PRGConnection::portFor(std::int64_t consoleNumber) {
 }
 
 PRGConnection::PRGConnection()
-    : CueFeedConnection(localized("CONNECTION_PRG_TITLE"), QString::fromLatin1(defaultHostname),
+    : DescribedConnection(localized("CONNECTION_PRG_TITLE"), QString::fromLatin1(defaultHostname),
                         portFor(defaultConsoleNumber)) {}
 
 void PRGConnection::setConsoleNumber(std::int64_t consoleNumber) {
@@ -37,38 +37,22 @@ void PRGConnection::setConsoleNumber(std::int64_t consoleNumber) {
 
 const ConnectionFields<PRGConnection>& PRGConnection::fields() {
     using C = PRGConnection;
-    static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("consoleNumber", &C::consoleNumber_, fieldcodecs::integer())
-            .copiedBy([](C& copy, const C& source) {
-                copy.consoleNumber_ = source.consoleNumber_;
-                copy.port_ = portFor(source.consoleNumber_);
-            })
-            .shownAs<std::int64_t>(fieldforms::stepper("CONNECTION_PRG_CONSOLE_NUMBER_LABEL",
-                                                       "CONNECTION_PRG_CONSOLE_NUMBER_PLACEHOLDER",
-                                                       minimumConsoleNumber, maximumConsoleNumber),
-                                   &C::consoleNumber, &C::setConsoleNumber),
-    };
+    static const ConnectionFields<C> description =
+        ConnectionFields<C>{
+            requiredField<C, std::int64_t>("consoleNumber", &C::consoleNumber_, fieldcodecs::integer())
+                .copiedBy([](C& copy, const C& source) {
+                    copy.consoleNumber_ = source.consoleNumber_;
+                    copy.port_ = portFor(source.consoleNumber_);
+                })
+                .shownAs<std::int64_t>(fieldforms::stepper("CONNECTION_PRG_CONSOLE_NUMBER_LABEL",
+                                                           "CONNECTION_PRG_CONSOLE_NUMBER_PLACEHOLDER",
+                                                           minimumConsoleNumber, maximumConsoleNumber),
+                                       &C::consoleNumber, &C::setConsoleNumber),
+        }
+            .whenRead([](C& c) { c.port_ = portFor(c.consoleNumber_); });
     return description;
 }
 
-stored::Json PRGConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<PRGConnection> PRGConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<PRGConnection>();
-    fields().decode(*connection, json, "prgConnections");
-    connection->port_ = portFor(connection->consoleNumber_);
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<PRGConnection> PRGConnection::duplicate(const PRGConnection& other) {
-    auto copy = std::make_shared<PRGConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<PRGConnection> makePRGConnection() { return makeConnection<PRGConnection>(); }
+std::shared_ptr<PRGConnection> makePRGConnection() { return PRGConnection::make(); }
 
 } // namespace kestrin

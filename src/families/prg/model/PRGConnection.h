@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 
 #include <cstdint>
@@ -16,8 +17,9 @@ class ConnectionFields;
 // console number, which alone decides the port. Main thread, as every
 // connection. Make one with makePRGConnection (or decode), which links the
 // status record back.
-class PRGConnection : public CueFeedConnection {
+class PRGConnection : public DescribedConnection<PRGConnection, CueFeedConnection> {
 public:
+    static constexpr const char* storedName = "prgConnections";
     static constexpr const char* defaultHostname = "224.168.100.2";
     static constexpr std::int64_t defaultConsoleNumber = 1;
     // What the editor offers; a stored number outside is kept as it is.
@@ -38,14 +40,8 @@ public:
     // The port follows the console number only.
     bool setPort(std::int64_t port) = delete;
 
-    // The stored object: "id", "name", "enabled", "interface", "hostname",
+    // Stored: "id", "name", "enabled", "interface", "hostname",
     // "consoleNumber"; the port is not stored.
-    stored::Json encode() const;
-    // Throws StoredValueError when a key is missing or mistyped.
-    static std::shared_ptr<PRGConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<PRGConnection> duplicate(const PRGConnection& other);
-
     static const ConnectionFields<PRGConnection>& fields();
 
 private:

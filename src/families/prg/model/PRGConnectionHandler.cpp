@@ -58,10 +58,8 @@ void PRGConnectionHandler::refreshWidgets() {
     if (const auto& transition = current.previousTransition)
         elapsed = std::chrono::duration<double>(transition->transitionedAt - transition->previousCue.received).count();
     if (received || elapsed) {
-        feeds->queue()->async([feeds, connectionId = connectionId(), received, elapsed] {
-            for (const auto& feed : feeds->feeds(connectionId))
-                if (auto handler = std::dynamic_pointer_cast<WidgetPRGElapsedHandler>(feed))
-                    handler->setElapsed(received, elapsed);
+        postToFeeds<WidgetPRGElapsedHandler>(feeds, connectionId(), [received, elapsed](const auto& handler) {
+            handler->setElapsed(received, elapsed);
         });
     }
     if (current.cue) deliver(*current.cue);
@@ -70,10 +68,7 @@ void PRGConnectionHandler::refreshWidgets() {
 void PRGConnectionHandler::deliver(const PRGCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (auto handler = std::dynamic_pointer_cast<WidgetPRGCueHandler>(feed)) handler->update(cue);
-    });
+    postToFeeds<WidgetPRGCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
 }
 
 } // namespace kestrin

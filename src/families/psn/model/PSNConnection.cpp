@@ -4,20 +4,21 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/psn/model/PSNConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<PSNConnection, CueFeedConnection>;
+
 namespace {
-ConnectionType psnConnectionType() {
-    return describedConnectionType<PSNConnection>([] { return makePSNConnection(); }, &PSNConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::psn, psnConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::psn, PSNConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::psn, PSNConnectionHandler::descriptor());
 } // namespace
 
 PSNConnection::PSNConnection()
-    : CueFeedConnection(localized("CONNECTION_PSN_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+    : DescribedConnection(localized("CONNECTION_PSN_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
 
 void PSNConnection::setSourcePositionUnits(PositionUnits units) {
     if (units == sourcePositionUnits_) return;
@@ -36,10 +37,7 @@ void PSNConnection::setSourceRotationUnits(RotationUnits units) {
 const ConnectionFields<PSNConnection>& PSNConnection::fields() {
     using C = PSNConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         requiredField<C, PositionUnits>(
             "sourcePositionUnits", &C::sourcePositionUnits_,
             fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)"))
@@ -74,22 +72,6 @@ const ConnectionFields<PSNConnection>& PSNConnection::fields() {
     return description;
 }
 
-stored::Json PSNConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<PSNConnection> PSNConnection::decode(const stored::Json& json) {
-    auto connection = std::make_shared<PSNConnection>();
-    fields().decode(*connection, json, "psnConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<PSNConnection> PSNConnection::duplicate(const PSNConnection& other) {
-    auto copy = std::make_shared<PSNConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<PSNConnection> makePSNConnection() { return makeConnection<PSNConnection>(); }
+std::shared_ptr<PSNConnection> makePSNConnection() { return PSNConnection::make(); }
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/automation/AutoPoint.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 
@@ -15,9 +16,10 @@ class ConnectionFields;
 // and port its datagrams arrive on, the interface the group is joined on,
 // and the units the tracking system sends in. Main thread, as every
 // connection; make one with makePSNConnection (or decode).
-class PSNConnection : public CueFeedConnection {
+class PSNConnection : public DescribedConnection<PSNConnection, CueFeedConnection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "psnConnections";
     using PositionUnits = AutoPoint::SourcePositionUnits;
     using RotationUnits = AutoPoint::SourceRotationUnits;
     static constexpr const char* defaultHostname = "236.10.10.10";
@@ -33,13 +35,8 @@ public:
 
     // "id", "name", "enabled", "interface", "hostname", "port",
     // "sourcePositionUnits" (1 to 4), "sourceRotationUnits" (1 or 2).
-    stored::Json encode() const;
     // Throws StoredValueError for a missing or mistyped key or a unit number
     // of no unit.
-    static std::shared_ptr<PSNConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<PSNConnection> duplicate(const PSNConnection& other);
-
     static const ConnectionFields<PSNConnection>& fields();
 
 Q_SIGNALS:

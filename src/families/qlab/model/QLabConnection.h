@@ -4,27 +4,30 @@
 #include "families/qlab/model/QLabEndpoint.h"
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace kestrin {
 
 class QLabFoundWorkspace;
 class QLabWorkspace;
+template <class C>
+class ConnectionFields;
 
 // One QLab connection: the workspace it follows, whether its server is found
 // by Bonjour or at a typed host and port, and whether (and with which
 // passcode) it logs in. The passcode is a setting like the others: it is
 // stored with the show, sent only in the workspace's connect request and
 // never written to a log line or an event. Main thread.
-class QLabConnection : public Connection {
+class QLabConnection : public DescribedConnection<QLabConnection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "connection";
     static constexpr const char* defaultHostname = "10.0.1.1";
     static constexpr std::int64_t defaultPort = 53000;
     // QLab's own default workspace passcode; only sent once needsPasscode is set.
@@ -50,15 +53,9 @@ public:
     // Follows a discovered workspace: its name, its id, discovery on.
     void apply(const QLabWorkspace& workspace);
 
-    // "id", "name", "enabled", "hostname", "port", "serverDiscovery",
-    // "workspaceId", "needsPasscode", "passcode"; all required.
-    stored::Json encode() const;
-    static std::shared_ptr<QLabConnection> decode(const stored::Json& json);
-    // One of the family's own keys, as a document is read (StoredValueError
-    // when refused); nothing is handed to the document.
-    void read(std::string_view key, const stored::Json& value);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<QLabConnection> duplicate(const QLabConnection& other);
+    // "id", "name", "enabled", "hostname", then these, all required:
+    // "port", "serverDiscovery", "workspaceId", "needsPasscode", "passcode".
+    static const ConnectionFields<QLabConnection>& fields();
     // Enabled, named after the workspace, following it by discovery.
     static std::shared_ptr<QLabConnection> following(const QLabFoundWorkspace& workspace);
 

@@ -236,10 +236,7 @@ void QLabConnectionHandler::removeWorkspaceEventHandler(QLabWorkspace& workspace
 template <class Feed, class F>
 void QLabConnectionHandler::push(F&& call) const {
     if (!feeds_ || !networkModel()) return;
-    feeds_->queue()->async([feeds = feeds_, connectionId = connectionId(), call = std::forward<F>(call)] {
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (auto* typed = dynamic_cast<Feed*>(feed.get())) call(*typed);
-    });
+    postToFeeds<Feed>(feeds_, connectionId(), [call = std::forward<F>(call)](const auto& feed) { call(*feed); });
 }
 
 void QLabConnectionHandler::activeCuesDidChange(const std::vector<QLabActiveCue>& activeCues) {

@@ -4,15 +4,15 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 #include "families/sacn/model/SACNConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<SACNConnection, Connection>;
+
 namespace {
-ConnectionType sacnConnectionType() {
-    return describedConnectionType<SACNConnection>([] { return makeSACNConnection(); }, &SACNConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::sACN, sacnConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::sACN, SACNConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::sACN, SACNConnectionHandler::descriptor());
 
 FieldCodec<std::uint16_t> universeCodec() {
@@ -23,7 +23,7 @@ FieldCodec<std::uint16_t> universeCodec() {
 }
 } // namespace
 
-SACNConnection::SACNConnection() : Connection(localized("CONNECTION_SACN_TITLE")) {
+SACNConnection::SACNConnection() : DescribedConnection(localized("CONNECTION_SACN_TITLE")) {
     // Before a shared owner holds it: a default, not an edit.
     setEnabled(false);
 }
@@ -66,22 +66,6 @@ const ConnectionFields<SACNConnection>& SACNConnection::fields() {
     return description;
 }
 
-stored::Json SACNConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<SACNConnection> SACNConnection::decode(const stored::Json& json) {
-    auto connection = std::make_shared<SACNConnection>();
-    fields().decode(*connection, json, "sACNConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<SACNConnection> SACNConnection::duplicate(const SACNConnection& other) {
-    auto copy = std::make_shared<SACNConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<SACNConnection> makeSACNConnection() { return makeConnection<SACNConnection>(); }
+std::shared_ptr<SACNConnection> makeSACNConnection() { return SACNConnection::make(); }
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include "foundation/StoredJson.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
+#include "models/network/DescribedConnection.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +16,10 @@ class ConnectionFields;
 // The settings of one sACN input: the universe to follow and the interface
 // to receive on (empty: the system's choice). The hostname of the common
 // shape is neither used nor stored. Main thread, as every connection.
-class SACNConnection : public Connection {
+class SACNConnection : public DescribedConnection<SACNConnection, Connection> {
     Q_OBJECT
 public:
+    static constexpr const char* storedName = "sACNConnections";
     static constexpr std::uint16_t minimumUniverse = 1;
     static constexpr std::uint16_t maximumUniverse = 63999;
 
@@ -33,9 +35,6 @@ public:
     void setUniverse(std::uint16_t universe);
 
     // "id", "name", "enabled", "interface", "universe" (0 to 65535).
-    stored::Json encode() const;
-    static std::shared_ptr<SACNConnection> decode(const stored::Json& json);
-    static std::shared_ptr<SACNConnection> duplicate(const SACNConnection& other);
     static const ConnectionFields<SACNConnection>& fields();
 
 Q_SIGNALS:

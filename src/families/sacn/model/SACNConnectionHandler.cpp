@@ -174,8 +174,7 @@ void SACNConnectionHandler::deliver() const {
         self->widgetTurnPosted_ = false;
         self->widgetPacing_.turnBegins();
         const auto levels = self->levels();
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (const auto widget = std::dynamic_pointer_cast<WidgetSACNHandler>(feed)) widget->update(levels);
+        forEachFeed<WidgetSACNHandler>(*feeds, connectionId, [&levels](const auto& widget) { widget->update(levels); });
     });
 }
 

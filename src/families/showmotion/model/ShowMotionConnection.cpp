@@ -4,60 +4,27 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/cuefeed/ObservedStates.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/showmotion/model/ShowMotionConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<ShowMotionConnection, CueFeedStatesConnectionOf<ShowMotionPlayback::State>>;
+
 namespace {
-ConnectionType showMotionConnectionType() {
-    return describedConnectionType<ShowMotionConnection>([] { return makeShowMotionConnection(); },
-                                                          &ShowMotionConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::showMotion, showMotionConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::showMotion, ShowMotionConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::showMotion, ShowMotionConnectionHandler::descriptor());
 } // namespace
 
-const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveStates() {
-    static const std::set<State> states{State::running, State::systemFault, State::completed};
-    return states;
-}
-
 ShowMotionConnection::ShowMotionConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
-                                defaultPort, defaultObserveStates()) {}
+    : DescribedConnection(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
+                          defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
-    using C = ShowMotionConnection;
-    static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
-        requiredField<C, std::set<State>>("observeStates", &C::observeStates_,
-                                          observedstates::codec<State>(&ShowMotionPlayback::stateFromRaw)),
-    };
-    return description;
+    return portAndStatesFields<ShowMotionConnection>(&ShowMotionPlayback::stateFromRaw);
 }
 
-stored::Json ShowMotionConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<ShowMotionConnection> ShowMotionConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<ShowMotionConnection>();
-    fields().decode(*connection, json, "showMotionConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<ShowMotionConnection> ShowMotionConnection::duplicate(const ShowMotionConnection& other) {
-    auto copy = std::make_shared<ShowMotionConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<ShowMotionConnection> makeShowMotionConnection() { return makeConnection<ShowMotionConnection>(); }
+std::shared_ptr<ShowMotionConnection> makeShowMotionConnection() { return ShowMotionConnection::make(); }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "families/showmotion/model/ShowMotionPlayback.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedStatesConnection.h"
 
 #include <memory>
@@ -18,12 +19,17 @@ class ConnectionFields;
 // four flags are views of the observed set, so they always agree with it.
 // Main thread, as every connection. Make one with makeShowMotionConnection
 // (or decode), which links the status record back.
-class ShowMotionConnection : public CueFeedStatesConnectionOf<ShowMotionPlayback::State> {
+class ShowMotionConnection
+    : public DescribedConnection<ShowMotionConnection, CueFeedStatesConnectionOf<ShowMotionPlayback::State>> {
 public:
+    static constexpr const char* storedName = "showMotionConnections";
     using State = ShowMotionPlayback::State;
     static constexpr const char* defaultHostname = "236.12.12.12";
     static constexpr std::int64_t defaultPort = 54546;
-    static const std::set<State>& defaultObserveStates();
+    static const std::set<State>& defaultObserveStates() {
+        static const std::set<State> states{State::running, State::systemFault, State::completed};
+        return states;
+    }
 
     ShowMotionConnection();
     ConnectionKind kind() const override { return ConnectionKind::showMotion; }
@@ -40,14 +46,8 @@ public:
 
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates" (state numbers; others are dropped, repeats collapse).
-    stored::Json encode() const;
     // Throws StoredValueError when a key is missing or mistyped; a port
     // outside 1 to 65535 is kept as stored (the handler will not start).
-    static std::shared_ptr<ShowMotionConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<ShowMotionConnection> duplicate(const ShowMotionConnection& other);
-
-    // The stored members after the common ones, in their key order.
     static const ConnectionFields<ShowMotionConnection>& fields();
 };
 

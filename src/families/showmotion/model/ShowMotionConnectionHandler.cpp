@@ -89,11 +89,9 @@ void ShowMotionConnectionHandler::refreshWidgets() {
         if (current.latestElapsedCue) lastCue = current.latestElapsedCue->received;
         std::optional<double> previousTime;
         if (current.previousTransition) previousTime = current.previousTransition->duration();
-        feeds->queue()->async([feeds, connectionId = connectionId(), lastCue, previousTime] {
-            for (const auto& feed : feeds->feeds(connectionId))
-                if (auto handler = std::dynamic_pointer_cast<WidgetShowMotionElapsedHandler>(feed))
-                    handler->setElapsed(lastCue, previousTime);
-        });
+        postToFeeds<WidgetShowMotionElapsedHandler>(
+            feeds, connectionId(),
+            [lastCue, previousTime](const auto& handler) { handler->setElapsed(lastCue, previousTime); });
     }
     if (current.info) updateCue(current.info->playback);
 }

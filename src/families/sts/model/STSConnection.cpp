@@ -4,17 +4,17 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/cuefeed/ObservedStates.h"
+#include "models/network/DescribedConnectionDefinitions.h"
+#include "models/network/cuefeed/CueFeedFields.h"
 #include "families/sts/model/STSConnectionHandler.h"
 
 namespace kestrin {
 
+template class DescribedConnection<STSConnection, CueFeedStatesConnectionOf<STSCue::State>>;
+
 namespace {
 
-ConnectionType stsConnectionType() {
-    return describedConnectionType<STSConnection>([] { return makeSTSConnection(); }, &STSConnection::duplicate);
-}
-const ConnectionTypeRegistration type(ConnectionKind::sts, stsConnectionType());
+const ConnectionTypeRegistration type(ConnectionKind::sts, STSConnection::connectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::sts, STSConnectionHandler::descriptor());
 
 using Method = STSConnection::Method;
@@ -44,17 +44,13 @@ const std::set<STSCue::State>& STSConnection::defaultObserveStates() {
 }
 
 STSConnection::STSConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_STS_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
-                                defaultObserveStates()) {}
+    : DescribedConnection(localized("CONNECTION_STS_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
+                          defaultObserveStates()) {}
 
 const ConnectionFields<STSConnection>& STSConnection::fields() {
     using C = STSConnection;
     static const ConnectionFields<C> description{
-        // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
-            .shownAs<std::int64_t>(
-                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
-                &C::setPort),
+        portField<C>(),
         optionalField<C, Method>("method", &C::method_, Method::ascii, methodCodec())
             .shownAs<Method>(fieldforms::choice("CONNECTION_STS_METHOD_LABEL",
                                                 [] {
@@ -64,29 +60,11 @@ const ConnectionFields<STSConnection>& STSConnection::fields() {
                                                     return out;
                                                 }),
                              &C::method, &C::setMethod),
-        optionalField<C, std::set<State>>("observeStates", &C::observeStates_, defaultObserveStates(),
-                                          observedstates::codec<State>(&STSCue::stateFromRaw)),
+        observeStatesField<C>(&STSCue::stateFromRaw, defaultObserveStates()),
     };
     return description;
 }
 
-stored::Json STSConnection::encode() const { return fields().encode(*this); }
-
-std::shared_ptr<STSConnection> STSConnection::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<STSConnection>();
-    fields().decode(*connection, json, "stsConnections");
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-std::shared_ptr<STSConnection> STSConnection::duplicate(const STSConnection& other) {
-    auto copy = std::make_shared<STSConnection>();
-    fields().copy(*copy, other);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-std::shared_ptr<STSConnection> makeSTSConnection() { return makeConnection<STSConnection>(); }
+std::shared_ptr<STSConnection> makeSTSConnection() { return STSConnection::make(); }
 
 } // namespace kestrin

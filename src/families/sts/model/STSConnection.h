@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "families/sts/model/STSMessages.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/cuefeed/CueFeedStatesConnection.h"
 
 #include <QString>
@@ -22,8 +23,9 @@ class ConnectionFields;
 // used: the handler listens on the port on every interface. Main thread, as
 // every connection. Make one with makeSTSConnection (or decode), which links
 // the status record back.
-class STSConnection : public CueFeedStatesConnectionOf<STSCue::State> {
+class STSConnection : public DescribedConnection<STSConnection, CueFeedStatesConnectionOf<STSCue::State>> {
 public:
+    static constexpr const char* storedName = "stsConnections";
     using State = STSCue::State;
     // The raw value is stored.
     enum class Method : int { ascii = 1, json = 2 };
@@ -55,14 +57,8 @@ public:
     // "port", "method" (2 for JSON; absent or any other number reads as
     // plain text), "observeStates" (state numbers; others are dropped,
     // repeats collapse; absent reads as started, loaded and unloaded).
-    stored::Json encode() const;
     // Throws StoredValueError when a required key is missing or mistyped; a
     // port outside 1 to 65535 is kept as stored (the handler will not start).
-    static std::shared_ptr<STSConnection> decode(const stored::Json& json);
-    // A disabled copy with a fresh id, the same name and settings.
-    static std::shared_ptr<STSConnection> duplicate(const STSConnection& other);
-
-    // The stored members after the common ones, in their key order.
     static const ConnectionFields<STSConnection>& fields();
 
 private:

@@ -146,12 +146,7 @@ void STSConnectionHandler::deliverCues(const Tracking& tracking) const {
 void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
-        std::vector<std::shared_ptr<WidgetSTSCueHandler>> chosen;
-        for (const auto& feed : feeds->feeds(connectionId))
-            if (auto handler = std::dynamic_pointer_cast<WidgetSTSCueHandler>(feed)) chosen.push_back(handler);
-        for (const auto& handler : chosen) handler->update(cue);
-    });
+    postToFeeds<WidgetSTSCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
 }
 
 void STSConnectionHandler::deliverHistories(

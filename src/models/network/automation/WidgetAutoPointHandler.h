@@ -41,12 +41,10 @@ void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, cons
         store->widgetPacing().turnBegins();
         std::vector<std::shared_ptr<W>> widgets;
         std::vector<QString> addresses;
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto widget = std::dynamic_pointer_cast<W>(feed);
-            if (!widget) continue;
+        forEachFeed<W>(*feeds, connectionId, [&](const auto& widget) {
             addresses.push_back(widget->pointAddress());
-            widgets.push_back(std::move(widget));
-        }
+            widgets.push_back(widget);
+        });
         // Taken first, called after: one widget's update never sees another's half-done.
         const auto points = store->takeForWidgets(addresses);
         for (std::size_t i = 0; i < widgets.size(); ++i)

@@ -374,13 +374,11 @@ void OSCVariableConnectionHandler<Family>::updateWidgets(const std::set<std::int
             values.swap(pending->table);
             pending->posted = false;
         }
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto handler = std::dynamic_pointer_cast<WidgetFeed>(feed);
-            if (!handler) continue;
+        forEachFeed<WidgetFeed>(*feeds, connectionId, [&](const auto& handler) {
             const auto used = handler->referencedVariables();
             if (std::any_of(used.begin(), used.end(), [&](std::int64_t id) { return ids.contains(id); }))
                 handler->update(values);
-        }
+        });
     });
 }
 

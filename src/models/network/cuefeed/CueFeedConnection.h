@@ -10,6 +10,9 @@
 
 namespace kestrin {
 
+template <class C>
+struct ConnectionField;
+
 // The settings every JSON-over-multicast cue feed shares (Absolute, Emtech):
 // the common members, the multicast group in hostname, the UDP port, and
 // whether the group is joined right now. A family adds its kind, defaults
@@ -36,6 +39,12 @@ public:
     // The IPv4 multicast group hostname names; none for a unicast or
     // malformed address.
     static std::optional<std::uint32_t> multicastGroup(const QString& hostname);
+
+    // "port" as the family's class C stores it: required, and kept as
+    // stored (a port no socket takes stops only this connection). The body
+    // is in CueFeedFields.h.
+    template <class C>
+    static ConnectionField<C> portField();
 
 Q_SIGNALS:
     void multicastReadyChanged();

@@ -2,6 +2,7 @@
 
 #include "models/network/cuefeed/CueFeedConnection.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -30,6 +31,13 @@ public:
         Q_EMIT observeStatesChanged();
     }
     bool observes(State state) const { return observeStates_.count(state) > 0; }
+
+    // "observeStates" as the family's class C stores it (the states'
+    // numbers, read through fromRaw): required, or absent read as the
+    // default when one is given. The body is in CueFeedFields.h.
+    template <class C, class FromRaw>
+    static ConnectionField<C> observeStatesField(FromRaw fromRaw,
+                                                 std::optional<std::set<State>> absent = std::nullopt);
     // Adds or removes the state and hands the edit to the document.
     void setObserves(State state, bool on) {
         if (observes(state) == on) return;

@@ -49,15 +49,12 @@ void deliverPlaybackHistories(const std::shared_ptr<ConnectionWidgetFeeds>& feed
                               std::vector<std::pair<std::optional<QString>, PlaybackElapsedHistory>> histories,
                               bool byPlayback = true) {
     if (histories.empty()) return;
-    feeds->queue()->async([feeds, connectionId, histories = std::move(histories), byPlayback] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto elapsed = std::dynamic_pointer_cast<ElapsedHandler>(feed);
-            if (!elapsed) continue;
-            const auto followed = elapsed->playback();
-            for (const auto& [playback, history] : histories)
-                if (!byPlayback || playback == followed) elapsed->setElapsedHistory(history);
-        }
-    });
+    postToFeeds<ElapsedHandler>(feeds, connectionId,
+                                [histories = std::move(histories), byPlayback](const auto& elapsed) {
+                                    const auto followed = elapsed->playback();
+                                    for (const auto& [playback, history] : histories)
+                                        if (!byPlayback || playback == followed) elapsed->setElapsedHistory(history);
+                                });
 }
 
 } // namespace kestrin
