@@ -57,7 +57,8 @@ void AppCoordinator::wireRecording() {
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     if (model && networkModel_)
-        model->setTimecodeAudioDeviceFollower(networkModel_->service<RecordingModel::TimecodeAudioDeviceFollower>());
+        model->timecodeTap().setTimecodeAudioDeviceFollower(
+            networkModel_->service<RecordingTimecodeTap::TimecodeAudioDeviceFollower>());
     // The adaptors over the old model go while it still exists.
     wireRecordingModel(model.get());
     // ---- Recording settings wiring ----

@@ -51,6 +51,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
       }),
       view_(new RecordingViewModel(config, this)), videoCaptureDevice_(config.videoCaptureDevice),
       audioCaptureDevice_(config.audioCaptureDevice) {
+    timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
     shared_->state = config.state;
     shared_->internalState = config.internalState;
     // The screen's state stands for the model's own: existing observers keep their signals.
@@ -643,7 +644,7 @@ void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
     view_->refreshActiveAudioCaptureDevice(device);
     Q_EMIT audioCaptureDeviceChanged();
     // Timecode channels are marked only for the device in use.
-    audioPreview_->setTimecodeChannels(timecodeChannelMap());
+    audioPreview_->setTimecodeChannels(timecodeTap_->timecodeChannelMap());
     // The new device's channels have not been looked at yet.
     setDidObserveAudioChannels(false);
 }
@@ -712,8 +713,11 @@ void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
         if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
     }
     if (update.timecode) {
-        updateAudioTimecodeObservers(AudioCaptureDevice{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
-                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+        timecodeTap_->updateAudioTimecodeObservers(
+            AudioCaptureDevice{audioCaptureDevice_.framework,
+                               audioCaptureDevice_.uniqueId,
+                               true,
+                               {update.timecode->connection, update.timecode->channelsPerFrame}});
     }
 }
 

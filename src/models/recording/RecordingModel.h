@@ -17,6 +17,7 @@
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
 #include "models/recording/RecordingModelState.h"
+#include "models/recording/RecordingTimecodeTap.h"
 
 #include <QImage>
 #include <QObject>
@@ -37,7 +38,6 @@ namespace kestrin {
 
 class CameraPreview;
 struct CaptureEvent;
-class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
 class CameraControlSource;
@@ -297,41 +297,7 @@ public:
                                  const std::optional<QString>& layout);
 
     // ---- Timecode audio tap ----
-    // The LTC handlers that read timecode from capture audio. Main thread.
-    struct AudioTimecodeObserver {
-        std::shared_ptr<ConnectionHandler> handler;
-        AudioCaptureDevice device;
-        int channel = 1; // counted from 1
-        // The same observer: the same handler identity, device and channel.
-        friend bool operator==(const AudioTimecodeObserver& a, const AudioTimecodeObserver& b);
-    };
-    const std::vector<AudioTimecodeObserver>& audioTimecodeObservers() const { return audioTimecodeObservers_; }
-    // An equal list is kept silently; a new one notifies and re-marks the preview's timecode channels.
-    void setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers);
-    // A handler's registration replaces its entry in place, else appends.
-    void registerAudioTimecodeObserver(AudioTimecodeObserver observer);
-    void removeAudioTimecodeObservers(const QUuid& handlerId);
-    // A reader that opened a capture card, with the card's active options:
-    // the recording's device and the screen's entry of that card take them,
-    // and the stored choice when it names another device; then the reader
-    // is registered and every reader of the card follows the options.
-    void registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer);
-    AudioPreview::TimecodeMap timecodeChannelMap() const;
-    // Every observer of the device takes its options, and so does every
-    // stored connection that reads it (through the follower).
-    void updateAudioTimecodeObservers(const AudioCaptureDevice& device);
-    // The stored connections that read a device, told its new options;
-    // given by the coordinator from the family that stores timecode readers.
-    class TimecodeAudioDeviceFollower {
-    public:
-        virtual ~TimecodeAudioDeviceFollower() = default;
-        virtual void followTimecodeAudioDevice(const AudioCaptureDevice& device) = 0;
-    };
-    void setTimecodeAudioDeviceFollower(std::weak_ptr<TimecodeAudioDeviceFollower> follower) {
-        timecodeAudioDeviceFollower_ = std::move(follower);
-    }
-    void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);
-    void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
+    RecordingTimecodeTap& timecodeTap() const { return *timecodeTap_; }
 
     // ---- Movie writer start and pre-record checks ----
     // H.264 and HEVC average bits per second: a rate per pixel (8 Mbit/s at
@@ -392,9 +358,8 @@ Q_SIGNALS:
     // Snapshots and cue photos: a saved still's status message key.
     void stillStatusMessage(const QString& key);
 
-    // Audio channel settings and the timecode audio tap.
+    // Audio channel settings.
     void didObserveAudioChannelsChanged();
-    void audioTimecodeObserversChanged();
     // ---- Device and format application ----
     void videoCaptureDeviceChanged();
     void audioCaptureDeviceChanged();
@@ -479,8 +444,8 @@ private:
     void makeAudioSteps();
     std::shared_ptr<AudioPreview> audioPreview_;
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
-    std::vector<AudioTimecodeObserver> audioTimecodeObservers_;
-    std::weak_ptr<TimecodeAudioDeviceFollower> timecodeAudioDeviceFollower_;
+    friend class RecordingTimecodeTap;
+    std::unique_ptr<RecordingTimecodeTap> timecodeTap_;
 
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;
@@ -492,7 +457,6 @@ private:
     void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
-    void adoptTimecodeCardAudio(const AudioCaptureDevice& device);
     void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
     void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();

@@ -120,8 +120,8 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         }
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, request.format);
         // The timecode readers of this device follow its new options.
-        updateAudioTimecodeObservers(applied);
-        audioPreview_->setTimecodeChannels(timecodeChannelMap());
+        timecodeTap_->updateAudioTimecodeObservers(applied);
+        audioPreview_->setTimecodeChannels(timecodeTap_->timecodeChannelMap());
     } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
         storeAudioCaptureDevice(AudioCaptureDevice{});
         setActiveAudioFormat(std::nullopt, std::nullopt);
@@ -234,8 +234,11 @@ void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
             deviceSettings_->setAudioCaptureDevice(applied);
         }
         if (update.timecode) {
-            updateAudioTimecodeObservers(AudioCaptureDevice{applied.framework, applied.uniqueId, true,
-                                                            {update.timecode->connection, update.timecode->channelsPerFrame}});
+            timecodeTap_->updateAudioTimecodeObservers(
+                AudioCaptureDevice{applied.framework,
+                                   applied.uniqueId,
+                                   true,
+                                   {update.timecode->connection, update.timecode->channelsPerFrame}});
         }
     }
     QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });

@@ -292,8 +292,11 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
         if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != audio) deviceSettings_->setAudioCaptureDevice(audio);
     }
     if (update.timecode) {
-        updateAudioTimecodeObservers(AudioCaptureDevice{videoCaptureDevice_.framework, uniqueIdOf(update.device), true,
-                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+        timecodeTap_->updateAudioTimecodeObservers(
+            AudioCaptureDevice{videoCaptureDevice_.framework,
+                               uniqueIdOf(update.device),
+                               true,
+                               {update.timecode->connection, update.timecode->channelsPerFrame}});
     }
 }
 

@@ -131,7 +131,8 @@ TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatW
     deliverAudio(2, 48000);
     ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 2u; }, 2s));
     // An LTC reader on the second microphone, registered with options it no longer has.
-    model_->registerAudioTimecodeObserver({nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
+    model_->timecodeTap().registerAudioTimecodeObserver(
+        {nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
     const auto generation = model_->audioSteps().rendering().generation;
 
     model_->applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic2", false, {}}, false, false);
@@ -139,8 +140,8 @@ TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatW
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::unknown);
     EXPECT_FALSE(model_->didObserveAudioChannels());
     EXPECT_GT(model_->audioSteps().rendering().generation, generation);
-    ASSERT_EQ(model_->audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(model_->audioTimecodeObservers().front().device,
+    ASSERT_EQ(model_->timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model_->timecodeTap().audioTimecodeObservers().front().device,
               (AudioCaptureDevice{CaptureFramework::avFoundation, "mic2", false, {}}));
     ASSERT_TRUE(audioSwitchEnded());
 

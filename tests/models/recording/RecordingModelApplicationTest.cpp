@@ -316,11 +316,11 @@ TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMo
     model_->applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
     ASSERT_EQ(model_->audioCaptureDevice().uniqueId, card);
     // An LTC reader of the card's audio.
-    model_->registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
+    model_->timecodeTap().registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
     settings_->setAudioCaptureDevice(model_->audioCaptureDevice());
     settings_->setVideoCaptureDevice(model_->videoCaptureDevice());
     settings_->setCaptureControl(model_.get());
-    const auto observed = [&] { return model_->audioTimecodeObservers().front().device; };
+    const auto observed = [&] { return model_->timecodeTap().audioTimecodeObservers().front().device; };
 
     // Video to HDMI: the embedded audio is now HDMI's, with its eight channels.
     cards_.audioAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};

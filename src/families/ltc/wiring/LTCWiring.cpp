@@ -20,7 +20,7 @@ namespace {
 
 class LTCServices final : public LTCConnectionServices,
                           public LTCAudioDeviceOptionsSink,
-                          public RecordingModel::TimecodeAudioDeviceFollower {
+                          public RecordingTimecodeTap::TimecodeAudioDeviceFollower {
 public:
     LTCServices(std::weak_ptr<FamilyWiringContext> context, TimecodeActionsProcessor::TimecodeSink timecode)
         : context_(std::move(context)), timecode_(std::move(timecode)) {}
@@ -54,14 +54,15 @@ public:
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
                                   int channel) override {
-        if (auto* model = recording()) model->registerAudioTimecodeObserver({handler, device, channel});
+        if (auto* model = recording()) model->timecodeTap().registerAudioTimecodeObserver({handler, device, channel});
     }
     void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
                                              const AudioCaptureDevice& device, int channel) override {
-        if (auto* model = recording()) model->registerCaptureCardTimecodeObserver({handler, device, channel});
+        if (auto* model = recording())
+            model->timecodeTap().registerCaptureCardTimecodeObserver({handler, device, channel});
     }
     void removeTimecodeObservers(const QUuid& handlerId) override {
-        if (auto* model = recording()) model->removeAudioTimecodeObservers(handlerId);
+        if (auto* model = recording()) model->timecodeTap().removeAudioTimecodeObservers(handlerId);
     }
     void reportObservedAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) override {
         // From the handler queue: the recording model is the main thread's.
@@ -86,10 +87,10 @@ public:
     }
 
     void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) override {
-        if (auto* model = recording()) model->changeTimecodeAudioDevice(device, connection);
+        if (auto* model = recording()) model->timecodeTap().changeTimecodeAudioDevice(device, connection);
     }
     void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) override {
-        if (auto* model = recording()) model->changeTimecodeAudioDeviceOptions(device, channelsPerFrame);
+        if (auto* model = recording()) model->timecodeTap().changeTimecodeAudioDeviceOptions(device, channelsPerFrame);
     }
 
     // The stored connections that read the device take its new options, in
@@ -115,7 +116,7 @@ private:
 void wireLTC(const std::shared_ptr<FamilyWiringContext>& context) {
     auto services = std::make_shared<LTCServices>(context, context->timecodeActionsProcessor().timecodeSink());
     LTCConnection::setAudioDeviceOptionsSink(services);
-    context->networkModel().provide<RecordingModel::TimecodeAudioDeviceFollower>(services);
+    context->networkModel().provide<RecordingTimecodeTap::TimecodeAudioDeviceFollower>(services);
     context->networkModel().provide<LTCConnectionServices>(std::move(services));
 }
 

@@ -95,9 +95,9 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     auto refused = ltcConnection(chosen, 1);
     coordinator.portableSettings()->setConnections({EquatableConnection{onRecordingCard}, EquatableConnection{refused}});
     ASSERT_TRUE(test::spinUntil([&] { return onRecordingCard->info().status() == ConnectionStatus::listening(); }, 10s));
-    ASSERT_EQ(model->audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(model->audioTimecodeObservers().front().device, recorded);
-    EXPECT_EQ(model->audioTimecodeObservers().front().channel, 2);
+    ASSERT_EQ(model->timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().device, recorded);
+    EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().channel, 2);
     EXPECT_EQ(model->audioCaptureDevice(), recorded);
     EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{1}));
@@ -161,7 +161,7 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return edited->info().status() == ConnectionStatus::listening() &&
                                                  other->info().status() == ConnectionStatus::listening(); },
                                     10s));
-        ASSERT_EQ(model->audioTimecodeObservers().size(), 2u);
+        ASSERT_EQ(model->timecodeTap().audioTimecodeObservers().size(), 2u);
     }
     void TearDown() override {
         if (coordinator) coordinator->stop(true);
@@ -205,7 +205,8 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherConnectionMovesTheRecordingsSoundAndPictur
     EXPECT_EQ(settings.videoCaptureDevice(), picture);
     EXPECT_EQ(screenEntry(), std::optional(applied));
     EXPECT_EQ(other->audioCaptureDevice(), applied);
-    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, applied);
+    for (const auto& observer : model->timecodeTap().audioTimecodeObservers())
+        EXPECT_EQ(observer.device, applied);
     // The readers' channels are still those of the recording's sound.
     EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{0, 1}));
@@ -219,7 +220,8 @@ TEST_F(LTCDeckLinkOptionsTest, ARefusedConnectionReachesOnlyTheOtherReaders) {
     const AudioCaptureDevice requested{CaptureFramework::blackmagic, QStringLiteral("42"), true,
                                        {QStringLiteral("AES/EBU"), 2}};
     EXPECT_EQ(other->audioCaptureDevice(), requested);
-    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, requested);
+    for (const auto& observer : model->timecodeTap().audioTimecodeObservers())
+        EXPECT_EQ(observer.device, requested);
     EXPECT_EQ(model->audioCaptureDevice(), recorded);
     EXPECT_EQ(settings.audioCaptureDevice(), recorded);
     EXPECT_EQ(model->videoCaptureDevice(), picture);
@@ -241,7 +243,7 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherChannelCountGoesToTheCardAndHoldsTheRecord
     // Asked for the recording's own device as it stands: its sound is held
     // back for a moment and its format looked at again.
     model->modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = true; });
-    model->changeTimecodeAudioDeviceOptions(model->audioCaptureDevice(), 2);
+    model->timecodeTap().changeTimecodeAudioDeviceOptions(model->audioCaptureDevice(), 2);
     EXPECT_TRUE(model->stateSnapshot().audioSwitching);
     EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
     EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 2u);
