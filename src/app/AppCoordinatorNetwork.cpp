@@ -164,7 +164,7 @@ void AppCoordinator::wireSACNOutput() {
     recordingModel_->setRecordingStatusOutput([self = QPointer<AppCoordinator>(this)](bool recording) {
         if (auto* service = self ? self->sACNOutputService() : nullptr) service->setRecording(recording);
     });
-    recordingModel_->setSnapshotFlash([self = QPointer<AppCoordinator>(this)] {
+    recordingModel_->snapshots().setSnapshotFlash([self = QPointer<AppCoordinator>(this)] {
         if (auto* service = self ? self->sACNOutputService() : nullptr) service->flashSnapshotSlot();
     });
 }

@@ -129,7 +129,7 @@ void CaptureSourceEngine::resetAudioPreview() {
 void CaptureSourceEngine::resetAudioFormatSupport() { intake_->resetAudioFormatSupport(); }
 
 void CaptureSourceEngine::markPreviewSourceLost() {
-    if (model_) model_->markPreviewSourceLost();
+    if (model_) model_->preview().markPreviewSourceLost();
 }
 
 bool CaptureSourceEngine::isRecording() const { return model_ && model_->stateSnapshot().recording; }

@@ -51,7 +51,9 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
       }),
       view_(new RecordingViewModel(config, this)), videoCaptureDevice_(config.videoCaptureDevice),
       audioCaptureDevice_(config.audioCaptureDevice) {
+    preview_ = std::make_unique<RecordingPreview>(*this);
     timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
+    snapshots_ = std::make_unique<RecordingSnapshots>(*this);
     shared_->state = config.state;
     shared_->internalState = config.internalState;
     // The screen's state stands for the model's own: existing observers keep their signals.
@@ -71,9 +73,9 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         refreshRecordingTimeEstimate();
     };
     events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
-        showCompositedFrame(std::move(image), std::move(frame));
+        preview_->showCompositedFrame(std::move(image), std::move(frame));
     };
-    events.previewCleared = [this] { clearPreviewImages(); };
+    events.previewCleared = [this] { preview_->clearPreviewImages(); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
     events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
@@ -88,7 +90,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
 }
 
 RecordingModel::~RecordingModel() {
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     stopHeartbeat();
     alive_.reset();
     if (auto writer = intake_->clearMovieWriter()) writer->disableFailureReports();
@@ -201,7 +203,7 @@ void RecordingModel::startCapture() {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
-    startPreview();
+    preview_->startPreview();
     // Resume a recording an interruption stopped.
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
         toggleRecording(RecordActionSource::automatic);
@@ -217,7 +219,7 @@ void RecordingModel::stop() {
     if (storage_) storage_->stopHeartbeat();
     frameAnalyzer_->stop();
     // A source stopped on purpose has not been lost.
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;
 }
@@ -232,7 +234,7 @@ void RecordingModel::stopCapture() {
     }
     status_ = Status::uninitialized;
     Q_EMIT statusChanged();
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     view_->cameraPreview().updateStatus(CameraPreview::Status::stopped);
 }
 

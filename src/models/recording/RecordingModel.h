@@ -17,6 +17,8 @@
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
 #include "models/recording/RecordingModelState.h"
+#include "models/recording/RecordingPreview.h"
+#include "models/recording/RecordingSnapshots.h"
 #include "models/recording/RecordingTimecodeTap.h"
 
 #include <QImage>
@@ -248,31 +250,10 @@ public:
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
 
-    // ---- Snapshots and cue photos (main thread) ----
-    // JPEG stills of the latest composited frame, widgets burnt in, into the
-    // snapshot or cue-photo folder of the device settings, else the Desktop.
-    // None when taken or scheduled; otherwise the refusal, after its event.
-    // A snapshot asked for within the snapshot interval of the last one is
-    // dropped (a console repeating its command, a flood of them), and the
-    // drops are logged once as a count when the next one is taken.
-    std::optional<RecordingError> takeSnapshot();
-    std::optional<RecordingError> takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
-                                               const QString& cueDescription);
-    // Write one still now; fail only with snapshotNoURL, every other failure
-    // is reported as an event.
-    std::optional<RecordingError> saveSnapshot(const QImage& image);
-    std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
-                                               const QString& cueDescription);
-    // The latest composited frame at the size it is recorded, widgets burnt
-    // in; none until one was shown and while the preview shows none.
-    std::optional<QImage> snapshotImage() const;
-    // The preview whose status must be started for a still; none: the frame alone decides.
-    void setCameraPreview(CameraPreview* preview);
-    // Runs after every snapshot save that found a folder (the sACN snapshot slot).
-    void setSnapshotFlash(std::function<void()> flash) { snapshotFlash_ = std::move(flash); }
-    // How long a still waits for the camera's flash when no recording runs.
-    void setStillFlashDelay(std::chrono::milliseconds delay) { stillFlashDelay_ = delay; }
-    void setSnapshotInterval(std::chrono::milliseconds interval) { snapshotInterval_ = interval; }
+    // ---- Snapshots and cue photos ----
+    RecordingSnapshots& snapshots() const { return *snapshots_; }
+    // ---- Camera preview status ----
+    RecordingPreview& preview() const { return *preview_; }
 
     // ---- Audio channel settings and the audio buffer steps ----
     // The operator's per-device channel choices (stored in the device
@@ -355,8 +336,6 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
-    // Snapshots and cue photos: a saved still's status message key.
-    void stillStatusMessage(const QString& key);
 
     // Audio channel settings.
     void didObserveAudioChannelsChanged();
@@ -426,19 +405,7 @@ private:
     std::shared_ptr<RepeatingTimer> heartbeat_;
 
     // ---- Snapshots and cue photos ----
-    std::optional<QString> stillFolder(bool cuePhoto) const;
-    bool torchInUse() const;
-    // The guard both stills share: refused without a started preview and a
-    // frame; saved at once, or after the flash delay when the flash is on,
-    // no recording runs and (with flashNeedsTorch) the camera has a torch.
-    using StillSave = std::function<std::optional<RecordingError>(const QImage&)>;
-    std::optional<RecordingError> takeStill(bool flashNeedsTorch, const StillSave& save);
-    QPointer<CameraPreview> cameraPreview_;
-    std::function<void()> snapshotFlash_;
-    std::chrono::milliseconds stillFlashDelay_{200};
-    std::chrono::milliseconds snapshotInterval_{100};
-    std::optional<std::chrono::steady_clock::time_point> lastSnapshot_;
-    std::size_t droppedSnapshots_ = 0;
+    std::unique_ptr<RecordingSnapshots> snapshots_;
 
     // ---- Audio channel settings, audio steps and the timecode audio tap ----
     void makeAudioSteps();
@@ -496,33 +463,9 @@ private:
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
     // ---- End of device and format application ----
 
-    // ---- Camera preview status (RecordingModelPreview.cpp) ----
-    // The view model's preview is started when capture starts and a video
-    // device is applied, and shows the source lost when the selected source
-    // disappears or, while capture runs, delivers no frame for the timeout;
-    // frames that arrive later bring it back. Main thread.
-public:
-    // The selected video source has gone: source lost, no picture, no snapshot image.
-    void markPreviewSourceLost();
-    // A video source switch runs: no picture, no snapshot image; the status stays.
-    void clearPreviewImages();
-    // How long a source that delivered may stay silent before the preview
-    // shows it lost; shorter in tests.
-    void setPreviewSourceTimeout(std::chrono::milliseconds timeout) { previewSourceTimeout_ = timeout; }
-
-private:
-    void startPreview();
-    void stopPreviewWatch();
-    void showCompositedFrame(QImage image, PixelBufferRef frame);
-    // The rendered frame behind the preview picture, kept for stills.
-    PixelBufferRef snapshotFrame_;
-    void previewSourceStalled(std::int64_t arrival);
-    std::chrono::milliseconds previewSourceTimeout_{2000};
-    std::shared_ptr<RepeatingTimer> previewWatch_;
-    // The intake's last frame arrival when the preview was started or lost:
-    // only a frame that arrived later counts as the source delivering again.
-    std::shared_ptr<std::atomic<std::int64_t>> previewBaseline_ = std::make_shared<std::atomic<std::int64_t>>(0);
-    // ---- End of camera preview status ----
+    // ---- Camera preview status ----
+    friend class RecordingPreview;
+    std::unique_ptr<RecordingPreview> preview_;
 };
 
 } // namespace kestrin

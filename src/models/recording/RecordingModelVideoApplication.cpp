@@ -206,7 +206,7 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
     }
     // Any other failure: the framework has reported it; nothing changes here.
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
-    startPreview();
+    preview_->startPreview();
     finishVideoChanges();
 }
 
