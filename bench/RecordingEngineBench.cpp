@@ -338,9 +338,9 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
     const int key = scenario.rate;
     // The recording's own: the bit rate the engine gives the writer for this
     // picture and rate at the default quality, and the writer's x264 options.
-    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
-                                                        VideoDimensions{scenario.width, scenario.height},
-                                                        Recording{}.quality, scenario.rate);
+    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
+                                                              VideoDimensions{scenario.width, scenario.height},
+                                                              Recording{}.quality, scenario.rate);
     const MovieWriterSettings writer;
     double cpu = 0;
     long peak = 0;

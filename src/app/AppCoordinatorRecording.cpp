@@ -100,7 +100,7 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // ---- End of sACN status output ----
         // ---- Recording start inputs ----
         if (!recordingStartSources_) recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
-        recordingModel_->setStartSources(recordingStartSources_);
+        recordingModel_->writerStart().setStartSources(recordingStartSources_);
         // ---- End of recording start inputs ----
     }
     makeCompositionModel();

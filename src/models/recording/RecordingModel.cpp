@@ -54,6 +54,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     preview_ = std::make_unique<RecordingPreview>(*this);
     timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
     snapshots_ = std::make_unique<RecordingSnapshots>(*this);
+    writerStart_ = std::make_unique<RecordingWriterStart>(*this);
     shared_->state = config.state;
     shared_->internalState = config.internalState;
     // The screen's state stands for the model's own: existing observers keep their signals.
@@ -363,7 +364,7 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
         return finish();
     }
     // Nothing is created and the button stays stopped when the set-up cannot be recorded.
-    if (const auto refused = runPreRecordChecks()) {
+    if (const auto refused = writerStart_->runPreRecordChecks()) {
         RecordingEvent event;
         event.kind = RecordingEvent::Kind::recordingPreCheckFailed;
         event.reason = refused->description();
@@ -383,7 +384,8 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     const QString url = QDir(*folder).filePath(name + QStringLiteral(".mov"));
     setRecordButtonState(RecordButtonState::starting);
     // The picture is written upright; the camera's turn travels as the track's display matrix.
-    startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url, source);
+    writerStart_->startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url,
+                                   source);
     finish();
 }
 
@@ -414,7 +416,7 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                      const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
     Log::recordingFinalized();
     modifyState([](RecordingModelState& state) { state.recording = false; });
-    if (recordingStatusOutput_) recordingStatusOutput_(false);
+    writerStart_->reportRecordingStopped();
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
     resetRecordingTimer();

@@ -20,6 +20,7 @@
 #include "models/recording/RecordingPreview.h"
 #include "models/recording/RecordingSnapshots.h"
 #include "models/recording/RecordingTimecodeTap.h"
+#include "models/recording/RecordingWriterStart.h"
 
 #include <QImage>
 #include <QObject>
@@ -281,27 +282,7 @@ public:
     RecordingTimecodeTap& timecodeTap() const { return *timecodeTap_; }
 
     // ---- Movie writer start and pre-record checks ----
-    // H.264 and HEVC average bits per second: a rate per pixel (8 Mbit/s at
-    // 1280 x 720 and below, 16 Mbit/s at 1920 x 1080 scaled by pixel count
-    // above; 3 and 7 Mbit/s for HEVC), times the quality's factor, times 1.3
-    // above 30 fps. None for ProRes and without a known picture size.
-    static std::optional<std::int64_t> averageBitRate(RecordingVideoCodec codec,
-                                                      const std::optional<VideoDimensions>& dimensions,
-                                                      RecordingQuality quality, double framesPerSecond);
-    // Whether the next recording has an audio track.
-    bool recordsAudio() const;
-    RecordingAudioCodec recordingAudioCodec() const;
-    // The one reason to refuse a start, or none.
-    std::optional<PreRecordCheckError> runPreRecordChecks() const;
-    std::optional<bool> audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
-                                                           RecordingAudioCodec codec) const;
-    // What the start reads of the audio side and the computer; wired by the
-    // coordinator and gone with it.
-    void setStartSources(std::weak_ptr<RecordingStartSources> sources) { startSources_ = std::move(sources); }
-    // The sACN status output's recording flag, set on that output's own queue
-    // before the start is reported; none while no such output runs.
-    void setRecordingStatusOutput(std::function<void(bool recording)> output) { recordingStatusOutput_ = std::move(output); }
-    // ---- End of movie writer start and pre-record checks ----
+    RecordingWriterStart& writerStart() const { return *writerStart_; }
     // ---- Mirroring into the recording screen (main thread) ----
     // Each setter stores the model's own value and brings the view model up
     // to date when it changed; the getters are with the device application.
@@ -360,7 +341,6 @@ private:
                          const MovieWriter::StopOutcome& outcome, std::function<void()> done);
     void setRecordButtonState(RecordButtonState state);
     std::optional<QString> recordingFolder() const;
-    std::optional<MovieWriterSettings> writerSettings(RecordActionSource source);
     void handleInputFormatChange();
     void startHeartbeat();
     void stopHeartbeat();
@@ -368,11 +348,9 @@ private:
     std::int64_t droppedFramesThisRecording(const MovieWriter& writer) const;
     std::chrono::milliseconds minimumRunBeforeRestart_{std::chrono::seconds(30)};
     bool reportedDropsThisRecording_ = false;
-    // ---- Movie writer start (RecordingModelStart.cpp) ----
-    void startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source);
-    std::weak_ptr<RecordingStartSources> startSources_;
-    std::function<void(bool)> recordingStatusOutput_;
-    // ---- End of movie writer start ----
+    // ---- Movie writer start ----
+    friend class RecordingWriterStart;
+    std::unique_ptr<RecordingWriterStart> writerStart_;
 
     QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;

@@ -352,7 +352,8 @@ void RecordingAudioCaptureDeviceEditor::refresh() {
     info_->setVisible(listed && stored.framework == CaptureFramework::ndi);
     options_->setVisible(listed && stored.hasOptions);
     const auto supported =
-        model_ ? model_->audioCodecSupportsDeviceSampleRate(stored, document_.recording().audioCodec) : std::nullopt;
+        model_ ? model_->writerStart().audioCodecSupportsDeviceSampleRate(stored, document_.recording().audioCodec)
+               : std::nullopt;
     warning_->setVisible(supported == false);
 }
 

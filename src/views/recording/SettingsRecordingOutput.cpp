@@ -258,7 +258,7 @@ void SettingsRecordingOutput::refresh() {
     std::int64_t count = 0;
     if (device_) {
         const AudioCaptureDevice stored = device_->audioCaptureDevice();
-        if (model_) rate = model_->audioCodecSupportsDeviceSampleRate(stored, recording.audioCodec);
+        if (model_) rate = model_->writerStart().audioCodecSupportsDeviceSampleRate(stored, recording.audioCodec);
         std::vector<CaptureDeviceAudioChannel> channels;
         if (model_ && model_->view().didObserveAudioChannels()) {
             const auto settings = device_->audioCaptureDeviceConfiguration().currentSettings();
