@@ -267,7 +267,7 @@ void AppCoordinator::wireCaptureSource() {
         recordingModel_->setCameraControls(
             CaptureFramework::avFoundation,
             std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
-                return model ? model->videoCaptureDevice().uniqueId : QString();
+                return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString();
             }));
     }
     // ---- End of device and format application ----

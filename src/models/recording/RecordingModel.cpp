@@ -44,13 +44,14 @@ RecordingModel::RecordingModel(QObject* parent) : RecordingModel(RecordingModelC
 
 RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* parent)
     : QObject(parent), storage_(Storage::make()), shared_(std::make_shared<RecordingSharedState>()),
-      alive_(std::make_shared<int>(0)),
-      frameAnalyzer_(new RecordingFrameAnalyzer(6, 600), [](RecordingFrameAnalyzer* analyzer) {
-          // It lives on the main thread; the last holder may be the capture queue.
-          analyzer->deleteLater();
-      }),
-      view_(new RecordingViewModel(config, this)), videoCaptureDevice_(config.videoCaptureDevice),
-      audioCaptureDevice_(config.audioCaptureDevice) {
+      alive_(std::make_shared<int>(0)), frameAnalyzer_(new RecordingFrameAnalyzer(6, 600),
+                                                       [](RecordingFrameAnalyzer* analyzer) {
+                                                           // It lives on the main thread; the last holder may be the
+                                                           // capture queue.
+                                                           analyzer->deleteLater();
+                                                       }),
+      view_(new RecordingViewModel(config, this)) {
+    screenMirror_ = std::make_unique<RecordingScreenMirror>(*this, config);
     preview_ = std::make_unique<RecordingPreview>(*this);
     timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
     snapshots_ = std::make_unique<RecordingSnapshots>(*this);
@@ -70,7 +71,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         // compositions take the picture as it is recorded, turned.
         if (settingsStore_) settingsStore_->adoptResolution({width, height});
         Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
-        setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
+        screenMirror_->setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
         refreshRecordingTimeEstimate();
     };
     events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
@@ -634,92 +635,47 @@ void RecordingModel::resetRecordingTimer() {
 
 // ---- Mirroring into the recording screen ----
 
-void RecordingModel::setVideoCaptureDevice(const VideoCaptureDevice& device) {
-    if (device == videoCaptureDevice_) return;
-    videoCaptureDevice_ = device;
-    view_->setVideoCaptureDevice(device);
-    view_->refreshActiveVideoCaptureDevice(device.framework, device.uniqueId);
-}
-
-void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
-    if (device == audioCaptureDevice_) return;
-    audioCaptureDevice_ = device;
-    view_->setAudioCaptureDevice(device);
-    view_->refreshActiveAudioCaptureDevice(device);
-    Q_EMIT audioCaptureDeviceChanged();
-    // Timecode channels are marked only for the device in use.
-    audioPreview_->setTimecodeChannels(timecodeTap_->timecodeChannelMap());
-    // The new device's channels have not been looked at yet.
-    setDidObserveAudioChannels(false);
-}
-
-void RecordingModel::setActiveVideoCaptureResolution(std::optional<Resolution> resolution) {
-    std::optional<VideoDimensions> dimensions;
-    if (resolution) dimensions = VideoDimensions{resolution->width(), resolution->height()};
-    if (dimensions == activeVideoCaptureResolution_) return;
-    activeVideoCaptureResolution_ = dimensions;
-    const int o = static_cast<int>(orientations_->capture.load());
-    view_->setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
-}
-
-void RecordingModel::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) { storeActiveVideoCaptureFrameRate(rate); }
-
-void RecordingModel::setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate) {
-    setActiveAudioFormat(rate, activeAudioBitDepth_);
-}
-
-void RecordingModel::setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth) {
-    setActiveAudioFormat(activeAudioSampleRate_, depth);
-}
-
-void RecordingModel::setDidObserveAudioChannels(bool observed) {
-    const bool changed = observed != didObserveAudioChannels_;
-    didObserveAudioChannels_ = observed;
-    view_->setDidObserveAudioChannels(observed);
-    if (changed) Q_EMIT didObserveAudioChannelsChanged();
-}
-
-void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) {
-    std::weak_ptr<int> alive = alive_;
-    postToMain(alive, [this, count, device] { view_->setObservedAudioChannelCount(count, device); });
-}
-
 // The device and format application and the camera-control relay live in
 // RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
 
 // Another connection of the same audio device (a card's embedded or separate input).
 void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
-    auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(audioCaptureDevice_.framework));
+    auto* connections =
+        capability<RecordingFrameworkConnection>(frameworkModel(screenMirror_->audioCaptureDevice().framework));
     if (!connections) return;
     const auto result = connections->updateAudioConnection(connection);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
-            deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
-            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+            deviceSettings_->audioCaptureDevice() != screenMirror_->audioCaptureDevice()) {
+            deviceSettings_->setAudioCaptureDevice(screenMirror_->audioCaptureDevice());
         }
         return;
     }
     const auto& update = std::get<CaptureAudioConnectionUpdate>(result);
     // The input's own channel count comes with it.
-    const AudioConnectionState audio =
-        update.audio.value_or(AudioConnectionState{connection, audioCaptureDevice_.options.channelsPerFrame});
-    const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+    const AudioConnectionState audio = update.audio.value_or(
+        AudioConnectionState{connection, screenMirror_->audioCaptureDevice().options.channelsPerFrame});
+    const AudioCaptureDevice applied{screenMirror_->audioCaptureDevice().framework,
+                                     screenMirror_->audioCaptureDevice().uniqueId,
+                                     true,
                                      {audio.connection, audio.channelsPerFrame}};
     storeAudioCaptureDevice(applied);
     reportActiveAudioCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
     // Embedded audio moved the same card's video connector too.
     if (update.videoConnection) {
-        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+        const VideoCaptureDevice video{screenMirror_->videoCaptureDevice().framework,
+                                       screenMirror_->videoCaptureDevice().uniqueId,
+                                       true,
                                        {*update.videoConnection}};
         storeVideoCaptureDevice(video);
         if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
     }
     if (update.timecode) {
         timecodeTap_->updateAudioTimecodeObservers(
-            AudioCaptureDevice{audioCaptureDevice_.framework,
-                               audioCaptureDevice_.uniqueId,
+            AudioCaptureDevice{screenMirror_->audioCaptureDevice().framework,
+                               screenMirror_->audioCaptureDevice().uniqueId,
                                true,
                                {update.timecode->connection, update.timecode->channelsPerFrame}});
     }

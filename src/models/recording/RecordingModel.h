@@ -18,6 +18,7 @@
 #include "models/recording/RecordingError.h"
 #include "models/recording/RecordingModelState.h"
 #include "models/recording/RecordingPreview.h"
+#include "models/recording/RecordingScreenMirror.h"
 #include "models/recording/RecordingSnapshots.h"
 #include "models/recording/RecordingTimecodeTap.h"
 #include "models/recording/RecordingWriterStart.h"
@@ -206,17 +207,10 @@ public:
     void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
     void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
 
-    // The applied devices and formats; the empty device stands for none.
-    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
-    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
-    const std::optional<VideoDimensions>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
-    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
-    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const { return activeAudioSampleRate_; }
-    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioBitDepth_; }
+    // The applied devices and formats are the screen mirror's.
     // Written on videoCaptureQueue(), read by the intake there; any thread may read.
     ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
     ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
-    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
     bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
     // The format the recording settings ask for: their resolution and chosen rate.
     VideoFormat requestedVideoFormat() const;
@@ -283,24 +277,13 @@ public:
 
     // ---- Movie writer start and pre-record checks ----
     RecordingWriterStart& writerStart() const { return *writerStart_; }
-    // ---- Mirroring into the recording screen (main thread) ----
-    // Each setter stores the model's own value and brings the view model up
-    // to date when it changed; the getters are with the device application.
-    void setVideoCaptureDevice(const VideoCaptureDevice& device);
-    void setAudioCaptureDevice(const AudioCaptureDevice& device);
-    void setActiveVideoCaptureResolution(std::optional<Resolution> resolution);
-    void setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate);
-    void setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate);
-    void setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth);
-    void setDidObserveAudioChannels(bool observed);
+    // ---- Mirroring into the recording screen ----
+    RecordingScreenMirror& screenMirror() const { return *screenMirror_; }
     // Image orientation code of the capture (1 up ... 8 left); 5 to 8 turn
     // the delivered resolution a quarter.
     void setCaptureDeviceCaptureOrientation(int orientation) {
         orientations_->capture.store(static_cast<ImageOrientation>(orientation));
     }
-    // Any thread: the channel count seen in a device's audio reaches the
-    // view model on the main thread.
-    void observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device);
     // After a recording ended: no start time, no elapsed-time text.
     void resetRecordingTimer();
 
@@ -319,12 +302,8 @@ Q_SIGNALS:
     void activeVideoResolutionChanged(int width, int height);
 
     // Audio channel settings.
-    void didObserveAudioChannelsChanged();
     // ---- Device and format application ----
     void videoCaptureDeviceChanged();
-    void audioCaptureDeviceChanged();
-    void activeVideoCaptureFormatChanged();
-    void activeAudioCaptureFormatChanged();
     // A framework that reports its active device applied this one. The
     // recording screen is told directly, also when a video change ends.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
@@ -394,6 +373,8 @@ private:
 
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;
+    friend class RecordingScreenMirror;
+    std::unique_ptr<RecordingScreenMirror> screenMirror_;
     // ---- Device and format application ----
     void initializeDeviceApplication();
     void finishVideoChanges();
@@ -402,8 +383,6 @@ private:
     void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
-    void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
-    void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();
     // The preview's channel list and timecode channels, emptied.
     void resetAudioPreviewChannels();
@@ -424,13 +403,6 @@ private:
     std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
     std::chrono::milliseconds deviceChangeDelay_{250};
     std::chrono::milliseconds audioSwitchHold_{500};
-    VideoCaptureDevice videoCaptureDevice_;
-    AudioCaptureDevice audioCaptureDevice_;
-    std::optional<VideoDimensions> activeVideoCaptureResolution_;
-    std::optional<FrameRate> activeVideoCaptureFrameRate_;
-    std::optional<SampleRate> activeAudioSampleRate_;
-    std::optional<BitDepth> activeAudioBitDepth_;
-    bool didObserveAudioChannels_ = false;
     bool didLogUnavailableAudioChannels_ = false;
     // Audio switches begun and not yet ended: the flag falls with the last
     // one, so an earlier end never cuts a later switch short.

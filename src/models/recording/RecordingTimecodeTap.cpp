@@ -67,10 +67,11 @@ void RecordingTimecodeTap::removeAudioTimecodeObservers(const QUuid& id) {
 
 void RecordingTimecodeTap::registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer) {
     const AudioCaptureDevice card = observer.device;
-    if (sameDevice(model_.audioCaptureDevice(), card)) model_.setAudioCaptureDevice(card);
+    if (sameDevice(model_.screenMirror().audioCaptureDevice(), card)) model_.screenMirror().setAudioCaptureDevice(card);
     model_.view().setActiveAudioCaptureDevice(card);
     DeviceSettings* settings = model_.deviceSettings();
-    if (settings && sameDevice(model_.audioCaptureDevice(), card) && !sameDevice(settings->audioCaptureDevice(), card))
+    if (settings && sameDevice(model_.screenMirror().audioCaptureDevice(), card) &&
+        !sameDevice(settings->audioCaptureDevice(), card))
         settings->setAudioCaptureDevice(card);
     registerAudioTimecodeObserver(std::move(observer));
     updateAudioTimecodeObservers(card);
@@ -81,7 +82,8 @@ AudioPreview::TimecodeMap RecordingTimecodeTap::timecodeChannelMap() const {
     std::set<std::int64_t> channels;
     for (const auto& observer : observers_) {
         // Equal devices: the options in force must match the recording's too.
-        if (!(observer.device == model_.audioCaptureDevice()) || !isLTCHandler(observer.handler)) continue;
+        if (!(observer.device == model_.screenMirror().audioCaptureDevice()) || !isLTCHandler(observer.handler))
+            continue;
         // Channels count from 1; anything below names no channel.
         if (observer.channel >= 1) channels.insert(observer.channel - 1);
     }
@@ -133,7 +135,7 @@ void RecordingTimecodeTap::changeTimecodeAudioDevice(const AudioCaptureDevice& d
     model_.view().setActiveAudioCaptureDevice(applied);
     if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
     if (update.videoConnection) {
-        const VideoCaptureDevice& current = model_.videoCaptureDevice();
+        const VideoCaptureDevice& current = model_.screenMirror().videoCaptureDevice();
         const VideoCaptureDevice video{current.framework, current.uniqueId, true, {*update.videoConnection}};
         model_.storeVideoCaptureDevice(video);
         DeviceSettings* settings = model_.deviceSettings();
@@ -149,7 +151,7 @@ void RecordingTimecodeTap::changeTimecodeAudioDeviceOptions(const AudioCaptureDe
     const auto found = model->discoveredAudioDevice(device);
     if (!found) return;
     // The recording's own sound changes format too: held back, and looked at again.
-    const bool switching = device == model_.audioCaptureDevice();
+    const bool switching = device == model_.screenMirror().audioCaptureDevice();
     if (switching) {
         model_.beginAudioSwitching();
         model_.modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });

@@ -340,7 +340,7 @@ RecordingAudioCaptureDeviceEditor::RecordingAudioCaptureDeviceEditor(RecordingVi
     refreshOn(&view_, &RecordingViewModel::audioCaptureDevicesListChanged);
     refreshOn(&device_, &DeviceSettings::audioCaptureDeviceChanged);
     refreshOn(&document_, &PortableSettings::recordingChanged);
-    if (model_) refreshOn(model_.data(), &RecordingModel::activeAudioCaptureFormatChanged);
+    if (model_) refreshOn(&model_->screenMirror(), &RecordingScreenMirror::activeAudioCaptureFormatChanged);
     refresh();
 }
 

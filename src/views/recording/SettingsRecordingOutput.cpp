@@ -223,7 +223,8 @@ SettingsRecordingOutput::SettingsRecordingOutput(PortableSettings& document, Rec
                 this, &SettingsRecordingOutput::refresh);
     }
     if (model_) {
-        connect(model_, &RecordingModel::activeAudioCaptureFormatChanged, this, &SettingsRecordingOutput::refresh);
+        connect(&model_->screenMirror(), &RecordingScreenMirror::activeAudioCaptureFormatChanged, this,
+                &SettingsRecordingOutput::refresh);
         connect(&model_->view(), &RecordingViewModel::didObserveAudioChannelsChanged, this,
                 &SettingsRecordingOutput::refresh);
         connect(&model_->view(), &RecordingViewModel::audioCaptureDevicesListChanged, this,

@@ -208,7 +208,7 @@ TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes)
         recording.audioCodec = c.codec;
         model->setRecordingSettings(recording);
         model->updateDeliveredAudioChannelCount(2);
-        EXPECT_TRUE(model->didObserveAudioChannels());
+        EXPECT_TRUE(model->screenMirror().didObserveAudioChannels());
         model->updateDeliveredAudioChannelCount(12);
         const auto list = config().currentChannels();
         ASSERT_EQ(list.size(), 12u);
@@ -326,7 +326,7 @@ TEST_F(TimecodeTapTest, TheChannelMapHoldsTheLTCChannelsOfTheRecordingsDevice) {
         {"not an LTC handler", {{ConnectionKind::midi, mic, 1}}, {}},
         {"no channel", {{ConnectionKind::linearTimecode, mic, 0}}, {}},
     };
-    model.setAudioCaptureDevice(mic);
+    model.screenMirror().setAudioCaptureDevice(mic);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Observer> observers;
@@ -339,7 +339,7 @@ TEST_F(TimecodeTapTest, TheChannelMapHoldsTheLTCChannelsOfTheRecordingsDevice) {
 
     // Another recording device: nothing qualifies.
     model.timecodeTap().setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 3}});
-    model.setAudioCaptureDevice(source("desk", 4));
+    model.screenMirror().setAudioCaptureDevice(source("desk", 4));
     EXPECT_TRUE(ltcSet().empty());
     EXPECT_TRUE(model.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc).empty());
 }
@@ -387,7 +387,7 @@ TEST_F(TimecodeTapTest, ADevicesOptionsReachEveryEntryOfThatDeviceOnly) {
     EXPECT_EQ(observers[2].device, source("mic", 2));
 
     // The recording's own device now matches: both card channels are marked.
-    model.setAudioCaptureDevice(changed);
+    model.screenMirror().setAudioCaptureDevice(changed);
     EXPECT_EQ(ltcSet(), (std::set<std::int64_t>{0, 1}));
 }
 
@@ -417,7 +417,7 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
         RecordingModel recording;
         auto settings = quietDeviceSettings();
         recording.setDeviceSettings(settings.get());
-        recording.setAudioCaptureDevice(c.recording);
+        recording.screenMirror().setAudioCaptureDevice(c.recording);
         std::vector<DiscoveredAudioDevice> listed(2);
         listed[0].device = older;
         listed[1].device = other;
@@ -429,7 +429,7 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
         recording.timecodeTap().registerAudioTimecodeObserver({neighbour, older, 3});
 
         recording.timecodeTap().registerCaptureCardTimecodeObserver({reader, active, 2});
-        EXPECT_EQ(recording.audioCaptureDevice(), c.recordingAfter);
+        EXPECT_EQ(recording.screenMirror().audioCaptureDevice(), c.recordingAfter);
         EXPECT_EQ(settings->audioCaptureDevice(), c.storedAfter);
         EXPECT_EQ(recording.view().audioCaptureDevicesList().front().device, active);
         EXPECT_EQ(recording.view().audioCaptureDevicesList().back().device, other);
@@ -445,7 +445,7 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
 
 TEST_F(TimecodeTapTest, ChangesForAFrameworkWithoutTimecodeChannelsLeaveEverythingAsItWas) {
     const auto mic = source("mic", 2);
-    model.setAudioCaptureDevice(mic);
+    model.screenMirror().setAudioCaptureDevice(mic);
     model.timecodeTap().setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 1}});
     const auto observers = model.timecodeTap().audioTimecodeObservers();
     const auto state = model.stateSnapshot();
@@ -454,7 +454,7 @@ TEST_F(TimecodeTapTest, ChangesForAFrameworkWithoutTimecodeChannelsLeaveEverythi
     test::spinFor(600ms);
     EXPECT_EQ(model.stateSnapshot(), state);
     EXPECT_EQ(model.timecodeTap().audioTimecodeObservers(), observers);
-    EXPECT_EQ(model.audioCaptureDevice(), mic);
+    EXPECT_EQ(model.screenMirror().audioCaptureDevice(), mic);
 }
 
 // ---- The recorded file ----
@@ -563,7 +563,8 @@ void expectMappedChannels(const QString& path) {
 // Records for a while once picture and sound have arrived; the file's path.
 QString recordOnce(RecordingModel& model, std::chrono::milliseconds length) {
     if (!test::spinUntil([&] {
-            return model.intake().hasCompositedFrame() && model.intake().audioInput() && model.didObserveAudioChannels();
+            return model.intake().hasCompositedFrame() && model.intake().audioInput() &&
+                   model.screenMirror().didObserveAudioChannels();
         })) {
         return {};
     }

@@ -204,7 +204,7 @@ TEST_F(RecordingFramePathTest, EachOrientationTurnsAndMirrorsTheRenderedPicture)
         // The preview is the same picture, made smaller only when it is large.
         ASSERT_TRUE(model_->previewImage());
         EXPECT_EQ(model_->previewImage()->size(), expected);
-        const auto active = model_->activeVideoCaptureResolution();
+        const auto active = model_->screenMirror().activeVideoCaptureResolution();
         ASSERT_TRUE(active);
         EXPECT_EQ(QSize(active->width, active->height), expected);
     }

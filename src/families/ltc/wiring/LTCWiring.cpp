@@ -37,7 +37,7 @@ public:
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override {
         auto* model = recording();
         if (!model) return std::nullopt;
-        return model->audioCaptureDevice();
+        return model->screenMirror().audioCaptureDevice();
     }
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
@@ -48,8 +48,8 @@ public:
         // Whichever comes first; a second call finds nothing left to start.
         QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(), changed,
                          Qt::SingleShotConnection);
-        QObject::connect(model, &RecordingModel::audioCaptureDeviceChanged, model, std::move(changed),
-                         Qt::SingleShotConnection);
+        QObject::connect(&model->screenMirror(), &RecordingScreenMirror::audioCaptureDeviceChanged, model,
+                         std::move(changed), Qt::SingleShotConnection);
         return true;
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
@@ -69,7 +69,7 @@ public:
         postToMain([weak = context_, count, device] {
             const auto context = weak.lock();
             if (!context || !context->isCoordinatorAlive()) return;
-            if (auto* model = context->recordingModel()) model->observeAudioChannelCount(count, device);
+            if (auto* model = context->recordingModel()) model->screenMirror().observeAudioChannelCount(count, device);
         });
     }
     void forwardTimecode(const LinearTimecodeMessage& message) override {
