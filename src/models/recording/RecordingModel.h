@@ -61,11 +61,13 @@ struct RecordingSharedState;
 std::optional<QString> desktopFolder();
 
 // The recording engine's model, one per process, owned by the coordinator.
-// Only what the device settings, the capture configurations and the storage
-// monitor call on it is here; the engine fills in the bodies. Each camera
-// control reaches the capture framework of the current camera and does
-// nothing when that framework lacks the control; with no framework running
-// yet, none has it. Called on the main thread unless noted.
+// It keeps the lifecycle, the start and stop of recordings, the state records
+// and the device application, and owns its parts (the timecode tap, the
+// stills, the writer start, the screen mirror, the preview status), each
+// saying in its own header which thread it runs on. Each camera control
+// reaches the capture framework of the current camera and does nothing when
+// that framework lacks the control; with no framework running yet, none has
+// it. Called on the main thread unless noted.
 class RecordingModel : public QObject, public CaptureControl {
     Q_OBJECT
 public:
@@ -207,7 +209,7 @@ public:
     void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
     void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
 
-    // The applied devices and formats are the screen mirror's.
+    // The applied devices and formats are kept by screenMirror().
     // Written on videoCaptureQueue(), read by the intake there; any thread may read.
     ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
     ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
@@ -277,6 +279,7 @@ public:
 
     // ---- Movie writer start and pre-record checks ----
     RecordingWriterStart& writerStart() const { return *writerStart_; }
+
     // ---- Mirroring into the recording screen ----
     RecordingScreenMirror& screenMirror() const { return *screenMirror_; }
     // Image orientation code of the capture (1 up ... 8 left); 5 to 8 turn
@@ -301,7 +304,6 @@ Q_SIGNALS:
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
 
-    // Audio channel settings.
     // ---- Device and format application ----
     void videoCaptureDeviceChanged();
     // A framework that reports its active device applied this one. The
