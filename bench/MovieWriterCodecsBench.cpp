@@ -98,7 +98,8 @@ MovieWriterSettings recordingSettings(RecordingVideoCodec codec, int width, int 
     settings.width = width;
     settings.height = height;
     settings.frameRateNumerator = rate;
-    settings.averageBitRate = RecordingModel::averageBitRate(codec, VideoDimensions{width, height}, Recording{}.quality, rate);
+    settings.averageBitRate =
+        RecordingWriterStart::averageBitRate(codec, VideoDimensions{width, height}, Recording{}.quality, rate);
     settings.videoQueueDepth = std::clamp(static_cast<int>(std::ceil(0.2 * rate)), settings.videoQueueDepth, 12);
     settings.videoQueueDepthAtStart = std::max(settings.videoQueueDepth, rate);
     return settings;

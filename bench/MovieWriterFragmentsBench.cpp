@@ -60,8 +60,8 @@ Outcome record(const QString& folder, std::chrono::microseconds fragments, const
     settings.height = height;
     settings.frameRateNumerator = rate;
     // The recording's own bit rate for this picture and rate at the default quality.
-    settings.averageBitRate =
-        RecordingModel::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{width, height}, Recording{}.quality, rate);
+    settings.averageBitRate = RecordingWriterStart::averageBitRate(
+        RecordingVideoCodec::h264, VideoDimensions{width, height}, Recording{}.quality, rate);
     settings.audio = MovieWriterSettings::Audio{};
     settings.fragmentInterval = fragments;
     auto file = createUniqueFile(folder, QStringLiteral("Take"), QStringLiteral("mov"));

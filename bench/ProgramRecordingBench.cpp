@@ -32,6 +32,7 @@
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingWriterStart.h"
 #include "models/settings/PortableSettings.h"
 #include "models/settings/Versioning.h"
 
@@ -346,7 +347,7 @@ std::vector<std::string> videoEncoderArguments(const Scenario& scenario) {
         return {"-c:v", "prores_aw", "-profile:v", "2", "-vendor", "apl0", "-threads",
                 std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
     }
-    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
+    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
                                                         VideoDimensions{scenario.width, scenario.height},
                                                         Recording{}.quality, scenario.rate);
     return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",

@@ -35,6 +35,7 @@
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingWriterStart.h"
 
 #include <fmt/format.h>
 
@@ -337,8 +338,8 @@ std::vector<std::string> videoEncoderArguments(const Scenario& scenario, const c
     }
     // The recording's own: the bit rate the engine gives the writer for this
     // picture and rate at the default quality, and the writer's x264 options.
-    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
-                                                        VideoDimensions{scenario.width, scenario.height},
+    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
+                                                              VideoDimensions{scenario.width, scenario.height},
                                                         Recording{}.quality, scenario.rate);
     return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",
             "high", "-b:v", std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0",
@@ -367,6 +368,15 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
                               // The engine's sound: the same tone, paced, at its rate and channels.
                               ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
                               "arealtime[sound]";
+<<<<<<< ours
+=======
+    const int key = scenario.rate;
+    // The recording's own: the bit rate the engine gives the writer for this
+    // picture and rate at the default quality, and the writer's x264 options.
+    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
+                                                              VideoDimensions{scenario.width, scenario.height},
+                                                              Recording{}.quality, scenario.rate);
+>>>>>>> theirs
     const MovieWriterSettings writer;
     double cpu = 0;
     long peak = 0;

@@ -161,10 +161,10 @@ SACNOutputService* AppCoordinator::sACNOutputService() const {
 // Both are called on the main thread, where the network model keeps its service.
 void AppCoordinator::wireSACNOutput() {
     if (!recordingModel_) return;
-    recordingModel_->setRecordingStatusOutput([self = QPointer<AppCoordinator>(this)](bool recording) {
+    recordingModel_->writerStart().setRecordingStatusOutput([self = QPointer<AppCoordinator>(this)](bool recording) {
         if (auto* service = self ? self->sACNOutputService() : nullptr) service->setRecording(recording);
     });
-    recordingModel_->setSnapshotFlash([self = QPointer<AppCoordinator>(this)] {
+    recordingModel_->snapshots().setSnapshotFlash([self = QPointer<AppCoordinator>(this)] {
         if (auto* service = self ? self->sACNOutputService() : nullptr) service->flashSnapshotSlot();
     });
 }

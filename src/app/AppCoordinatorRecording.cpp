@@ -57,7 +57,8 @@ void AppCoordinator::wireRecording() {
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     if (model && networkModel_)
-        model->setTimecodeAudioDeviceFollower(networkModel_->service<RecordingModel::TimecodeAudioDeviceFollower>());
+        model->timecodeTap().setTimecodeAudioDeviceFollower(
+            networkModel_->service<RecordingTimecodeTap::TimecodeAudioDeviceFollower>());
     // The adaptors over the old model go while it still exists.
     wireRecordingModel(model.get());
     // ---- Recording settings wiring ----
@@ -99,7 +100,7 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // ---- End of sACN status output ----
         // ---- Recording start inputs ----
         if (!recordingStartSources_) recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
-        recordingModel_->setStartSources(recordingStartSources_);
+        recordingModel_->writerStart().setStartSources(recordingStartSources_);
         // ---- End of recording start inputs ----
     }
     makeCompositionModel();
@@ -266,7 +267,7 @@ void AppCoordinator::wireCaptureSource() {
         recordingModel_->setCameraControls(
             CaptureFramework::avFoundation,
             std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
-                return model ? model->videoCaptureDevice().uniqueId : QString();
+                return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString();
             }));
     }
     // ---- End of device and format application ----

@@ -19,7 +19,7 @@ bool CoordinatorRecordingStartSources::sourceHasAudioDevice() const {
     // sender has sound of its own, whatever the camera source has.
     const auto* model = coordinator_.recordingModel();
     const RecordingFrameworkModel* source =
-        model ? model->frameworkModel(model->audioCaptureDevice().framework) : coordinator_.avfModel();
+        model ? model->frameworkModel(model->screenMirror().audioCaptureDevice().framework) : coordinator_.avfModel();
     return source && source->hasActiveAudioDevice();
 }
 

@@ -64,7 +64,7 @@ void RecordingActionsControl::stopRecording(RecordActionSource source) {
 
 // A refusal has already been reported as the model's event.
 void RecordingActionsControl::takeSnapshot() {
-    if (model_) model_->takeSnapshot();
+    if (model_) model_->snapshots().takeSnapshot();
 }
 
 } // namespace kestrin

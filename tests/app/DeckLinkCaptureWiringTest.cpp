@@ -117,9 +117,12 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
         });
     };
     ASSERT_TRUE(test::spinUntil(listed, 10s));
-    ASSERT_TRUE(test::spinUntil([&] { return model->videoCaptureDevice().framework == CaptureFramework::blackmagic &&
-                                             model->audioCaptureDevice().framework == CaptureFramework::blackmagic; },
-                                10s));
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return model->screenMirror().videoCaptureDevice().framework == CaptureFramework::blackmagic &&
+                   model->screenMirror().audioCaptureDevice().framework == CaptureFramework::blackmagic;
+        },
+        10s));
     EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_VIDEO_SWITCHED"); }, 5s));
 
     // The card delivers pictures and sound; no camera runs here.
@@ -173,10 +176,10 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED"); }, 5s));
     EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
     EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
-    EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
     // The card's video moved with its embedded audio, and the stored choice with it.
     const VideoCaptureDevice hdmi{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("HDMI")}};
-    EXPECT_EQ(model->videoCaptureDevice(), hdmi);
+    EXPECT_EQ(model->screenMirror().videoCaptureDevice(), hdmi);
     EXPECT_EQ(settings.videoCaptureDevice(), hdmi);
 
 

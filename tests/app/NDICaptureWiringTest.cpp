@@ -44,8 +44,9 @@ TEST_F(NDICaptureWiringTest, AStoredSenderIsListedAppliedAndRecordedFromWithItsE
                            [&](const DiscoveredVideoDevice& d) { return d.device.uniqueId == sender.uniqueId; });
     };
     EXPECT_TRUE(test::spinUntil(listed, 10s));
-    EXPECT_TRUE(test::spinUntil([&] { return model->videoCaptureDevice().framework == CaptureFramework::ndi; }, 10s));
-    EXPECT_EQ(model->videoCaptureDevice().uniqueId, sender.uniqueId);
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return model->screenMirror().videoCaptureDevice().framework == CaptureFramework::ndi; }, 10s));
+    EXPECT_EQ(model->screenMirror().videoCaptureDevice().uniqueId, sender.uniqueId);
     // No camera runs here: a frame can only have come from the sender.
     EXPECT_TRUE(test::spinUntil([&] { return model->intake().hasCompositedFrame(); }, 10s));
     const auto switched = [&] {

@@ -69,8 +69,8 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesR
     coordinator.start(false);
     auto* model = coordinator.recordingModel();
     const auto runsAt = [model](double rate) {
-        return model->audioCaptureDevice().uniqueId == QStringLiteral("kestrin_96k_8ch") &&
-               model->activeAudioCaptureDeviceSampleRate() == std::optional(SampleRate{rate}) &&
+        return model->screenMirror().audioCaptureDevice().uniqueId == QStringLiteral("kestrin_96k_8ch") &&
+               model->screenMirror().activeAudioCaptureDeviceSampleRate() == std::optional(SampleRate{rate}) &&
                !model->stateSnapshot().audioSwitching;
     };
     ASSERT_TRUE(test::spinUntil([&] { return runsAt(96000); }, 10s));

@@ -102,7 +102,7 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
             [&] {
                 auto* recording = coordinator.recordingModel();
                 if (!recording || recording->stateSnapshot().audioSwitching) return false;
-                microphone = recording->audioCaptureDevice();
+                microphone = recording->screenMirror().audioCaptureDevice();
                 return !microphone.uniqueId.isEmpty();
             },
             10s);

@@ -28,7 +28,7 @@ TEST_F(SnapshotActionTest, TheActionTargetSavesAStillOnceFramesArrive) {
     EXPECT_TRUE(QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty());
 
     test::PacedCaptureSource source(model, 160, 90, false);
-    ASSERT_TRUE(test::spinUntil([&] { return model.snapshotImage().has_value(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.preview().snapshotImage().has_value(); }));
     actions.takeSnapshot();
     EXPECT_EQ(QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
 }

@@ -109,14 +109,14 @@ void CaptureSourceEngine::applyAudioCaptureDevice(bool applyWhenUnchanged, bool 
 void CaptureSourceEngine::selectVideoCaptureDevice(const VideoCaptureDevice& device) {
     videoSelection_ = device;
     if (appliesThroughModel()) return model_->applyVideoCaptureDevice(device, true, false);
-    if (model_) model_->setVideoCaptureDevice(device);
+    if (model_) model_->screenMirror().setVideoCaptureDevice(device);
     applyVideoCaptureDevice(true, false);
 }
 
 void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& device) {
     audioSelection_ = device;
     if (appliesThroughModel()) return model_->applyAudioCaptureDevice(device, true, false);
-    if (model_) model_->setAudioCaptureDevice(device);
+    if (model_) model_->screenMirror().setAudioCaptureDevice(device);
     applyAudioCaptureDevice(true, false);
 }
 
@@ -129,7 +129,7 @@ void CaptureSourceEngine::resetAudioPreview() {
 void CaptureSourceEngine::resetAudioFormatSupport() { intake_->resetAudioFormatSupport(); }
 
 void CaptureSourceEngine::markPreviewSourceLost() {
-    if (model_) model_->markPreviewSourceLost();
+    if (model_) model_->preview().markPreviewSourceLost();
 }
 
 bool CaptureSourceEngine::isRecording() const { return model_ && model_->stateSnapshot().recording; }
@@ -175,7 +175,7 @@ void CaptureSourceEngine::applyDefaultAudioFormat(RecordingAudioCodec codec) {
 }
 
 AudioCaptureDevice CaptureSourceEngine::selectedAudioCaptureDevice() const {
-    if (appliesThroughModel()) return model_->audioCaptureDevice();
+    if (appliesThroughModel()) return model_->screenMirror().audioCaptureDevice();
     return audioSelection_.value_or(AudioCaptureDevice{});
 }
 

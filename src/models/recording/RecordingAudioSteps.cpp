@@ -455,14 +455,14 @@ void RecordingModel::updateDeliveredAudioChannelCount(int count) {
         configuration->updateDeliveredChannelCount(std::min(count, mostChannels), limit);
     }
     rebuildAudioChannelRendering();
-    setDidObserveAudioChannels(true);
+    screenMirror_->setDidObserveAudioChannels(true);
     audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report.unappliedVolumeBuffers = 0; });
 }
 
 void RecordingModel::applyAudioCodec(RecordingAudioCodec codec) {
     refreshRecordingTimeEstimate();
     // Only the camera-and-microphone framework answers a codec change.
-    if (audioCaptureDevice_.framework != CaptureFramework::avFoundation) return;
+    if (screenMirror_->audioCaptureDevice().framework != CaptureFramework::avFoundation) return;
     for (auto* source : sources_) {
         if (auto* handler = dynamic_cast<RecordingFrameworkCodec*>(source)) handler->audioCodecChanged(codec);
     }
@@ -477,14 +477,15 @@ void RecordingModel::observeAudioInputFormat(int channels, double sampleRate, in
     }
     if (channels > 0) {
         // A camera and microphone source reports its format when it is applied; the others only deliver it.
-        if (audioCaptureDevice_.framework != CaptureFramework::avFoundation) {
-            if (audioCaptureDevice_.framework == CaptureFramework::blackmagic && audioCaptureDevice_.hasOptions &&
-                audioCaptureDevice_.options.channelsPerFrame != channels) {
-                AudioCaptureDevice changed = audioCaptureDevice_;
+        if (screenMirror_->audioCaptureDevice().framework != CaptureFramework::avFoundation) {
+            if (screenMirror_->audioCaptureDevice().framework == CaptureFramework::blackmagic &&
+                screenMirror_->audioCaptureDevice().hasOptions &&
+                screenMirror_->audioCaptureDevice().options.channelsPerFrame != channels) {
+                AudioCaptureDevice changed = screenMirror_->audioCaptureDevice();
                 changed.options.channelsPerFrame = channels;
-                setAudioCaptureDevice(changed);
+                screenMirror_->setAudioCaptureDevice(changed);
             }
-            setActiveAudioFormat(SampleRate{sampleRate}, BitDepth{bits, isFloat});
+            screenMirror_->setActiveAudioFormat(SampleRate{sampleRate}, BitDepth{bits, isFloat});
         }
         updateDeliveredAudioChannelCount(channels);
         const auto layoutText = layout ? std::optional<std::string>(layout->toStdString()) : std::nullopt;

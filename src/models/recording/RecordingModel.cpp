@@ -44,13 +44,18 @@ RecordingModel::RecordingModel(QObject* parent) : RecordingModel(RecordingModelC
 
 RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* parent)
     : QObject(parent), storage_(Storage::make()), shared_(std::make_shared<RecordingSharedState>()),
-      alive_(std::make_shared<int>(0)),
-      frameAnalyzer_(new RecordingFrameAnalyzer(6, 600), [](RecordingFrameAnalyzer* analyzer) {
-          // It lives on the main thread; the last holder may be the capture queue.
-          analyzer->deleteLater();
-      }),
-      view_(new RecordingViewModel(config, this)), videoCaptureDevice_(config.videoCaptureDevice),
-      audioCaptureDevice_(config.audioCaptureDevice) {
+      alive_(std::make_shared<int>(0)), frameAnalyzer_(new RecordingFrameAnalyzer(6, 600),
+                                                       [](RecordingFrameAnalyzer* analyzer) {
+                                                           // It lives on the main thread; the last holder may be the
+                                                           // capture queue.
+                                                           analyzer->deleteLater();
+                                                       }),
+      view_(new RecordingViewModel(config, this)) {
+    screenMirror_ = std::make_unique<RecordingScreenMirror>(*this, config);
+    preview_ = std::make_unique<RecordingPreview>(*this);
+    timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
+    snapshots_ = std::make_unique<RecordingSnapshots>(*this);
+    writerStart_ = std::make_unique<RecordingWriterStart>(*this);
     shared_->state = config.state;
     shared_->internalState = config.internalState;
     // The screen's state stands for the model's own: existing observers keep their signals.
@@ -66,13 +71,13 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         // compositions take the picture as it is recorded, turned.
         if (settingsStore_) settingsStore_->adoptResolution({width, height});
         Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
-        setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
+        screenMirror_->setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
         refreshRecordingTimeEstimate();
     };
     events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
-        showCompositedFrame(std::move(image), std::move(frame));
+        preview_->showCompositedFrame(std::move(image), std::move(frame));
     };
-    events.previewCleared = [this] { clearPreviewImages(); };
+    events.previewCleared = [this] { preview_->clearPreviewImages(); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
     events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
@@ -87,7 +92,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
 }
 
 RecordingModel::~RecordingModel() {
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     stopHeartbeat();
     alive_.reset();
     if (auto writer = intake_->clearMovieWriter()) writer->disableFailureReports();
@@ -200,7 +205,7 @@ void RecordingModel::startCapture() {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
-    startPreview();
+    preview_->startPreview();
     // Resume a recording an interruption stopped.
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
         toggleRecording(RecordActionSource::automatic);
@@ -216,7 +221,7 @@ void RecordingModel::stop() {
     if (storage_) storage_->stopHeartbeat();
     frameAnalyzer_->stop();
     // A source stopped on purpose has not been lost.
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;
 }
@@ -231,7 +236,7 @@ void RecordingModel::stopCapture() {
     }
     status_ = Status::uninitialized;
     Q_EMIT statusChanged();
-    stopPreviewWatch();
+    preview_->stopPreviewWatch();
     view_->cameraPreview().updateStatus(CameraPreview::Status::stopped);
 }
 
@@ -360,7 +365,7 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
         return finish();
     }
     // Nothing is created and the button stays stopped when the set-up cannot be recorded.
-    if (const auto refused = runPreRecordChecks()) {
+    if (const auto refused = writerStart_->runPreRecordChecks()) {
         RecordingEvent event;
         event.kind = RecordingEvent::Kind::recordingPreCheckFailed;
         event.reason = refused->description();
@@ -380,7 +385,8 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     const QString url = QDir(*folder).filePath(name + QStringLiteral(".mov"));
     setRecordButtonState(RecordButtonState::starting);
     // The picture is written upright; the camera's turn travels as the track's display matrix.
-    startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url, source);
+    writerStart_->startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url,
+                                   source);
     finish();
 }
 
@@ -411,7 +417,7 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                      const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
     Log::recordingFinalized();
     modifyState([](RecordingModelState& state) { state.recording = false; });
-    if (recordingStatusOutput_) recordingStatusOutput_(false);
+    writerStart_->reportRecordingStopped();
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
     resetRecordingTimer();
@@ -629,91 +635,49 @@ void RecordingModel::resetRecordingTimer() {
 
 // ---- Mirroring into the recording screen ----
 
-void RecordingModel::setVideoCaptureDevice(const VideoCaptureDevice& device) {
-    if (device == videoCaptureDevice_) return;
-    videoCaptureDevice_ = device;
-    view_->setVideoCaptureDevice(device);
-    view_->refreshActiveVideoCaptureDevice(device.framework, device.uniqueId);
-}
-
-void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
-    if (device == audioCaptureDevice_) return;
-    audioCaptureDevice_ = device;
-    view_->setAudioCaptureDevice(device);
-    view_->refreshActiveAudioCaptureDevice(device);
-    Q_EMIT audioCaptureDeviceChanged();
-    // Timecode channels are marked only for the device in use.
-    audioPreview_->setTimecodeChannels(timecodeChannelMap());
-    // The new device's channels have not been looked at yet.
-    setDidObserveAudioChannels(false);
-}
-
-void RecordingModel::setActiveVideoCaptureResolution(std::optional<Resolution> resolution) {
-    std::optional<VideoDimensions> dimensions;
-    if (resolution) dimensions = VideoDimensions{resolution->width(), resolution->height()};
-    if (dimensions == activeVideoCaptureResolution_) return;
-    activeVideoCaptureResolution_ = dimensions;
-    const int o = static_cast<int>(orientations_->capture.load());
-    view_->setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
-}
-
-void RecordingModel::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) { storeActiveVideoCaptureFrameRate(rate); }
-
-void RecordingModel::setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate) {
-    setActiveAudioFormat(rate, activeAudioBitDepth_);
-}
-
-void RecordingModel::setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth) {
-    setActiveAudioFormat(activeAudioSampleRate_, depth);
-}
-
-void RecordingModel::setDidObserveAudioChannels(bool observed) {
-    const bool changed = observed != didObserveAudioChannels_;
-    didObserveAudioChannels_ = observed;
-    view_->setDidObserveAudioChannels(observed);
-    if (changed) Q_EMIT didObserveAudioChannelsChanged();
-}
-
-void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) {
-    std::weak_ptr<int> alive = alive_;
-    postToMain(alive, [this, count, device] { view_->setObservedAudioChannelCount(count, device); });
-}
-
 // The device and format application and the camera-control relay live in
 // RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
 
 // Another connection of the same audio device (a card's embedded or separate input).
 void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
-    auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(audioCaptureDevice_.framework));
+    auto* connections =
+        capability<RecordingFrameworkConnection>(frameworkModel(screenMirror_->audioCaptureDevice().framework));
     if (!connections) return;
     const auto result = connections->updateAudioConnection(connection);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
-            deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
-            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+            deviceSettings_->audioCaptureDevice() != screenMirror_->audioCaptureDevice()) {
+            deviceSettings_->setAudioCaptureDevice(screenMirror_->audioCaptureDevice());
         }
         return;
     }
     const auto& update = std::get<CaptureAudioConnectionUpdate>(result);
     // The input's own channel count comes with it.
-    const AudioConnectionState audio =
-        update.audio.value_or(AudioConnectionState{connection, audioCaptureDevice_.options.channelsPerFrame});
-    const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+    const AudioConnectionState audio = update.audio.value_or(
+        AudioConnectionState{connection, screenMirror_->audioCaptureDevice().options.channelsPerFrame});
+    const AudioCaptureDevice applied{screenMirror_->audioCaptureDevice().framework,
+                                     screenMirror_->audioCaptureDevice().uniqueId,
+                                     true,
                                      {audio.connection, audio.channelsPerFrame}};
     storeAudioCaptureDevice(applied);
     reportActiveAudioCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
     // Embedded audio moved the same card's video connector too.
     if (update.videoConnection) {
-        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+        const VideoCaptureDevice video{screenMirror_->videoCaptureDevice().framework,
+                                       screenMirror_->videoCaptureDevice().uniqueId,
+                                       true,
                                        {*update.videoConnection}};
         storeVideoCaptureDevice(video);
         if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
     }
     if (update.timecode) {
-        updateAudioTimecodeObservers(AudioCaptureDevice{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
-                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+        timecodeTap_->updateAudioTimecodeObservers(
+            AudioCaptureDevice{screenMirror_->audioCaptureDevice().framework,
+                               screenMirror_->audioCaptureDevice().uniqueId,
+                               true,
+                               {update.timecode->connection, update.timecode->channelsPerFrame}});
     }
 }
 

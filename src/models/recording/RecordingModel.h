@@ -17,6 +17,11 @@
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
 #include "models/recording/RecordingModelState.h"
+#include "models/recording/RecordingPreview.h"
+#include "models/recording/RecordingScreenMirror.h"
+#include "models/recording/RecordingSnapshots.h"
+#include "models/recording/RecordingTimecodeTap.h"
+#include "models/recording/RecordingWriterStart.h"
 
 #include <QImage>
 #include <QObject>
@@ -37,7 +42,6 @@ namespace kestrin {
 
 class CameraPreview;
 struct CaptureEvent;
-class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
 class CameraControlSource;
@@ -57,11 +61,13 @@ struct RecordingSharedState;
 std::optional<QString> desktopFolder();
 
 // The recording engine's model, one per process, owned by the coordinator.
-// Only what the device settings, the capture configurations and the storage
-// monitor call on it is here; the engine fills in the bodies. Each camera
-// control reaches the capture framework of the current camera and does
-// nothing when that framework lacks the control; with no framework running
-// yet, none has it. Called on the main thread unless noted.
+// It keeps the lifecycle, the start and stop of recordings, the state records
+// and the device application, and owns its parts (the timecode tap, the
+// stills, the writer start, the screen mirror, the preview status), each
+// saying in its own header which thread it runs on. Each camera control
+// reaches the capture framework of the current camera and does nothing when
+// that framework lacks the control; with no framework running yet, none has
+// it. Called on the main thread unless noted.
 class RecordingModel : public QObject, public CaptureControl {
     Q_OBJECT
 public:
@@ -203,17 +209,10 @@ public:
     void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
     void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
 
-    // The applied devices and formats; the empty device stands for none.
-    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
-    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
-    const std::optional<VideoDimensions>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
-    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
-    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const { return activeAudioSampleRate_; }
-    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioBitDepth_; }
+    // The applied devices and formats are kept by screenMirror().
     // Written on videoCaptureQueue(), read by the intake there; any thread may read.
     ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
     ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
-    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
     bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
     // The format the recording settings ask for: their resolution and chosen rate.
     VideoFormat requestedVideoFormat() const;
@@ -248,31 +247,10 @@ public:
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
 
-    // ---- Snapshots and cue photos (main thread) ----
-    // JPEG stills of the latest composited frame, widgets burnt in, into the
-    // snapshot or cue-photo folder of the device settings, else the Desktop.
-    // None when taken or scheduled; otherwise the refusal, after its event.
-    // A snapshot asked for within the snapshot interval of the last one is
-    // dropped (a console repeating its command, a flood of them), and the
-    // drops are logged once as a count when the next one is taken.
-    std::optional<RecordingError> takeSnapshot();
-    std::optional<RecordingError> takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
-                                               const QString& cueDescription);
-    // Write one still now; fail only with snapshotNoURL, every other failure
-    // is reported as an event.
-    std::optional<RecordingError> saveSnapshot(const QImage& image);
-    std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
-                                               const QString& cueDescription);
-    // The latest composited frame at the size it is recorded, widgets burnt
-    // in; none until one was shown and while the preview shows none.
-    std::optional<QImage> snapshotImage() const;
-    // The preview whose status must be started for a still; none: the frame alone decides.
-    void setCameraPreview(CameraPreview* preview);
-    // Runs after every snapshot save that found a folder (the sACN snapshot slot).
-    void setSnapshotFlash(std::function<void()> flash) { snapshotFlash_ = std::move(flash); }
-    // How long a still waits for the camera's flash when no recording runs.
-    void setStillFlashDelay(std::chrono::milliseconds delay) { stillFlashDelay_ = delay; }
-    void setSnapshotInterval(std::chrono::milliseconds interval) { snapshotInterval_ = interval; }
+    // ---- Snapshots and cue photos ----
+    RecordingSnapshots& snapshots() const { return *snapshots_; }
+    // ---- Camera preview status ----
+    RecordingPreview& preview() const { return *preview_; }
 
     // ---- Audio channel settings and the audio buffer steps ----
     // The operator's per-device channel choices (stored in the device
@@ -297,82 +275,18 @@ public:
                                  const std::optional<QString>& layout);
 
     // ---- Timecode audio tap ----
-    // The LTC handlers that read timecode from capture audio. Main thread.
-    struct AudioTimecodeObserver {
-        std::shared_ptr<ConnectionHandler> handler;
-        AudioCaptureDevice device;
-        int channel = 1; // counted from 1
-        // The same observer: the same handler identity, device and channel.
-        friend bool operator==(const AudioTimecodeObserver& a, const AudioTimecodeObserver& b);
-    };
-    const std::vector<AudioTimecodeObserver>& audioTimecodeObservers() const { return audioTimecodeObservers_; }
-    // An equal list is kept silently; a new one notifies and re-marks the preview's timecode channels.
-    void setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers);
-    // A handler's registration replaces its entry in place, else appends.
-    void registerAudioTimecodeObserver(AudioTimecodeObserver observer);
-    void removeAudioTimecodeObservers(const QUuid& handlerId);
-    // A reader that opened a capture card, with the card's active options:
-    // the recording's device and the screen's entry of that card take them,
-    // and the stored choice when it names another device; then the reader
-    // is registered and every reader of the card follows the options.
-    void registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer);
-    AudioPreview::TimecodeMap timecodeChannelMap() const;
-    // Every observer of the device takes its options, and so does every
-    // stored connection that reads it (through the follower).
-    void updateAudioTimecodeObservers(const AudioCaptureDevice& device);
-    // The stored connections that read a device, told its new options;
-    // given by the coordinator from the family that stores timecode readers.
-    class TimecodeAudioDeviceFollower {
-    public:
-        virtual ~TimecodeAudioDeviceFollower() = default;
-        virtual void followTimecodeAudioDevice(const AudioCaptureDevice& device) = 0;
-    };
-    void setTimecodeAudioDeviceFollower(std::weak_ptr<TimecodeAudioDeviceFollower> follower) {
-        timecodeAudioDeviceFollower_ = std::move(follower);
-    }
-    void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);
-    void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
+    RecordingTimecodeTap& timecodeTap() const { return *timecodeTap_; }
 
     // ---- Movie writer start and pre-record checks ----
-    // H.264 and HEVC average bits per second: a rate per pixel (8 Mbit/s at
-    // 1280 x 720 and below, 16 Mbit/s at 1920 x 1080 scaled by pixel count
-    // above; 3 and 7 Mbit/s for HEVC), times the quality's factor, times 1.3
-    // above 30 fps. None for ProRes and without a known picture size.
-    static std::optional<std::int64_t> averageBitRate(RecordingVideoCodec codec,
-                                                      const std::optional<VideoDimensions>& dimensions,
-                                                      RecordingQuality quality, double framesPerSecond);
-    // Whether the next recording has an audio track.
-    bool recordsAudio() const;
-    RecordingAudioCodec recordingAudioCodec() const;
-    // The one reason to refuse a start, or none.
-    std::optional<PreRecordCheckError> runPreRecordChecks() const;
-    std::optional<bool> audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
-                                                           RecordingAudioCodec codec) const;
-    // What the start reads of the audio side and the computer; wired by the
-    // coordinator and gone with it.
-    void setStartSources(std::weak_ptr<RecordingStartSources> sources) { startSources_ = std::move(sources); }
-    // The sACN status output's recording flag, set on that output's own queue
-    // before the start is reported; none while no such output runs.
-    void setRecordingStatusOutput(std::function<void(bool recording)> output) { recordingStatusOutput_ = std::move(output); }
-    // ---- End of movie writer start and pre-record checks ----
-    // ---- Mirroring into the recording screen (main thread) ----
-    // Each setter stores the model's own value and brings the view model up
-    // to date when it changed; the getters are with the device application.
-    void setVideoCaptureDevice(const VideoCaptureDevice& device);
-    void setAudioCaptureDevice(const AudioCaptureDevice& device);
-    void setActiveVideoCaptureResolution(std::optional<Resolution> resolution);
-    void setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate);
-    void setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate);
-    void setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth);
-    void setDidObserveAudioChannels(bool observed);
+    RecordingWriterStart& writerStart() const { return *writerStart_; }
+
+    // ---- Mirroring into the recording screen ----
+    RecordingScreenMirror& screenMirror() const { return *screenMirror_; }
     // Image orientation code of the capture (1 up ... 8 left); 5 to 8 turn
     // the delivered resolution a quarter.
     void setCaptureDeviceCaptureOrientation(int orientation) {
         orientations_->capture.store(static_cast<ImageOrientation>(orientation));
     }
-    // Any thread: the channel count seen in a device's audio reaches the
-    // view model on the main thread.
-    void observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device);
     // After a recording ended: no start time, no elapsed-time text.
     void resetRecordingTimer();
 
@@ -389,17 +303,9 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
-    // Snapshots and cue photos: a saved still's status message key.
-    void stillStatusMessage(const QString& key);
 
-    // Audio channel settings and the timecode audio tap.
-    void didObserveAudioChannelsChanged();
-    void audioTimecodeObserversChanged();
     // ---- Device and format application ----
     void videoCaptureDeviceChanged();
-    void audioCaptureDeviceChanged();
-    void activeVideoCaptureFormatChanged();
-    void activeAudioCaptureFormatChanged();
     // A framework that reports its active device applied this one. The
     // recording screen is told directly, also when a video change ends.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
@@ -416,7 +322,6 @@ private:
                          const MovieWriter::StopOutcome& outcome, std::function<void()> done);
     void setRecordButtonState(RecordButtonState state);
     std::optional<QString> recordingFolder() const;
-    std::optional<MovieWriterSettings> writerSettings(RecordActionSource source);
     void handleInputFormatChange();
     void startHeartbeat();
     void stopHeartbeat();
@@ -424,11 +329,9 @@ private:
     std::int64_t droppedFramesThisRecording(const MovieWriter& writer) const;
     std::chrono::milliseconds minimumRunBeforeRestart_{std::chrono::seconds(30)};
     bool reportedDropsThisRecording_ = false;
-    // ---- Movie writer start (RecordingModelStart.cpp) ----
-    void startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source);
-    std::weak_ptr<RecordingStartSources> startSources_;
-    std::function<void(bool)> recordingStatusOutput_;
-    // ---- End of movie writer start ----
+    // ---- Movie writer start ----
+    friend class RecordingWriterStart;
+    std::unique_ptr<RecordingWriterStart> writerStart_;
 
     QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;
@@ -461,29 +364,19 @@ private:
     std::shared_ptr<RepeatingTimer> heartbeat_;
 
     // ---- Snapshots and cue photos ----
-    std::optional<QString> stillFolder(bool cuePhoto) const;
-    bool torchInUse() const;
-    // The guard both stills share: refused without a started preview and a
-    // frame; saved at once, or after the flash delay when the flash is on,
-    // no recording runs and (with flashNeedsTorch) the camera has a torch.
-    using StillSave = std::function<std::optional<RecordingError>(const QImage&)>;
-    std::optional<RecordingError> takeStill(bool flashNeedsTorch, const StillSave& save);
-    QPointer<CameraPreview> cameraPreview_;
-    std::function<void()> snapshotFlash_;
-    std::chrono::milliseconds stillFlashDelay_{200};
-    std::chrono::milliseconds snapshotInterval_{100};
-    std::optional<std::chrono::steady_clock::time_point> lastSnapshot_;
-    std::size_t droppedSnapshots_ = 0;
+    std::unique_ptr<RecordingSnapshots> snapshots_;
 
     // ---- Audio channel settings, audio steps and the timecode audio tap ----
     void makeAudioSteps();
     std::shared_ptr<AudioPreview> audioPreview_;
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
-    std::vector<AudioTimecodeObserver> audioTimecodeObservers_;
-    std::weak_ptr<TimecodeAudioDeviceFollower> timecodeAudioDeviceFollower_;
+    friend class RecordingTimecodeTap;
+    std::unique_ptr<RecordingTimecodeTap> timecodeTap_;
 
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;
+    friend class RecordingScreenMirror;
+    std::unique_ptr<RecordingScreenMirror> screenMirror_;
     // ---- Device and format application ----
     void initializeDeviceApplication();
     void finishVideoChanges();
@@ -492,9 +385,6 @@ private:
     void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
-    void adoptTimecodeCardAudio(const AudioCaptureDevice& device);
-    void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
-    void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();
     // The preview's channel list and timecode channels, emptied.
     void resetAudioPreviewChannels();
@@ -515,13 +405,6 @@ private:
     std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
     std::chrono::milliseconds deviceChangeDelay_{250};
     std::chrono::milliseconds audioSwitchHold_{500};
-    VideoCaptureDevice videoCaptureDevice_;
-    AudioCaptureDevice audioCaptureDevice_;
-    std::optional<VideoDimensions> activeVideoCaptureResolution_;
-    std::optional<FrameRate> activeVideoCaptureFrameRate_;
-    std::optional<SampleRate> activeAudioSampleRate_;
-    std::optional<BitDepth> activeAudioBitDepth_;
-    bool didObserveAudioChannels_ = false;
     bool didLogUnavailableAudioChannels_ = false;
     // Audio switches begun and not yet ended: the flag falls with the last
     // one, so an earlier end never cuts a later switch short.
@@ -532,33 +415,9 @@ private:
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
     // ---- End of device and format application ----
 
-    // ---- Camera preview status (RecordingModelPreview.cpp) ----
-    // The view model's preview is started when capture starts and a video
-    // device is applied, and shows the source lost when the selected source
-    // disappears or, while capture runs, delivers no frame for the timeout;
-    // frames that arrive later bring it back. Main thread.
-public:
-    // The selected video source has gone: source lost, no picture, no snapshot image.
-    void markPreviewSourceLost();
-    // A video source switch runs: no picture, no snapshot image; the status stays.
-    void clearPreviewImages();
-    // How long a source that delivered may stay silent before the preview
-    // shows it lost; shorter in tests.
-    void setPreviewSourceTimeout(std::chrono::milliseconds timeout) { previewSourceTimeout_ = timeout; }
-
-private:
-    void startPreview();
-    void stopPreviewWatch();
-    void showCompositedFrame(QImage image, PixelBufferRef frame);
-    // The rendered frame behind the preview picture, kept for stills.
-    PixelBufferRef snapshotFrame_;
-    void previewSourceStalled(std::int64_t arrival);
-    std::chrono::milliseconds previewSourceTimeout_{2000};
-    std::shared_ptr<RepeatingTimer> previewWatch_;
-    // The intake's last frame arrival when the preview was started or lost:
-    // only a frame that arrived later counts as the source delivering again.
-    std::shared_ptr<std::atomic<std::int64_t>> previewBaseline_ = std::make_shared<std::atomic<std::int64_t>>(0);
-    // ---- End of camera preview status ----
+    // ---- Camera preview status ----
+    friend class RecordingPreview;
+    std::unique_ptr<RecordingPreview> preview_;
 };
 
 } // namespace kestrin

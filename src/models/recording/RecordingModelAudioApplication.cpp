@@ -45,20 +45,11 @@ void RecordingModel::reportActiveAudioCaptureDevice(const AudioCaptureDevice& de
 
 void RecordingModel::storeAudioCaptureDevice(const AudioCaptureDevice& device) {
     // The setter tells the screen and the observers.
-    setAudioCaptureDevice(device);
-}
-
-void RecordingModel::setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth) {
-    if (activeAudioSampleRate_ == rate && activeAudioBitDepth_ == depth) return;
-    if (activeAudioSampleRate_ != rate) view_->setActiveAudioCaptureSampleRate(rate);
-    if (activeAudioBitDepth_ != depth) view_->setActiveAudioCaptureBitDepth(depth);
-    activeAudioSampleRate_ = rate;
-    activeAudioBitDepth_ = depth;
-    Q_EMIT activeAudioCaptureFormatChanged();
+    screenMirror_->setAudioCaptureDevice(device);
 }
 
 void RecordingModel::resetAudioObservations() {
-    setDidObserveAudioChannels(false);
+    screenMirror_->setDidObserveAudioChannels(false);
     didLogUnavailableAudioChannels_ = false;
 }
 
@@ -73,7 +64,7 @@ void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& 
 }
 
 void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force) {
-    if (sameDevice(device, audioCaptureDevice_) && !force) return finishAudioChanges();
+    if (sameDevice(device, screenMirror_->audioCaptureDevice()) && !force) return finishAudioChanges();
     beginAudioSwitching();
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     resetAudioObservations();
@@ -86,14 +77,15 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
     const auto frameworkDevice = model ? model->discoveredAudioDevice(device) : std::nullopt;
     if (!frameworkDevice) {
         // The stored choice goes back to the device the model keeps.
-        if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), audioCaptureDevice_)) {
-            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+        if (deviceSettings_ &&
+            !sameDevice(deviceSettings_->audioCaptureDevice(), screenMirror_->audioCaptureDevice())) {
+            deviceSettings_->setAudioCaptureDevice(screenMirror_->audioCaptureDevice());
         }
         endAudioSwitching();
         return finishAudioChanges();
     }
-    if (device.framework != audioCaptureDevice_.framework) {
-        if (auto* old = frameworkModel(audioCaptureDevice_.framework)) old->deselectAudioDevice();
+    if (device.framework != screenMirror_->audioCaptureDevice().framework) {
+        if (auto* old = frameworkModel(screenMirror_->audioCaptureDevice().framework)) old->deselectAudioDevice();
     }
 
     AudioDeviceRequest request;
@@ -110,9 +102,9 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         applied.options = update->options.value_or(AudioCaptureDeviceOptions{});
         storeAudioCaptureDevice(applied);
         if (update->format) {
-            setActiveAudioFormat(update->format->sampleRate, update->format->bitDepth);
+            screenMirror_->setActiveAudioFormat(update->format->sampleRate, update->format->bitDepth);
         } else {
-            setActiveAudioFormat(std::nullopt, std::nullopt);
+            screenMirror_->setActiveAudioFormat(std::nullopt, std::nullopt);
         }
         if (model->replaceOnSwitch()) reportActiveAudioCaptureDevice(applied);
         if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), applied)) {
@@ -120,11 +112,11 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         }
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, request.format);
         // The timecode readers of this device follow its new options.
-        updateAudioTimecodeObservers(applied);
-        audioPreview_->setTimecodeChannels(timecodeChannelMap());
+        timecodeTap_->updateAudioTimecodeObservers(applied);
+        audioPreview_->setTimecodeChannels(timecodeTap_->timecodeChannelMap());
     } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
         storeAudioCaptureDevice(AudioCaptureDevice{});
-        setActiveAudioFormat(std::nullopt, std::nullopt);
+        screenMirror_->setActiveAudioFormat(std::nullopt, std::nullopt);
         if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), AudioCaptureDevice{})) {
             deviceSettings_->setAudioCaptureDevice(AudioCaptureDevice{});
         }
@@ -152,13 +144,15 @@ void RecordingModel::endAudioSwitching() {
 
 bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observedSampleRate,
                                       std::optional<RecordingAudioCodec> codec) {
-    if (format && activeAudioSampleRate_ && *activeAudioSampleRate_ == format->sampleRate && activeAudioBitDepth_ &&
-        *activeAudioBitDepth_ == format->bitDepth) {
+    if (format && screenMirror_->activeAudioCaptureDeviceSampleRate() &&
+        *screenMirror_->activeAudioCaptureDeviceSampleRate() == format->sampleRate &&
+        screenMirror_->activeAudioCaptureDeviceBitDepth() &&
+        *screenMirror_->activeAudioCaptureDeviceBitDepth() == format->bitDepth) {
         finishAudioChanges();
         return false;
     }
     beginAudioSwitching();
-    auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(audioCaptureDevice_.framework));
+    auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(screenMirror_->audioCaptureDevice().framework));
     if (!formats) {
         endAudioSwitching();
         finishAudioChanges();
@@ -167,7 +161,7 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
     const auto result = formats->applyAudioFormat(format, observedSampleRate, codec.value_or(recording_.audioCodec));
     if (const auto* update = std::get_if<CaptureAudioFormatUpdate>(&result)) {
         modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
-        setActiveAudioFormat(update->format.sampleRate, update->format.bitDepth);
+        screenMirror_->setActiveAudioFormat(update->format.sampleRate, update->format.bitDepth);
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, format);
         CaptureEvent event;
         event.kind = CaptureEvent::Kind::audioFormatSwitched;
@@ -178,12 +172,13 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
         const auto& error = std::get<AudioCaptureDeviceFormatError>(result);
         switch (error.code) {
         case AudioCaptureDeviceFormatError::Code::formatAlreadySelected:
-            if (error.formatInUse) setActiveAudioFormat(error.formatInUse->sampleRate, error.formatInUse->bitDepth);
+            if (error.formatInUse)
+                screenMirror_->setActiveAudioFormat(error.formatInUse->sampleRate, error.formatInUse->bitDepth);
             break;
         case AudioCaptureDeviceFormatError::Code::noDeviceSelected: break;
         case AudioCaptureDeviceFormatError::Code::failedToChangeFormat: {
             modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
-            setActiveAudioFormat(std::nullopt, std::nullopt);
+            screenMirror_->setActiveAudioFormat(std::nullopt, std::nullopt);
             if (recording_.audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
             CaptureEvent event;
             event.kind = CaptureEvent::Kind::audioFormatSwitchFailed;
@@ -199,7 +194,9 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
 }
 
 void RecordingModel::audioDeviceSampleRateDidChange(double sampleRate) {
-    if (activeAudioSampleRate_ && activeAudioSampleRate_->rawValue == sampleRate) return;
+    if (screenMirror_->activeAudioCaptureDeviceSampleRate() &&
+        screenMirror_->activeAudioCaptureDeviceSampleRate()->rawValue == sampleRate)
+        return;
     std::optional<AudioFormat> format;
     if (recording_.audioFormat) format = AudioFormat{SampleRate{sampleRate}, recording_.audioFormat->bitDepth};
     applyAudioFormat(format, sampleRate, std::nullopt);
@@ -210,23 +207,25 @@ void RecordingModel::applyDefaultAudioFormat(std::optional<RecordingAudioCodec> 
 }
 
 void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
-    RecordingFrameworkModel* model = frameworkModel(audioCaptureDevice_.framework);
-    if (!model || !model->discoveredAudioDevice(audioCaptureDevice_)) return;
+    RecordingFrameworkModel* model = frameworkModel(screenMirror_->audioCaptureDevice().framework);
+    if (!model || !model->discoveredAudioDevice(screenMirror_->audioCaptureDevice())) return;
     auto* channels = capability<RecordingFrameworkChannels>(model);
     if (!channels) return;
     beginAudioSwitching();
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
-    const AudioCaptureDeviceOptions options{audioCaptureDevice_.options.connection, channelsPerFrame};
+    const AudioCaptureDeviceOptions options{screenMirror_->audioCaptureDevice().options.connection, channelsPerFrame};
     const auto result = channels->updateAudioChannels(options, false);
     if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) {
         if (*error == CaptureDeviceChannelsError::failedToChangeChannels && deviceSettings_ &&
-            deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
-            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+            deviceSettings_->audioCaptureDevice() != screenMirror_->audioCaptureDevice()) {
+            deviceSettings_->setAudioCaptureDevice(screenMirror_->audioCaptureDevice());
         }
     } else {
         // What the device took, which is not always what was asked for.
         const auto& update = std::get<CaptureAudioChannelsUpdate>(result);
-        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+        const AudioCaptureDevice applied{screenMirror_->audioCaptureDevice().framework,
+                                         screenMirror_->audioCaptureDevice().uniqueId,
+                                         true,
                                          {update.audio.connection, update.audio.channelsPerFrame}};
         storeAudioCaptureDevice(applied);
         reportActiveAudioCaptureDevice(applied);
@@ -234,8 +233,11 @@ void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
             deviceSettings_->setAudioCaptureDevice(applied);
         }
         if (update.timecode) {
-            updateAudioTimecodeObservers(AudioCaptureDevice{applied.framework, applied.uniqueId, true,
-                                                            {update.timecode->connection, update.timecode->channelsPerFrame}});
+            timecodeTap_->updateAudioTimecodeObservers(
+                AudioCaptureDevice{applied.framework,
+                                   applied.uniqueId,
+                                   true,
+                                   {update.timecode->connection, update.timecode->channelsPerFrame}});
         }
     }
     QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });

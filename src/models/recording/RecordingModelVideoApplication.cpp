@@ -122,31 +122,18 @@ void RecordingModel::storeVideoCaptureDevice(const VideoCaptureDevice& device) {
     // Values read from the last camera are not this one's; its first frame may correct exposure at once.
     liveValues_.reset();
     autoExposureLoop_ = AutoExposureLoop{};
-    if (videoCaptureDevice_ == device) return;
+    if (screenMirror_->videoCaptureDevice() == device) return;
     // The locks and modes stored for the camera chosen before do not fit
     // another one; the same camera found again (a relaunch, a replug) keeps them.
     const bool otherCamera = deviceSettings_ && !deviceSettings_->videoCaptureDevice().uniqueId.isEmpty() &&
                              !device.uniqueId.isEmpty() && !sameDevice(deviceSettings_->videoCaptureDevice(), device);
-    setVideoCaptureDevice(device);
+    screenMirror_->setVideoCaptureDevice(device);
     if (otherCamera) deviceSettings_->videoCaptureDeviceConfiguration().resetToDefaults();
     Q_EMIT videoCaptureDeviceChanged();
 }
 
-void RecordingModel::storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate) {
-    const bool changed = activeVideoCaptureFrameRate_ != rate;
-    activeVideoCaptureFrameRate_ = rate;
-    if (changed) view_->setActiveVideoCaptureFrameRate(rate);
-    // The writer takes the rate as a fraction: frames per shortest duration.
-    activeFrameRate_.reset();
-    if (rate && rate->minDuration.value > 0 && rate->minDuration.timescale > 0 &&
-        rate->minDuration.value <= std::numeric_limits<int>::max()) {
-        activeFrameRate_ = std::pair<int, int>{rate->minDuration.timescale, static_cast<int>(rate->minDuration.value)};
-    }
-    if (changed) Q_EMIT activeVideoCaptureFormatChanged();
-}
-
 void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, bool frameworkForce, bool force) {
-    if (sameDevice(device, videoCaptureDevice_) && !force) return finishVideoChanges();
+    if (sameDevice(device, screenMirror_->videoCaptureDevice()) && !force) return finishVideoChanges();
     modifyState([](RecordingModelState& state) { state.videoSwitching = true; });
     modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
 
@@ -159,8 +146,8 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
         modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
         return finishVideoChanges();
     }
-    if (device.framework != videoCaptureDevice_.framework) {
-        if (auto* old = frameworkModel(videoCaptureDevice_.framework)) old->deselectVideoDevice();
+    if (device.framework != screenMirror_->videoCaptureDevice().framework) {
+        if (auto* old = frameworkModel(screenMirror_->videoCaptureDevice().framework)) old->deselectVideoDevice();
     }
 
     const VideoFormat requested = requestedVideoFormat();
@@ -179,7 +166,7 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
         applied.options.connection = update->connection.value_or(QString());
         if (model->replaceOnSwitch()) reportActiveVideoCaptureDevice(applied);
         storeVideoCaptureDevice(applied);
-        storeActiveVideoCaptureFrameRate(update->format ? update->format->frameRate : std::nullopt);
+        screenMirror_->setActiveVideoCaptureFrameRate(update->format ? update->format->frameRate : std::nullopt);
         if (deviceSettings_ && !sameDevice(deviceSettings_->videoCaptureDevice(), applied)) {
             deviceSettings_->setVideoCaptureDevice(applied);
         }
@@ -191,8 +178,8 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
         }
     } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
         storeVideoCaptureDevice(VideoCaptureDevice{});
-        setActiveVideoCaptureResolution(std::nullopt);
-        storeActiveVideoCaptureFrameRate(std::nullopt);
+        screenMirror_->setActiveVideoCaptureResolution(std::nullopt);
+        screenMirror_->setActiveVideoCaptureFrameRate(std::nullopt);
         if (deviceSettings_) {
             const auto stored = deviceSettings_->videoCaptureDevice();
             if (!(stored.framework == CaptureFramework::avFoundation && stored.uniqueId.isEmpty())) {
@@ -206,18 +193,19 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
     }
     // Any other failure: the framework has reported it; nothing changes here.
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
-    startPreview();
+    preview_->startPreview();
     finishVideoChanges();
 }
 
 bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
-    if (activeVideoCaptureResolution_ && *activeVideoCaptureResolution_ == format.resolution &&
-        format.frameRate == activeVideoCaptureFrameRate_) {
+    if (screenMirror_->activeVideoCaptureResolution() &&
+        *screenMirror_->activeVideoCaptureResolution() == format.resolution &&
+        format.frameRate == screenMirror_->activeVideoCaptureFrameRate()) {
         finishVideoChanges();
         return false;
     }
     modifyState([](RecordingModelState& state) { state.videoSwitching = true; });
-    auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(videoCaptureDevice_.framework));
+    auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(screenMirror_->videoCaptureDevice().framework));
     if (!formats) {
         modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
         finishVideoChanges();
@@ -242,8 +230,8 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
         case VideoCaptureDeviceFormatError::Code::noDeviceSelected: break;
         case VideoCaptureDeviceFormatError::Code::failedToChangeFormat: {
             modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
-            setActiveVideoCaptureResolution(std::nullopt);
-            storeActiveVideoCaptureFrameRate(std::nullopt);
+            screenMirror_->setActiveVideoCaptureResolution(std::nullopt);
+            screenMirror_->setActiveVideoCaptureFrameRate(std::nullopt);
             if ((recording_.resolution.width != 0 || recording_.resolution.height != 0) && settingsStore_) {
                 settingsStore_->clearVideoFormat();
             }
@@ -261,24 +249,27 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
 }
 
 void RecordingModel::adoptVideoFormat(const VideoFormat& applied, const std::optional<VideoFormat>& requested) {
-    storeActiveVideoCaptureFrameRate(applied.frameRate);
+    screenMirror_->setActiveVideoCaptureFrameRate(applied.frameRate);
     if (settingsStore_) settingsStore_->reconcileVideoFormat(applied, requested ? *requested : requestedVideoFormat());
 }
 
 void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
-    auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(videoCaptureDevice_.framework));
+    auto* connections =
+        capability<RecordingFrameworkConnection>(frameworkModel(screenMirror_->videoCaptureDevice().framework));
     if (!connections) return;
     const auto result = connections->updateVideoConnection(connection);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
-            deviceSettings_->videoCaptureDevice() != videoCaptureDevice_) {
-            deviceSettings_->setVideoCaptureDevice(videoCaptureDevice_);
+            deviceSettings_->videoCaptureDevice() != screenMirror_->videoCaptureDevice()) {
+            deviceSettings_->setVideoCaptureDevice(screenMirror_->videoCaptureDevice());
         }
         return;
     }
     const auto& update = std::get<CaptureVideoConnectionUpdate>(result);
-    const VideoCaptureDevice applied{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+    const VideoCaptureDevice applied{screenMirror_->videoCaptureDevice().framework,
+                                     screenMirror_->videoCaptureDevice().uniqueId,
+                                     true,
                                      {update.connection}};
     reportActiveVideoCaptureDevice(applied);
     storeVideoCaptureDevice(applied);
@@ -286,14 +277,19 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
     // The same card's embedded audio is renamed after the new connector and
     // may bring another channel count.
     if (update.audio) {
-        const AudioCaptureDevice audio{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+        const AudioCaptureDevice audio{screenMirror_->audioCaptureDevice().framework,
+                                       screenMirror_->audioCaptureDevice().uniqueId,
+                                       true,
                                        {update.audio->connection, update.audio->channelsPerFrame}};
         storeAudioCaptureDevice(audio);
         if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != audio) deviceSettings_->setAudioCaptureDevice(audio);
     }
     if (update.timecode) {
-        updateAudioTimecodeObservers(AudioCaptureDevice{videoCaptureDevice_.framework, uniqueIdOf(update.device), true,
-                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+        timecodeTap_->updateAudioTimecodeObservers(
+            AudioCaptureDevice{screenMirror_->videoCaptureDevice().framework,
+                               uniqueIdOf(update.device),
+                               true,
+                               {update.timecode->connection, update.timecode->channelsPerFrame}});
     }
 }
 
@@ -363,7 +359,7 @@ namespace {
 
 template <class Capability>
 Capability* cameraControl(const RecordingModel& model) {
-    const CaptureFramework framework = model.videoCaptureDevice().framework;
+    const CaptureFramework framework = model.screenMirror().videoCaptureDevice().framework;
     if (auto* own = capability<Capability>(model.frameworkModel(framework))) return own;
     return dynamic_cast<Capability*>(model.cameraControls(framework));
 }
@@ -411,7 +407,8 @@ void RecordingModel::refreshCameraValues() {
 }
 
 void RecordingModel::applyZoom() {
-    if (auto* zoom = cameraControl<RecordingFrameworkZoom>(*this)) zoom->applyZoom(videoCaptureDevice_.uniqueId);
+    if (auto* zoom = cameraControl<RecordingFrameworkZoom>(*this))
+        zoom->applyZoom(screenMirror_->videoCaptureDevice().uniqueId);
 }
 
 void RecordingModel::setExposureTargetBias(float bias) {
@@ -453,17 +450,17 @@ void RecordingModel::setWhiteBalanceTemperatureAndTint(float temperature, float 
 
 std::optional<CaptureDeviceFocus> RecordingModel::focusCapabilities() const {
     auto* focus = cameraControl<RecordingFrameworkFocus>(*this);
-    return focus ? focus->focusCapabilities(videoCaptureDevice_) : std::nullopt;
+    return focus ? focus->focusCapabilities(screenMirror_->videoCaptureDevice()) : std::nullopt;
 }
 
 std::optional<CaptureDeviceExposure> RecordingModel::exposureCapabilities() const {
     auto* exposure = cameraControl<RecordingFrameworkExposure>(*this);
-    return exposure ? exposure->exposureCapabilities(videoCaptureDevice_) : std::nullopt;
+    return exposure ? exposure->exposureCapabilities(screenMirror_->videoCaptureDevice()) : std::nullopt;
 }
 
 std::optional<CaptureDeviceWhiteBalance> RecordingModel::whiteBalanceCapabilities() const {
     auto* balance = cameraControl<RecordingFrameworkWhiteBalance>(*this);
-    return balance ? balance->whiteBalanceCapabilities(videoCaptureDevice_) : std::nullopt;
+    return balance ? balance->whiteBalanceCapabilities(screenMirror_->videoCaptureDevice()) : std::nullopt;
 }
 
 } // namespace kestrin

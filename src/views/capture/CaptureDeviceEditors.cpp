@@ -340,7 +340,7 @@ RecordingAudioCaptureDeviceEditor::RecordingAudioCaptureDeviceEditor(RecordingVi
     refreshOn(&view_, &RecordingViewModel::audioCaptureDevicesListChanged);
     refreshOn(&device_, &DeviceSettings::audioCaptureDeviceChanged);
     refreshOn(&document_, &PortableSettings::recordingChanged);
-    if (model_) refreshOn(model_.data(), &RecordingModel::activeAudioCaptureFormatChanged);
+    if (model_) refreshOn(&model_->screenMirror(), &RecordingScreenMirror::activeAudioCaptureFormatChanged);
     refresh();
 }
 
@@ -352,7 +352,8 @@ void RecordingAudioCaptureDeviceEditor::refresh() {
     info_->setVisible(listed && stored.framework == CaptureFramework::ndi);
     options_->setVisible(listed && stored.hasOptions);
     const auto supported =
-        model_ ? model_->audioCodecSupportsDeviceSampleRate(stored, document_.recording().audioCodec) : std::nullopt;
+        model_ ? model_->writerStart().audioCodecSupportsDeviceSampleRate(stored, document_.recording().audioCodec)
+               : std::nullopt;
     warning_->setVisible(supported == false);
 }
 

@@ -149,7 +149,7 @@ CompositionMenus installCompositionMenus(QMenuBar& menuBar, ArrangeActions& arra
     menus.actions->addAction(new SnapshotMenuAction(
         [model]() -> std::optional<RecordingError> {
             if (!model) return RecordingError::noFrames;
-            return model->takeSnapshot();
+            return model->snapshots().takeSnapshot();
         },
         menus.actions));
     menus.actions->addSeparator();

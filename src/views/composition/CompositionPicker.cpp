@@ -253,7 +253,7 @@ AddCompositionButton::AddCompositionButton(PortableSettings& document, SceneView
 
 std::optional<Resolution> AddCompositionButton::captureResolution() const {
     if (!recording_) return std::nullopt;
-    const auto& dimensions = recording_->activeVideoCaptureResolution();
+    const auto& dimensions = recording_->screenMirror().activeVideoCaptureResolution();
     if (!dimensions) return std::nullopt;
     return Resolution(dimensions->width, dimensions->height);
 }

@@ -284,7 +284,7 @@ void MainView::buildToolBar() {
     auto* snapshot = new SnapshotButton(
         [model]() -> std::optional<RecordingError> {
             if (!model) return RecordingError::noFrames;
-            return model->takeSnapshot();
+            return model->snapshots().takeSnapshot();
         },
         SnapshotButton::Style::toolbar, toolBar_);
     snapshot->setObjectName("snapshotButton");

@@ -223,7 +223,8 @@ SettingsRecordingOutput::SettingsRecordingOutput(PortableSettings& document, Rec
                 this, &SettingsRecordingOutput::refresh);
     }
     if (model_) {
-        connect(model_, &RecordingModel::activeAudioCaptureFormatChanged, this, &SettingsRecordingOutput::refresh);
+        connect(&model_->screenMirror(), &RecordingScreenMirror::activeAudioCaptureFormatChanged, this,
+                &SettingsRecordingOutput::refresh);
         connect(&model_->view(), &RecordingViewModel::didObserveAudioChannelsChanged, this,
                 &SettingsRecordingOutput::refresh);
         connect(&model_->view(), &RecordingViewModel::audioCaptureDevicesListChanged, this,
@@ -258,7 +259,7 @@ void SettingsRecordingOutput::refresh() {
     std::int64_t count = 0;
     if (device_) {
         const AudioCaptureDevice stored = device_->audioCaptureDevice();
-        if (model_) rate = model_->audioCodecSupportsDeviceSampleRate(stored, recording.audioCodec);
+        if (model_) rate = model_->writerStart().audioCodecSupportsDeviceSampleRate(stored, recording.audioCodec);
         std::vector<CaptureDeviceAudioChannel> channels;
         if (model_ && model_->view().didObserveAudioChannels()) {
             const auto settings = device_->audioCaptureDeviceConfiguration().currentSettings();

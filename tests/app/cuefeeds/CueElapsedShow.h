@@ -58,7 +58,7 @@ struct CueElapsedShow {
         composition->setWidgetsZOrder({cue->id(), elapsed->id()});
         auto& recording = *coordinator.recordingModel();
         source = std::make_unique<PacedCaptureSource>(recording, width, height, true);
-        if (!spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s))
+        if (!spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s))
             return false;
         // The camera's resolution picks the first composition of its size.
         document->activateComposition(composition->id(), std::nullopt);

@@ -105,7 +105,7 @@ void expectValueBurntIn(const OSCVariableRoad& road, const QString& home, Connec
 
     auto& recording = *coordinator.recordingModel();
     PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     handler->restart();
     const auto running = road.method == OSCTransportMethod::tcpClient ? ConnectionStatus::connected()

@@ -45,7 +45,7 @@ TEST_F(ShowInfoEndToEndTest, ANewShowNameAndNumberAreBurntIntoTheMovie) {
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     auto* model = coordinator.compositionModel();
     model->start();
     const auto shown = [&] {

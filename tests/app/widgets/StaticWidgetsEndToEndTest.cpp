@@ -108,7 +108,7 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
 
     auto& recording = *coordinator.recordingModel();
     auto source = std::make_unique<test::PacedCaptureSource>(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     auto* model = coordinator.compositionModel();
     model->start();
     ASSERT_TRUE(spinUntil([&] { return model->handler(image->id()) && model->handler(text->id()); }));

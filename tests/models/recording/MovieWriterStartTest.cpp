@@ -7,6 +7,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
+#include "models/recording/RecordingWriterStart.h"
 
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
@@ -67,12 +68,13 @@ TEST(MovieWriterBitRateTest, FollowsPictureSizeQualityAndFrameRate) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.size.width << "x" << row.size.height << " at " << row.fps);
-        EXPECT_EQ(RecordingModel::averageBitRate(row.codec, row.size, row.quality, row.fps), row.expected);
+        EXPECT_EQ(RecordingWriterStart::averageBitRate(row.codec, row.size, row.quality, row.fps), row.expected);
     }
     for (const C proRes : {C::proRes422, C::proRes422LT, C::proRes422Proxy}) {
-        EXPECT_EQ(RecordingModel::averageBitRate(proRes, VideoDimensions{1920, 1080}, Q::ultraHigh, 60), std::nullopt);
+        EXPECT_EQ(RecordingWriterStart::averageBitRate(proRes, VideoDimensions{1920, 1080}, Q::ultraHigh, 60),
+                  std::nullopt);
     }
-    EXPECT_EQ(RecordingModel::averageBitRate(C::h264, std::nullopt, Q::ultraHigh, 30), std::nullopt);
+    EXPECT_EQ(RecordingWriterStart::averageBitRate(C::h264, std::nullopt, Q::ultraHigh, 30), std::nullopt);
 }
 
 nlohmann::json probe(const QString& path) {
@@ -221,9 +223,9 @@ TEST_F(MovieWriterStartTest, TheCameraAndTheSoundServerGiveTheFileTheSettingsAsk
                 },
                 5s);
             if (ready) {
-                expectedRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360},
-                                                              recording.quality,
-                                                              model_->frameAnalyzer().framesPerSecond());
+                expectedRate =
+                    RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360},
+                                                         recording.quality, model_->frameAnalyzer().framesPerSecond());
                 path = record(row.length);
             }
             feeder.join();
@@ -306,7 +308,7 @@ TEST_F(MovieWriterStartTest, TheBitRateIsThatOfTheFilesFrameRate) {
     EXPECT_EQ(writer->settings().frameRateNumerator, 60);
     EXPECT_EQ(writer->settings().frameRateDenominator, 1);
     EXPECT_EQ(writer->settings().averageBitRate,
-              RecordingModel::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360}, Recording{}.quality, 60));
+              RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360}, Recording{}.quality, 60));
     model_->toggleRecording(RecordActionSource::user);
     EXPECT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 30s));
 }
@@ -349,7 +351,7 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     QObject::connect(&model_->view(), &RecordingViewModel::recordingChanged, [&] {
         if (model_->view().recording()) steps.push_back("screen");
     });
-    model_->setRecordingStatusOutput([&](bool on) { steps.push_back(on ? "status on" : "status off"); });
+    model_->writerStart().setRecordingStatusOutput([&](bool on) { steps.push_back(on ? "status on" : "status off"); });
     QObject::connect(model_.get(), &RecordingModel::recordingEventReported, [&](const RecordingEvent& event) {
         if (event.kind == RecordingEvent::Kind::recordingStarted) steps.push_back("event");
     });

@@ -197,7 +197,7 @@ protected:
         model_ = std::make_unique<RecordingModel>();
         model_->setActiveVideoFrameRate(std::pair{30, 1});
         sources_ = std::make_shared<FakeStartSources>();
-        model_->setStartSources(sources_);
+        model_->writerStart().setStartSources(sources_);
         QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
                          [this](const RecordingEvent& event) { events_.push_back(event); });
     }

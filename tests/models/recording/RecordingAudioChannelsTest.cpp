@@ -208,7 +208,7 @@ TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes)
         recording.audioCodec = c.codec;
         model->setRecordingSettings(recording);
         model->updateDeliveredAudioChannelCount(2);
-        EXPECT_TRUE(model->didObserveAudioChannels());
+        EXPECT_TRUE(model->screenMirror().didObserveAudioChannels());
         model->updateDeliveredAudioChannelCount(12);
         const auto list = config().currentChannels();
         ASSERT_EQ(list.size(), 12u);
@@ -295,13 +295,15 @@ TEST_F(RecordingAudioChannelsTest, TheObservedFormatIsLoggedAndSetsTheDeliveredC
 
 class TimecodeTapTest : public ::testing::Test {
 protected:
-    using Observer = RecordingModel::AudioTimecodeObserver;
+    using Observer = RecordingTimecodeTap::AudioTimecodeObserver;
     std::shared_ptr<test::FakeHandler> handler(ConnectionKind kind) {
         auto connection = std::make_shared<test::FakeConnection>(kind);
         connections.push_back(connection);
         return std::make_shared<test::FakeHandler>(connection, nullptr);
     }
-    std::set<std::int64_t> ltcSet() const { return model.timecodeChannelMap().at(AudioPreview::TimecodeFormat::ltc); }
+    std::set<std::int64_t> ltcSet() const {
+        return model.timecodeTap().timecodeChannelMap().at(AudioPreview::TimecodeFormat::ltc);
+    }
 
     RecordingModel model;
     std::vector<std::shared_ptr<test::FakeConnection>> connections;
@@ -324,20 +326,20 @@ TEST_F(TimecodeTapTest, TheChannelMapHoldsTheLTCChannelsOfTheRecordingsDevice) {
         {"not an LTC handler", {{ConnectionKind::midi, mic, 1}}, {}},
         {"no channel", {{ConnectionKind::linearTimecode, mic, 0}}, {}},
     };
-    model.setAudioCaptureDevice(mic);
+    model.screenMirror().setAudioCaptureDevice(mic);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Observer> observers;
         for (const auto& [kind, device, channel] : c.entries) observers.push_back({handler(kind), device, channel});
-        model.setAudioTimecodeObservers(observers);
+        model.timecodeTap().setAudioTimecodeObservers(observers);
         EXPECT_EQ(ltcSet(), c.expected);
         EXPECT_EQ(model.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
                   c.expected);
     }
 
     // Another recording device: nothing qualifies.
-    model.setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 3}});
-    model.setAudioCaptureDevice(source("desk", 4));
+    model.timecodeTap().setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 3}});
+    model.screenMirror().setAudioCaptureDevice(source("desk", 4));
     EXPECT_TRUE(ltcSet().empty());
     EXPECT_TRUE(model.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc).empty());
 }
@@ -346,44 +348,46 @@ TEST_F(TimecodeTapTest, RegistrationReplacesByHandlerAndAnEqualListChangesNothin
     const auto first = handler(ConnectionKind::linearTimecode);
     const auto second = handler(ConnectionKind::linearTimecode);
     int notices = 0;
-    QObject::connect(&model, &RecordingModel::audioTimecodeObserversChanged, [&notices] { ++notices; });
-    model.registerAudioTimecodeObserver({first, source("mic"), 1});
-    model.registerAudioTimecodeObserver({second, source("mic"), 2});
-    model.registerAudioTimecodeObserver({first, source("mic"), 4});
-    ASSERT_EQ(model.audioTimecodeObservers().size(), 2u);
-    EXPECT_EQ(model.audioTimecodeObservers()[0].handler, first);
-    EXPECT_EQ(model.audioTimecodeObservers()[0].channel, 4);
+    QObject::connect(&model.timecodeTap(), &RecordingTimecodeTap::audioTimecodeObserversChanged,
+                     [&notices] { ++notices; });
+    model.timecodeTap().registerAudioTimecodeObserver({first, source("mic"), 1});
+    model.timecodeTap().registerAudioTimecodeObserver({second, source("mic"), 2});
+    model.timecodeTap().registerAudioTimecodeObserver({first, source("mic"), 4});
+    ASSERT_EQ(model.timecodeTap().audioTimecodeObservers().size(), 2u);
+    EXPECT_EQ(model.timecodeTap().audioTimecodeObservers()[0].handler, first);
+    EXPECT_EQ(model.timecodeTap().audioTimecodeObservers()[0].channel, 4);
     EXPECT_EQ(notices, 3);
 
     int previewNotices = 0;
     QObject::connect(&model.audioPreview(), &AudioPreview::timecodeFormatChannelIndexesChanged,
                      [&previewNotices] { ++previewNotices; });
-    model.setAudioTimecodeObservers(model.audioTimecodeObservers());
-    model.registerAudioTimecodeObserver({second, source("mic"), 2});
+    model.timecodeTap().setAudioTimecodeObservers(model.timecodeTap().audioTimecodeObservers());
+    model.timecodeTap().registerAudioTimecodeObserver({second, source("mic"), 2});
     EXPECT_EQ(notices, 3);
     EXPECT_EQ(previewNotices, 0);
 
-    model.removeAudioTimecodeObservers(first->id());
-    ASSERT_EQ(model.audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(model.audioTimecodeObservers()[0].handler, second);
+    model.timecodeTap().removeAudioTimecodeObservers(first->id());
+    ASSERT_EQ(model.timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model.timecodeTap().audioTimecodeObservers()[0].handler, second);
 }
 
 TEST_F(TimecodeTapTest, ADevicesOptionsReachEveryEntryOfThatDeviceOnly) {
     const auto a = handler(ConnectionKind::linearTimecode);
     const auto b = handler(ConnectionKind::linearTimecode);
     const auto c = handler(ConnectionKind::linearTimecode);
-    model.setAudioTimecodeObservers({{a, source("card", 2), 1}, {b, source("card", 8), 2}, {c, source("mic", 2), 1}});
+    model.timecodeTap().setAudioTimecodeObservers(
+        {{a, source("card", 2), 1}, {b, source("card", 8), 2}, {c, source("mic", 2), 1}});
     AudioCaptureDevice changed = source("card", 16);
     changed.options.connection = QStringLiteral("SDI");
-    model.updateAudioTimecodeObservers(changed);
-    const auto& observers = model.audioTimecodeObservers();
+    model.timecodeTap().updateAudioTimecodeObservers(changed);
+    const auto& observers = model.timecodeTap().audioTimecodeObservers();
     EXPECT_EQ(observers[0].device, changed);
     EXPECT_EQ(observers[1].device, changed);
     EXPECT_EQ(observers[1].channel, 2);
     EXPECT_EQ(observers[2].device, source("mic", 2));
 
     // The recording's own device now matches: both card channels are marked.
-    model.setAudioCaptureDevice(changed);
+    model.screenMirror().setAudioCaptureDevice(changed);
     EXPECT_EQ(ltcSet(), (std::set<std::int64_t>{0, 1}));
 }
 
@@ -413,7 +417,7 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
         RecordingModel recording;
         auto settings = quietDeviceSettings();
         recording.setDeviceSettings(settings.get());
-        recording.setAudioCaptureDevice(c.recording);
+        recording.screenMirror().setAudioCaptureDevice(c.recording);
         std::vector<DiscoveredAudioDevice> listed(2);
         listed[0].device = older;
         listed[1].device = other;
@@ -422,17 +426,17 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
         const auto reader = handler(ConnectionKind::linearTimecode);
         // A second reader of the card still has its old options; it follows.
         const auto neighbour = handler(ConnectionKind::linearTimecode);
-        recording.registerAudioTimecodeObserver({neighbour, older, 3});
+        recording.timecodeTap().registerAudioTimecodeObserver({neighbour, older, 3});
 
-        recording.registerCaptureCardTimecodeObserver({reader, active, 2});
-        EXPECT_EQ(recording.audioCaptureDevice(), c.recordingAfter);
+        recording.timecodeTap().registerCaptureCardTimecodeObserver({reader, active, 2});
+        EXPECT_EQ(recording.screenMirror().audioCaptureDevice(), c.recordingAfter);
         EXPECT_EQ(settings->audioCaptureDevice(), c.storedAfter);
         EXPECT_EQ(recording.view().audioCaptureDevicesList().front().device, active);
         EXPECT_EQ(recording.view().audioCaptureDevicesList().back().device, other);
-        ASSERT_EQ(recording.audioTimecodeObservers().size(), 2u);
-        EXPECT_EQ(recording.audioTimecodeObservers()[0].device, active);
-        EXPECT_EQ(recording.audioTimecodeObservers()[1].handler, reader);
-        EXPECT_EQ(recording.audioTimecodeObservers()[1].device, active);
+        ASSERT_EQ(recording.timecodeTap().audioTimecodeObservers().size(), 2u);
+        EXPECT_EQ(recording.timecodeTap().audioTimecodeObservers()[0].device, active);
+        EXPECT_EQ(recording.timecodeTap().audioTimecodeObservers()[1].handler, reader);
+        EXPECT_EQ(recording.timecodeTap().audioTimecodeObservers()[1].device, active);
         std::set<std::int64_t> marked = c.marked;
         if (!marked.empty()) marked.insert(2);
         EXPECT_EQ(recording.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc), marked);
@@ -441,16 +445,16 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
 
 TEST_F(TimecodeTapTest, ChangesForAFrameworkWithoutTimecodeChannelsLeaveEverythingAsItWas) {
     const auto mic = source("mic", 2);
-    model.setAudioCaptureDevice(mic);
-    model.setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 1}});
-    const auto observers = model.audioTimecodeObservers();
+    model.screenMirror().setAudioCaptureDevice(mic);
+    model.timecodeTap().setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 1}});
+    const auto observers = model.timecodeTap().audioTimecodeObservers();
     const auto state = model.stateSnapshot();
-    model.changeTimecodeAudioDeviceOptions(mic, 8);
-    model.changeTimecodeAudioDevice(mic, QStringLiteral("AES"));
+    model.timecodeTap().changeTimecodeAudioDeviceOptions(mic, 8);
+    model.timecodeTap().changeTimecodeAudioDevice(mic, QStringLiteral("AES"));
     test::spinFor(600ms);
     EXPECT_EQ(model.stateSnapshot(), state);
-    EXPECT_EQ(model.audioTimecodeObservers(), observers);
-    EXPECT_EQ(model.audioCaptureDevice(), mic);
+    EXPECT_EQ(model.timecodeTap().audioTimecodeObservers(), observers);
+    EXPECT_EQ(model.screenMirror().audioCaptureDevice(), mic);
 }
 
 // ---- The recorded file ----
@@ -559,7 +563,8 @@ void expectMappedChannels(const QString& path) {
 // Records for a while once picture and sound have arrived; the file's path.
 QString recordOnce(RecordingModel& model, std::chrono::milliseconds length) {
     if (!test::spinUntil([&] {
-            return model.intake().hasCompositedFrame() && model.intake().audioInput() && model.didObserveAudioChannels();
+            return model.intake().hasCompositedFrame() && model.intake().audioInput() &&
+                   model.screenMirror().didObserveAudioChannels();
         })) {
         return {};
     }

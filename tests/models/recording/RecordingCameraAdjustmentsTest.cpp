@@ -86,13 +86,14 @@ public:
     }
     void useDriver() {
         QPointer<RecordingModel> model(model_.get());
-        model_->setCameraControls(CaptureFramework::avFoundation,
-                                  std::make_shared<V4L2CameraControls>(
-                                      [this](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
-                                          if (id != "cam1") return nullptr;
-                                          return std::make_unique<ForwardingIoctl>(driver_);
-                                      },
-                                      [model] { return model ? model->videoCaptureDevice().uniqueId : QString(); }));
+        model_->setCameraControls(
+            CaptureFramework::avFoundation,
+            std::make_shared<V4L2CameraControls>(
+                [this](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
+                    if (id != "cam1") return nullptr;
+                    return std::make_unique<ForwardingIoctl>(driver_);
+                },
+                [model] { return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString(); }));
     }
     VideoCaptureDeviceConfiguration& adjustments() { return settings_->videoCaptureDeviceConfiguration(); }
     // Frames as the camera source hands them over, on the capture queue.

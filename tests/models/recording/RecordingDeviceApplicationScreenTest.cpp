@@ -117,7 +117,7 @@ TEST_F(RecordingDeviceApplicationScreenTest, ASourceThatReportsItsDeviceUpdatesI
     EXPECT_EQ(view().videoCaptureDevicesList().front().device, appliedVideo);
     ASSERT_EQ(view().audioCaptureDevicesList().size(), 1u);
     EXPECT_EQ(view().audioCaptureDevicesList().front().device, appliedAudio);
-    EXPECT_EQ(model_->audioCaptureDevice(), appliedAudio);
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), appliedAudio);
     ASSERT_TRUE(audioSwitchEnded());
 }
 
@@ -126,27 +126,28 @@ TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatW
     ASSERT_TRUE(audioSwitchEnded());
     // Two buffers: the first is analysed, the second reaches the preview.
     deliverAudio(2, 48000);
-    ASSERT_TRUE(test::spinUntil([&] { return model_->didObserveAudioChannels(); }, 2s));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }, 2s));
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::supported);
     deliverAudio(2, 48000);
     ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 2u; }, 2s));
     // An LTC reader on the second microphone, registered with options it no longer has.
-    model_->registerAudioTimecodeObserver({nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
+    model_->timecodeTap().registerAudioTimecodeObserver(
+        {nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
     const auto generation = model_->audioSteps().rendering().generation;
 
     model_->applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic2", false, {}}, false, false);
     EXPECT_TRUE(model_->audioPreview().channels().empty());
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::unknown);
-    EXPECT_FALSE(model_->didObserveAudioChannels());
+    EXPECT_FALSE(model_->screenMirror().didObserveAudioChannels());
     EXPECT_GT(model_->audioSteps().rendering().generation, generation);
-    ASSERT_EQ(model_->audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(model_->audioTimecodeObservers().front().device,
+    ASSERT_EQ(model_->timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model_->timecodeTap().audioTimecodeObservers().front().device,
               (AudioCaptureDevice{CaptureFramework::avFoundation, "mic2", false, {}}));
     ASSERT_TRUE(audioSwitchEnded());
 
     // The same format on the new device is analysed again.
     deliverAudio(2, 48000);
-    EXPECT_TRUE(test::spinUntil([&] { return model_->didObserveAudioChannels(); }, 2s));
+    EXPECT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }, 2s));
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::supported);
 }
 
@@ -167,11 +168,11 @@ TEST_F(RecordingDeviceApplicationScreenTest, OnlyASourceWithoutFormatsTakesItsAc
         model_->applyAudioCaptureDevice(c.device, true, true);
         ASSERT_TRUE(audioSwitchEnded());
         deliverAudio(2, 44100);
-        ASSERT_TRUE(test::spinUntil([&] { return model_->didObserveAudioChannels(); }, 2s));
-        EXPECT_EQ(model_->activeAudioCaptureDeviceSampleRate(), c.expected);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }, 2s));
+        EXPECT_EQ(model_->screenMirror().activeAudioCaptureDeviceSampleRate(), c.expected);
         EXPECT_EQ(view().activeAudioCaptureSampleRate(), c.expected);
         if (c.device.framework == CaptureFramework::ndi) {
-            EXPECT_EQ(model_->activeAudioCaptureDeviceBitDepth(), (BitDepth{16, false}));
+            EXPECT_EQ(model_->screenMirror().activeAudioCaptureDeviceBitDepth(), (BitDepth{16, false}));
         }
     }
 }

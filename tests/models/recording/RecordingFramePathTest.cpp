@@ -130,7 +130,7 @@ protected:
     bool waitForPicture(std::optional<QSize> size = std::nullopt) {
         return test::spinUntil(
             [&] {
-                const auto image = model_->snapshotImage();
+                const auto image = model_->preview().snapshotImage();
                 return image && (!size || image->size() == *size);
             },
             5s);
@@ -197,14 +197,14 @@ TEST_F(RecordingFramePathTest, EachOrientationTurnsAndMirrorsTheRenderedPicture)
         const QSize expected = row.quarterTurn ? QSize(height, width) : QSize(width, height);
         MarkedCamera camera(*model_, width, height);
         ASSERT_TRUE(waitForPicture(expected));
-        const QImage still = *model_->snapshotImage();
+        const QImage still = *model_->preview().snapshotImage();
         expectOnlyCornerBright(cornerGreys([&](int x, int y) { return qGray(still.pixel(x, y)); }, still.width(),
                                            still.height()),
                                row.corner);
         // The preview is the same picture, made smaller only when it is large.
         ASSERT_TRUE(model_->previewImage());
         EXPECT_EQ(model_->previewImage()->size(), expected);
-        const auto active = model_->activeVideoCaptureResolution();
+        const auto active = model_->screenMirror().activeVideoCaptureResolution();
         ASSERT_TRUE(active);
         EXPECT_EQ(QSize(active->width, active->height), expected);
     }
@@ -247,7 +247,7 @@ TEST_F(RecordingFramePathTest, ASnapshotHasThePixelSizeOfTheMovie) {
         EXPECT_LT(model_->previewImage()->width(), 1280);
         startRecording();
         test::spinFor(300ms);
-        ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+        ASSERT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
         const QString path = stopRecording();
         ASSERT_FALSE(path.isEmpty());
         const auto stills = QDir(desktop()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
@@ -266,7 +266,7 @@ TEST_F(RecordingFramePathTest, ASnapshotHasThePixelSizeOfTheMovie) {
 // frames, visibly, and a snapshot then does not speak of a recording.
 TEST_F(RecordingFramePathTest, ALostSourceRefusesRecordAndSnapshotInTheWindow) {
     model_->setStartupDelay(0ms);
-    model_->setPreviewSourceTimeout(200ms);
+    model_->preview().setPreviewSourceTimeout(200ms);
     model_->start();
     ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }));
     test::PacedCaptureSource source(*model_, 160, 96, false);
@@ -284,7 +284,7 @@ TEST_F(RecordingFramePathTest, ALostSourceRefusesRecordAndSnapshotInTheWindow) {
     EXPECT_TRUE(waitForStatus("EVENT_MESSAGE_RECORDING_NO_FRAMES"));
 
     events_.clear();
-    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::noFrames);
     ASSERT_EQ(kinds(), std::vector{RecordingEvent::Kind::noFrames});
     const QString shown = events_[0].message()->resolved();
     EXPECT_FALSE(shown.contains(QStringLiteral("Recording"), Qt::CaseInsensitive)) << shown.toStdString();

@@ -126,7 +126,7 @@ public:
     void startOnCamera() {
         cameras_.appliedVideo.reset();
         model_->applyVideoCaptureDevice(camera("cam1"), true, true);
-        ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
+        ASSERT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
         takeLog();
         reportedVideo_.clear();
     }
@@ -140,7 +140,8 @@ public:
     void deliverFrameSize(std::int32_t width, std::int32_t height) {
         model_->processVideoFrame(PixelBuffer::make(width, height, PixelFormat::nv12), MediaTime{1, 30});
         ASSERT_TRUE(test::spinUntil([&] {
-            return model_->activeVideoCaptureResolution() == std::optional(VideoDimensions{width, height});
+            return model_->screenMirror().activeVideoCaptureResolution() ==
+                   std::optional(VideoDimensions{width, height});
         }));
     }
 
@@ -220,7 +221,7 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         recording.resolution = {1920, 1080};
         document_->set(recording);
         model_->applyVideoCaptureDevice(camera("cam1"), true, true);
-        ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
+        ASSERT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
         takeLog();
         if (c.script) c.script(*this);
         beginVideoChanges();
@@ -228,7 +229,7 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         model_->applyVideoCaptureDevice(c.device, false, false);
 
         EXPECT_EQ(takeLog(), c.calls);
-        EXPECT_EQ(model_->videoCaptureDevice(), c.modelDevice);
+        EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), c.modelDevice);
         EXPECT_EQ(settings_->videoCaptureDevice(), c.storedDevice);
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_EQ(model_->recordingSettings().resolution, c.recordingResolution);
@@ -244,7 +245,7 @@ TEST_F(RecordingModelApplicationTest, AppliedVideoDeviceReportsItselfOnlyWhereTh
     model_->applyVideoCaptureDevice(sender("s1"), false, false);
     const VideoCaptureDevice applied{CaptureFramework::ndi, "s1", true, {}};
     EXPECT_EQ(reportedVideo_, std::vector<VideoCaptureDevice>{applied});
-    EXPECT_EQ(model_->videoCaptureDevice(), applied);
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), applied);
     EXPECT_TRUE(model_->captureDeviceRotation().device() == std::nullopt);
 }
 
@@ -274,8 +275,8 @@ TEST_F(RecordingModelApplicationTest, ChoosingADeviceInTheSettingsAppliesItAfter
     settings_->setCaptureControl(model_.get());
     settings_->setVideoCaptureDevice(camera("cam2"));
     // The device settings only schedule; the pause comes first.
-    EXPECT_EQ(model_->videoCaptureDevice(), camera("cam1"));
-    ASSERT_TRUE(test::spinUntil([&] { return model_->videoCaptureDevice() == camera("cam2"); }));
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().videoCaptureDevice() == camera("cam2"); }));
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)",
                                                     "camera.configureVideo"}));
     settings_->setCaptureControl(nullptr);
@@ -284,17 +285,19 @@ TEST_F(RecordingModelApplicationTest, ChoosingADeviceInTheSettingsAppliesItAfter
 TEST_F(RecordingModelApplicationTest, ConnectionChangesOfTheSameCard) {
     cards_.appliedConnection = QStringLiteral("SDI");
     model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", false, {}}, false, false);
-    ASSERT_EQ(model_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"SDI"}}));
+    ASSERT_EQ(model_->screenMirror().videoCaptureDevice(),
+              (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"SDI"}}));
     settings_->setCaptureControl(model_.get());
 
     settings_->setVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"HDMI"}});
-    EXPECT_EQ(model_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"HDMI"}}));
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(),
+              (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"HDMI"}}));
 
     // A refused connection puts the stored choice back to the one in use.
     cards_.connectionError = CaptureDeviceConnectionError::failedToChangeConnection;
     settings_->setVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"SDI"}});
     EXPECT_EQ(settings_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"HDMI"}}));
-    EXPECT_EQ(model_->videoCaptureDevice().options.connection, "HDMI");
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice().options.connection, "HDMI");
     settings_->setCaptureControl(nullptr);
 }
 
@@ -314,20 +317,20 @@ TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMo
     cards_.activeVideo = QStringLiteral("SDI");
     model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
     model_->applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
-    ASSERT_EQ(model_->audioCaptureDevice().uniqueId, card);
+    ASSERT_EQ(model_->screenMirror().audioCaptureDevice().uniqueId, card);
     // An LTC reader of the card's audio.
-    model_->registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
-    settings_->setAudioCaptureDevice(model_->audioCaptureDevice());
-    settings_->setVideoCaptureDevice(model_->videoCaptureDevice());
+    model_->timecodeTap().registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
+    settings_->setAudioCaptureDevice(model_->screenMirror().audioCaptureDevice());
+    settings_->setVideoCaptureDevice(model_->screenMirror().videoCaptureDevice());
     settings_->setCaptureControl(model_.get());
-    const auto observed = [&] { return model_->audioTimecodeObservers().front().device; };
+    const auto observed = [&] { return model_->timecodeTap().audioTimecodeObservers().front().device; };
 
     // Video to HDMI: the embedded audio is now HDMI's, with its eight channels.
     cards_.audioAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
     cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
     settings_->setVideoCaptureDevice(video("HDMI"));
-    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
-    EXPECT_EQ(model_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), video("HDMI"));
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), audio("HDMI (Embedded)", 8));
     EXPECT_EQ(settings_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
     EXPECT_EQ(observed(), audio("HDMI (Embedded)", 8));
 
@@ -335,18 +338,18 @@ TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMo
     cards_.audioAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
     cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
     settings_->setAudioCaptureDevice(audio("AES/EBU", 8));
-    EXPECT_EQ(model_->audioCaptureDevice(), audio("AES/EBU", 4));
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), audio("AES/EBU", 4));
     EXPECT_EQ(settings_->audioCaptureDevice(), audio("AES/EBU", 4));
     EXPECT_EQ(observed(), audio("AES/EBU", 4));
-    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), video("HDMI"));
 
     // SDI's embedded audio moves the card's video to SDI too.
     cards_.audioAfterChange = AudioConnectionState{QStringLiteral("SDI (Embedded)"), 2};
     cards_.videoAfterChange = QStringLiteral("SDI");
     cards_.timecodeAfterChange.reset();
     settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 4));
-    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 2));
-    EXPECT_EQ(model_->videoCaptureDevice(), video("SDI"));
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), audio("SDI (Embedded)", 2));
+    EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), video("SDI"));
     EXPECT_EQ(settings_->videoCaptureDevice(), video("SDI"));
     EXPECT_EQ(observed(), audio("AES/EBU", 4)) << "no timecode state came back";
 
@@ -356,7 +359,7 @@ TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMo
     takeLog();
     settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 16));
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"card.discoveredAudio(7)", "card.updateAudioChannels(16)"}));
-    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 16));
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), audio("SDI (Embedded)", 16));
     EXPECT_EQ(observed(), audio("SDI (Embedded)", 16));
     settings_->setCaptureControl(nullptr);
 }
@@ -400,7 +403,7 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         EXPECT_TRUE(model_->applyVideoFormat(asked));
 
         EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyVideoFormat(1920)"});
-        EXPECT_EQ(model_->activeVideoCaptureFrameRate(), c.activeRate);
+        EXPECT_EQ(model_->screenMirror().activeVideoCaptureFrameRate(), c.activeRate);
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
         const auto keys = eventKeys();
@@ -540,7 +543,7 @@ TEST_F(RecordingModelApplicationTest, AudioDeviceApplicationOrderAndOutcomes) {
         document_->set(recording);
         model_->applyAudioCaptureDevice(microphone("mic1"), true, true);
         ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
-        ASSERT_EQ(model_->audioCaptureDevice(), microphone("mic1"));
+        ASSERT_EQ(model_->screenMirror().audioCaptureDevice(), microphone("mic1"));
         // The operator's new choice is stored before the model applies it;
         // the same device stays stored as chosen.
         settings_->setCaptureControl(nullptr);
@@ -551,7 +554,7 @@ TEST_F(RecordingModelApplicationTest, AudioDeviceApplicationOrderAndOutcomes) {
         model_->applyAudioCaptureDevice(c.device, false, false);
 
         EXPECT_EQ(takeLog(), c.calls);
-        EXPECT_EQ(model_->audioCaptureDevice(), c.modelDevice);
+        EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), c.modelDevice);
         EXPECT_EQ(settings_->audioCaptureDevice(), c.storedDevice);
         EXPECT_EQ(document_->recording.audioFormat.has_value(), c.formatStaysChosen);
         EXPECT_EQ(model_->stateSnapshot().audioSwitching, c.switchingAtOnce);
@@ -618,7 +621,7 @@ TEST_F(RecordingModelApplicationTest, AudioFormatIsAskedForOnlyWhenItDiffersFrom
     EXPECT_TRUE(takeLog().empty());
     EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{32, true}}, std::nullopt, std::nullopt));
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyAudioFormat"});
-    EXPECT_EQ(model_->activeAudioCaptureDeviceBitDepth(), (BitDepth{32, true}));
+    EXPECT_EQ(model_->screenMirror().activeAudioCaptureDeviceBitDepth(), (BitDepth{32, true}));
     EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGED"});
 }
@@ -631,7 +634,7 @@ TEST_F(RecordingModelApplicationTest, ARefusedAudioFormatClearsTheChosenOneAndIs
     cameras_.audioFormatAnswer = AudioCaptureDeviceFormatError{AudioCaptureDeviceFormatError::Code::failedToChangeFormat, {}};
     EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{96000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
     EXPECT_FALSE(document_->recording.audioFormat);
-    EXPECT_FALSE(model_->activeAudioCaptureDeviceSampleRate());
+    EXPECT_FALSE(model_->screenMirror().activeAudioCaptureDeviceSampleRate());
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGE_FAILED"});
 }
 
@@ -664,7 +667,7 @@ TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWith
     model_->changeAudioCaptureDeviceOptions(4);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"sender.discoveredAudio(s1)", "sender.updateAudioChannels(4)"}));
     const AudioCaptureDevice four{CaptureFramework::ndi, "s1", true, {{}, 4}};
-    EXPECT_EQ(model_->audioCaptureDevice(), four);
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), four);
     EXPECT_EQ(settings_->audioCaptureDevice(), four);
     EXPECT_TRUE(model_->stateSnapshot().audioSwitching);
 
@@ -673,7 +676,7 @@ TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWith
     settings_->setAudioCaptureDevice({CaptureFramework::ndi, "s1", true, {{}, 6}});
     model_->changeAudioCaptureDeviceOptions(6);
     EXPECT_EQ(settings_->audioCaptureDevice(), four);
-    EXPECT_EQ(model_->audioCaptureDevice(), four);
+    EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), four);
 }
 
 // ---- Camera controls ----
@@ -714,13 +717,14 @@ TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControl
     driver.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5);
     driver.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10);
     QPointer<RecordingModel> model(model_.get());
-    model_->setCameraControls(CaptureFramework::avFoundation,
-                              std::make_shared<V4L2CameraControls>(
-                                  [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
-                                      if (id != "cam1") return nullptr;
-                                      return std::make_unique<ForwardingIoctl>(driver);
-                                  },
-                                  [model] { return model ? model->videoCaptureDevice().uniqueId : QString(); }));
+    model_->setCameraControls(
+        CaptureFramework::avFoundation,
+        std::make_shared<V4L2CameraControls>(
+            [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
+                if (id != "cam1") return nullptr;
+                return std::make_unique<ForwardingIoctl>(driver);
+            },
+            [model] { return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString(); }));
     startOnCamera();
 
     model_->setShutterDuration(0.02f);

@@ -105,8 +105,8 @@ TEST(RecordingModelStateTest, ModelAndViewModelStartFromTheStartRecord) {
 
     EXPECT_EQ(model.stateSnapshot(), config.state);
     EXPECT_EQ(model.internalStateSnapshot(), config.internalState);
-    EXPECT_EQ(model.videoCaptureDevice(), config.videoCaptureDevice);
-    EXPECT_EQ(model.audioCaptureDevice(), config.audioCaptureDevice);
+    EXPECT_EQ(model.screenMirror().videoCaptureDevice(), config.videoCaptureDevice);
+    EXPECT_EQ(model.screenMirror().audioCaptureDevice(), config.audioCaptureDevice);
     EXPECT_EQ(model.view().videoCaptureDevice(), config.videoCaptureDevice);
     EXPECT_EQ(model.view().audioCaptureDevice(), config.audioCaptureDevice);
     EXPECT_EQ(model.view().videoSelectedResolution(), Resolution(3840, 2160));

@@ -25,7 +25,7 @@ protected:
         DesktopHomeTest::SetUp();
         model_ = std::make_unique<RecordingModel>();
         model_->setStartupDelay(0ms);
-        model_->setPreviewSourceTimeout(600ms);
+        model_->preview().setPreviewSourceTimeout(600ms);
         QObject::connect(&preview(), &CameraPreview::statusChanged, [this] { statuses_.push_back(preview().status()); });
     }
     void TearDown() override {
@@ -59,14 +59,14 @@ protected:
 TEST_F(RecordingPreviewStatusTest, ASourceThatStopsDeliveringIsLostUntilItDeliversAgain) {
     startCapture();
     feed();
-    ASSERT_TRUE(model_->snapshotImage());
+    ASSERT_TRUE(model_->preview().snapshotImage());
 
     source_->setDelivering(false);
     ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::sourceLost; }, 4000ms));
     EXPECT_FALSE(preview().image());
-    EXPECT_FALSE(model_->snapshotImage());
+    EXPECT_FALSE(model_->preview().snapshotImage());
     // A still of the lost source is refused.
-    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::noFrames);
     // Staying quiet for several timeouts is one loss, not one per beat.
     test::spinFor(1500ms);
     EXPECT_EQ(count(Status::sourceLost), 1);
@@ -74,7 +74,7 @@ TEST_F(RecordingPreviewStatusTest, ASourceThatStopsDeliveringIsLostUntilItDelive
     source_->setDelivering(true);
     ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::started; }, 4000ms));
     EXPECT_TRUE(test::spinUntil([&] { return preview().image().has_value(); }));
-    EXPECT_TRUE(model_->snapshotImage());
+    EXPECT_TRUE(model_->preview().snapshotImage());
 
     // A second pause is noticed again.
     source_->setDelivering(false);
@@ -88,8 +88,8 @@ TEST_F(RecordingPreviewStatusTest, ADisappearedSourceIsLostOnceAndItsLastFramesD
     source_.reset();
     // A frame on its way from the source while it disappears.
     deliverOneFrame();
-    model_->markPreviewSourceLost();
-    model_->markPreviewSourceLost();
+    model_->preview().markPreviewSourceLost();
+    model_->preview().markPreviewSourceLost();
     EXPECT_EQ(count(Status::sourceLost), 1);
     EXPECT_FALSE(preview().image());
     // The frame's composited picture arrives after the loss and is not shown.
@@ -123,7 +123,7 @@ TEST_F(RecordingPreviewStatusTest, FramesDuringAVideoSwitchClearThePictureButKee
     feed();
     model_->modifyState([](RecordingModelState& state) { state.videoSwitching = true; });
     ASSERT_TRUE(test::spinUntil([&] { return !preview().image(); }));
-    EXPECT_FALSE(model_->snapshotImage());
+    EXPECT_FALSE(model_->preview().snapshotImage());
     // The switch is not a silence: frames keep arriving, only dropped.
     test::spinFor(1200ms);
     EXPECT_EQ(preview().status(), Status::started);

@@ -63,12 +63,12 @@ protected:
         model_ = std::make_unique<RecordingModel>();
         model_->setActiveVideoFrameRate(std::pair{30, 1});
         // These cases take stills one right after the other on purpose.
-        model_->setSnapshotInterval(std::chrono::milliseconds(0));
+        model_->snapshots().setSnapshotInterval(std::chrono::milliseconds(0));
         QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
                          [this](const RecordingEvent& event) { events_.push_back(event.kind); });
-        QObject::connect(model_.get(), &RecordingModel::stillStatusMessage,
+        QObject::connect(&model_->snapshots(), &RecordingSnapshots::stillStatusMessage,
                          [this](const QString& key) { statusKeys_.push_back(key); });
-        model_->setSnapshotFlash([this] { ++flashes_; });
+        model_->snapshots().setSnapshotFlash([this] { ++flashes_; });
     }
     void TearDown() override {
         source_.reset();
@@ -79,7 +79,7 @@ protected:
     QString desktop() const { return home_ + QStringLiteral("/Desktop"); }
     void startSource() {
         source_ = std::make_unique<test::PacedCaptureSource>(*model_, 320, 180, false);
-        ASSERT_TRUE(test::spinUntil([&] { return model_->snapshotImage().has_value(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return model_->preview().snapshotImage().has_value(); }));
     }
     DeviceSettings& settings() {
         if (!settings_) {
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(RecordingSnapshotsTest, SnapshotOfThePacedSourceIsAJpegWithItsDescriptionsAndNoCueBlock) {
     startSource();
-    ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+    ASSERT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     const auto files = stills(desktop());
     ASSERT_EQ(files.size(), 1);
     const QString path = desktop() + QLatin1Char('/') + files[0];
@@ -147,7 +147,7 @@ TEST_F(RecordingSnapshotsTest, CuePhotoCarriesTheCueInItsOwnXmpNamespace) {
     QDir(home_).mkpath(QStringLiteral("cues"));
     settings().setCueSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/cues"))));
     const CuePhotoTags tags = cue125();
-    ASSERT_EQ(model_->takeCuePhoto(QStringLiteral("Gala 3-12.5 Complete"), tags, QStringLiteral("cue 3/12.5")),
+    ASSERT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("Gala 3-12.5 Complete"), tags, QStringLiteral("cue 3/12.5")),
               std::nullopt);
     const QString path = home_ + QStringLiteral("/cues/Gala 3-12.5 Complete.jpg");
     ASSERT_TRUE(QFile::exists(path));
@@ -181,21 +181,21 @@ TEST_F(RecordingSnapshotsTest, CaptureTimeTextHasMillisecondsAndTheZoneOffset) {
 }
 
 TEST_F(RecordingSnapshotsTest, NoFrameOrNoStartedPreviewIsRefusedWithNoFrames) {
-    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
     EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::noFrames, RecordingEvent::Kind::noFrames}));
 
     // A frame is there, but the preview lost its source.
     startSource();
     CameraPreview preview;
     preview.updateStatus(CameraPreview::Status::sourceLost);
-    model_->setCameraPreview(&preview);
+    model_->snapshots().setCameraPreview(&preview);
     events_.clear();
-    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
     EXPECT_EQ(events_.size(), 2u);
     preview.updateStatus(CameraPreview::Status::started);
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_TRUE(stills(desktop()).size() == 1);
     EXPECT_EQ(flashes_, 1);
 }
@@ -203,7 +203,7 @@ TEST_F(RecordingSnapshotsTest, NoFrameOrNoStartedPreviewIsRefusedWithNoFrames) {
 TEST_F(RecordingSnapshotsTest, AMissingDesktopIsMadeAndTakesTheStill) {
     startSource();
     ASSERT_TRUE(QDir(desktop()).removeRecursively());
-    ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+    ASSERT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(desktop()).size(), 1);
     EXPECT_TRUE(events_.empty());
 }
@@ -217,8 +217,8 @@ TEST_F(RecordingSnapshotsTest, NoFolderAtAllFailsWithItsEventAndNoFlash) {
     blocker.close();
     // A chosen folder that is gone falls through to the missing Desktop too.
     settings().setSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/gone"))));
-    EXPECT_EQ(model_->takeSnapshot(), RecordingError::snapshotNoURL);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::snapshotNoURL);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::snapshotNoURL);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::snapshotNoURL);
     EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::snapshotNoLocation, RecordingEvent::Kind::cuePhotoNoLocation}));
     EXPECT_EQ(flashes_, 0);
     EXPECT_TRUE(statusKeys_.empty());
@@ -236,9 +236,9 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     existing.write("the earlier still");
     existing.close();
 
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("Gala"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("Gala"), cue125(), QStringLiteral("q")), std::nullopt);
     EXPECT_EQ(stills(desktop()), (QStringList{"Gala 2.jpg", "Gala 3.jpg", "Gala 4.jpg", "Gala.jpg"}));
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("the earlier still"));
@@ -257,8 +257,8 @@ TEST_F(RecordingSnapshotsTest, AFailedStillCarriesTheWritersReason) {
     EventStore store;
     EventStore::install(&store);
     const std::size_t before = test::appLines().size();
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("Eos 1")), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("Eos 1")), std::nullopt);
     EXPECT_TRUE(test::spinUntil([&] { return store.events().size() >= 2; }));
     EventStore::install(nullptr);
     EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::snapshotSaveFailed, RecordingEvent::Kind::cuePhotoSaveFailed}));
@@ -281,12 +281,12 @@ TEST_F(RecordingSnapshotsTest, AFailedStillCarriesTheWritersReason) {
 // hundreds) takes one still per interval and logs the drops as one count.
 TEST_F(RecordingSnapshotsTest, SnapshotsTooSoonAfterTheLastAreDroppedAndCounted) {
     startSource();
-    model_->setSnapshotInterval(std::chrono::milliseconds(300));
+    model_->snapshots().setSnapshotInterval(std::chrono::milliseconds(300));
     const auto linesBefore = test::appLines().size();
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(desktop()).size(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(310));
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(desktop()).size(), 2);
     const auto lines = test::appLines();
     std::vector<std::string> snapshotLines;
@@ -316,7 +316,7 @@ TEST_F(RecordingSnapshotsTest, ConsoleNamesStayOneFileInsideTheFolder) {
     };
     for (const auto& c : cases) {
         const QStringList before = stills(cues);
-        ASSERT_EQ(model_->takeCuePhoto(c.given, cue125(), QStringLiteral("q")), std::nullopt);
+        ASSERT_EQ(model_->snapshots().takeCuePhoto(c.given, cue125(), QStringLiteral("q")), std::nullopt);
         QStringList added = stills(cues);
         for (const auto& name : before) added.removeOne(name);
         ASSERT_EQ(added.size(), 1) << c.given.toStdString();
@@ -335,14 +335,14 @@ TEST_F(RecordingSnapshotsTest, ConsoleNamesStayOneFileInsideTheFolder) {
 
 TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch) {
     startSource();
-    model_->setStillFlashDelay(300ms);
+    model_->snapshots().setStillFlashDelay(300ms);
     settings().setEnableFlash(true);
     VideoCaptureDevice camera;
     camera.framework = CaptureFramework::avFoundation;
     settings().setVideoCaptureDevice(camera);
 
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("camera cue"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("camera cue"), cue125(), QStringLiteral("q")), std::nullopt);
     EXPECT_TRUE(stills(desktop()).isEmpty());
     ASSERT_TRUE(test::spinUntil([&] { return stills(desktop()).size() == 2; }, 3000ms));
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("camera cue.jpg")));
@@ -351,9 +351,9 @@ TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch
     VideoCaptureDevice ndi;
     ndi.framework = CaptureFramework::ndi;
     settings().setVideoCaptureDevice(ndi);
-    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("ndi cue"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("ndi cue"), cue125(), QStringLiteral("q")), std::nullopt);
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("ndi cue.jpg")));
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(desktop()).size(), 3);
     ASSERT_TRUE(test::spinUntil([&] { return stills(desktop()).size() == 4; }, 3000ms));
 }
@@ -362,11 +362,11 @@ TEST_F(RecordingSnapshotsTest, ChosenFolderIsUsedAndAMissingOneFallsBackToTheDes
     startSource();
     QDir(home_).mkpath(QStringLiteral("shots"));
     settings().setSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/shots"))));
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(home_ + QStringLiteral("/shots")).size(), 1);
     EXPECT_TRUE(stills(desktop()).isEmpty());
     ASSERT_TRUE(QDir(home_ + QStringLiteral("/shots")).removeRecursively());
-    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(stills(desktop()).size(), 1);
 }
 

@@ -458,11 +458,11 @@ TEST_F(RecordingViewModelTest, DeliveredResolutionIsSelectedTurnedForAQuarterTur
         config.videoSelectedResolution = Resolution(640, 480);
         RecordingModel model(config);
         model.setCaptureDeviceCaptureOrientation(c.orientation);
-        model.setActiveVideoCaptureResolution(Resolution(1920, 1080));
+        model.screenMirror().setActiveVideoCaptureResolution(Resolution(1920, 1080));
         EXPECT_EQ(model.view().activeVideoCaptureResolution(), Resolution(1920, 1080)) << c.orientation;
         EXPECT_EQ(model.view().videoSelectedResolution(), c.selected) << c.orientation;
         // A resolution that goes away leaves the selection alone.
-        model.setActiveVideoCaptureResolution(std::nullopt);
+        model.screenMirror().setActiveVideoCaptureResolution(std::nullopt);
         EXPECT_FALSE(model.view().activeVideoCaptureResolution().has_value());
         EXPECT_EQ(model.view().videoSelectedResolution(), c.selected) << c.orientation;
     }
@@ -675,23 +675,23 @@ TEST_F(RecordingViewModelTest, RecordingModelMirrorsItsSelectionsIntoItsViewMode
     view.updateAudioCaptureDevices({microphone()}, CaptureFramework::avFoundation);
     view.updateVideoCaptureDevices({camera()}, CaptureFramework::avFoundation);
 
-    model.setDidObserveAudioChannels(true);
+    model.screenMirror().setDidObserveAudioChannels(true);
     EXPECT_TRUE(view.didObserveAudioChannels());
-    model.setAudioCaptureDevice({CaptureFramework::avFoundation, QStringLiteral("mic"), false, {}});
-    model.setVideoCaptureDevice({CaptureFramework::avFoundation, QStringLiteral("cam"), false, {}});
+    model.screenMirror().setAudioCaptureDevice({CaptureFramework::avFoundation, QStringLiteral("mic"), false, {}});
+    model.screenMirror().setVideoCaptureDevice({CaptureFramework::avFoundation, QStringLiteral("cam"), false, {}});
     EXPECT_EQ(view.activeAudioCaptureDevice()->name, QStringLiteral("Microphone"));
     EXPECT_EQ(view.activeVideoCaptureDevice()->name, QStringLiteral("Camera"));
     // A new audio source has not had its channels looked at.
     EXPECT_FALSE(view.didObserveAudioChannels());
 
-    model.setActiveAudioCaptureDeviceSampleRate(SampleRate{48000});
-    model.setActiveAudioCaptureDeviceBitDepth(BitDepth{24, false});
+    model.screenMirror().setActiveAudioCaptureDeviceSampleRate(SampleRate{48000});
+    model.screenMirror().setActiveAudioCaptureDeviceBitDepth(BitDepth{24, false});
     EXPECT_EQ(view.audioSelectedSampleRate(), SampleRate{48000});
     EXPECT_EQ(view.audioSelectedBitDepth(), (BitDepth{24, false}));
 
     // From another thread, on the main thread.
     const AudioCaptureDevice mic{CaptureFramework::avFoundation, QStringLiteral("mic"), false, {}};
-    std::thread([&] { model.observeAudioChannelCount(2, mic); }).join();
+    std::thread([&] { model.screenMirror().observeAudioChannelCount(2, mic); }).join();
     ASSERT_TRUE(test::spinUntil([&] { return view.observedAudioChannelCount(mic) == 2; }, 2000ms));
 
     // The model's button, timer and preview are the view model's.

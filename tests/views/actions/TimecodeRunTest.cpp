@@ -75,7 +75,7 @@ TEST_F(TimecodeRunTest, AMIDITimecodeRunStartsAndStopsTheRecordingAtTheRangesEnd
     // A new show holds no actions source.
     ASSERT_TRUE(app.document().actionsConnections().empty());
     auto& recording = *app.coordinator.recordingModel();
-    ASSERT_TRUE(spinUntil([&] { return recording.snapshotImage().has_value(); }, 15s)) << "the camera shows no picture";
+    ASSERT_TRUE(spinUntil([&] { return recording.preview().snapshotImage().has_value(); }, 15s)) << "the camera shows no picture";
 
     SettingsHome* settings = test::openSettingsPage(*app.window, SettingsRootItem::actions);
     ASSERT_NE(settings, nullptr);

@@ -79,7 +79,10 @@ protected:
         model_ = coordinator_->recordingModel();
         model_->setStartupDelay(20ms);
         ASSERT_TRUE(test::spinUntil(
-            [&] { return model_->audioCaptureDevice().uniqueId == source && !model_->stateSnapshot().audioSwitching; },
+            [&] {
+                return model_->screenMirror().audioCaptureDevice().uniqueId == source &&
+                       !model_->stateSnapshot().audioSwitching;
+            },
             10s));
         // The operator's way there: the recording settings' capture page.
         scene_ = std::make_unique<SceneViewModel>(folder() / "navigation.json", nullptr);

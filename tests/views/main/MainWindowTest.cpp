@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
 TEST_F(MainWindowTest, APreviewWhoseSourceGoesQuietShowsTheSourceLostScreenUntilFramesReturn) {
     auto& document = *coordinator_->portableSettings();
     document.activateComposition(document.addComposition(Resolution(320, 180)), CompositionChangeReason::userSelection);
-    model().setPreviewSourceTimeout(600ms);
+    model().preview().setPreviewSourceTimeout(600ms);
     model().start();
     ASSERT_TRUE(test::spinUntil([&] { return model().status() == RecordingModel::Status::initialized; }));
     feed();

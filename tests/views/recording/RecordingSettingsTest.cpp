@@ -413,7 +413,8 @@ TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
     // From another source, so that the model switches to the first camera.
     select(VideoCaptureDevice{CaptureFramework::avFoundation, "none", false, {}});
     discoverCameras();
-    ASSERT_TRUE(test::spinUntil([&] { return model().videoCaptureDevice().uniqueId == "cam-a"; }, 3000ms))
+    ASSERT_TRUE(
+        test::spinUntil([&] { return model().screenMirror().videoCaptureDevice().uniqueId == "cam-a"; }, 3000ms))
         << testing::PrintToString(log);
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
     // What the device now reports, after the switch.

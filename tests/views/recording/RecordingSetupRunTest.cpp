@@ -228,7 +228,7 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
         << [&] {
                std::string texts = resolution.valueLabel()->text().toStdString() + " |";
                for (const auto& e : resolution.entries()) texts += " " + e.text.toStdString();
-               return texts + " | " + model.videoCaptureDevice().uniqueId.toStdString();
+               return texts + " | " + model.screenMirror().videoCaptureDevice().uniqueId.toStdString();
            }();
     const auto& entries = resolution.entries();
     const int hd = int(std::find_if(entries.begin(), entries.end(),
@@ -244,7 +244,7 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     // Channel 2 dragged by its handle in front of channel 1.
     SettingsRecordingAudioCapture& audio = *capture.audioSection();
     ASSERT_TRUE(spinUntil([&] { return model.audioPreview().channels().size() == 2; }, 15s))
-        << "recording from " << model.audioCaptureDevice().uniqueId.toStdString() << ", "
+        << "recording from " << model.screenMirror().audioCaptureDevice().uniqueId.toStdString() << ", "
         << (model.intake().audioInput() ? "sound arrives" : "no sound");
     AudioChannelEditor& editor = *audio.channelsSection()->editor();
     editor.redrawNow();

@@ -29,7 +29,7 @@ void wireEos(const std::shared_ptr<FamilyWiringContext>& context) {
     eos->takeCuePhoto = [context](const EosConnection::CuePhotoRequest& request) {
         // The recording model reports the outcome itself.
         if (auto* recording = context->recordingModel())
-            (void)recording->takeCuePhoto(request.fileName, request.tags, request.description);
+            (void)recording->snapshots().takeCuePhoto(request.fileName, request.tags, request.description);
     };
     network.provide(std::move(eos));
     // ---- End of Eos connections ----

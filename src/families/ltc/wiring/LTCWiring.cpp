@@ -20,7 +20,7 @@ namespace {
 
 class LTCServices final : public LTCConnectionServices,
                           public LTCAudioDeviceOptionsSink,
-                          public RecordingModel::TimecodeAudioDeviceFollower {
+                          public RecordingTimecodeTap::TimecodeAudioDeviceFollower {
 public:
     LTCServices(std::weak_ptr<FamilyWiringContext> context, TimecodeActionsProcessor::TimecodeSink timecode)
         : context_(std::move(context)), timecode_(std::move(timecode)) {}
@@ -37,7 +37,7 @@ public:
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override {
         auto* model = recording();
         if (!model) return std::nullopt;
-        return model->audioCaptureDevice();
+        return model->screenMirror().audioCaptureDevice();
     }
     std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
         return std::make_shared<brellow::CaptureSession>();
@@ -48,27 +48,28 @@ public:
         // Whichever comes first; a second call finds nothing left to start.
         QObject::connect(&model->view(), &RecordingViewModel::audioCaptureDevicesListChanged, &model->view(), changed,
                          Qt::SingleShotConnection);
-        QObject::connect(model, &RecordingModel::audioCaptureDeviceChanged, model, std::move(changed),
-                         Qt::SingleShotConnection);
+        QObject::connect(&model->screenMirror(), &RecordingScreenMirror::audioCaptureDeviceChanged, model,
+                         std::move(changed), Qt::SingleShotConnection);
         return true;
     }
     void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
                                   int channel) override {
-        if (auto* model = recording()) model->registerAudioTimecodeObserver({handler, device, channel});
+        if (auto* model = recording()) model->timecodeTap().registerAudioTimecodeObserver({handler, device, channel});
     }
     void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
                                              const AudioCaptureDevice& device, int channel) override {
-        if (auto* model = recording()) model->registerCaptureCardTimecodeObserver({handler, device, channel});
+        if (auto* model = recording())
+            model->timecodeTap().registerCaptureCardTimecodeObserver({handler, device, channel});
     }
     void removeTimecodeObservers(const QUuid& handlerId) override {
-        if (auto* model = recording()) model->removeAudioTimecodeObservers(handlerId);
+        if (auto* model = recording()) model->timecodeTap().removeAudioTimecodeObservers(handlerId);
     }
     void reportObservedAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) override {
         // From the handler queue: the recording model is the main thread's.
         postToMain([weak = context_, count, device] {
             const auto context = weak.lock();
             if (!context || !context->isCoordinatorAlive()) return;
-            if (auto* model = context->recordingModel()) model->observeAudioChannelCount(count, device);
+            if (auto* model = context->recordingModel()) model->screenMirror().observeAudioChannelCount(count, device);
         });
     }
     void forwardTimecode(const LinearTimecodeMessage& message) override {
@@ -86,10 +87,10 @@ public:
     }
 
     void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) override {
-        if (auto* model = recording()) model->changeTimecodeAudioDevice(device, connection);
+        if (auto* model = recording()) model->timecodeTap().changeTimecodeAudioDevice(device, connection);
     }
     void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) override {
-        if (auto* model = recording()) model->changeTimecodeAudioDeviceOptions(device, channelsPerFrame);
+        if (auto* model = recording()) model->timecodeTap().changeTimecodeAudioDeviceOptions(device, channelsPerFrame);
     }
 
     // The stored connections that read the device take its new options, in
@@ -115,7 +116,7 @@ private:
 void wireLTC(const std::shared_ptr<FamilyWiringContext>& context) {
     auto services = std::make_shared<LTCServices>(context, context->timecodeActionsProcessor().timecodeSink());
     LTCConnection::setAudioDeviceOptionsSink(services);
-    context->networkModel().provide<RecordingModel::TimecodeAudioDeviceFollower>(services);
+    context->networkModel().provide<RecordingTimecodeTap::TimecodeAudioDeviceFollower>(services);
     context->networkModel().provide<LTCConnectionServices>(std::move(services));
 }
 

@@ -71,7 +71,7 @@ protected:
 
         auto& recording = *coordinator.recordingModel();
         test::PacedCaptureSource source(recording, width, height, true);
-        ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+        ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
         coordinator.compositionModel()->start();
         network->applyConnectionSettings(input);
         ASSERT_TRUE(spinUntil([&] { return input->info().status() == ConnectionStatus::listening(); }, 5s));

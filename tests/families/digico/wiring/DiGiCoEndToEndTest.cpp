@@ -92,7 +92,7 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     handler->restart();
     ASSERT_TRUE(spinUntil([&] { return digico->info().status() == ConnectionStatus::connected(); }, 10s));

@@ -72,7 +72,7 @@ TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     // The camera's resolution picks the first composition of its size, which
     // may be one a show saved by an earlier test brought along.
     document->activateComposition(composition->id(), std::nullopt);

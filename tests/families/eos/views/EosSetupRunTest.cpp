@@ -173,7 +173,7 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
         // Cue photos on, with list 1's trigger as it comes: completed cues only.
         QTest::mouseClick(editor.cuePhotoRow()->toggle(), Qt::LeftButton);
         ASSERT_TRUE(eos->cuePhotoEnabled());
-        ASSERT_TRUE(spinUntil([&] { return app.coordinator.recordingModel()->snapshotImage().has_value(); }, 15s))
+        ASSERT_TRUE(spinUntil([&] { return app.coordinator.recordingModel()->preview().snapshotImage().has_value(); }, 15s))
             << "the camera shows no picture";
         ASSERT_TRUE(peer.sendCue(1, "7 Go", "Opening", "", 3000, 0));
         ASSERT_TRUE(spinUntil([&] { return hasPhoto(desktop, "7", Action::complete); }, 10s)) << photos(desktop).join('\n').toStdString();

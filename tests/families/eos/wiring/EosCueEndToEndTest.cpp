@@ -74,7 +74,7 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
 
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }));

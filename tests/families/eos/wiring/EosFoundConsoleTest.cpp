@@ -104,7 +104,7 @@ TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
     // Photos need frames to take them from.
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, 320, 180, false);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     eos->setCuePhotoEnabled(true);
     const auto trigger = eos->cuePhotoTrigger(1);
     ASSERT_TRUE(trigger);

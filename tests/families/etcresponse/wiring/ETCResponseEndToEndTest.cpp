@@ -89,7 +89,7 @@ TEST_F(ETCResponseEndToEndTest, AShowControlGoAndSMPTETimecodeFromTheGatewaysAre
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     midi.handler->start();
     smpte.handler->start();

@@ -79,7 +79,7 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
 
     coordinator.compositionModel()->start();
     handler->start();

@@ -84,10 +84,13 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     coordinator.setDeviceSettings(&settings);
     coordinator.start(false);
     auto* model = coordinator.recordingModel();
-    ASSERT_TRUE(test::spinUntil([&] { return model->audioCaptureDevice().framework == CaptureFramework::blackmagic &&
-                                             coordinator.networkModel()->isRunning(); },
-                                10s));
-    const AudioCaptureDevice recorded = model->audioCaptureDevice();
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return model->screenMirror().audioCaptureDevice().framework == CaptureFramework::blackmagic &&
+                   coordinator.networkModel()->isRunning();
+        },
+        10s));
+    const AudioCaptureDevice recorded = model->screenMirror().audioCaptureDevice();
 
     // The connection names the card without options; the card says what it delivers.
     auto onRecordingCard = ltcConnection(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), false, {}}, 2);
@@ -95,10 +98,10 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     auto refused = ltcConnection(chosen, 1);
     coordinator.portableSettings()->setConnections({EquatableConnection{onRecordingCard}, EquatableConnection{refused}});
     ASSERT_TRUE(test::spinUntil([&] { return onRecordingCard->info().status() == ConnectionStatus::listening(); }, 10s));
-    ASSERT_EQ(model->audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(model->audioTimecodeObservers().front().device, recorded);
-    EXPECT_EQ(model->audioTimecodeObservers().front().channel, 2);
-    EXPECT_EQ(model->audioCaptureDevice(), recorded);
+    ASSERT_EQ(model->timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().device, recorded);
+    EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().channel, 2);
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice(), recorded);
     EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{1}));
     EXPECT_EQ(settings.audioCaptureDevice(), recorded);
@@ -151,9 +154,12 @@ protected:
         coordinator->setDeviceSettings(&settings);
         coordinator->start(false);
         model = coordinator->recordingModel();
-        ASSERT_TRUE(test::spinUntil([&] { return model->audioCaptureDevice().framework == CaptureFramework::blackmagic &&
-                                                 coordinator->networkModel()->isRunning(); },
-                                    10s));
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return model->screenMirror().audioCaptureDevice().framework == CaptureFramework::blackmagic &&
+                       coordinator->networkModel()->isRunning();
+            },
+            10s));
         const AudioCaptureDevice onCard{CaptureFramework::blackmagic, QStringLiteral("42"), false, {}};
         edited = ltcConnection(onCard, 2);
         other = ltcConnection(onCard, 1);
@@ -161,7 +167,7 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return edited->info().status() == ConnectionStatus::listening() &&
                                                  other->info().status() == ConnectionStatus::listening(); },
                                     10s));
-        ASSERT_EQ(model->audioTimecodeObservers().size(), 2u);
+        ASSERT_EQ(model->timecodeTap().audioTimecodeObservers().size(), 2u);
     }
     void TearDown() override {
         if (coordinator) coordinator->stop(true);
@@ -198,31 +204,33 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherConnectionMovesTheRecordingsSoundAndPictur
     ASSERT_EQ(card->captureActiveVideoConnection(), std::optional<QString>(QStringLiteral("HDMI")));
     const AudioCaptureDevice applied{CaptureFramework::blackmagic, QStringLiteral("42"), true,
                                      {QStringLiteral("HDMI (Embedded)"), 2}};
-    EXPECT_EQ(model->audioCaptureDevice(), applied);
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice(), applied);
     EXPECT_EQ(settings.audioCaptureDevice(), applied);
     const VideoCaptureDevice picture{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("HDMI")}};
-    EXPECT_EQ(model->videoCaptureDevice(), picture);
+    EXPECT_EQ(model->screenMirror().videoCaptureDevice(), picture);
     EXPECT_EQ(settings.videoCaptureDevice(), picture);
     EXPECT_EQ(screenEntry(), std::optional(applied));
     EXPECT_EQ(other->audioCaptureDevice(), applied);
-    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, applied);
+    for (const auto& observer : model->timecodeTap().audioTimecodeObservers())
+        EXPECT_EQ(observer.device, applied);
     // The readers' channels are still those of the recording's sound.
     EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{0, 1}));
 }
 
 TEST_F(LTCDeckLinkOptionsTest, ARefusedConnectionReachesOnlyTheOtherReaders) {
-    const AudioCaptureDevice recorded = model->audioCaptureDevice();
-    const VideoCaptureDevice picture = model->videoCaptureDevice();
+    const AudioCaptureDevice recorded = model->screenMirror().audioCaptureDevice();
+    const VideoCaptureDevice picture = model->screenMirror().videoCaptureDevice();
     card->refuseAudioConnection = true;
     choose(QStringLiteral("AES/EBU"), 2);
     const AudioCaptureDevice requested{CaptureFramework::blackmagic, QStringLiteral("42"), true,
                                        {QStringLiteral("AES/EBU"), 2}};
     EXPECT_EQ(other->audioCaptureDevice(), requested);
-    for (const auto& observer : model->audioTimecodeObservers()) EXPECT_EQ(observer.device, requested);
-    EXPECT_EQ(model->audioCaptureDevice(), recorded);
+    for (const auto& observer : model->timecodeTap().audioTimecodeObservers())
+        EXPECT_EQ(observer.device, requested);
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice(), recorded);
     EXPECT_EQ(settings.audioCaptureDevice(), recorded);
-    EXPECT_EQ(model->videoCaptureDevice(), picture);
+    EXPECT_EQ(model->screenMirror().videoCaptureDevice(), picture);
     EXPECT_EQ(screenEntry(), std::optional(recorded));
 }
 
@@ -231,7 +239,7 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherChannelCountGoesToTheCardAndHoldsTheRecord
     const AudioCaptureDevice eight{CaptureFramework::blackmagic, QStringLiteral("42"), true,
                                    {QStringLiteral("SDI (Embedded)"), 8}};
     EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 8u);
-    EXPECT_EQ(model->audioCaptureDevice(), eight);
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice(), eight);
     EXPECT_EQ(settings.audioCaptureDevice(), eight);
     EXPECT_EQ(screenEntry(), std::optional(eight));
     EXPECT_EQ(other->audioCaptureDevice(), eight);
@@ -241,11 +249,11 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherChannelCountGoesToTheCardAndHoldsTheRecord
     // Asked for the recording's own device as it stands: its sound is held
     // back for a moment and its format looked at again.
     model->modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = true; });
-    model->changeTimecodeAudioDeviceOptions(model->audioCaptureDevice(), 2);
+    model->timecodeTap().changeTimecodeAudioDeviceOptions(model->screenMirror().audioCaptureDevice(), 2);
     EXPECT_TRUE(model->stateSnapshot().audioSwitching);
     EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
     EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 2u);
-    EXPECT_EQ(model->audioCaptureDevice().options.channelsPerFrame, 2);
+    EXPECT_EQ(model->screenMirror().audioCaptureDevice().options.channelsPerFrame, 2);
     EXPECT_TRUE(test::spinUntil([&] { return !model->stateSnapshot().audioSwitching; }, 5s))
         << "the recording's sound stays held back";
 }

@@ -104,7 +104,7 @@ void LTCRecordingTest::startShow(std::vector<double> timecode, bool observedByAc
     coordinator->start(false);
     ASSERT_TRUE(spinUntil(
         [&] {
-            return recording().audioCaptureDevice().uniqueId == microphone.uniqueId &&
+            return recording().screenMirror().audioCaptureDevice().uniqueId == microphone.uniqueId &&
                    !recording().stateSnapshot().audioSwitching && recording().intake().audioInput();
         },
         10s))

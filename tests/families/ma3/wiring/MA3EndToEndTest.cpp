@@ -78,7 +78,7 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     handler->restart();
     ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));
@@ -201,7 +201,7 @@ TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurn
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     handler->restart();
     ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));

@@ -56,7 +56,7 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
-    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     coordinator.compositionModel()->start();
     network->applyConnectionSettings(otp);
     ASSERT_TRUE(spinUntil([&] { return otp->info().status() == ConnectionStatus::listening(); }, 5s));

@@ -1,5 +1,7 @@
 // The registry of LTC handlers that read timecode from capture audio, and the
 // carrying of a shared device's options through it.
+#include "models/recording/RecordingTimecodeTap.h"
+
 #include "models/recording/RecordingModel.h"
 
 #include "models/capture/RecordingFrameworkModel.h"
@@ -28,19 +30,22 @@ bool isLTCHandler(const std::shared_ptr<ConnectionHandler>& handler) {
 QUuid handlerId(const std::shared_ptr<ConnectionHandler>& handler) { return handler ? handler->id() : QUuid(); }
 } // namespace
 
-bool operator==(const RecordingModel::AudioTimecodeObserver& a, const RecordingModel::AudioTimecodeObserver& b) {
+RecordingTimecodeTap::RecordingTimecodeTap(RecordingModel& model) : model_(model) {}
+
+bool operator==(const RecordingTimecodeTap::AudioTimecodeObserver& a,
+                const RecordingTimecodeTap::AudioTimecodeObserver& b) {
     return handlerId(a.handler) == handlerId(b.handler) && a.device == b.device && a.channel == b.channel;
 }
 
-void RecordingModel::setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers) {
-    if (observers == audioTimecodeObservers_) return;
-    audioTimecodeObservers_ = std::move(observers);
+void RecordingTimecodeTap::setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers) {
+    if (observers == observers_) return;
+    observers_ = std::move(observers);
     Q_EMIT audioTimecodeObserversChanged();
-    audioPreview_->setTimecodeChannels(timecodeChannelMap());
+    model_.audioPreview().setTimecodeChannels(timecodeChannelMap());
 }
 
-void RecordingModel::registerAudioTimecodeObserver(AudioTimecodeObserver observer) {
-    auto observers = audioTimecodeObservers_;
+void RecordingTimecodeTap::registerAudioTimecodeObserver(AudioTimecodeObserver observer) {
+    auto observers = observers_;
     const QUuid id = handlerId(observer.handler);
     const auto existing = std::find_if(observers.begin(), observers.end(),
                                        [&id](const AudioTimecodeObserver& o) { return handlerId(o.handler) == id; });
@@ -52,38 +57,41 @@ void RecordingModel::registerAudioTimecodeObserver(AudioTimecodeObserver observe
     setAudioTimecodeObservers(std::move(observers));
 }
 
-void RecordingModel::removeAudioTimecodeObservers(const QUuid& id) {
-    auto observers = audioTimecodeObservers_;
+void RecordingTimecodeTap::removeAudioTimecodeObservers(const QUuid& id) {
+    auto observers = observers_;
     observers.erase(std::remove_if(observers.begin(), observers.end(),
                                    [&id](const AudioTimecodeObserver& o) { return handlerId(o.handler) == id; }),
                     observers.end());
     setAudioTimecodeObservers(std::move(observers));
 }
 
-void RecordingModel::registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer) {
+void RecordingTimecodeTap::registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer) {
     const AudioCaptureDevice card = observer.device;
-    if (sameDevice(audioCaptureDevice_, card)) setAudioCaptureDevice(card);
-    view_->setActiveAudioCaptureDevice(card);
-    if (deviceSettings_ && sameDevice(audioCaptureDevice_, card) && !sameDevice(deviceSettings_->audioCaptureDevice(), card))
-        deviceSettings_->setAudioCaptureDevice(card);
+    if (sameDevice(model_.screenMirror().audioCaptureDevice(), card)) model_.screenMirror().setAudioCaptureDevice(card);
+    model_.view().setActiveAudioCaptureDevice(card);
+    DeviceSettings* settings = model_.deviceSettings();
+    if (settings && sameDevice(model_.screenMirror().audioCaptureDevice(), card) &&
+        !sameDevice(settings->audioCaptureDevice(), card))
+        settings->setAudioCaptureDevice(card);
     registerAudioTimecodeObserver(std::move(observer));
     updateAudioTimecodeObservers(card);
-    audioPreview_->setTimecodeChannels(timecodeChannelMap());
+    model_.audioPreview().setTimecodeChannels(timecodeChannelMap());
 }
 
-AudioPreview::TimecodeMap RecordingModel::timecodeChannelMap() const {
+AudioPreview::TimecodeMap RecordingTimecodeTap::timecodeChannelMap() const {
     std::set<std::int64_t> channels;
-    for (const auto& observer : audioTimecodeObservers_) {
+    for (const auto& observer : observers_) {
         // Equal devices: the options in force must match the recording's too.
-        if (!(observer.device == audioCaptureDevice_) || !isLTCHandler(observer.handler)) continue;
+        if (!(observer.device == model_.screenMirror().audioCaptureDevice()) || !isLTCHandler(observer.handler))
+            continue;
         // Channels count from 1; anything below names no channel.
         if (observer.channel >= 1) channels.insert(observer.channel - 1);
     }
     return {{AudioPreview::TimecodeFormat::ltc, std::move(channels)}};
 }
 
-void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& device) {
-    auto observers = audioTimecodeObservers_;
+void RecordingTimecodeTap::updateAudioTimecodeObservers(const AudioCaptureDevice& device) {
+    auto observers = observers_;
     for (auto& observer : observers) {
         if (!sameDevice(observer.device, device)) continue;
         observer.device.uniqueId = device.uniqueId;
@@ -91,7 +99,7 @@ void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& devi
         observer.device.options = device.options;
     }
     setAudioTimecodeObservers(std::move(observers));
-    if (const auto follower = timecodeAudioDeviceFollower_.lock()) follower->followTimecodeAudioDevice(device);
+    if (const auto follower = follower_.lock()) follower->followTimecodeAudioDevice(device);
 }
 
 namespace {
@@ -102,15 +110,16 @@ AudioCaptureDevice withOptions(const AudioCaptureDevice& device, const AudioConn
 
 // The recording's audio device and the stored choice take the card's new
 // audio options when the card is also the recording's sound.
-void RecordingModel::adoptTimecodeCardAudio(const AudioCaptureDevice& device) {
-    storeAudioCaptureDevice(device);
-    if (deviceSettings_ && !(deviceSettings_->audioCaptureDevice() == device)) deviceSettings_->setAudioCaptureDevice(device);
+void RecordingTimecodeTap::adoptTimecodeCardAudio(const AudioCaptureDevice& device) {
+    model_.storeAudioCaptureDevice(device);
+    DeviceSettings* settings = model_.deviceSettings();
+    if (settings && !(settings->audioCaptureDevice() == device)) settings->setAudioCaptureDevice(device);
 }
 
 // Only a framework that changes audio connections and timecode channels on
 // the card carries these changes; for the others they end here.
-void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) {
-    RecordingFrameworkModel* model = frameworkModel(device.framework);
+void RecordingTimecodeTap::changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) {
+    RecordingFrameworkModel* model = model_.frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
     if (!timecode || !capability<RecordingFrameworkConnection>(model)) return;
     const auto found = model->discoveredAudioDevice(device);
@@ -123,28 +132,29 @@ void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice& device,
     }
     const auto& update = std::get<CaptureTimecodeConnectionUpdate>(result);
     const AudioCaptureDevice applied = withOptions(device, update.timecode);
-    view_->setActiveAudioCaptureDevice(applied);
+    model_.view().setActiveAudioCaptureDevice(applied);
     if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
     if (update.videoConnection) {
-        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
-                                       {*update.videoConnection}};
-        storeVideoCaptureDevice(video);
-        if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
+        const VideoCaptureDevice& current = model_.screenMirror().videoCaptureDevice();
+        const VideoCaptureDevice video{current.framework, current.uniqueId, true, {*update.videoConnection}};
+        model_.storeVideoCaptureDevice(video);
+        DeviceSettings* settings = model_.deviceSettings();
+        if (settings && settings->videoCaptureDevice() != video) settings->setVideoCaptureDevice(video);
     }
     updateAudioTimecodeObservers(applied);
 }
 
-void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) {
-    RecordingFrameworkModel* model = frameworkModel(device.framework);
+void RecordingTimecodeTap::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) {
+    RecordingFrameworkModel* model = model_.frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
     if (!timecode || !capability<RecordingFrameworkChannels>(model)) return;
     const auto found = model->discoveredAudioDevice(device);
     if (!found) return;
     // The recording's own sound changes format too: held back, and looked at again.
-    const bool switching = device == audioCaptureDevice_;
+    const bool switching = device == model_.screenMirror().audioCaptureDevice();
     if (switching) {
-        beginAudioSwitching();
-        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+        model_.beginAudioSwitching();
+        model_.modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     }
     const auto result = timecode->updateTimecodeAudioChannels(*found, channelsPerFrame);
     if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) {
@@ -152,11 +162,11 @@ void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& 
     } else {
         const auto& update = std::get<CaptureTimecodeChannelsUpdate>(result);
         const AudioCaptureDevice applied = withOptions(device, update.timecode);
-        view_->setActiveAudioCaptureDevice(applied);
+        model_.view().setActiveAudioCaptureDevice(applied);
         if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
         updateAudioTimecodeObservers(applied);
     }
-    if (switching) QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });
+    if (switching) QTimer::singleShot(model_.audioSwitchHold_, this, [this] { model_.endAudioSwitching(); });
 }
 
 } // namespace kestrin

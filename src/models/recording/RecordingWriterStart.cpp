@@ -1,6 +1,8 @@
 // The start of a recording's movie writer: what the file is encoded with,
 // the checks that refuse a start before anything is created, and the fixed
 // order in which the application enters the recording state.
+#include "models/recording/RecordingWriterStart.h"
+
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingAudioSteps.h"
 
@@ -23,8 +25,8 @@ namespace {
 
 // The nominal rate nearest a measured one: the broadcast rates as fractions.
 std::pair<int, int> nominalRate(double measured) {
-    static const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1},    {25, 1},      {30000, 1001}, {30, 1},
-                                                {50, 1},       {60000, 1001}, {60, 1},   {120, 1}};
+    static const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
+                                                {50, 1},       {60000, 1001}, {60, 1}, {120, 1}};
     std::pair<int, int> best{30, 1};
     double distance = 1e9;
     for (const auto& rate : rates) {
@@ -48,9 +50,11 @@ int pcmBits(const BitDepth& depth) {
 
 } // namespace
 
-std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec codec,
-                                                           const std::optional<VideoDimensions>& dimensions,
-                                                           RecordingQuality quality, double framesPerSecond) {
+RecordingWriterStart::RecordingWriterStart(RecordingModel& model) : model_(model) {}
+
+std::optional<std::int64_t> RecordingWriterStart::averageBitRate(RecordingVideoCodec codec,
+                                                                 const std::optional<VideoDimensions>& dimensions,
+                                                                 RecordingQuality quality, double framesPerSecond) {
     // The rate per pixel as the reference rate over the reference picture,
     // kept as a fraction so that the reference sizes give their rates exactly.
     std::int64_t smallRate = 0;
@@ -78,33 +82,33 @@ std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec c
     return static_cast<std::int64_t>(static_cast<double>(base) * bitRateFactor(quality) * rateFactor);
 }
 
-bool RecordingModel::recordsAudio() const {
+bool RecordingWriterStart::recordsAudio() const {
     const auto sources = startSources_.lock();
     if (!sources) return true;
     if (!sources->sourceHasAudioDevice()) return false;
     return recordsAudioFor(sources->currentAudioChannelSettings());
 }
 
-RecordingAudioCodec RecordingModel::recordingAudioCodec() const {
+RecordingAudioCodec RecordingWriterStart::recordingAudioCodec() const {
     // The model's copy of the document's settings stands for the coordinator's.
-    return recording_.audioCodec;
+    return model_.recordingSettings().audioCodec;
 }
 
-std::optional<bool> RecordingModel::audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
-                                                                       RecordingAudioCodec codec) const {
+std::optional<bool> RecordingWriterStart::audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
+                                                                             RecordingAudioCodec codec) const {
     const auto sources = startSources_.lock();
     if (!sources) return std::nullopt;
     return kestrin::audioCodecSupportsDeviceSampleRate(device, codec, sources->audioCaptureDevicesList(),
                                                        sources->activeAudioCaptureDeviceSampleRate());
 }
 
-std::optional<PreRecordCheckError> RecordingModel::runPreRecordChecks() const {
+std::optional<PreRecordCheckError> RecordingWriterStart::runPreRecordChecks() const {
     PreRecordCheckInputs inputs;
     const auto sources = startSources_.lock();
     inputs.recordsAudio = recordsAudio();
     inputs.audioCodec = recordingAudioCodec();
     inputs.hasCoordinator = sources != nullptr;
-    inputs.stopWhenLowBattery = recording_.stopWhenLowBattery;
+    inputs.stopWhenLowBattery = model_.recordingSettings().stopWhenLowBattery;
     if (sources) {
         // Each copied under its own lock by the source; never both held.
         inputs.audioRendering = sources->audioRendering();
@@ -119,24 +123,25 @@ std::optional<PreRecordCheckError> RecordingModel::runPreRecordChecks() const {
     return evaluatePreRecordChecks(inputs);
 }
 
-std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSource source) {
+std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordActionSource source) {
     MovieWriterSettings settings;
-    settings.videoCodec = recording_.videoCodec;
-    settings.quality = recording_.quality;
-    settings.pixelFormat = intake_->outputPixelFormat();
+    settings.videoCodec = model_.recordingSettings().videoCodec;
+    settings.quality = model_.recordingSettings().quality;
+    settings.pixelFormat = model_.intake().outputPixelFormat();
     std::optional<VideoDimensions> dimensions;
-    if (const auto size = intake_->frameSize()) dimensions = VideoDimensions{size->first, size->second};
+    if (const auto size = model_.intake().frameSize()) dimensions = VideoDimensions{size->first, size->second};
     // Without a known picture size the file is laid out for 1280 x 720 at the encoder's own rate.
     settings.width = dimensions ? dimensions->width : 1280;
     settings.height = dimensions ? dimensions->height : 720;
 
     std::pair<int, int> rate{30, 1};
-    if (activeFrameRate_ && activeFrameRate_->first > 0 && activeFrameRate_->second > 0) {
-        rate = *activeFrameRate_;
-    } else if (const auto measured = frameAnalyzer_->pendingRate(); measured && std::isfinite(*measured) && *measured > 0) {
+    if (model_.activeFrameRate_ && model_.activeFrameRate_->first > 0 && model_.activeFrameRate_->second > 0) {
+        rate = *model_.activeFrameRate_;
+    } else if (const auto measured = model_.frameAnalyzer().pendingRate();
+               measured && std::isfinite(*measured) && *measured > 0) {
         rate = nominalRate(*measured);
-    } else if (frameAnalyzer_->framesPerSecond() > 0) {
-        rate = nominalRate(frameAnalyzer_->framesPerSecond());
+    } else if (model_.frameAnalyzer().framesPerSecond() > 0) {
+        rate = nominalRate(model_.frameAnalyzer().framesPerSecond());
     }
     settings.frameRateNumerator = rate.first;
     settings.frameRateDenominator = rate.second;
@@ -155,7 +160,7 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
 
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.
-    const auto audio = intake_->audioInput();
+    const auto audio = model_.intake().audioInput();
     if (!audio || audio->channels == 0 || !(audio->sampleRate > 0)) {
         // No sound has arrived yet (a start right after the devices came
         // up): the file takes the format of the first buffer.
@@ -165,16 +170,16 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
         a.codec = recordingAudioCodec();
         a.pcmBits = bitDepth ? pcmBits(*bitDepth) : 0;
         a.formatFromFirstBuffer = true;
-        settings.assignAudioChannelLayout = recording_.assignAudioChannelLayout;
+        settings.assignAudioChannelLayout = model_.recordingSettings().assignAudioChannelLayout;
         settings.audio = a;
         std::optional<std::string> depthLabel;
         if (a.codec == RecordingAudioCodec::linearPCM && bitDepth) depthLabel = bitDepth->label().toStdString();
         Log::audioRecordingConfigured(a.codec == RecordingAudioCodec::linearPCM ? "Linear PCM" : "AAC", depthLabel,
-                                      recording_.assignAudioChannelLayout);
+                                      model_.recordingSettings().assignAudioChannelLayout);
         return settings;
     }
     // The track holds the channels the channel settings record.
-    const std::int64_t recordedChannels = audioSteps_->recordedChannelCount(audio->channels);
+    const std::int64_t recordedChannels = model_.audioSteps().recordedChannelCount(audio->channels);
     if (recordedChannels <= 0) return settings;
     const RecordingAudioCodec codec = recordingAudioCodec();
     if (codec == RecordingAudioCodec::aac && recordedChannels > 8) {
@@ -183,7 +188,7 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
         event.kind = RecordingEvent::Kind::audioNotRecorded;
         event.detail = QStringLiteral("AAC takes at most 8 channels");
         event.source = source;
-        reportRecordingEvent(event);
+        model_.reportRecordingEvent(event);
         return settings;
     }
     std::optional<BitDepth> bitDepth;
@@ -194,23 +199,23 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     a.channels = static_cast<int>(recordedChannels);
     a.pcmBits = pcmBits(bitDepth.value_or(BitDepth{audio->bitsPerChannel, audio->isFloat}));
     // The mapped channels carry no layout of their own: the repair names them.
-    settings.assignAudioChannelLayout = recording_.assignAudioChannelLayout;
+    settings.assignAudioChannelLayout = model_.recordingSettings().assignAudioChannelLayout;
     settings.audio = a;
     std::optional<std::string> depthLabel;
     if (codec == RecordingAudioCodec::linearPCM && bitDepth) depthLabel = bitDepth->label().toStdString();
     Log::audioRecordingConfigured(codec == RecordingAudioCodec::linearPCM ? "Linear PCM" : "AAC", depthLabel,
-                                  recording_.assignAudioChannelLayout);
+                                  model_.recordingSettings().assignAudioChannelLayout);
     return settings;
 }
 
-void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source) {
+void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source) {
     auto failStart = [this, source](const QString& error) {
         RecordingEvent event;
         event.kind = RecordingEvent::Kind::recordingStartFailed;
         event.error = error;
         event.source = source;
-        reportRecordingEvent(event);
-        setRecordButtonState(RecordButtonState::stopped);
+        model_.reportRecordingEvent(event);
+        model_.setRecordButtonState(RecordButtonState::stopped);
     };
     auto settings = writerSettings(source);
     if (!settings) {
@@ -219,7 +224,7 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     }
     settings->orientation = orientation;
     // The same text that names the file, taken again now.
-    settings->description = recording_.fileName(QDateTime::currentDateTime(), false);
+    settings->description = model_.recordingSettings().fileName(QDateTime::currentDateTime(), false);
 
     // Created exclusively: an existing file is never replaced; a taken name
     // gets " 2", " 3" … so that two starts within one second keep both.
@@ -232,16 +237,16 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     const QString path = file->path;
     auto writer = MovieWriter::make(*file, *settings);
     std::weak_ptr<MovieWriter> weakWriter = writer;
-    QPointer<RecordingModel> guard(this);
+    QPointer<RecordingModel> guard(&model_);
     // Handed to the capture side first: the frames that come while the
     // encoders open wait in the writer's queue rather than being lost.
-    intake_->installMovieWriter(writer);
+    model_.intake().installMovieWriter(writer);
     const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
         const auto locked = weakWriter.lock();
         if (guard && locked) guard->handleWriterFailure(error, locked);
     });
     if (failed) {
-        intake_->clearMovieWriter();
+        model_.intake().clearMovieWriter();
         writer.reset();
         // The file holds no frame yet: only the file this start created goes.
         QFile::remove(path);
@@ -252,15 +257,15 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     // The recording state, in its fixed order. The coordinator follows the
     // state record: it holds the display awake and counts the recording
     // among its running services.
-    modifyState([](RecordingModelState& state) { state.recording = true; });
-    view_->setRecording(true);
+    model_.modifyState([](RecordingModelState& state) { state.recording = true; });
+    model_.view().setRecording(true);
     if (recordingStatusOutput_) recordingStatusOutput_(true);
     // The line about unavailable channels is written once per recording.
-    didLogUnavailableAudioChannels_ = false;
-    movieWriter_ = writer;
-    intakeDropsAtStart_ = intake_->droppedFrames();
-    reportedDropsThisRecording_ = false;
-    startHeartbeat();
+    model_.didLogUnavailableAudioChannels_ = false;
+    model_.movieWriter_ = writer;
+    model_.intakeDropsAtStart_ = model_.intake().droppedFrames();
+    model_.reportedDropsThisRecording_ = false;
+    model_.startHeartbeat();
     RecordingEvent event;
     event.kind = RecordingEvent::Kind::recordingStarted;
     event.source = source;
@@ -269,14 +274,14 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     const auto composition = sources ? sources->activeCompositionName() : std::nullopt;
     event.context.composition = composition ? *composition : QStringLiteral("none");
     event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
-                                                                settings->frameRateDenominator);
-    const auto& videoDevice = view_->activeVideoCaptureDevice();
-    const auto& audioDevice = view_->activeAudioCaptureDevice();
+                                                               settings->frameRateDenominator);
+    const auto& videoDevice = model_.view().activeVideoCaptureDevice();
+    const auto& audioDevice = model_.view().activeAudioCaptureDevice();
     event.context.videoDevice = videoDevice ? videoDevice->name : QStringLiteral("unknown");
     event.context.audioDevice = audioDevice ? audioDevice->name : QStringLiteral("unknown");
-    reportRecordingEvent(event);
-    if (recording_.dimDisplay) view_->setDisplayDimmed(true);
-    setRecordButtonState(RecordButtonState::started);
+    model_.reportRecordingEvent(event);
+    if (model_.recordingSettings().dimDisplay) model_.view().setDisplayDimmed(true);
+    model_.setRecordButtonState(RecordButtonState::started);
 }
 
 } // namespace kestrin

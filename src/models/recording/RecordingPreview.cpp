@@ -1,3 +1,5 @@
+#include "models/recording/RecordingPreview.h"
+
 #include "foundation/QueueLabels.h"
 #include "models/recording/RecordingModel.h"
 
@@ -66,29 +68,31 @@ private:
 
 } // namespace
 
-void RecordingModel::markPreviewSourceLost() {
-    auto& preview = view_->cameraPreview();
+RecordingPreview::RecordingPreview(RecordingModel& model) : model_(model) {}
+
+void RecordingPreview::markPreviewSourceLost() {
+    auto& preview = model_.view().cameraPreview();
     // Frames of the source that went, still on their way, do not bring the picture back.
-    previewBaseline_->store(intake_->lastFrameArrival());
+    previewBaseline_->store(model_.intake().lastFrameArrival());
     preview.updateStatus(CameraPreview::Status::sourceLost);
     // The snapshot image is the preview's picture: both go.
     snapshotFrame_.reset();
     preview.updateImage(std::nullopt);
 }
 
-void RecordingModel::clearPreviewImages() {
+void RecordingPreview::clearPreviewImages() {
     snapshotFrame_.reset();
-    view_->cameraPreview().updateImage(std::nullopt);
+    model_.view().cameraPreview().updateImage(std::nullopt);
 }
 
-void RecordingModel::startPreview() {
-    previewBaseline_->store(intake_->lastFrameArrival());
-    view_->cameraPreview().updateStatus(CameraPreview::Status::started);
-    if (!running_ || previewWatch_) return;
+void RecordingPreview::startPreview() {
+    previewBaseline_->store(model_.intake().lastFrameArrival());
+    model_.view().cameraPreview().updateStatus(CameraPreview::Status::started);
+    if (!model_.isRunning() || previewWatch_) return;
     // The watch runs beside the recording heartbeat on its queue, while
     // capture runs; it only reads the intake's arrival time.
-    std::weak_ptr<RecordingIntake> intake = intake_;
-    std::weak_ptr<int> alive = alive_;
+    std::weak_ptr<RecordingIntake> intake = model_.intake_;
+    std::weak_ptr<int> alive = model_.alive_;
     auto baseline = previewBaseline_;
     // Heartbeat queue only: the arrival already reported as the last one.
     auto reported = std::make_shared<std::int64_t>(0);
@@ -115,33 +119,33 @@ void RecordingModel::startPreview() {
     previewWatch_ = std::move(watch);
 }
 
-void RecordingModel::stopPreviewWatch() {
+void RecordingPreview::stopPreviewWatch() {
     if (previewWatch_) previewWatch_->cancel();
     previewWatch_.reset();
 }
 
-void RecordingModel::previewSourceStalled(std::int64_t arrival) {
-    if (view_->cameraPreview().status() != CameraPreview::Status::started) return;
+void RecordingPreview::previewSourceStalled(std::int64_t arrival) {
+    if (model_.view().cameraPreview().status() != CameraPreview::Status::started) return;
     // A frame came while the report was on its way.
-    if (intake_->lastFrameArrival() != arrival) return;
+    if (model_.intake().lastFrameArrival() != arrival) return;
     Log::recordingInfo(fmt::format("The video source delivered no frame for {} ms", previewSourceTimeout_.count()));
     markPreviewSourceLost();
 }
 
-void RecordingModel::showCompositedFrame(QImage image, PixelBufferRef frame) {
-    if (cameraValuesDue_->exchange(0) != 0) refreshCameraValues();
-    auto& preview = view_->cameraPreview();
+void RecordingPreview::showCompositedFrame(QImage image, PixelBufferRef frame) {
+    if (model_.cameraValuesDue_->exchange(0) != 0) model_.refreshCameraValues();
+    auto& preview = model_.view().cameraPreview();
     if (preview.status() == CameraPreview::Status::sourceLost) {
         // Only a source delivering again brings the picture back, not a frame from before the loss.
-        if (intake_->lastFrameArrival() <= previewBaseline_->load()) return;
+        if (model_.intake().lastFrameArrival() <= previewBaseline_->load()) return;
         preview.updateStatus(CameraPreview::Status::started);
     }
     snapshotFrame_ = std::move(frame);
     preview.updateImage(std::move(image));
 }
 
-std::optional<QImage> RecordingModel::snapshotImage() const {
-    if (!previewImage() || !snapshotFrame_) return std::nullopt;
+std::optional<QImage> RecordingPreview::snapshotImage() const {
+    if (!model_.previewImage() || !snapshotFrame_) return std::nullopt;
     // The rendered frame itself, not the preview's smaller copy.
     QImage image = kestrin::previewImage(snapshotFrame_, std::nullopt);
     if (image.isNull()) return std::nullopt;

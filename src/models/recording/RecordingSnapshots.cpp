@@ -1,3 +1,5 @@
+#include "models/recording/RecordingSnapshots.h"
+
 #include "models/recording/RecordingModel.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingViewModel.h"
@@ -90,11 +92,13 @@ std::optional<QString> saveStill(const QImage& image, const QString& folder, con
 
 } // namespace
 
-void RecordingModel::setCameraPreview(CameraPreview* preview) { cameraPreview_ = preview; }
+RecordingSnapshots::RecordingSnapshots(RecordingModel& model) : model_(model) {}
 
-std::optional<QString> RecordingModel::stillFolder(bool cuePhoto) const {
-    if (deviceSettings_) {
-        const auto archive = cuePhoto ? deviceSettings_->cueSnapshotArchive() : deviceSettings_->snapshotArchive();
+void RecordingSnapshots::setCameraPreview(CameraPreview* preview) { cameraPreview_ = preview; }
+
+std::optional<QString> RecordingSnapshots::stillFolder(bool cuePhoto) const {
+    if (const DeviceSettings* settings = model_.deviceSettings()) {
+        const auto archive = cuePhoto ? settings->cueSnapshotArchive() : settings->snapshotArchive();
         std::optional<std::string> missing;
         if (archive.directory && archive.directory->isLocalFile()) {
             const QString path = archive.directory->toLocalFile();
@@ -110,12 +114,13 @@ std::optional<QString> RecordingModel::stillFolder(bool cuePhoto) const {
     return desktopFolder();
 }
 
-bool RecordingModel::torchInUse() const {
+bool RecordingSnapshots::torchInUse() const {
     // Only the camera framework has a torch; network and card sources do not.
-    return deviceSettings_ && deviceSettings_->videoCaptureDevice().framework == CaptureFramework::avFoundation;
+    const DeviceSettings* settings = model_.deviceSettings();
+    return settings && settings->videoCaptureDevice().framework == CaptureFramework::avFoundation;
 }
 
-std::optional<RecordingError> RecordingModel::takeSnapshot() {
+std::optional<RecordingError> RecordingSnapshots::takeSnapshot() {
     // Each still is encoded on the main thread, so a burst of commands must
     // not become a burst of encodes.
     const auto now = std::chrono::steady_clock::now();
@@ -132,7 +137,7 @@ std::optional<RecordingError> RecordingModel::takeSnapshot() {
     return refused;
 }
 
-std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
+std::optional<RecordingError> RecordingSnapshots::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
                                                            const QString& cueDescription) {
     // Only a camera with a torch makes a cue photo wait for the flash.
     return takeStill(true, [this, fileName, tags, cueDescription](const QImage& image) {
@@ -140,63 +145,64 @@ std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileNa
     });
 }
 
-std::optional<RecordingError> RecordingModel::takeStill(bool flashNeedsTorch, const StillSave& save) {
+std::optional<RecordingError> RecordingSnapshots::takeStill(bool flashNeedsTorch, const StillSave& save) {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    const auto image = previewStarted ? snapshotImage() : std::nullopt;
+    const auto image = previewStarted ? model_.preview().snapshotImage() : std::nullopt;
     if (!image) {
-        reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
+        model_.reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
         return RecordingError::noFrames;
     }
-    const bool recording = stateSnapshot().recording;
-    const bool flash = deviceSettings_ && deviceSettings_->enableFlash() && (!flashNeedsTorch || torchInUse());
+    const bool recording = model_.stateSnapshot().recording;
+    const DeviceSettings* settings = model_.deviceSettings();
+    const bool flash = settings && settings->enableFlash() && (!flashNeedsTorch || torchInUse());
     if (recording || !flash) return save(*image);
     // The flash fires first; the still shows the frame of that moment, and
     // a failure of that later save is only reported.
     QTimer::singleShot(stillFlashDelay_, this, [this, save] {
-        if (const auto later = snapshotImage()) save(*later);
+        if (const auto later = model_.preview().snapshotImage()) save(*later);
     });
     return std::nullopt;
 }
 
-std::optional<RecordingError> RecordingModel::saveSnapshot(const QImage& image) {
+std::optional<RecordingError> RecordingSnapshots::saveSnapshot(const QImage& image) {
     const auto folder = stillFolder(false);
     const QDateTime date = QDateTime::currentDateTime();
     if (!folder) {
-        reportRecordingEvent(stillEvent(RecordingEvent::Kind::snapshotNoLocation));
+        model_.reportRecordingEvent(stillEvent(RecordingEvent::Kind::snapshotNoLocation));
         return RecordingError::snapshotNoURL;
     }
-    const QString name = recording_.fileName(date, true);
+    const QString name = model_.recordingSettings().fileName(date, true);
     if (const auto error = saveStill(image, *folder, name, StillDescription{name, date, std::nullopt})) {
         RecordingEvent failed = stillEvent(RecordingEvent::Kind::snapshotSaveFailed);
         failed.error = *error;
-        reportRecordingEvent(failed);
+        model_.reportRecordingEvent(failed);
     } else {
         Log::recordingInfo("Successfully saved the snapshot");
-        view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_SNAPSHOT_SAVED"));
+        model_.view().showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_SNAPSHOT_SAVED"));
         Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED"));
     }
     if (snapshotFlash_) snapshotFlash_();
     return std::nullopt;
 }
 
-std::optional<RecordingError> RecordingModel::saveCuePhoto(const QImage& image, const QString& fileName,
+std::optional<RecordingError> RecordingSnapshots::saveCuePhoto(const QImage& image, const QString& fileName,
                                                            const CuePhotoTags& tags, const QString& cueDescription) {
     const auto folder = stillFolder(true);
     if (!folder) {
-        reportRecordingEvent(stillEvent(RecordingEvent::Kind::cuePhotoNoLocation));
+        model_.reportRecordingEvent(stillEvent(RecordingEvent::Kind::cuePhotoNoLocation));
         return RecordingError::snapshotNoURL;
     }
     QString name = safeStillName(fileName);
     // A name that is nothing once cleaned becomes the recording name of the cue's moment.
-    if (name.isEmpty()) name = recording_.fileName(tags.captureTime, true);
+    if (name.isEmpty()) name = model_.recordingSettings().fileName(tags.captureTime, true);
     if (const auto error = saveStill(image, *folder, name, StillDescription{name, tags.captureTime, tags})) {
         RecordingEvent failed = stillEvent(RecordingEvent::Kind::cuePhotoSaveFailed);
         failed.detail = cueDescription;
         failed.error = *error;
-        reportRecordingEvent(failed);
+        model_.reportRecordingEvent(failed);
     } else {
         Log::cueSnapshotSaved(cueDescription.toStdString());
-        view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_CUE_PHOTO_SAVED"));
+        model_.view().showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_CUE_PHOTO_SAVED"));
         Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED"));
     }
     return std::nullopt;
