@@ -368,15 +368,6 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
                               // The engine's sound: the same tone, paced, at its rate and channels.
                               ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
                               "arealtime[sound]";
-<<<<<<< ours
-=======
-    const int key = scenario.rate;
-    // The recording's own: the bit rate the engine gives the writer for this
-    // picture and rate at the default quality, and the writer's x264 options.
-    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
-                                                              VideoDimensions{scenario.width, scenario.height},
-                                                              Recording{}.quality, scenario.rate);
->>>>>>> theirs
     const MovieWriterSettings writer;
     double cpu = 0;
     long peak = 0;
