@@ -10,6 +10,8 @@
 #include "models/device/PermissionsModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingScreenMirror.h"
+#include "models/recording/RecordingTimecodeTap.h"
 #include "models/settings/PortableSettings.h"
 
 #include "foundation/SupportRoot.h"
@@ -66,7 +68,7 @@ protected:
         coordinator->setDeviceSettings(&settings);
         coordinator->start(false);
         EXPECT_TRUE(test::spinUntil([&] {
-            return coordinator->recordingModel()->audioCaptureDevice() == cardAsRecorded &&
+            return coordinator->recordingModel()->screenMirror().audioCaptureDevice() == cardAsRecorded &&
                    coordinator->networkModel()->isRunning();
         }, 10s));
         return coordinator;
@@ -129,8 +131,8 @@ TEST_F(LTCCardOptionsShowTest, TheCardsOptionsAreAChangeOfTheShowAndOnceSavedRea
     EXPECT_EQ(read->audioCaptureDevice(), cardAsRecorded);
     ASSERT_TRUE(test::spinUntil([&] { return read->info().status() == ConnectionStatus::listening(); }, 10s))
         << plainText(read->info().status());
-    ASSERT_EQ(second->recordingModel()->audioTimecodeObservers().size(), 1u);
-    EXPECT_EQ(second->recordingModel()->audioTimecodeObservers().front().device, cardAsRecorded);
+    ASSERT_EQ(second->recordingModel()->timecodeTap().audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(second->recordingModel()->timecodeTap().audioTimecodeObservers().front().device, cardAsRecorded);
     test::spinFor(1s);
     EXPECT_FALSE(settings.needsSave()) << "reading the show on the same card changed it";
     EXPECT_EQ(read->audioCaptureDevice(), cardAsRecorded);
