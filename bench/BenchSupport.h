@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <pthread.h>
@@ -32,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,6 +44,19 @@
 extern char** environ;
 
 namespace kestrin::bench {
+
+// A home of the run's own, gone with the returned folder: the settings, the
+// support folder and a Desktop in a temporary folder, and Qt drawing
+// offscreen. Before the application object is made.
+inline std::unique_ptr<QTemporaryDir> privateHome() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto home = std::make_unique<QTemporaryDir>();
+    QDir(home->path()).mkpath(QStringLiteral("Desktop"));
+    qputenv("HOME", home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toUtf8());
+    qputenv("KESTRIN_SUPPORT_DIRECTORY", (home->path() + QStringLiteral("/support")).toUtf8());
+    return home;
+}
 
 // The process's CPU time so far, user and system, in seconds.
 inline double processCPUSeconds() {

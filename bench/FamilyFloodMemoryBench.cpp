@@ -265,12 +265,7 @@ private:
 int main(int argc, char** argv) {
     // As the program does first thing.
     settleAllocator();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("KESTRIN_SUPPORT_DIRECTORY", (home.path() + QStringLiteral("/support")).toUtf8());
+    const auto home = bench::privateHome();
     QtMessageLog::install();
     QGuiApplication app(argc, argv);
     attachMainQueue();
@@ -374,7 +369,7 @@ int main(int argc, char** argv) {
     if (argc > 5) {
         Log::flush();
         std::error_code ec;
-        std::filesystem::copy(home.path().toStdString() + "/support/Support/Logs", argv[5],
+        std::filesystem::copy(home->path().toStdString() + "/support/Support/Logs", argv[5],
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
                               ec);
     }

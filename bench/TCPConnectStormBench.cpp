@@ -58,12 +58,7 @@ void connectAndClose(std::uint64_t, std::atomic<std::uint64_t>& made) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("KESTRIN_SUPPORT_DIRECTORY", (home.path() + QStringLiteral("/support")).toUtf8());
+    const auto home = bench::privateHome();
     QtMessageLog::install();
     QApplication app(argc, argv);
     attachMainQueue();
