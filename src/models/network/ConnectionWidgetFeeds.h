@@ -4,6 +4,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     // On that queue only: the installed handlers bound to the connection with
     // this id, in no particular order.
     virtual std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const = 0;
+    // The smoothed gap between the pictures the widgets are drawn into; zero
+    // while pictures do not come in steadily. Any thread.
+    virtual std::chrono::steady_clock::duration framePeriod() const { return {}; }
 };
 
 // On the widget handler queue: call(std::shared_ptr<Feed>) for each handler
@@ -65,11 +69,14 @@ public:
     // A frame at 60 Hz, the fastest the program draws.
     static constexpr std::chrono::steady_clock::duration interval = std::chrono::microseconds(16'667);
 
-    // How long a turn posted now waits: the rest of a frame since the last one began.
-    std::chrono::steady_clock::duration delay() const {
+    // How long a turn posted now waits: the rest of a frame since the last
+    // one began. A frame is the pictures' own gap when they come slower
+    // than 60 Hz (framePeriod, zero when unknown): a redraw between two
+    // pictures is never seen.
+    std::chrono::steady_clock::duration delay(std::chrono::steady_clock::duration framePeriod = {}) const {
         const auto next = std::chrono::steady_clock::time_point(
                               std::chrono::steady_clock::duration(lastTurn_.load(std::memory_order_relaxed))) +
-                          interval;
+                          std::max(interval, framePeriod);
         const auto now = std::chrono::steady_clock::now();
         return next > now ? next - now : std::chrono::steady_clock::duration::zero();
     }

@@ -167,7 +167,8 @@ void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t univ
 void SACNConnectionHandler::deliver() const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || widgetTurnPosted_.exchange(true)) return;
-    WidgetTurnPacing::post(*feeds->queue(), widgetPacing_.delay(), [feeds, connectionId = connectionId(), weak = weakSelf_] {
+    const auto wait = widgetPacing_.delay(feeds->framePeriod());
+    WidgetTurnPacing::post(*feeds->queue(), wait, [feeds, connectionId = connectionId(), weak = weakSelf_] {
         const auto self = weak.lock();
         if (!self) return;
         // Levels stored from here on post the next turn.

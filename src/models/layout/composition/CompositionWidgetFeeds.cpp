@@ -1,6 +1,7 @@
 #include "models/layout/composition/CompositionWidgetFeeds.h"
 
 #include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/CompositionLayer.h"
 
 namespace kestrin {
 
@@ -24,6 +25,17 @@ std::vector<std::shared_ptr<ConnectionWidgetFeed>> CompositionWidgetFeeds::feeds
         if (auto feed = std::dynamic_pointer_cast<ConnectionWidgetFeed>(handler)) result.push_back(std::move(feed));
     }
     return result;
+}
+
+std::chrono::steady_clock::duration CompositionWidgetFeeds::framePeriod() const {
+    std::shared_ptr<CompositionModel> model;
+    {
+        std::lock_guard lock(mutex_);
+        model = model_.lock();
+    }
+    const auto sink = model ? model->layerSink() : nullptr;
+    const auto pace = sink ? sink->framePace() : nullptr;
+    return pace ? pace->period() : std::chrono::steady_clock::duration{};
 }
 
 } // namespace kestrin

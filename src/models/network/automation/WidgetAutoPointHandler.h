@@ -33,7 +33,7 @@ template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
                        AutomationConnectionInput& store) {
     if (!feeds || !store.takeWidgetHandOver()) return;
-    WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(),
+    WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(feeds->framePeriod()),
                            [feeds, connectionId, owner = store.handler(), store = &store] {
         // The store lives as long as its handler.
         const auto alive = owner.lock();

@@ -65,5 +65,28 @@ TEST(CompositionWidgetFeeds, ConnectionsReachTheFedHandlersBoundToThem) {
     widgetHandlerQueue()->sync([&] { EXPECT_TRUE(feeds.feeds(console).empty()); });
 }
 
+// The pictures' pace, as the connections pace their widget turns by it.
+TEST(CompositionWidgetFeeds, TheFramePeriodIsTheRecordingsOwn) {
+    class PacedSink : public LayerSinkProbe {
+    public:
+        std::shared_ptr<const FramePace> framePace() const override { return pace; }
+        std::shared_ptr<FramePace> pace = std::make_shared<FramePace>();
+    };
+    auto sink = std::make_shared<PacedSink>();
+    const auto start = FramePace::Clock::now();
+    for (int i = 0; i < 10; ++i) sink->pace->noteFrame(start + i * std::chrono::milliseconds(40));
+
+    FakeConnectionDocument document;
+    auto model = CompositionModel::make(sink, &document);
+    CompositionWidgetFeeds feeds;
+    EXPECT_EQ(feeds.framePeriod(), std::chrono::steady_clock::duration::zero()) << "no model yet";
+    feeds.setModel(model);
+    EXPECT_EQ(feeds.framePeriod(), std::chrono::milliseconds(40));
+    model->stop();
+    model.reset();
+    drainWidgetQueue();
+    EXPECT_EQ(feeds.framePeriod(), std::chrono::steady_clock::duration::zero()) << "the model is gone";
+}
+
 } // namespace
 } // namespace kestrin
