@@ -22,6 +22,7 @@
 // at the take's highest resident memory, where that memory lies.
 // Run it inside the tests' network namespace (the program opens sockets)
 // and pinned, e.g. /work/tools/ns-run . taskset -c 8-14 build/bench/bench_ProgramRecordingBench.
+#include "BenchRecording.h"
 #include "BenchSupport.h"
 
 #include "models/actions/OSCActionsConnection.h"
@@ -32,7 +33,6 @@
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingModel.h"
-#include "models/recording/RecordingWriterStart.h"
 #include "models/settings/PortableSettings.h"
 #include "models/settings/Versioning.h"
 
@@ -69,12 +69,7 @@ using namespace kestrin;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Scenario {
-    const char* name;
-    int width;
-    int height;
-    int rate;
-};
+using Scenario = bench::RecordingScenario;
 
 RecordingVideoCodec codec = RecordingVideoCodec::h264;
 
@@ -341,21 +336,6 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     return side;
 }
 
-std::vector<std::string> videoEncoderArguments(const Scenario& scenario) {
-    const int key = scenario.rate;
-    if (codec != RecordingVideoCodec::h264) {
-        return {"-c:v", "prores_aw", "-profile:v", "2", "-vendor", "apl0", "-threads",
-                std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
-    }
-    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
-                                                        VideoDimensions{scenario.width, scenario.height},
-                                                        Recording{}.quality, scenario.rate);
-    return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",
-            "high", "-b:v", std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0",
-            "-rc-lookahead", std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
-            std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12"};
-}
-
 // The widgets' boxes, each a translucent box with a line of text over it.
 std::string overlays(const Scenario& scenario) {
     std::string chain;
@@ -380,7 +360,7 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
                                   std::to_string(seconds)};
     if (take) {
         args.insert(args.end(), {"-map", "[sound]", "-c:a", "aac", "-b:a", "128000"});
-        for (auto& arg : videoEncoderArguments(scenario)) args.push_back(std::move(arg));
+        for (auto& arg : bench::writerEncoderArguments(scenario, codec)) args.push_back(std::move(arg));
         const MovieWriterSettings writer;
         args.insert(args.end(), {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
                                  std::to_string(writer.fragmentInterval.count()), movie});
@@ -450,9 +430,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
     QTemporaryDir folder;
-    for (const auto& scenario : scenarios) {
+    for (const auto& scenario : bench::recordingScenarios) {
         if (only != scenario.name) continue;
         for (int round = 1; round <= rounds; ++round) {
             Side program, reference;

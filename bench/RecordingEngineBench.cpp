@@ -27,6 +27,7 @@
 // FFmpeg's other one, prores_ks); run it on the cores a small machine has,
 // e.g. taskset -c 0-3. Every run prints its file's size: H.264 sides at the
 // same bit rate make files of about the same size.
+#include "BenchRecording.h"
 #include "BenchSound.h"
 #include "BenchSupport.h"
 #include "foundation/AllocatorSettings.h"
@@ -35,7 +36,6 @@
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
-#include "models/recording/RecordingWriterStart.h"
 
 #include <fmt/format.h>
 
@@ -178,12 +178,7 @@ auto besideMainThread(Work work) {
     return result.get();
 }
 
-struct Scenario {
-    const char* name;
-    int width;
-    int height;
-    int rate;
-};
+using Scenario = bench::RecordingScenario;
 
 // What the engine records and the references encode.
 RecordingVideoCodec codec = RecordingVideoCodec::h264;
@@ -328,25 +323,6 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
     return costs;
 }
 
-// The reference's video encoder options: the writer's for the codec (for
-// ProRes, encoder names FFmpeg's ProRes encoder to use).
-std::vector<std::string> videoEncoderArguments(const Scenario& scenario, const char* encoder) {
-    const int key = scenario.rate;
-    if (codec != RecordingVideoCodec::h264) {
-        return {"-c:v", encoder, "-profile:v", std::string(encoder) == "prores_aw" ? "2" : "standard", "-vendor", "apl0",
-                "-threads", std::to_string(proResFrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "yuv422p10le"};
-    }
-    // The recording's own: the bit rate the engine gives the writer for this
-    // picture and rate at the default quality, and the writer's x264 options.
-    const auto bitRate = RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264,
-                                                              VideoDimensions{scenario.width, scenario.height},
-                                                        Recording{}.quality, scenario.rate);
-    return {"-c:v", "libx264", "-preset", h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v",
-            "high", "-b:v", std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0",
-            "-rc-lookahead", std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
-            std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12"};
-}
-
 // overlays: the 20 layers over the picture, or the same source and encode alone.
 Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays,
                const char* encoder = "prores_aw") {
@@ -376,7 +352,7 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
     std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph,
                                   "-map", "[paced]", "-map", "[sound]", "-t", std::to_string(seconds), "-c:a", "aac",
                                   "-b:a", "128000"};
-    for (auto& arg : videoEncoderArguments(scenario, encoder)) args.push_back(std::move(arg));
+    for (auto& arg : bench::writerEncoderArguments(scenario, codec, encoder)) args.push_back(std::move(arg));
     for (std::string arg : {std::string("-movflags"), std::string("+frag_keyframe+empty_moov+default_base_moof"),
                             std::string("-frag_duration"), std::to_string(writer.fragmentInterval.count()),
                             (folder + QStringLiteral("/reference.mov")).toStdString()})
@@ -519,8 +495,7 @@ int main(int argc, char** argv) {
         }
     }
     QTemporaryDir folder;
-    const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
-    for (const auto& scenario : scenarios) {
+    for (const auto& scenario : bench::recordingScenarios) {
         if (!only.empty() && only != scenario.name) continue;
         for (int round = 1; round <= rounds; ++round) {
             // The sides take turns, the engine first in odd rounds.
