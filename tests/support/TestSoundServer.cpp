@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -90,7 +91,12 @@ OwnPipeSource::OwnPipeSource(const std::string& prefix, const std::string& forma
       module_(TestSoundServer::loadPipeSource(name_, format, rate, channels)) {}
 
 OwnPipeSource::~OwnPipeSource() {
-    if (module_) TestSoundServer::unloadModule(*module_);
+    unload();
+}
+
+bool OwnPipeSource::unload() {
+    const auto module = std::exchange(module_, std::nullopt);
+    return module && TestSoundServer::unloadModule(*module);
 }
 
 PacedPipeFeed::PacedPipeFeed(const std::string& source, int channels, int rate, Sample sample)

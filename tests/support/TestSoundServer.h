@@ -41,6 +41,8 @@ public:
     OwnPipeSource& operator=(const OwnPipeSource&) = delete;
     bool loaded() const { return module_.has_value(); }
     const std::string& name() const { return name_; }
+    // Removes the source now, as a device unplugged; true when the server did.
+    bool unload();
 
 private:
     std::string name_;

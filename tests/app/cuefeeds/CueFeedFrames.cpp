@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -234,9 +236,31 @@ void expectFrameShowsCue(const QImage& frame, const CompositionLayer& shown, con
                          const std::string& cue) {
     const QRect region = shown.frame.toRect().united(waiting.frame.toRect()).intersected(frame.rect());
     const double toCue = meanLayerDifference(frame, shown, region);
-    const double toWaiting = meanLayerDifference(frame, waiting, region);
     EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue " << cue;
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue " << cue;
+    // Told apart only where the two renderings differ: texts that share most
+    // of their glyphs (one digit of a small text) differ in a few pixels,
+    // which the whole rectangle's coding noise would drown.
+    const QColor background = frameBackground(frame);
+    const QImage decoded = frame.copy(region).convertToFormat(QImage::Format_RGB888);
+    const QImage a = compositedRegion(shown, background, region).convertToFormat(QImage::Format_RGB888);
+    const QImage b = compositedRegion(waiting, background, region).convertToFormat(QImage::Format_RGB888);
+    std::int64_t nearCue = 0;
+    std::int64_t nearWaiting = 0;
+    std::int64_t differing = 0;
+    for (int row = 0; row < decoded.height() && !region.isEmpty(); ++row) {
+        const uchar* f = decoded.constScanLine(row);
+        const uchar* p = a.constScanLine(row);
+        const uchar* q = b.constScanLine(row);
+        for (int i = 0; i < decoded.width() * 3; ++i) {
+            if (std::abs(int(p[i]) - int(q[i])) < 24) continue;
+            ++differing;
+            nearCue += std::abs(int(f[i]) - int(p[i]));
+            nearWaiting += std::abs(int(f[i]) - int(q[i]));
+        }
+    }
+    ASSERT_GT(differing, 0) << "the renderings of cue " << cue << " and of the waiting text are the same";
+    EXPECT_LT(nearCue * 2, nearWaiting) << "the frame matches the waiting text as well as cue " << cue << " ("
+                                        << differing << " differing values)";
 }
 
 } // namespace kestrin::test

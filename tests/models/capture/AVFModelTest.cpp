@@ -280,12 +280,19 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
             for (const auto& event : store.events()) found.push_back(event.message.key);
             return found;
         };
-        const std::string name = std::string("kestrin_avf_gone_") + (c.recording ? "rec" : "idle");
-        const QString id = QString::fromStdString(name);
-        const auto module = test::TestSoundServer::loadPipeSource(name, "s16le", 48000, 2);
-        ASSERT_TRUE(module);
-        source->refreshCaptureDevices(false);
-        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, id, false, {}});
+        // Named for this process and unloaded on any way out, so that a failed
+        // case leaves no source behind for a rerun to collide with.
+        test::OwnPipeSource pipe(std::string("kestrin_avf_gone_") + (c.recording ? "rec" : "idle"), "s16le", 48000, 2);
+        ASSERT_TRUE(pipe.loaded());
+        const QString id = QString::fromStdString(pipe.name());
+        // A sound server busy with the suite's other clients may refuse a
+        // listing; the new source is there once a refresh reaches it.
+        const AudioCaptureDevice selection{CaptureFramework::avFoundation, id, false, {}};
+        ASSERT_TRUE(test::spinUntil([&] {
+            source->refreshCaptureDevices(true);
+            return source->discoveredAudioDevice(selection).has_value();
+        }, 10s));
+        engine->selectAudioCaptureDevice(selection);
         ASSERT_TRUE(source->hasActiveAudioDevice());
         source->configureAudioCapture();
         // The switch reaches the event log with the source's name.
@@ -293,7 +300,7 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
         EXPECT_EQ(store.events().front().message.key, "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCHED");
         EXPECT_EQ(store.events().front().category, AppEventCategory::capture);
         model.modifyState([&](RecordingModelState& state) { state.recording = c.recording; });
-        ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
+        ASSERT_TRUE(pipe.unload());
         ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, id) > 0; }, 5s));
         ASSERT_TRUE(test::spinUntil([&] { return store.events().front().message.key == c.key; }, 2s)) << keys().front();
         EXPECT_EQ(store.events().front().severity, c.severity);

@@ -42,7 +42,7 @@ class CueLightEndToEndTest : public test::EndToEndHomeTest {
 protected:
     // A connection of three lights, a grid of one group showing them, and a
     // recording that runs while send() lights them; then the last frame.
-    void run(Method method, const QString& interface, std::vector<QString> addresses,
+    void run(Method method, const QString& interface, std::vector<QString> addresses, const CueLightChanges& levels,
              const std::function<void()>& send) {
         AppCoordinator coordinator;
         auto* network = coordinator.networkModel();
@@ -81,11 +81,16 @@ protected:
         spinFor(500ms);
         const auto feeds = network->service<ConnectionWidgetFeeds>();
         ASSERT_TRUE(feeds);
+        // Lit once the handler has drawn these levels: the dark grid is drawn
+        // from the start, and a slow sender's levels come later.
+        const auto expected = reference(levels);
+        ASSERT_TRUE(expected);
         const auto lit = [&] {
             bool drawn = false;
             feeds->queue()->sync([&] {
                 for (const auto& feed : feeds->feeds(input->id()))
-                    if (auto h = std::dynamic_pointer_cast<CueLightWidgetHandler>(feed)) drawn = h->image().has_value();
+                    if (auto h = std::dynamic_pointer_cast<CueLightWidgetHandler>(feed))
+                        drawn = h->image() && *h->image() == expected->image;
             });
             return drawn;
         };
@@ -102,16 +107,19 @@ protected:
         ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
     }
 
-    // The frame shows the grid with these levels, not the grid all dark.
-    void expectFrameShows(const CueLightChanges& levels, const std::string& what) {
-        const auto drawn = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
+    // The widget drawn alone with these levels.
+    std::shared_ptr<const CompositionLayer> reference(const CueLightChanges& levels) const {
+        return test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
             dynamic_cast<CueLightWidgetHandler&>(h).update(levels, true);
         });
+    }
+
+    // The frame shows the grid with these levels, not the grid all dark.
+    void expectFrameShows(const CueLightChanges& levels, const std::string& what) {
+        const auto drawn = reference(levels);
         CueLightChanges dark;
         for (const auto& [light, level] : levels) dark[light] = 0;
-        const auto unlit = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
-            dynamic_cast<CueLightWidgetHandler&>(h).update(dark, true);
-        });
+        const auto unlit = reference(dark);
         ASSERT_TRUE(drawn && unlit);
         test::expectFrameShowsCue(frame, *drawn, *unlit, what);
     }
@@ -122,13 +130,14 @@ protected:
 };
 
 TEST_F(CueLightEndToEndTest, OSCLevelsLightTheSlotsInTheNextFrames) {
-    run(Method::oscUdp, QString(), {QStringLiteral("1/1"), QStringLiteral("1/2"), QStringLiteral("1/3")}, [&] {
+    const CueLightChanges levels{{0, 1.0}, {1, 0.0}, {2, 0.5}};
+    run(Method::oscUdp, QString(), {QStringLiteral("1/1"), QStringLiteral("1/2"), QStringLiteral("1/3")}, levels, [&] {
         for (const auto& [address, level] : std::vector<std::pair<std::string, std::string>>{
                  {"/kestrin/cuelight/1/1", "1.0"}, {"/kestrin/cuelight/1/3", "0.5"}})
             test::runProgram({"oscsend", "127.0.0.1", std::to_string(port), address, "f", level}, 5s);
     });
     if (HasFatalFailure()) return;
-    expectFrameShows({{0, 1.0}, {1, 0.0}, {2, 0.5}}, "lights 1 and 3 of OSC");
+    expectFrameShows(levels, "lights 1 and 3 of OSC");
 }
 
 TEST_F(CueLightEndToEndTest, OLAsLevelsLightTheSlotsInTheNextFrames) {
@@ -138,10 +147,11 @@ TEST_F(CueLightEndToEndTest, OLAsLevelsLightTheSlotsInTheNextFrames) {
     // The second of the cue-light universes: the handler's test takes the first.
     const auto universe = std::to_string(std::atoi(base) + 1);
     const auto u = QString::fromStdString(universe);
+    const CueLightChanges levels{{0, 0.0}, {1, 1.0}, {2, 0.5}};
     run(Method::sACN, QString::fromLatin1(receive), {u + QStringLiteral("/1"), u + QStringLiteral("/2"), u + QStringLiteral("/3")},
-        [&] { test::runProgram({"ola_streaming_client", "-u", universe, "-d", "0,255,128"}, 5s); });
+        levels, [&] { test::runProgram({"ola_streaming_client", "-u", universe, "-d", "0,255,128"}, 5s); });
     if (HasFatalFailure()) return;
-    expectFrameShows({{0, 0.0}, {1, 1.0}, {2, 0.5}}, "lights 2 and 3 of OLA");
+    expectFrameShows(levels, "lights 2 and 3 of OLA");
 }
 
 } // namespace

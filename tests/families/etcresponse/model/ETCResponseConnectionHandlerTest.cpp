@@ -209,7 +209,6 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     handler->start();
     const auto go = ResponseGatewaySender::showControl(1, 1, 1, {0x33}, "");
     ASSERT_TRUE(sendUntil(v1, go, [&] { return shows(); }, 1));
-    const auto forwarded = forwardedShows();
     const auto refused = handler->refusedDatagramCount();
     ASSERT_TRUE(spinUntil([&] {
         gateway.send(v1, port, "MIDI f0 7f 1 2 1 1 f7");
@@ -218,7 +217,12 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     drain();
     EXPECT_EQ(shows(), 1u);
     EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x33}));
-    EXPECT_EQ(forwardedShows(), forwarded) << "the actions heard it";
+    // Copies of the GO still on their way may reach the actions after the
+    // first was shown, so the actions are checked by what they heard.
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(forwardedShowControl.empty());
+    for (const auto& heard : forwardedShowControl)
+        EXPECT_EQ(heard.data, (std::vector<std::uint8_t>{0x33})) << "the actions heard it";
     EXPECT_FALSE(test::appLinesSince(linesBefore, "could not be decoded as a MIDI message (from 192.0.2.").empty());
 }
 

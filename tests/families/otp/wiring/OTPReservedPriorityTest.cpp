@@ -41,13 +41,16 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
     auto otp = std::dynamic_pointer_cast<OTPConnection>(document->addConnection(ConnectionKind::otp));
     ASSERT_TRUE(otp);
     otp->setInterface("v0");
+    // Other tests of the suite send to the standard port too, on systems of
+    // their own: this one follows only its own, from producers of its own.
+    otp->setSystemNumbersString("9");
     otp->setEnabled(true);
 
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
     ASSERT_TRUE(composition);
     auto point = OTPWidget::make(true, QPointF(5, 60), QSizeF(310, 40), WidgetAlignment::topLeading, true);
     point->connection()->setConnectionId(otp->id());
-    point->setAddress("1/2/3");
+    point->setAddress("9/2/3");
     point->setPositionFractionDigits(1);
     point->setComposition(composition.get());
     composition->setWidgets({point});
@@ -71,19 +74,19 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
     ASSERT_TRUE(feeds);
     test::MulticastSender sender("192.0.2.1");
     test::otppeer::Producer desk;
-    desk.cid.fill(0x5A);
+    desk.cid.fill(0x3C);
     desk.name = "Desk";
     test::otppeer::Producer rogue;
     rogue.cid.fill(0x66);
     rogue.name = "Rogue";
     const auto send = [&](test::otppeer::Producer& producer, std::uint8_t priority, int metres) {
-        sender.send(test::otppeer::transformGroup(1), 5568,
-                    test::otppeer::transform(producer, 1,
+        sender.send(test::otppeer::transformGroup(9), 5568,
+                    test::otppeer::transform(producer, 9,
                                              {{2, 3, priority, std::array<std::int32_t, 3>{metres * 1000, 0, 0}, true,
                                                std::nullopt}}));
     };
     const auto shown = [&] { return test::feedText<OTPWidgetHandler>(*feeds, otp->id()).toStdString(); };
-    const std::string deskText = "1/2/3 x: 2.0m y: 0.0m z: 0.0m";
+    const std::string deskText = "9/2/3 x: 2.0m y: 0.0m z: 0.0m";
     // Each reserved priority in turn, before and after the desk's point.
     for (const std::uint8_t reserved : {201, 255}) {
         ASSERT_TRUE(spinUntil([&] {
@@ -93,16 +96,18 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
             return shown() == deskText;
         }, 10s)) << shown();
     }
+    const auto refusedBefore = handler->refusedPointCount();
     for (int i = 0; i < 10; ++i) send(rogue, 250, 9);
-    spinFor(300ms);
+    // A handler slowed by the race checker takes its time over the burst.
+    EXPECT_TRUE(spinUntil([&] { return handler->refusedPointCount() >= refusedBefore + 10; }, 10s))
+        << handler->refusedPointCount() - refusedBefore << " of the 10 counted";
     feeds->queue()->sync([] {});
     EXPECT_EQ(shown(), deskText);
-    EXPECT_GE(handler->refusedPointCount(), 10u);
     std::size_t held = 0;
     OTPConnectionHandler::queue()->sync([&] {
         for (const auto& p : handler->automationInput().internalPoints()) {
             ++held;
-            EXPECT_EQ(p.systemIdentifier, QStringLiteral("5A5A5A5A-5A5A-5A5A-5A5A-5A5A5A5A5A5A"));
+            EXPECT_EQ(p.systemIdentifier, QStringLiteral("3C3C3C3C-3C3C-3C3C-3C3C-3C3C3C3C3C3C"));
         }
     });
     EXPECT_EQ(held, 1u);
@@ -116,7 +121,7 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
     ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
     const auto drawnAt = [&](double x) {
         AutoPoint at;
-        at.address = "1/2/3";
+        at.address = "9/2/3";
         at.position = {x, 0, 0};
         return test::referenceLayer(*point, Resolution(width, height), [&](WidgetHandler& h) {
             dynamic_cast<WidgetAutoPointHandler&>(h).update(at);
