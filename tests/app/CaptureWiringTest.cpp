@@ -11,6 +11,7 @@
 #include "platform/SyntheticCamera.h"
 
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 TEST(CaptureWiringTest, AStartedApplicationDeliversCameraFramesAndSoundToTheEngine) {
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";

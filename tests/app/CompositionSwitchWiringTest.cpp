@@ -17,6 +17,7 @@
 
 #include "models/layout/LayoutTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/PacedCaptureSource.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,7 @@ using namespace std::chrono_literals;
 using test::spinUntil;
 using Model = AppCoordinator::ModelsRunning;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class CompositionSwitchWiringTest : public test::DesktopHomeTest {
 protected:

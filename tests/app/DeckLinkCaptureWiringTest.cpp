@@ -14,6 +14,7 @@
 #include "support/ChildProcess.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/LogLines.h"
 
 #include <QDir>
@@ -47,11 +48,7 @@ std::map<std::string, int> packetsByKind(const QString& path) {
     return packets;
 }
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class DeckLinkCaptureWiringTest : public test::DesktopHomeTest {
 protected:

@@ -13,6 +13,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 // The recording lands on the Desktop of a home of its own.
 class RecordingAudioCodecWiringTest : public test::DesktopHomeTest {

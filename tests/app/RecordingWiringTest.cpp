@@ -16,6 +16,7 @@
 #include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/PacedCaptureSource.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,7 @@ using test::spinFor;
 using test::spinUntil;
 using Model = AppCoordinator::ModelsRunning;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 // The container's duration in seconds as ffprobe reads it; negative when it
 // cannot read the file.

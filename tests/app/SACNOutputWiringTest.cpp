@@ -12,6 +12,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/PacedCaptureSource.h"
 #include "support/SACNReceiver.h"
 
@@ -29,11 +30,7 @@ using test::spinUntil;
 using Packet = test::SACNReceived;
 using Service = AppCoordinator::ServicesRunning;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 bool slot(const Packet& p, int n, int level) {
     return p.startCode == 0 && !p.terminated() && p.slots[std::size_t(n - 1)] == level;

@@ -13,6 +13,7 @@
 #include "platform/SyntheticCamera.h"
 
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/LogindMock.h"
 #include "support/RecordingControlDouble.h"
 
@@ -30,11 +31,7 @@ using test::spinFor;
 using test::spinUntil;
 using Model = AppCoordinator::ModelsRunning;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class SleepAndWakeTest : public ::testing::Test {
 protected:

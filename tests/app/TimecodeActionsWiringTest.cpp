@@ -16,6 +16,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/MIDITestPeer.h"
 #include "support/PacedCaptureSource.h"
 
@@ -30,11 +31,7 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using test::spinUntil;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class TimecodeActionsWiringTest : public test::DesktopHomeTest {
 protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MediaAccess.h"
+#include "support/GrantedAccess.h"
 #include "support/Fixtures.h"
 
 #include <dlfcn.h>
@@ -10,14 +10,6 @@
 #include <functional>
 
 namespace kestrin::test {
-
-// Camera and microphone access granted at once, so the coordinator's NDI
-// source discovers senders.
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
 
 // The fake NDI runtime's test controls, from the copy the coordinator loads
 // (the same file opened again gives the same copy). Resets it when done.

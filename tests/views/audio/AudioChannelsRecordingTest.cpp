@@ -19,6 +19,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/MovieSound.h"
 #include "support/TestSoundServer.h"
 
@@ -38,11 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::numbersPerLine;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class AudioChannelsRecordingTest : public test::DesktopHomeTest {
 protected:

@@ -40,6 +40,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 // The camera: flat grey, so the widgets' fills and text stand out.
 constexpr int cameraWidth = 1280;

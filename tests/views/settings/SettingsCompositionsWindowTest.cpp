@@ -20,6 +20,7 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class SettingsCompositionsWindowTest : public test::DesktopHomeTest {
 protected:

@@ -24,6 +24,7 @@
 
 #include "support/AppcastServer.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/LogLines.h"
 #include "support/PacedCaptureSource.h"
 #include "support/ScriptedFilePicker.h"
@@ -266,12 +267,7 @@ TEST_F(UpdaterViewsTest, ContinueSendsATypedAddressToTheMailingListOnce) {
     EXPECT_TRUE(server.nextPost(300ms).isEmpty()) << "one request";
 }
 
-// Camera and microphone can be opened.
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 TEST_F(UpdaterViewsTest, ContinueSendsNothingForAnEmptyOrRejectedText) {
     PermissionsModel permissions(std::make_shared<GrantedAccess>());

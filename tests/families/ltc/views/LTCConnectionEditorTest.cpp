@@ -23,6 +23,7 @@
 #include "views/settings/connections/ConnectionsMenus.h"
 #include "views/settings/connections/SettingsConnections.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -265,11 +266,7 @@ TEST_F(LTCEditorTest, TheSliderSwitchesTheGateOffBelowItsMinimumAndTheResetBring
     EXPECT_EQ(editor->gateSlider()->value(), -6000);
 }
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 // An operator adds the connection in the settings window and picks the
 // sound server's source and the channel: the show keeps both.

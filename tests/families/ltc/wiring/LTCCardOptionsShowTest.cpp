@@ -17,6 +17,7 @@
 #include "foundation/SupportRoot.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 const AudioCaptureDevice cardWithoutOptions{CaptureFramework::blackmagic, QStringLiteral("42"), false, {}};
 const AudioCaptureDevice cardAsRecorded{CaptureFramework::blackmagic, QStringLiteral("42"), true,

@@ -18,6 +18,7 @@
 #include "app/cuefeeds/CueFeedFrames.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 std::shared_ptr<FakeDeckLinkCard> makeCard(std::int32_t id) {
     auto card = std::make_shared<FakeDeckLinkCard>(id, QStringLiteral("Card %1").arg(id));

@@ -15,6 +15,7 @@
 
 #include "app/cuefeeds/CueFeedFrames.h"
 #include "support/Fixtures.h"
+#include "support/GrantedAccess.h"
 #include "support/LogLines.h"
 #include "support/TestSoundServer.h"
 
@@ -30,11 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 class LTCLateSourceTest : public test::EndToEndHomeTest {};
 

@@ -3,6 +3,7 @@
 #include "families/ltc/model/LTCTestSupport.h"
 
 #include "support/ChildProcess.h"
+#include "support/GrantedAccess.h"
 #include "support/MovieSound.h"
 
 #include <fmt/format.h>
@@ -16,11 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
+using test::GrantedAccess;
 
 } // namespace
 
