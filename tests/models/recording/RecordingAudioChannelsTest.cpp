@@ -607,9 +607,10 @@ TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirL
 // The same choice with a real 4-channel sound-server source through the camera-and-microphone framework.
 TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
-    const std::string name = "kestrin_map_48k_4ch";
-    const auto module = test::TestSoundServer::loadPipeSource(name, "s16le", 48000, 4);
-    ASSERT_TRUE(module);
+    // Unloaded on any way out, so that a rerun finds the name free.
+    const test::OwnPipeSource pipe("kestrin_map_48k_4ch", "s16le", 48000, 4);
+    ASSERT_TRUE(pipe.loaded());
+    const std::string& name = pipe.name();
     settings->setAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
     chooseMappedChannels(*this);
     setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=30,format=nv12", 1);
@@ -652,7 +653,6 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     avf->deselectAudioDevice();
     videoCaptureQueue()->sync([] {});
     unsetenv(SyntheticCamera::environmentVariable);
-    test::TestSoundServer::unloadModule(*module);
     ASSERT_TRUE(active) << "the pipe source was not found";
     ASSERT_FALSE(path.isEmpty());
     expectMappedChannels(path);

@@ -208,15 +208,12 @@ TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsRea
 }
 
 TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachInTurn) {
-    const auto module = test::TestSoundServer::loadPipeSource("kestrin_48k_16ch", "s16le", 48000, 16);
-    ASSERT_TRUE(module);
-    struct Unload {
-        int module;
-        ~Unload() { test::TestSoundServer::unloadModule(module); }
-    } unload{*module};
+    // Named for this process, so that a rerun after a failed one finds the name free.
+    const test::OwnPipeSource pipe("kestrin_48k_16ch", "s16le", 48000, 16);
+    ASSERT_TRUE(pipe.loaded());
     std::atomic<int> active{-1};
-    start(QStringLiteral("kestrin_48k_16ch"));
-    test::PacedPipeFeed feed("kestrin_48k_16ch", 16, 48000, [&](std::int64_t frame, int channel) {
+    start(QString::fromStdString(pipe.name()));
+    test::PacedPipeFeed feed(pipe.name(), 16, 48000, [&](std::int64_t frame, int channel) {
         return channel == active.load() ? 0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * double(frame) / 48000) : 0;
     });
     ASSERT_TRUE(feed.isOpen());
