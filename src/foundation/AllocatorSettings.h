@@ -9,7 +9,8 @@ namespace kestrin {
 // land in the heaps, and what they leave there stays resident: take after
 // take the process grows. Fixed thresholds keep blocks of a megabyte and more
 // mapped on their own and give the heaps' free tops back. Called once, first
-// thing in main, before any other thread runs.
+// thing in main, before any other thread runs. It also keeps the process to
+// small pages: a huge page an encoder asked for is resident whole.
 void settleAllocator() noexcept;
 
 } // namespace kestrin

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,6 +55,26 @@ TEST(AllocatorSettings, AfterALargeBlockIsFreedLaterBlocksAreMappedAndNothingFre
         ::malloc_trim(0);
         EXPECT_LE(ProcessMemory::residentBytes().value(), residentBefore + (2 << 20)) << "freed blocks stayed resident";
     }).join();
+}
+
+// What x264 does with its frames: a block asked for as huge pages, of which
+// little is written. Once settled, only the pages written are resident.
+TEST(AllocatorSettings, ABlockAskedForAsHugePagesIsResidentOnlyWhereWritten) {
+    std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string mode((std::istreambuf_iterator<char>(modes)), std::istreambuf_iterator<char>());
+    if (mode.empty() || mode.find("[never]") != std::string::npos) GTEST_SKIP() << "the system has no huge pages";
+    settleAllocator();
+    constexpr std::size_t huge = 2 << 20;
+    void* mapped = ::mmap(nullptr, 4 * huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* block = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(mapped) + huge - 1) & ~(huge - 1));
+    ASSERT_EQ(::madvise(block, 2 * huge, MADV_HUGEPAGE), 0);
+    const std::int64_t before = ProcessMemory::residentBytes().value();
+    block[0] = 1;
+    block[huge] = 1;
+    const std::int64_t grown = ProcessMemory::residentBytes().value() - before;
+    ::munmap(mapped, 4 * huge);
+    EXPECT_LT(grown, 1 << 20) << "two written bytes made " << grown << " bytes resident";
 }
 
 } // namespace
