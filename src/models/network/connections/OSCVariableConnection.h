@@ -25,14 +25,15 @@ class ConnectionFields;
 // title key, its default port and addresses, its handler queue's label and
 // the value type of the table. The bodies are in
 // OSCVariableConnectionDefinitions.h, instantiated once in each family's own
-// source with its described base. Its interface is the one a TCP server binds to (empty: every
-// one); its host is the server a TCP client connects to. A new connection is
-// switched off, so nothing listens until the operator enables it. Main
-// thread, as every connection.
+// source with its described base. Its interface is the one a TCP server
+// binds to (empty: every one); its host is the server a TCP client connects
+// to. A new connection is switched off, so nothing listens until the
+// operator enables it. Main thread, as every connection.
 template <class Family>
 class OSCVariableConnection : public DescribedConnection<OSCVariableConnection<Family>, Connection>,
                               public OSCBundleCapable {
 public:
+    // What a stored object is called when one is refused.
     static constexpr const char* storedName = "connection";
     using Method = OSCTransportMethod;
     static constexpr std::size_t variableCount = 20;
