@@ -205,6 +205,15 @@ public:
         read_ = std::move(how);
         return std::move(*this);
     }
+    // An object that holds none of these members, as a show saved while the
+    // document kept only the common settings holds, is read with the members'
+    // defaults after how has said what else it takes (a connection whose
+    // settings were never stored staying off). Without it, such an object is
+    // refused for its first missing member.
+    ConnectionFields whenReadWithoutMembers(std::function<void(stored::Json& completed)> how) && {
+        readWithoutMembers_ = std::move(how);
+        return std::move(*this);
+    }
     // What a duplicate takes over beyond its stored members.
     ConnectionFields whenCopied(std::function<void(C& copy, const C& source)> how) && {
         copied_ = std::move(how);
@@ -223,9 +232,18 @@ public:
     // missing or unreadable member; keys that are not described are ignored.
     void decode(C& connection, const stored::Json& object, const char* what) const {
         stored::toObject(object, what);
-        connection.decodeCommonSettings(object, common_);
-        for (const auto& field : fields_) field.decode(connection, object);
-        if (read_) read_(connection);
+        if (readWithoutMembers_ && holdsNoMember(object)) {
+            // The connection is still as made, so its own form holds the
+            // defaults.
+            stored::Json completed = object;
+            const stored::Json defaults = encode(connection);
+            for (const auto& field : fields_) {
+                if (const auto* value = stored::find(defaults, field.key)) completed[field.key] = *value;
+            }
+            readWithoutMembers_(completed);
+            return decodeMembers(connection, completed);
+        }
+        decodeMembers(connection, object);
     }
 
     // A duplicate's settings: the name and common members of the source,
@@ -282,9 +300,23 @@ public:
     }
 
 private:
+    bool holdsNoMember(const stored::Json& object) const {
+        for (const auto& field : fields_) {
+            if (object.contains(field.key)) return false;
+        }
+        return true;
+    }
+
+    void decodeMembers(C& connection, const stored::Json& object) const {
+        connection.decodeCommonSettings(object, common_);
+        for (const auto& field : fields_) field.decode(connection, object);
+        if (read_) read_(connection);
+    }
+
     std::vector<ConnectionField<C>> fields_;
     CommonMembers common_;
     std::function<void(C&)> read_;
+    std::function<void(stored::Json&)> readWithoutMembers_;
     std::function<void(C&, const C&)> copied_;
 };
 

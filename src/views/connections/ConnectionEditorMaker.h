@@ -19,6 +19,9 @@ ConnectionEditors::Maker connectionEditorMaker() {
         // An editor that adds to the show (a widget for a picked point) takes the context too.
         if constexpr (std::is_constructible_v<Editor, C&, NetworkModel&, SettingsContext&, QWidget*>)
             return new Editor(*typed, *network, context, parent);
+        // One that jumps to the scene's actions takes the scene.
+        else if constexpr (std::is_constructible_v<Editor, C&, NetworkModel&, SceneViewModel*, QWidget*>)
+            return new Editor(*typed, *network, &context.scene, parent);
         else
             return new Editor(*typed, *network, parent);
     };

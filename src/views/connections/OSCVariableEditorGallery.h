@@ -3,8 +3,11 @@
 // The states the OSC variable families' editors are drawn in by the gallery:
 // a new connection, one on each TCP method, one with long texts and an
 // error; one widget, a mixed selection, an empty and a long pattern.
+#include "app/AppCoordinator.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/connections/OSCVariableConnection.h"
+#include "views/connections/ConnectionEditorSheet.h"
+#include "views/gallery/GalleryRegistry.h"
 #include "views/widgets/common/WidgetEditorSheet.h"
 
 #include <QString>
@@ -73,5 +76,31 @@ std::vector<std::shared_ptr<W>> variablePatternWidgets(const QString& state) {
         "Cue %1:1 on %1@1 \u2014 section %3:1 of %4:1, next %5:2, bpm %6:1, <b>not bold</b> \u05E9\u05DC\u05D5\u05DD"));
     return {first};
 }
+
+// A family's two screens: its connection editor in the connection states,
+// firstAddress as above, then its widget editor in the widget states.
+template <class Family, class ConnectionEditor, class WidgetEditor, class Widget>
+struct OSCVariableScreens {
+    OSCVariableScreens(const QString& connectionScreen, const QString& widgetScreen, const char* firstAddress)
+        : connectionEditor(GalleryScreen{
+              connectionScreen, oscVariableConnectionStates(),
+              [firstAddress](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+                  return connectionEditorSheet(oscVariableConnection<Family>(state, firstAddress),
+                                               [&](OSCVariableConnection<Family>& connection) {
+                                                   return new ConnectionEditor(
+                                                       connection, *context.coordinator().networkModel(),
+                                                       &context.scene());
+                                               });
+              },
+              QSize(640, 1100)}),
+          widgetEditor(GalleryScreen{widgetScreen, variablePatternWidgetStates(),
+                                     [](GalleryContext&, const QString& state) {
+                                         return widgetEditorSheet<WidgetEditor>(variablePatternWidgets<Widget>(state));
+                                     },
+                                     {}}) {}
+
+    GalleryRegistration connectionEditor;
+    GalleryRegistration widgetEditor;
+};
 
 } // namespace kestrin::gallery

@@ -8,6 +8,7 @@
 
 namespace kestrin {
 
+template class DescribedConnection<OSCVariableConnection<CustomOSCFamily>, Connection>;
 template class OSCVariableConnection<CustomOSCFamily>;
 template class OSCVariableConnectionHandler<CustomOSCFamily>;
 

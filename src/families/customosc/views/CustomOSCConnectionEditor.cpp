@@ -1,9 +1,7 @@
 #include "families/customosc/views/CustomOSCConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/customosc/model/CustomOSCTexts.h"
-#include "views/connections/ConnectionEditors.h"
-#include "views/settings/SettingsPages.h"
+#include "views/connections/ConnectionEditorMaker.h"
 
 namespace kestrin {
 
@@ -16,13 +14,8 @@ CustomOSCConnectionEditor::CustomOSCConnectionEditor(CustomOSCConnection& connec
                                   parent) {}
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::customOSC, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* typed = dynamic_cast<CustomOSCConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!typed || !network) return nullptr;
-        return new CustomOSCConnectionEditor(*typed, *network, &context.scene, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::customOSC, connectionEditorMaker<CustomOSCConnection, CustomOSCConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

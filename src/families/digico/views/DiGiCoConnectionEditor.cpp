@@ -1,12 +1,10 @@
 #include "families/digico/views/DiGiCoConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/digico/model/DiGiCoConnection.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
-#include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
@@ -44,13 +42,8 @@ DiGiCoConnectionEditor::DiGiCoConnectionEditor(DiGiCoConnection& connection, Net
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::digico, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* digico = dynamic_cast<DiGiCoConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!digico || !network) return nullptr;
-        return new DiGiCoConnectionEditor(*digico, *network, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::digico, connectionEditorMaker<DiGiCoConnection, DiGiCoConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

@@ -8,6 +8,7 @@
 
 namespace kestrin {
 
+template class DescribedConnection<OSCVariableConnection<DisguiseFamily>, Connection>;
 template class OSCVariableConnection<DisguiseFamily>;
 template class OSCVariableConnectionHandler<DisguiseFamily>;
 

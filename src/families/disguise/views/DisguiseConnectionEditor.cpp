@@ -1,9 +1,7 @@
 #include "families/disguise/views/DisguiseConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/disguise/model/DisguiseTexts.h"
-#include "views/connections/ConnectionEditors.h"
-#include "views/settings/SettingsPages.h"
+#include "views/connections/ConnectionEditorMaker.h"
 
 namespace kestrin {
 
@@ -16,13 +14,8 @@ DisguiseConnectionEditor::DisguiseConnectionEditor(DisguiseConnection& connectio
                                   parent) {}
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::disguise, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* typed = dynamic_cast<DisguiseConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!typed || !network) return nullptr;
-        return new DisguiseConnectionEditor(*typed, *network, &context.scene, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::disguise, connectionEditorMaker<DisguiseConnection, DisguiseConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

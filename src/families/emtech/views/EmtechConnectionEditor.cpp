@@ -1,10 +1,9 @@
 #include "families/emtech/views/EmtechConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/emtech/model/EmtechConnection.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
-#include "views/settings/SettingsPages.h"
+#include "views/connections/CueObservationToggles.h"
 
 namespace kestrin {
 
@@ -17,25 +16,20 @@ EmtechConnectionEditor::EmtechConnectionEditor(EmtechConnection& connection, Net
                                   return weak ? weak->interfaceLabel() : QString();
                               },
                               parent) {
+    using C = EmtechConnection;
+    constexpr auto toggle = &cueObservationToggle<C>;
     observation_ = new ConnectionCueObservationSection(
-        {{localized("CONNECTION_COMMON_CUE_OBSERVATION_DISABLED_LABEL"),
-          bindConnection<bool>(connection, [](EmtechConnection& c) { return c.observeStateInactive(); },
-                               [](EmtechConnection& c, bool on) { c.setObserveStateInactive(on); })},
-         {localized("CONNECTION_COMMON_CUE_OBSERVATION_ENABLED_LABEL"),
-          bindConnection<bool>(connection, [](EmtechConnection& c) { return c.observeStateActive(); },
-                               [](EmtechConnection& c, bool on) { c.setObserveStateActive(on); })}},
+        {toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_DISABLED_LABEL", &C::observeStateInactive,
+                &C::setObserveStateInactive),
+         toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_ENABLED_LABEL", &C::observeStateActive,
+                &C::setObserveStateActive)},
         connection, this);
     addSection(observation_);
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::emtech, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* emtech = dynamic_cast<EmtechConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!emtech || !network) return nullptr;
-        return new EmtechConnectionEditor(*emtech, *network, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::emtech, connectionEditorMaker<EmtechConnection, EmtechConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

@@ -1,16 +1,14 @@
 #include "families/etcresponse/views/ETCResponseConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/etcresponse/model/ETCResponseConnection.h"
 #include "models/network/NetworkTexts.h"
-#include "views/connections/ConnectionEditors.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/Stepper.h"
-#include "views/settings/SettingsPages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -138,13 +136,8 @@ void ETCResponseConnectionEditor::refreshSections() {
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::etcResponse, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* etc = dynamic_cast<ETCResponseConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!etc || !network) return nullptr;
-        return new ETCResponseConnectionEditor(*etc, *network, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::etcResponse, connectionEditorMaker<ETCResponseConnection, ETCResponseConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

@@ -1,11 +1,9 @@
 #include "families/hudson/views/HudsonConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/hudson/model/HudsonConnection.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/CueObservationToggles.h"
-#include "views/connections/ConnectionEditors.h"
-#include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
@@ -31,13 +29,8 @@ HudsonConnectionEditor::HudsonConnectionEditor(HudsonConnection& connection, Net
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::hudson, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* hudson = dynamic_cast<HudsonConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!hudson || !network) return nullptr;
-        return new HudsonConnectionEditor(*hudson, *network, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::hudson, connectionEditorMaker<HudsonConnection, HudsonConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

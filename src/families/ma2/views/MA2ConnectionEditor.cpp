@@ -1,16 +1,14 @@
 #include "families/ma2/views/MA2ConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/ma2/model/MA2Connection.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "views/actions/ActionsButtons.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
-#include "views/settings/SettingsPages.h"
 
 
 namespace kestrin {
@@ -69,13 +67,8 @@ void MA2ConnectionEditor::refreshRows() {
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::ma2, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* ma2 = dynamic_cast<MA2Connection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!ma2 || !network) return nullptr;
-        return new MA2ConnectionEditor(*ma2, *network, &context.scene, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::ma2, connectionEditorMaker<MA2Connection, MA2ConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

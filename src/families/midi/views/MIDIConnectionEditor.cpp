@@ -1,16 +1,14 @@
 #include "families/midi/views/MIDIConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/midi/model/MIDIConnection.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "views/actions/ActionsButtons.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
-#include "views/settings/SettingsPages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -118,13 +116,8 @@ void MIDIConnectionEditor::refreshRows() {
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::midi, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* midi = dynamic_cast<MIDIConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!midi || !network) return nullptr;
-        return new MIDIConnectionEditor(*midi, *network, &context.scene, parent);
-    });
+const ConnectionEditors::Registration
+    registration(ConnectionKind::midi, connectionEditorMaker<MIDIConnection, MIDIConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

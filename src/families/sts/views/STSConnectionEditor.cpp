@@ -4,6 +4,7 @@
 #include "families/sts/model/STSConnection.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
+#include "views/connections/CueObservationToggles.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/settings/SettingsPages.h"
 
@@ -12,13 +13,7 @@
 namespace kestrin {
 
 namespace {
-using Flag = bool (STSConnection::*)() const;
-using SetFlag = void (STSConnection::*)(bool);
-
-CueObservationToggle toggle(STSConnection& connection, const char* key, Flag get, SetFlag set) {
-    return {localized(key), bindConnection<bool>(connection, [get](STSConnection& c) { return (c.*get)(); },
-                                                 [set](STSConnection& c, bool on) { (c.*set)(on); })};
-}
+constexpr auto toggle = &cueObservationToggle<STSConnection>;
 } // namespace
 
 STSConnectionEditor::STSConnectionEditor(STSConnection& connection, QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/network/Connection.h"
-#include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/DescribedConnection.h"
 #include "models/network/osc/OSCAddressVariable.h"
 #include "models/network/osc/OSCBundleCapable.h"
 #include "models/network/osc/OSCConnectionTransport.h"
@@ -25,13 +25,16 @@ class ConnectionFields;
 // title key, its default port and addresses, its handler queue's label and
 // the value type of the table. The bodies are in
 // OSCVariableConnectionDefinitions.h, instantiated once in each family's own
-// source. Its interface is the one a TCP server binds to (empty: every
-// one); its host is the server a TCP client connects to. A new connection is
-// switched off, so nothing listens until the operator enables it. Main
-// thread, as every connection.
+// source with its described base. Its interface is the one a TCP server
+// binds to (empty: every one); its host is the server a TCP client connects
+// to. A new connection is switched off, so nothing listens until the
+// operator enables it. Main thread, as every connection.
 template <class Family>
-class OSCVariableConnection : public Connection, public OSCBundleCapable {
+class OSCVariableConnection : public DescribedConnection<OSCVariableConnection<Family>, Connection>,
+                              public OSCBundleCapable {
 public:
+    // What a stored object is called when one is refused.
+    static constexpr const char* storedName = "connection";
     using Method = OSCTransportMethod;
     static constexpr std::size_t variableCount = 20;
     static constexpr const char* defaultHostname = "10.0.0.1";
@@ -63,23 +66,15 @@ public:
     QString interfaceLabel() const;
 
     OSCTransportSettings transportSettings() const;
-    // A disabled copy: settings alike, fresh id and status record.
-    std::shared_ptr<OSCVariableConnection> duplicate() const;
 
     // The stored form: the common keys, "method" (1 TCP client, 2 TCP
     // server, 3 UDP), "streamFraming" (0 length headers, 1 SLIP), "port",
     // "variables" (the addresses in id order) and "ignoreBundleTimeTags"
     // (absent: true). Reading rebuilds exactly twenty variables: missing ones
     // take the family's filler address, those past the twentieth are
-    // dropped. Throws StoredValueError for a missing or mistyped key or a
-    // method or framing outside its cases.
-    stored::Json encode() const;
-    static std::shared_ptr<OSCVariableConnection> decode(const stored::Json& json);
-
-    // The family's entry in the connection type registry.
-    static ConnectionType connectionType();
-
-    // The stored members after the common ones, in their key order.
+    // dropped. An object with only the common keys reads with the defaults,
+    // switched off. Throws StoredValueError for a missing or mistyped key or
+    // a method or framing outside its cases.
     static const ConnectionFields<OSCVariableConnection>& fields();
 
 private:

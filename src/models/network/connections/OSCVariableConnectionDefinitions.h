@@ -2,31 +2,23 @@
 
 // The bodies of OSCVariableConnection. Only a family's own source includes
 // this, to instantiate them once for its Family:
+//   template class DescribedConnection<OSCVariableConnection<XFamily>, Connection>;
 //   template class OSCVariableConnection<XFamily>;
 #include "models/network/connections/OSCVariableConnection.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
+#include "models/network/DescribedConnectionDefinitions.h"
 
 namespace kestrin {
 
-namespace oscvariable {
-// An object with none of the family's own keys, as a show saved while the
-// document kept only the common settings of these kinds holds.
-inline bool holdsOnlyCommonSettings(const stored::Json& json) {
-    if (!json.is_object()) return false;
-    for (const char* key : {"method", "streamFraming", "port", "variables", "ignoreBundleTimeTags"}) {
-        if (json.contains(key)) return false;
-    }
-    return true;
-}
-} // namespace oscvariable
 template <class Family>
 OSCVariableConnection<Family>::OSCVariableConnection()
-    : Connection(localized(Family::titleKey)), variables_(defaultVariables()) {
+    : DescribedConnection<OSCVariableConnection, Connection>(localized(Family::titleKey)),
+      variables_(defaultVariables()) {
     // Before a shared owner holds it: defaults, not edits.
-    setEnabled(false);
-    setHostname(QString::fromLatin1(defaultHostname));
+    this->setEnabled(false);
+    this->setHostname(QString::fromLatin1(defaultHostname));
 }
 
 template <class Family>
@@ -40,34 +32,35 @@ std::vector<OSCAddressVariable> OSCVariableConnection<Family>::defaultVariables(
 template <class Family>
 void OSCVariableConnection<Family>::setMethod(Method method) {
     if (method == method_) return;
-    assign(method_, method);
+    this->assign(method_, method);
     if (method != Method::udp) setStreamFraming(OSCStreamFraming::slip);
 }
 template <class Family>
 void OSCVariableConnection<Family>::setPort(std::int64_t port) {
-    assign(port_, port);
+    this->assign(port_, port);
 }
 template <class Family>
 void OSCVariableConnection<Family>::setStreamFraming(OSCStreamFraming framing) {
-    assign(streamFraming_, framing);
+    this->assign(streamFraming_, framing);
 }
 template <class Family>
 void OSCVariableConnection<Family>::setVariables(std::vector<OSCAddressVariable> variables) {
-    assign(variables_, variables);
+    this->assign(variables_, variables);
 }
 template <class Family>
 void OSCVariableConnection<Family>::setIgnoreBundleTimeTags(bool ignore) {
-    assign(ignoreBundleTimeTags_, ignore);
+    this->assign(ignoreBundleTimeTags_, ignore);
 }
 
 template <class Family>
 QString OSCVariableConnection<Family>::interfaceLabel() const {
-    return interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface();
+    return this->interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL")
+                                       : this->interface();
 }
 
 template <class Family>
 OSCTransportSettings OSCVariableConnection<Family>::transportSettings() const {
-    return {method_, interface(), hostname(), port_, streamFraming_};
+    return {method_, this->interface(), this->hostname(), port_, streamFraming_};
 }
 
 template <class Family>
@@ -118,48 +111,12 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
             optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean())
                 .template shownAs<bool>(fieldforms::bundleTiming(),
                                         &C::ignoreBundleTimeTags, &C::setIgnoreBundleTimeTags),
-        };
+        }
+            // Saved before these kinds kept their own settings: what it ran
+            // with is unknown, so it stays off until enabled again.
+            .whenReadWithoutMembers([](stored::Json& completed) { completed["enabled"] = false; });
     }();
     return description;
-}
-
-template <class Family>
-std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::duplicate() const {
-    auto copy = std::make_shared<OSCVariableConnection>();
-    fields().copy(*copy, *this);
-    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
-    return copy;
-}
-
-template <class Family>
-stored::Json OSCVariableConnection<Family>::encode() const {
-    return fields().encode(*this);
-}
-
-template <class Family>
-std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::decode(const stored::Json& json) {
-    // Read before anything links back to it: reading is no edit.
-    auto connection = std::make_shared<OSCVariableConnection>();
-    if (oscvariable::holdsOnlyCommonSettings(json)) {
-        // Saved before this form was kept: the settings it ran with were not
-        // stored, so it takes the defaults and stays off until enabled again.
-        stored::Json completed = json;
-        const stored::Json defaults = connection->encode();
-        for (const auto& field : fields().fields()) completed[field.key] = defaults.at(field.key);
-        completed["enabled"] = false;
-        fields().decode(*connection, completed, "connection");
-    } else {
-        fields().decode(*connection, json, "connection");
-    }
-    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
-    return connection;
-}
-
-template <class Family>
-ConnectionType OSCVariableConnection<Family>::connectionType() {
-    return describedConnectionType<OSCVariableConnection>(
-        [] { return makeConnection<OSCVariableConnection>(); },
-        [](const OSCVariableConnection& source) { return source.duplicate(); });
 }
 
 } // namespace kestrin
