@@ -833,10 +833,13 @@ private:
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered or even stretch shorter than four chunks is blended with its
     // neighbours instead (exact for any alpha), so that the glyph edges of a
-    // text do not cut it into spans of a few bytes.
+    // text do not cut it into spans of a few bytes. An even stretch only
+    // spares reading its alpha, less than the span costs, unless it is long:
+    // a shade's steps of one alpha are blended with their neighbours too.
     static constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
     static constexpr std::int32_t shortest = 4;
+    static constexpr std::int32_t shortestEven = 16;
     // A chunk's kind is one of the span kinds, one above, or clear.
     enum Kind : std::uint8_t { clear, translucent, covered, even, solid };
     static_assert(static_cast<int>(SpanKind::translucent) + 1 == translucent &&
@@ -1167,7 +1170,8 @@ private:
         changedKind = false;
         for (std::size_t r = 0; r < held_; ++r) {
             Run& run = runs_[r];
-            if ((kindOf(run) == covered || kindOf(run) == even) && run.end - run.begin < shortest) {
+            if ((kindOf(run) == covered && run.end - run.begin < shortest) ||
+                (kindOf(run) == even && run.end - run.begin < shortestEven)) {
                 run.key = keyOf(translucent, 0, 0);
                 changedKind = true;
             }
