@@ -1350,15 +1350,13 @@ private:
             const std::int64_t band = std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
             for (std::int64_t from = firstRow; from < endRow; from += band) {
                 const std::int64_t to = std::min(from + band, endRow);
-                int inBand = 0;
-                for (const Placement& p : places) inBand += p.rows > 0 && p.frameRow < to && p.frameRow + p.rows > from;
                 for (std::size_t l = 0; l < layers.size(); ++l) {
                     const Placement& p = places[l];
                     const std::int64_t first = std::max(from, p.frameRow);
                     const std::int64_t end = std::min(to, p.frameRow + p.rows);
                     for (std::int64_t r = first; r < end; ++r) {
                         row<k>(*layers[l], index, p.layerRow + (r - p.frameRow), target.data + r * target.stride,
-                               second ? second->data + r * second->stride : nullptr, p, inBand > 1);
+                               second ? second->data + r * second->stride : nullptr, p);
                     }
                 }
             }
@@ -1367,11 +1365,11 @@ private:
 
     // The spans of one layer row over the frame row under it, as placed;
     // secondRow is I420's V row, blended after the U row under its spans.
-    // fetchAhead: the values of a few rows on are asked for.
+    // Nothing is asked for ahead: with the loops inlined, the processor's own
+    // fetching ahead did better than asking, with one layer or several.
     template <const BlendKernels& k>
     [[gnu::always_inline]] static void row(const PixelBufferLayer& layer, int index, std::int64_t layerRow,
-                                           std::uint8_t* frameRow, std::uint8_t* secondRow, const Placement& placed,
-                                           bool fetchAhead) {
+                                           std::uint8_t* frameRow, std::uint8_t* secondRow, const Placement& placed) {
         const auto& plane = layer.planes_[static_cast<std::size_t>(index)];
         const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
         const std::uint8_t* secondValues =
@@ -1379,26 +1377,6 @@ private:
         const bool bgra = layer.format_ == PixelFormat::bgra;
         const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
         const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-        // The values a few rows on are asked for now where a band holds several
-        // layers: each layer's short YUV rows then come a band's worth at a time,
-        // too briefly for the processor to fetch ahead (long BGRA rows, and the
-        // rows of a layer alone in its band, it fetches ahead by itself, and
-        // asking costs more than it gains). Solid spans are never read, so only
-        // the others are asked for.
-        constexpr std::int64_t ahead = 4;
-        if (fetchAhead && !bgra && layerRow + ahead < plane.rows) {
-            const std::int64_t offset = ahead * plane.rowBytes;
-            const auto nextFirst = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead)];
-            const auto nextLast = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead) + 1];
-            for (auto s = nextFirst; s < nextLast; ++s) {
-                const Span& span = plane.spans[s];
-                if (span.kind == SpanKind::solid) continue;
-                for (std::int64_t at = span.begin; at < span.end; at += 64) {
-                    __builtin_prefetch(values + offset + at);
-                    if (secondValues) __builtin_prefetch(secondValues + offset + at);
-                }
-            }
-        }
         spans<k>(plane, first, last, values, frameRow, placed, bgra, false);
         // V apart from U rather than both in one loop: three streams at a time
         // rather than five, and the alpha read again from the nearest cache.
