@@ -93,16 +93,6 @@ void blendRowPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict 
     for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha[i]);
 }
 
-// Two rows under the same alpha (I420's U and V), the alpha read once.
-void blendRowPairPlain(std::uint8_t* __restrict dst, std::uint8_t* __restrict second,
-                       const std::uint8_t* __restrict value, const std::uint8_t* __restrict secondValue,
-                       const std::uint8_t* __restrict alpha, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) {
-        dst[i] = blended(dst[i], value[i], alpha[i]);
-        second[i] = blended(second[i], secondValue[i], alpha[i]);
-    }
-}
-
 // The same under one alpha for every byte, which is then never read.
 void blendEvenPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value, std::uint8_t alpha,
                     std::int64_t count) {
@@ -167,43 +157,6 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, 
     blendRowPlain(dst + i, value + i, alpha + i, count - i);
 }
 
-// The U and V rows together: their alpha is loaded and unpacked once.
-__attribute__((target("avx2"))) inline void blendedPair32(std::uint8_t* dst, std::uint8_t* second, __m256i v,
-                                                          __m256i w, __m256i rest) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi16(128);
-    const __m256i scale = _mm256_set1_epi16(257);
-    const __m256i restLow = _mm256_unpacklo_epi8(rest, zero);
-    const __m256i restHigh = _mm256_unpackhi_epi8(rest, zero);
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
-    __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), restLow);
-    __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), restHigh);
-    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
-    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_add_epi8(v, _mm256_packus_epi16(low, high)));
-    low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(e, zero), restLow);
-    high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(e, zero), restHigh);
-    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
-    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(second), _mm256_add_epi8(w, _mm256_packus_epi16(low, high)));
-}
-
-__attribute__((target("avx2"))) void blendRowPairAvx2(std::uint8_t* __restrict dst, std::uint8_t* __restrict second,
-                                                      const std::uint8_t* __restrict value,
-                                                      const std::uint8_t* __restrict secondValue,
-                                                      const std::uint8_t* __restrict alpha, std::int64_t count) {
-    const __m256i ones = _mm256_set1_epi8(-1);
-    std::int64_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondValue + i));
-        const __m256i rest = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)), ones);
-        blendedPair32(dst + i, second + i, v, w, rest);
-    }
-    blendRowPairPlain(dst + i, second + i, value + i, secondValue + i, alpha + i, count - i);
-}
-
 __attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
                                                    std::uint8_t alpha, std::int64_t count) {
     const __m256i rest = _mm256_set1_epi8(static_cast<char>(255 - alpha));
@@ -234,6 +187,15 @@ __attribute__((target("avx2"))) void blendEvenSolidAvx2(std::uint8_t* dst, std::
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, rest));
         }
+    }
+    // Spans are mostly whole 16-byte chunks: the half vector saves most
+    // tails a byte loop.
+    if (i + 16 <= count) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i out = alpha == 255 ? _mm256_castsi256_si128(v)
+                                         : blended16(d, _mm256_castsi256_si128(v), _mm256_castsi256_si128(rest));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        i += 16;
     }
     blendEvenSolidPlain(dst + i, repeat, alpha, count - i);
 }
@@ -427,8 +389,6 @@ __attribute__((target("avx512f,avx512bw"))) void blendSolidAvx512(std::uint8_t* 
 #endif
 
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
-using BlendRowPair = void (*)(std::uint8_t*, std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
-                              const std::uint8_t*, std::int64_t);
 using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
 using BlendBgra = void (*)(std::uint8_t*, const std::uint8_t*, std::int64_t);
 using BlendSolid = void (*)(std::uint8_t*, std::uint32_t, std::int64_t);
@@ -441,16 +401,14 @@ struct BlendKernels {
     BlendEvenSolid evenSolid = blendEvenSolidPlain;
     BlendBgra bgra = blendBgraPlain;
     BlendSolid solid = blendSolidPlain;
-    BlendRowPair rowPair = blendRowPairPlain;
 };
 
-const BlendKernels plainKernels{};
+// Constant, so that the row walk made for each set calls its loops directly.
+constexpr BlendKernels plainKernels{};
 #ifdef KESTRIN_BLEND_AVX2
-const BlendKernels avx2Kernels{256,           blendRowAvx2,   blendEvenAvx2,   blendEvenSolidAvx2,
-                               blendBgraAvx2, blendSolidAvx2, blendRowPairAvx2};
-// AVX-512 has no pair loop of its own: the AVX2 one serves both U and V.
-const BlendKernels avx512Kernels{512, blendRowAvx512, blendEvenAvx512, blendEvenSolidAvx512, blendBgraAvx512,
-                                 blendSolidAvx512, blendRowPairAvx2};
+constexpr BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendEvenSolidAvx2, blendBgraAvx2, blendSolidAvx2};
+constexpr BlendKernels avx512Kernels{512,           blendRowAvx512,   blendEvenAvx512, blendEvenSolidAvx512,
+                                     blendBgraAvx512, blendSolidAvx512};
 #endif
 
 // The widest the processor has, up to bits.
@@ -875,10 +833,13 @@ private:
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered or even stretch shorter than four chunks is blended with its
     // neighbours instead (exact for any alpha), so that the glyph edges of a
-    // text do not cut it into spans of a few bytes.
+    // text do not cut it into spans of a few bytes. An even stretch only
+    // spares reading its alpha, less than the span costs, unless it is long:
+    // a shade's steps of one alpha are blended with their neighbours too.
     static constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
     static constexpr std::int32_t shortest = 4;
+    static constexpr std::int32_t shortestEven = 16;
     // A chunk's kind is one of the span kinds, one above, or clear.
     enum Kind : std::uint8_t { clear, translucent, covered, even, solid };
     static_assert(static_cast<int>(SpanKind::translucent) + 1 == translucent &&
@@ -1209,7 +1170,8 @@ private:
         changedKind = false;
         for (std::size_t r = 0; r < held_; ++r) {
             Run& run = runs_[r];
-            if ((kindOf(run) == covered || kindOf(run) == even) && run.end - run.begin < shortest) {
+            if ((kindOf(run) == covered && run.end - run.begin < shortest) ||
+                (kindOf(run) == even && run.end - run.begin < shortestEven)) {
                 run.key = keyOf(translucent, 0, 0);
                 changedKind = true;
             }
@@ -1342,117 +1304,135 @@ PixelBufferLayer::Placement PixelBufferLayer::placement(const PixelBuffer& frame
     return placed;
 }
 
-void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
-                                const Placement& placed, bool fetchAhead) const {
-    const auto& plane = planes_[static_cast<std::size_t>(index)];
-    const auto& k = kernels();
-    const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
-    const std::uint8_t* secondValues = secondRow ? planes_[2].values.data() + layerRow * plane.rowBytes : nullptr;
-    const bool bgra = format_ == PixelFormat::bgra;
-    const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
-    const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-    // The values a few rows on are asked for now where a band holds several
-    // layers: each layer's short YUV rows then come a band's worth at a time,
-    // too briefly for the processor to fetch ahead (long BGRA rows, and the
-    // rows of a layer alone in its band, it fetches ahead by itself, and
-    // asking costs more than it gains). Solid spans are never read, so only
-    // the others are asked for.
-    constexpr std::int64_t ahead = 4;
-    if (fetchAhead && !bgra && layerRow + ahead < plane.rows) {
-        const std::int64_t offset = ahead * plane.rowBytes;
-        const auto nextFirst = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead)];
-        const auto nextLast = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead) + 1];
-        for (auto s = nextFirst; s < nextLast; ++s) {
-            const Span& span = plane.spans[s];
-            if (span.kind == SpanKind::solid) continue;
-            for (std::int64_t at = span.begin; at < span.end; at += 64) {
-                __builtin_prefetch(values + offset + at);
-                if (secondValues) __builtin_prefetch(secondValues + offset + at);
-            }
-        }
+// The row walk with one set of loops, the loops' calls resolved at compile
+// time and inlined into it (through the target-specific entries below): a
+// call through a pointer per span, each with its own loop set-up, cost a
+// shaded layer about a tenth of its time.
+class PixelBufferLayer::RowBlender {
+public:
+    static void plain(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+        rows<plainKernels>(layers, frame);
     }
-    for (auto s = first; s < last; ++s) {
-        const Span& span = plane.spans[s];
-        const std::int64_t begin = std::max<std::int64_t>(span.begin, placed.from);
-        const std::int64_t end = std::min<std::int64_t>(span.end, placed.to);
-        if (begin >= end) continue;
-        const auto n = end - begin;
-        // The frame bytes under the span's layer bytes.
-        std::uint8_t* dst = frameRow + (placed.shift + begin);
-        std::uint8_t* second = secondRow ? secondRow + (placed.shift + begin) : nullptr;
-        switch (span.kind) {
-        case SpanKind::covered:
-            std::memcpy(dst, values + begin, static_cast<std::size_t>(n));
-            if (second) std::memcpy(second, secondValues + begin, static_cast<std::size_t>(n));
-            break;
-        case SpanKind::even:
-            k.even(dst, values + begin, span.alpha, n);
-            if (second) k.even(second, secondValues + begin, span.alpha, n);
-            break;
-        case SpanKind::solid: {
-            // The repeated bytes from where the frame cuts the span.
-            const int phase = static_cast<int>((begin - span.begin) % 4) * 8;
-            if (bgra) {
-                k.solid(dst, std::rotr(span.repeat, phase), n);
-            } else {
-                k.evenSolid(dst, std::rotr(span.repeat, phase), span.alpha, n);
-                if (second) k.evenSolid(second, std::rotr(span.partnerRepeat, phase), span.alpha, n);
-            }
-            break;
-        }
-        case SpanKind::translucent:
-            if (bgra) {
-                k.bgra(dst, values + begin, n);
-            } else {
-                const std::uint8_t* alpha = plane.spanAlpha.data() + span.alphaAt + (begin - span.begin);
-                if (second)
-                    k.rowPair(dst, second, values + begin, secondValues + begin, alpha, n);
-                else
-                    k.row(dst, values + begin, alpha, n);
-            }
-            break;
-        }
+#ifdef KESTRIN_BLEND_AVX2
+    [[gnu::flatten]] __attribute__((target("avx2"))) static void avx2(
+        std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+        rows<avx2Kernels>(layers, frame);
     }
-}
+    [[gnu::flatten]] __attribute__((target("avx512f,avx512bw"))) static void avx512(
+        std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+        rows<avx512Kernels>(layers, frame);
+    }
+#endif
 
-void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
-    if (layers.empty()) return;
-    const bool i420 = frame.format() == PixelFormat::i420;
-    // I420's V plane goes with its U plane, whose alpha and spans it shares.
-    const int groups = std::min(frame.planeCount(), 2);
-    std::vector<Placement> places(layers.size());
-    for (int index = 0; index < groups; ++index) {
-        const auto& target = frame.plane(index);
-        const PixelBuffer::Plane* second = i420 && index == 1 ? &frame.plane(2) : nullptr;
-        std::int64_t firstRow = target.rows;
-        std::int64_t endRow = 0;
-        for (std::size_t k = 0; k < layers.size(); ++k) {
-            places[k] = layers[k]->placement(frame, index);
-            if (places[k].rows <= 0) continue;
-            firstRow = std::min(firstRow, places[k].frameRow);
-            endRow = std::max(endRow, places[k].frameRow + places[k].rows);
-        }
-        // A band of rows at a time, every layer over it in order: the band
-        // stays in the cache from the first layer to the last, and each layer
-        // is still read in long runs, which the processor fetches ahead.
-        constexpr std::int64_t bandBytes = 128 * 1024;
-        const std::int64_t band =
-            std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
-        for (std::int64_t from = firstRow; from < endRow; from += band) {
-            const std::int64_t to = std::min(from + band, endRow);
-            int inBand = 0;
-            for (const Placement& p : places) inBand += p.rows > 0 && p.frameRow < to && p.frameRow + p.rows > from;
-            for (std::size_t k = 0; k < layers.size(); ++k) {
-                const Placement& p = places[k];
-                const std::int64_t first = std::max(from, p.frameRow);
-                const std::int64_t end = std::min(to, p.frameRow + p.rows);
-                for (std::int64_t row = first; row < end; ++row) {
-                    layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), target.data + row * target.stride,
-                                        second ? second->data + row * second->stride : nullptr, p, inBand > 1);
+private:
+    template <const BlendKernels& k>
+    [[gnu::always_inline]] static void rows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+        if (layers.empty()) return;
+        const bool i420 = frame.format() == PixelFormat::i420;
+        // I420's V plane goes with its U plane, whose alpha and spans it shares.
+        const int groups = std::min(frame.planeCount(), 2);
+        std::vector<Placement> places(layers.size());
+        for (int index = 0; index < groups; ++index) {
+            const auto& target = frame.plane(index);
+            const PixelBuffer::Plane* second = i420 && index == 1 ? &frame.plane(2) : nullptr;
+            std::int64_t firstRow = target.rows;
+            std::int64_t endRow = 0;
+            for (std::size_t l = 0; l < layers.size(); ++l) {
+                places[l] = layers[l]->placement(frame, index);
+                if (places[l].rows <= 0) continue;
+                firstRow = std::min(firstRow, places[l].frameRow);
+                endRow = std::max(endRow, places[l].frameRow + places[l].rows);
+            }
+            // A band of rows at a time, every layer over it in order: the band
+            // stays in the cache from the first layer to the last, and each layer
+            // is still read in long runs, which the processor fetches ahead.
+            constexpr std::int64_t bandBytes = 128 * 1024;
+            const std::int64_t band = std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
+            for (std::int64_t from = firstRow; from < endRow; from += band) {
+                const std::int64_t to = std::min(from + band, endRow);
+                for (std::size_t l = 0; l < layers.size(); ++l) {
+                    const Placement& p = places[l];
+                    const std::int64_t first = std::max(from, p.frameRow);
+                    const std::int64_t end = std::min(to, p.frameRow + p.rows);
+                    for (std::int64_t r = first; r < end; ++r) {
+                        row<k>(*layers[l], index, p.layerRow + (r - p.frameRow), target.data + r * target.stride,
+                               second ? second->data + r * second->stride : nullptr, p);
+                    }
                 }
             }
         }
     }
+
+    // The spans of one layer row over the frame row under it, as placed;
+    // secondRow is I420's V row, blended after the U row under its spans.
+    // Nothing is asked for ahead: with the loops inlined, the processor's own
+    // fetching ahead did better than asking, with one layer or several.
+    template <const BlendKernels& k>
+    [[gnu::always_inline]] static void row(const PixelBufferLayer& layer, int index, std::int64_t layerRow,
+                                           std::uint8_t* frameRow, std::uint8_t* secondRow, const Placement& placed) {
+        const auto& plane = layer.planes_[static_cast<std::size_t>(index)];
+        const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
+        const std::uint8_t* secondValues =
+            secondRow ? layer.planes_[2].values.data() + layerRow * plane.rowBytes : nullptr;
+        const bool bgra = layer.format_ == PixelFormat::bgra;
+        const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
+        const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
+        spans<k>(plane, first, last, values, frameRow, placed, bgra, false);
+        // V apart from U rather than both in one loop: three streams at a time
+        // rather than five, and the alpha read again from the nearest cache.
+        if (secondRow) spans<k>(plane, first, last, secondValues, secondRow, placed, false, true);
+    }
+
+    // Spans first ... last - 1 of a plane over one frame row, the layer's
+    // values those of the row (V's with partner, which takes the spans'
+    // partner bytes).
+    template <const BlendKernels& k>
+    [[gnu::always_inline]] static void spans(const Plane& plane, std::uint32_t first, std::uint32_t last,
+                                             const std::uint8_t* values, std::uint8_t* frameRow,
+                                             const Placement& placed, bool bgra, bool partner) {
+        for (auto s = first; s < last; ++s) {
+            const Span& span = plane.spans[s];
+            const std::int64_t begin = std::max<std::int64_t>(span.begin, placed.from);
+            const std::int64_t end = std::min<std::int64_t>(span.end, placed.to);
+            if (begin >= end) continue;
+            const auto n = end - begin;
+            // The frame bytes under the span's layer bytes.
+            std::uint8_t* dst = frameRow + (placed.shift + begin);
+            switch (span.kind) {
+            case SpanKind::covered:
+                std::memcpy(dst, values + begin, static_cast<std::size_t>(n));
+                break;
+            case SpanKind::even:
+                k.even(dst, values + begin, span.alpha, n);
+                break;
+            case SpanKind::solid: {
+                // The repeated bytes from where the frame cuts the span.
+                const int phase = static_cast<int>((begin - span.begin) % 4) * 8;
+                const std::uint32_t repeat = std::rotr(partner ? span.partnerRepeat : span.repeat, phase);
+                if (bgra)
+                    k.solid(dst, repeat, n);
+                else
+                    k.evenSolid(dst, repeat, span.alpha, n);
+                break;
+            }
+            case SpanKind::translucent:
+                if (bgra)
+                    k.bgra(dst, values + begin, n);
+                else
+                    k.row(dst, values + begin, plane.spanAlpha.data() + span.alphaAt + (begin - span.begin), n);
+                break;
+            }
+        }
+    }
+};
+
+void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+#ifdef KESTRIN_BLEND_AVX2
+    const BlendKernels* chosen = &kernels();
+    if (chosen == &avx512Kernels) return RowBlender::avx512(layers, frame);
+    if (chosen == &avx2Kernels) return RowBlender::avx2(layers, frame);
+#endif
+    RowBlender::plain(layers, frame);
 }
 
 int PixelBufferLayer::limitVectorBits(int bits) {

@@ -171,12 +171,9 @@ private:
         std::int64_t shift = 0; // frame row byte under layer row byte 0
     };
     Placement placement(const PixelBuffer& frame, int index) const;
-    // The spans of one layer row over the frame row under it, as placed;
-    // secondRow is I420's V row, blended with the U row. fetchAhead: the
-    // values of a few rows on are asked for.
-    void blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
-                  const Placement& placed, bool fetchAhead) const;
-    // The 8-bit layers (all of the frame's format) row by row over the frame.
+    // Blends the 8-bit layers (all of the frame's format) row by row over
+    // the frame with one set of vector loops.
+    class RowBlender;
     static void blendRows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame);
     // The premultiplied BGRA image's pixels into the 2 x 2 blocks of those
     // block columns and rows of the 8-bit YUV planes.
