@@ -4,16 +4,20 @@
 // compositions (Eos elapsed, Eos cue, date and time) with a second Eos cue
 // and date and time, five widgets in all, and an OSC actions
 // source; takes started and stopped by OSC. Against ffmpeg encoding the same
-// lavfi source and a tone with the program's encoder settings (x264 at the
-// recording's bit rate, preset, keyframe interval, look-ahead and threads,
-// AAC; or the writer's ProRes encoder, profile and threads), with a
+// lavfi source and the same sound with the program's encoder settings (x264
+// at the recording's bit rate, preset, keyframe interval, look-ahead and
+// threads, AAC at the writer's bit rate; or the writer's ProRes encoder,
+// profile and threads), with a
 // translucent box and a line of text drawn over each widget's box. Prints,
 // round by round (the sides alternate, the program first in odd rounds), the
 // CPU of each side per second recorded (user and system, every thread;
 // the program's from just before its start to the end of the take, with the
 // preview running throughout), the peak resident memory of each and their
 // ratios, the frames and the size of each file (same bit rate: about the
-// same size). Preview alone: --preview measures the program showing the
+// same size). The sound is a 1 kHz tone fed in real time into the test sound
+// server's pipe source that the program records from, and read from that
+// source by ffmpeg too; a round whose file has no sound for its length fails
+// (exit status 1). Preview alone: --preview measures the program showing the
 // camera with no take beside ffmpeg making the same source to a null output.
 //
 // bench_ProgramRecordingBench [--scenario 1080p30|1080p60|2160p30] [--seconds N] [--rounds R]
@@ -43,14 +47,18 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +80,67 @@ namespace fs = std::filesystem;
 using Scenario = bench::RecordingScenario;
 
 RecordingVideoCodec codec = RecordingVideoCodec::h264;
+
+// The sound server's source that the program records (the first it lists),
+// at its rate and channels.
+constexpr const char* soundSource = "kestrin_44k_2ch";
+constexpr int soundRate = 44100;
+constexpr int soundChannels = 2;
+
+// A 1 kHz tone written into the pipe source's fifo 10 ms at a time on the
+// clock, for the benchmark's length, so that both sides read a source that
+// runs on without a break. Without a fifo (outside the test services) it
+// stays closed.
+class PipeSoundFeed {
+public:
+    PipeSoundFeed() {
+        const char* folder = std::getenv("KESTRIN_TEST_PULSE_DIR");
+        if (!folder) return;
+        fd_ = ::open(fmt::format("{}/{}.fifo", folder, soundSource).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) thread_ = std::thread([this] { run(); });
+    }
+    ~PipeSoundFeed() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PipeSoundFeed(const PipeSoundFeed&) = delete;
+    PipeSoundFeed& operator=(const PipeSoundFeed&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void run() {
+        constexpr int chunk = soundRate / 100;
+        std::vector<std::int16_t> samples(std::size_t(chunk * soundChannels));
+        std::int64_t frame = 0;
+        auto due = std::chrono::steady_clock::now();
+        while (!stop_) {
+            for (int f = 0; f < chunk; ++f) {
+                const auto value = std::int16_t(std::lround(0.25 * 32767 * std::sin(2 * M_PI * 1000 * double(frame + f) / soundRate)));
+                for (int c = 0; c < soundChannels; ++c) samples[std::size_t(f * soundChannels + c)] = value;
+            }
+            const auto* bytes = reinterpret_cast<const char*>(samples.data());
+            std::size_t left = samples.size() * sizeof(std::int16_t);
+            // A full fifo (the server not reading) drops the rest of the chunk
+            // rather than letting the tone fall behind the clock.
+            while (left > 0 && !stop_) {
+                pollfd ready{fd_, POLLOUT, 0};
+                if (::poll(&ready, 1, 5) <= 0) break;
+                const ssize_t n = ::write(fd_, bytes, left);
+                if (n < 0 && errno == EAGAIN) break;
+                if (n <= 0) return;
+                bytes += n;
+                left -= std::size_t(n);
+            }
+            frame += chunk;
+            due += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(due);
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
     std::vector<char*> argv;
@@ -152,6 +221,26 @@ std::pair<long, double> probe(const fs::path& movie) {
     return {packets, duration};
 }
 
+// Seconds of sound in a movie's audio track (AAC: 1,024 samples a packet),
+// its codec, rate and channels; none without one.
+struct Sound {
+    double seconds = 0;
+    std::string codec;
+    int rate = 0;
+    int channels = 0;
+};
+std::optional<Sound> probeSound(const fs::path& movie) {
+    const std::string text = capture({"ffprobe", "-v", "error", "-select_streams", "a", "-count_packets", "-show_entries",
+                                      "stream=codec_name,sample_rate,channels,nb_read_packets", "-of",
+                                      "default=nw=1:nk=1", movie.string()});
+    std::istringstream lines(text);
+    Sound sound;
+    long packets = 0;
+    if (!(lines >> sound.codec >> sound.rate >> sound.channels >> packets) || sound.rate <= 0) return std::nullopt;
+    sound.seconds = double(packets) * 1024 / sound.rate;
+    return sound;
+}
+
 struct Side {
     double cpu = 0; // seconds
     double seconds = 0; // of picture
@@ -161,6 +250,7 @@ struct Side {
     long peakBefore = 0; // MB, the program's before its take
     std::string drops; // the program's lines about dropped frames
     double wall = 0; // seconds ffmpeg ran: longer than the picture when it fell behind
+    std::optional<Sound> sound;
 };
 
 // A box moved 60 % of the way from where it is to the middle of the picture.
@@ -331,6 +421,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     const auto [pictures, duration] = probe(*movie);
     side.pictures = pictures;
     side.seconds = duration;
+    side.sound = probeSound(*movie);
     std::error_code error;
     side.megabytes = double(fs::file_size(*movie, error)) / 1e6;
     return side;
@@ -349,17 +440,20 @@ std::string overlays(const Scenario& scenario) {
 }
 
 Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::string& folder) {
-    // The source alone for the preview; the sound too for a take.
+    // The source alone for the preview; for a take, the sound too, from the
+    // source the program records.
     const std::string graph =
-        fmt::format("{}{},realtime[paced]{}", cameraGraph(scenario), take ? overlays(scenario) : std::string(),
-                    take ? ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
-                           "arealtime[sound]"
-                         : "");
+        fmt::format("{}{},realtime[paced]", cameraGraph(scenario), take ? overlays(scenario) : std::string());
     const std::string movie = folder + "/reference.mov";
-    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[paced]", "-t",
-                                  std::to_string(seconds)};
+    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y"};
     if (take) {
-        args.insert(args.end(), {"-map", "[sound]", "-c:a", "aac", "-b:a", "128000"});
+        args.insert(args.end(), {"-f", "pulse", "-sample_rate", std::to_string(soundRate), "-channels",
+                                 std::to_string(soundChannels), "-i", soundSource});
+    }
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[paced]", "-t", std::to_string(seconds)});
+    if (take) {
+        // The writer's AAC: 64 kb/s a channel.
+        args.insert(args.end(), {"-map", "0:a", "-c:a", "aac", "-b:a", std::to_string(64'000 * soundChannels)});
         for (auto& arg : bench::writerEncoderArguments(scenario, codec)) args.push_back(std::move(arg));
         const MovieWriterSettings writer;
         args.insert(args.end(), {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
@@ -375,8 +469,16 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     long peak = 0;
     int status = 0;
     rusage usage{};
+    // A source that delivers nothing holds ffmpeg up for ever: stopped well past the take's length.
+    const auto giveUp = started + std::chrono::seconds(2 * seconds + 20);
+    bool stopped = false;
     while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
         peak = std::max(peak, bench::statusMegabytes(std::to_string(pid), "VmHWM"));
+        if (!stopped && std::chrono::steady_clock::now() > giveUp) {
+            fmt::print("ffmpeg had not finished after {} s: stopped\n", 2 * seconds + 20);
+            ::kill(pid, SIGKILL);
+            stopped = true;
+        }
         std::this_thread::sleep_for(50ms);
     }
     side.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -391,8 +493,10 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
         const auto [pictures, duration] = probe(movie);
         side.pictures = pictures;
         side.seconds = duration;
+        side.sound = probeSound(movie);
         std::error_code error;
-        side.megabytes = double(fs::file_size(movie, error)) / 1e6;
+        const auto bytes = fs::file_size(movie, error);
+        side.megabytes = error ? 0 : double(bytes) / 1e6;
     } else {
         side.seconds = seconds;
         side.pictures = long(seconds) * scenario.rate;
@@ -430,6 +534,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::optional<PipeSoundFeed> feed;
+    if (take) {
+        feed.emplace();
+        if (!feed->isOpen()) {
+            fmt::print(stderr, "no fifo of the sound source {}: run inside /work/tools/ns-run (the test services)\n",
+                       soundSource);
+            return 1;
+        }
+    }
+    int failed = 0;
     QTemporaryDir folder;
     for (const auto& scenario : bench::recordingScenarios) {
         if (only != scenario.name) continue;
@@ -454,7 +568,20 @@ int main(int argc, char** argv) {
                        what, round, ratio(perSecond(program), perSecond(reference)),
                        ratio(double(program.peak), double(reference.peak)),
                        ratio(program.megabytes, reference.megabytes));
+            if (!take) continue;
+            // Both files hold the take's sound for its length, or the sides did not do the same work.
+            for (const auto& [name, side] : {std::pair<const char*, const Side&>{"program", program}, {"ffmpeg", reference}}) {
+                if (side.sound) {
+                    fmt::print("{} {} round {}: sound {} {} Hz {} channels, {:.1f} s\n", name, scenario.name, round,
+                               side.sound->codec, side.sound->rate, side.sound->channels, side.sound->seconds);
+                }
+                if (!side.sound || side.seconds <= 0 || side.sound->seconds < side.seconds - 0.5) {
+                    fmt::print("FAILED {} {} round {}: the file has no sound for its {:.1f} s of picture\n", name,
+                               scenario.name, round, side.seconds);
+                    ++failed;
+                }
+            }
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }
