@@ -72,8 +72,6 @@ void BM_TrackedPointLineWithGlow(benchmark::State& state) {
                                  .arg(double(i % 20000) / 200, 0, 'f', 3);
         auto image = WidgetTextImage::generate(line, a, QSizeF(2560, 1440));
         benchmark::DoNotOptimize(image);
-        state.counters["w"] = image->width();
-        state.counters["h"] = image->height();
     }
 }
 BENCHMARK(BM_TrackedPointLineWithGlow)->Unit(benchmark::kMicrosecond);

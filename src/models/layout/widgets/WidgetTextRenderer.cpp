@@ -65,9 +65,11 @@ private:
 };
 
 // What a glow needs beside the picture, kept from one drawing to the next on
-// the drawing thread: the ink mask (its paint engine with it) and the blur's rows.
+// the drawing thread: the ink picture (its paint engine with it), the mask
+// and the blur's rows.
 struct GlowScratch {
-    QImage mask;
+    QImage ink;
+    std::vector<std::uint8_t> mask;
     BoxMean mean;
     std::vector<std::uint16_t> prefix;
     std::vector<std::uint16_t> sums;
@@ -79,9 +81,17 @@ GlowScratch& glowScratch() {
     return scratch;
 }
 
-// A mask kept between drawings is at most this many bytes; a larger one is
-// made for its drawing alone.
-constexpr std::int64_t keptMaskBytes = std::int64_t(8) << 20;
+// An ink picture kept between drawings is at most this many bytes; a larger
+// one is made for its drawing alone.
+constexpr std::int64_t keptInkBytes = std::int64_t(16) << 20;
+
+// Rows of bytes, stride bytes apart.
+struct Plane {
+    std::uint8_t* data;
+    int stride;
+    int height;
+    std::uint8_t* row(int y) const noexcept { return data + std::size_t(y) * std::size_t(stride); }
+};
 
 // The means of sums given as the difference of two 16-bit running totals
 // (exact modulo 2^16, as every window sum fits 16 bits), 8 at a time.
@@ -268,36 +278,44 @@ private:
         const int half = glowHalf();
         // Only the rows the text reaches, and the glow below it, are blurred.
         const int rows = std::min(image.height(), int(std::ceil(height_)) + 3 * half + 1);
-        // The mask of the last drawing is drawn over when it is large enough:
-        // only its top-left image width x rows is read.
+        // The ink is drawn in black into a premultiplied ARGB picture, whose
+        // alpha is the same as an alpha-only picture's and drawn twice as
+        // fast, and its alpha copied into the mask. The ink picture of the
+        // last drawing is drawn over when it is large enough: only its
+        // top-left image width x rows is read.
         GlowScratch& scratch = glowScratch();
         QImage own;
-        QImage* kept = &scratch.mask;
-        if (kept->width() < image.width() || kept->height() < rows) {
-            const QSize size(std::max(kept->width(), image.width()), std::max(kept->height(), rows));
-            if (std::int64_t(size.width()) * size.height() <= keptMaskBytes) {
-                *kept = QImage(size, QImage::Format_Alpha8);
+        QImage* ink = &scratch.ink;
+        if (ink->width() < image.width() || ink->height() < rows) {
+            const QSize size(std::max(ink->width(), image.width()), std::max(ink->height(), rows));
+            if (std::int64_t(size.width()) * size.height() * 4 <= keptInkBytes) {
+                *ink = QImage(size, QImage::Format_ARGB32_Premultiplied);
             } else {
-                own = QImage(image.width(), rows, QImage::Format_Alpha8);
-                kept = &own;
+                own = QImage(image.width(), rows, QImage::Format_ARGB32_Premultiplied);
+                ink = &own;
             }
-            kept->setDotsPerMeterX(dotsPerMeter);
-            kept->setDotsPerMeterY(dotsPerMeter);
+            ink->setDotsPerMeterX(dotsPerMeter);
+            ink->setDotsPerMeterY(dotsPerMeter);
         }
-        QImage& mask = *kept;
         const QRect used(0, 0, image.width(), rows);
         // With a clip, only the ink the blur and the tint below read: the
         // clip and the blur's reach around it; the rest is never looked at.
         const int reach = 3 * half;
         const QRect inked = clip ? clip->adjusted(-reach, -reach, reach, reach) & used : used;
+        if (inked.isEmpty()) return;
         for (int y = inked.top(); y <= inked.bottom(); ++y)
-            std::memset(mask.scanLine(y) + inked.left(), 0, std::size_t(inked.width()));
-        if (!inked.isEmpty()) {
-            QPainter painter(&mask);
+            std::memset(ink->scanLine(y) + 4 * std::size_t(inked.left()), 0, 4 * std::size_t(inked.width()));
+        {
+            QPainter painter(ink);
             painter.setClipRect(inked);
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
+        scratch.mask.resize(std::size_t(image.width()) * std::size_t(rows));
+        const Plane mask{scratch.mask.data(), image.width(), rows};
+        for (int y = inked.top(); y <= inked.bottom(); ++y)
+            alphas(mask.row(y) + inked.left(),
+                   reinterpret_cast<const std::uint32_t*>(ink->constScanLine(y)) + inked.left(), inked.width());
         // Three passes spread the text's ink by at most 3 x half on each side:
         // the columns beyond stay 0, so only the text's extent and that
         // margin are blurred.
@@ -360,20 +378,55 @@ private:
         return x | t;
     }
 
+    // The alpha of each premultiplied ARGB pixel.
+    static void alphas(std::uint8_t* out, const std::uint32_t* in, int count) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= count; x += 16) {
+            const auto* v = reinterpret_cast<const __m128i*>(in + x);
+            const __m128i a = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(v), 24), _mm_srli_epi32(_mm_loadu_si128(v + 1), 24));
+            const __m128i b =
+                _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(v + 2), 24), _mm_srli_epi32(_mm_loadu_si128(v + 3), 24));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; x < count; ++x) out[x] = std::uint8_t(in[x] >> 24);
+    }
+
     // The glow colour kept by the mask and laid over the picture in the area:
     // the colour in the mask's alpha, then over the picture, with the
-    // raster engine's rounding of both steps.
-    static void tint(QImage& image, const QImage& mask, const QRect& area, std::uint32_t glow) {
+    // raster engine's rounding of both steps (x * a / 255 on each byte,
+    // rounded as byteMul rounds it).
+    static void tint(QImage& image, const Plane& mask, const QRect& area, std::uint32_t glow) {
+        // The glow at each coverage: RGBA in memory, its alpha the fourth byte.
+        std::uint32_t kept[256];
+        for (std::uint32_t m = 0; m < 256; ++m) kept[m] = byteMul(glow, m);
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            const std::uint8_t* m = mask.constScanLine(y) + area.left();
+            const std::uint8_t* m = mask.row(y) + area.left();
             auto* d = reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + area.left();
-            for (int x = 0; x < area.width(); ++x) {
-                if (!m[x]) continue;
-                const std::uint32_t s = m[x] == 255 ? glow : byteMul(glow, m[x]);
-                // RGBA in memory: the alpha is the fourth byte.
-                const std::uint32_t alpha = reinterpret_cast<const std::uint8_t*>(&s)[3];
-                if (alpha == 255) d[x] = s;
-                else if (alpha) d[x] = s + byteMul(d[x], 255 - alpha);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ones = _mm_set1_epi32(-1);
+            const __m128i round = _mm_set1_epi16(0x80);
+            for (; x + 4 <= area.width(); x += 4) {
+                const __m128i s = _mm_setr_epi32(int(kept[m[x]]), int(kept[m[x + 1]]), int(kept[m[x + 2]]),
+                                                 int(kept[m[x + 3]]));
+                // 255 - alpha in both 16-bit halves of each pixel's word.
+                __m128i rest = _mm_srli_epi32(_mm_xor_si128(s, ones), 24);
+                rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+                auto* at = reinterpret_cast<__m128i*>(d + x);
+                const __m128i dv = _mm_loadu_si128(at);
+                __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(rest, rest));
+                __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(rest, rest));
+                low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), round), 8);
+                high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), round), 8);
+                _mm_storeu_si128(at, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+            }
+#endif
+            for (; x < area.width(); ++x) {
+                const std::uint32_t s = kept[m[x]];
+                d[x] = s + byteMul(d[x], 255 - reinterpret_cast<const std::uint8_t*>(&s)[3]);
             }
         }
     }
@@ -384,9 +437,9 @@ private:
     // Horizontally a window's sum is the difference of two running totals;
     // vertically the column sums run down the rows; both in 16 bits, which
     // every sum of a window of at most 257 bytes fits.
-    static void blur(GlowScratch& scratch, QImage& mask, int half, int top, int bottom, int from, int to) {
+    static void blur(GlowScratch& scratch, const Plane& mask, int half, int top, int bottom, int from, int to) {
         const int w = to - from;
-        const int h = std::min(bottom, mask.height()) - top;
+        const int h = std::min(bottom, mask.height) - top;
         if (w <= 0 || h <= 0) return;
         const BoxMean& mean = scratch.mean;
         // Running totals with half zeros before the row and half + 1 after it:
@@ -394,10 +447,9 @@ private:
         auto& prefix = scratch.prefix;
         prefix.assign(std::size_t(w) + 2 * std::size_t(half) + 1, 0);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(top + y) + from;
-            std::uint16_t total = 0;
+            std::uint8_t* row = mask.row(top + y) + from;
             std::uint16_t* p = prefix.data() + half + 1;
-            for (int x = 0; x < w; ++x) p[x] = total = std::uint16_t(total + row[x]);
+            const std::uint16_t total = runningTotals(p, row, w);
             std::fill(p + w, prefix.data() + prefix.size(), total);
             meansOfDifferences(row, prefix.data() + 2 * half + 1, prefix.data(), w, mean);
         }
@@ -405,18 +457,40 @@ private:
         auto& source = scratch.source;
         source.resize(std::size_t(w) * std::size_t(h));
         for (int y = 0; y < h; ++y)
-            std::memcpy(&source[std::size_t(y) * w], mask.constScanLine(top + y) + from, std::size_t(w));
+            std::memcpy(&source[std::size_t(y) * w], mask.row(top + y) + from, std::size_t(w));
         auto& sums = scratch.sums;
         sums.assign(std::size_t(w), 0);
         for (int y = 0; y <= std::min(half, h - 1); ++y) addRow(sums.data(), &source[std::size_t(y) * w], w, 1);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(top + y) + from;
+            std::uint8_t* row = mask.row(top + y) + from;
             means(row, sums.data(), w, mean);
             const int out = y - half;
             const int in = y + half + 1;
             if (out >= 0) addRow(sums.data(), &source[std::size_t(out) * w], w, -1);
             if (in < h) addRow(sums.data(), &source[std::size_t(in) * w], w, 1);
         }
+    }
+
+    // p[x] = row[0] + ... + row[x] modulo 2^16; returns the last.
+    static std::uint16_t runningTotals(std::uint16_t* p, const std::uint8_t* row, int w) {
+        int x = 0;
+        std::uint16_t total = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        __m128i carry = zero;
+        for (; x + 8 <= w; x += 8) {
+            __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), zero);
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi16(v, carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), v);
+            carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xff), 0xff);
+        }
+        if (x) total = p[x - 1];
+#endif
+        for (; x < w; ++x) p[x] = total = std::uint16_t(total + row[x]);
+        return total;
     }
 
     // sums += sign x row, 16 at a time.
