@@ -56,6 +56,26 @@ void BM_RendererWithGlow(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererWithGlow)->Arg(480)->Arg(960)->Unit(benchmark::kMicrosecond);
 
+// A tracked point's line as its widget shows it over a 720-line output
+// (the default size and glow, text that overflows its box): the picture
+// made whole for every new point.
+void BM_TrackedPointLineWithGlow(benchmark::State& state) {
+    WidgetTextFormatData format;
+    const auto a = WidgetHandlerTextFormat::makeTextAttributes(
+        format, WidgetPlatformColors{Qt::white, QColor(Qt::black), std::nullopt},
+        WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow}, 720.0 / 1080);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        const QString line = QStringLiteral("1 x: %1m y: %2m z: 1.000m")
+                                 .arg(double(i % 10000) / 100, 0, 'f', 3)
+                                 .arg(double(i % 20000) / 200, 0, 'f', 3);
+        auto image = WidgetTextImage::generate(line, a, QSizeF(2560, 1440));
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_TrackedPointLineWithGlow)->Unit(benchmark::kMicrosecond);
+
 void BM_BareDrawText(benchmark::State& state) {
     const int width = int(state.range(0));
     const auto a = attributes(width / 480.0);

@@ -2,7 +2,6 @@
 
 #include "models/layout/composition/DateTimeHeartbeat.h"
 #include "models/layout/widgets/WidgetHandler.h"
-#include "models/layout/widgets/WidgetTextRenderer.h"
 #include "families/datetime/widgets/DateTimeFormatter.h"
 
 #include <chrono>
@@ -34,17 +33,11 @@ public:
     // Called once the handler is installed: it has no connection, so this
     // only puts its current text over the picture before the first tick.
     void refreshConnectionCondition() override;
-    // As the text handler's, but a text that overflows its box is drawn
-    // over the last picture by its changed glyphs alone (the same picture).
-    void render(std::function<void()> completion = {}) override;
-    // Whether the last text drawn was drawn by its changed glyphs alone.
-    bool lastDrawWasPartial() const noexcept;
 
 private:
     void apply(const DateTimeWidgetHandlerSettings& settings, const Resolution& resolution);
 
     DateTimeFormatter formatter_;
-    WidgetTextRedrawing redrawing_;
 };
 
 } // namespace kestrin

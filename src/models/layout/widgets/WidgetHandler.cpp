@@ -32,6 +32,7 @@ void WidgetTextHandler::configureText(const WidgetData& data, const Resolution& 
     const double scale = resolution.height() > 0 ? resolution.size().height() / 1080.0 : 1.0;
     attributes_ = WidgetHandlerTextFormat::makeTextAttributes(format, colors, alignable, scale);
     text_ = widgetWaitingText();
+    redrawing_.forget();
     const bool bounded = alignable && alignable->wrapping != WidgetWrapping::overflow;
     if (!bounded) {
         textRenderer_.reset();
@@ -94,7 +95,7 @@ std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
         image = const_cast<WidgetTextRenderer&>(*textRenderer_).draw(text_);
     } else {
         const QSizeF frame = resolution().size();
-        image = WidgetTextImage::generate(text_, attributes_, QSizeF(2 * frame.width(), 2 * frame.height()));
+        image = redrawing_.generate(text_, attributes_, QSizeF(2 * frame.width(), 2 * frame.height()));
     }
     return placedLayer(std::move(image));
 }

@@ -115,7 +115,13 @@ public:
                      std::optional<CompositionLayer::Damage> damage = std::nullopt);
 
     // The layer the render step would hand over for an image of the text.
+    // A text without a box whose lines and glyph places stay is drawn over
+    // the last picture in the changed glyphs' cells: the same picture.
     std::shared_ptr<const CompositionLayer> makeLayer() const;
+    // Whether the last layer's text was drawn by its changed glyphs alone.
+    bool lastDrawWasPartial() const noexcept {
+        return textRenderer_ ? textRenderer_->lastDrawWasPartial() : redrawing_.lastDrawWasPartial();
+    }
 
 protected:
     // The layer of an image of the text (a clear pixel for none), placed by
@@ -139,6 +145,10 @@ private:
     WidgetTextAttributes attributes_;
     QString text_;
     std::optional<WidgetTextRenderer> textRenderer_;
+    // The last picture of a text without a box: a next text that keeps its
+    // lines and glyph places is drawn over it in the changed glyphs' cells.
+    // Touched only where the layer is made (the widget handler queue).
+    mutable WidgetTextRedrawing redrawing_;
     std::optional<WidgetAlignableData> alignable_;
     std::optional<WidgetConnectionData> connection_;
     WidgetHandlerConnectionCondition condition_ = WidgetHandlerConnectionCondition::unassigned();

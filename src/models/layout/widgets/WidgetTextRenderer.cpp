@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrin {
 
@@ -23,6 +28,90 @@ constexpr std::int64_t maximumBytes = std::int64_t(2) * 16384 * 16384 * 4;
 const QImage& measuringDevice() {
     thread_local const QImage device = WidgetTextImage::makeImage(1, 1);
     return device;
+}
+
+// floor(sum / window) for every sum a window of bytes reaches: a 16-bit
+// multiply-high where that is exact for all of them (the usual small
+// windows), else a table.
+class BoxMean {
+public:
+    void setWindow(int window) {
+        if (window == window_) return;
+        window_ = window;
+        const std::uint32_t largest = 255u * std::uint32_t(window);
+        factor_ = 0;
+        if (largest <= 0xffff) {
+            const std::uint32_t factor = (0x10000u + std::uint32_t(window) - 1) / std::uint32_t(window);
+            bool exact = factor <= 0xffff;
+            for (std::uint32_t sum = 0; exact && sum <= largest; ++sum)
+                exact = ((sum * factor) >> 16) == sum / std::uint32_t(window);
+            if (exact) factor_ = std::uint16_t(factor);
+        }
+        table_.clear();
+        if (!factor_) {
+            table_.resize(largest + 1);
+            for (std::uint32_t sum = 0; sum <= largest; ++sum) table_[sum] = std::uint8_t(sum / std::uint32_t(window));
+        }
+    }
+    std::uint16_t factor() const noexcept { return factor_; }
+    std::uint8_t operator()(std::uint32_t sum) const noexcept {
+        return factor_ ? std::uint8_t((sum * factor_) >> 16) : table_[sum];
+    }
+
+private:
+    int window_ = 0;
+    std::uint16_t factor_ = 0;
+    std::vector<std::uint8_t> table_;
+};
+
+// What a glow needs beside the picture, kept from one drawing to the next on
+// the drawing thread: the ink picture (its paint engine with it), the mask
+// and the blur's rows.
+struct GlowScratch {
+    QImage ink;
+    std::vector<std::uint8_t> mask;
+    BoxMean mean;
+    std::vector<std::uint16_t> prefix;
+    std::vector<std::uint16_t> sums;
+    std::vector<std::uint8_t> source;
+};
+
+GlowScratch& glowScratch() {
+    thread_local GlowScratch scratch;
+    return scratch;
+}
+
+// An ink picture kept between drawings is at most this many bytes; a larger
+// one is made for its drawing alone.
+constexpr std::int64_t keptInkBytes = std::int64_t(16) << 20;
+
+// Rows of bytes, stride bytes apart.
+struct Plane {
+    std::uint8_t* data;
+    int stride;
+    int height;
+    std::uint8_t* row(int y) const noexcept { return data + std::size_t(y) * std::size_t(stride); }
+};
+
+// The means of sums given as the difference of two 16-bit running totals
+// (exact modulo 2^16, as every window sum fits 16 bits), 8 at a time.
+inline void meansOfDifferences(std::uint8_t* out, const std::uint16_t* high, const std::uint16_t* low, int count,
+                               const BoxMean& mean) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (mean.factor()) {
+        const __m128i factor = _mm_set1_epi16(static_cast<short>(mean.factor()));
+        for (; x + 16 <= count; x += 16) {
+            const __m128i a = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high + x)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + x)));
+            const __m128i b = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high + x + 8)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + x + 8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_packus_epi16(_mm_mulhi_epu16(a, factor), _mm_mulhi_epu16(b, factor)));
+        }
+    }
+#endif
+    for (; x < count; ++x) out[x] = mean(std::uint16_t(high[x] - low[x]));
 }
 
 struct LaidOutLine {
@@ -180,32 +269,53 @@ public:
 private:
     int glowHalf() const noexcept {
         const double sigma = attributes_.glowRadius / 2;
-        return std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+        // At most 128: a window's sum stays within 16 bits (the largest output
+        // needs 68).
+        return std::clamp(int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)), 1, 128);
     }
 
     void drawGlow(QImage& image, QPointF origin, const std::vector<const LaidOutLine*>& shown, const QRect* clip) const {
         const int half = glowHalf();
         // Only the rows the text reaches, and the glow below it, are blurred.
         const int rows = std::min(image.height(), int(std::ceil(height_)) + 3 * half + 1);
-        QImage mask(image.width(), rows, QImage::Format_Alpha8);
-        mask.setDotsPerMeterX(dotsPerMeter);
-        mask.setDotsPerMeterY(dotsPerMeter);
+        // The ink is drawn in black into a premultiplied ARGB picture, whose
+        // alpha is the same as an alpha-only picture's and drawn twice as
+        // fast, and its alpha copied into the mask. The ink picture of the
+        // last drawing is drawn over when it is large enough: only its
+        // top-left image width x rows is read.
+        GlowScratch& scratch = glowScratch();
+        QImage own;
+        QImage* ink = &scratch.ink;
+        if (ink->width() < image.width() || ink->height() < rows) {
+            const QSize size(std::max(ink->width(), image.width()), std::max(ink->height(), rows));
+            if (std::int64_t(size.width()) * size.height() * 4 <= keptInkBytes) {
+                *ink = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            } else {
+                own = QImage(image.width(), rows, QImage::Format_ARGB32_Premultiplied);
+                ink = &own;
+            }
+            ink->setDotsPerMeterX(dotsPerMeter);
+            ink->setDotsPerMeterY(dotsPerMeter);
+        }
+        const QRect used(0, 0, image.width(), rows);
         // With a clip, only the ink the blur and the tint below read: the
         // clip and the blur's reach around it; the rest is never looked at.
         const int reach = 3 * half;
-        const QRect inked = clip ? clip->adjusted(-reach, -reach, reach, reach) & mask.rect() : mask.rect();
-        if (clip) {
-            for (int y = inked.top(); y <= inked.bottom(); ++y)
-                std::fill_n(mask.scanLine(y) + inked.left(), inked.width(), 0);
-        } else {
-            mask.fill(0);
-        }
-        if (!inked.isEmpty()) {
-            QPainter painter(&mask);
-            if (clip) painter.setClipRect(inked);
+        const QRect inked = clip ? clip->adjusted(-reach, -reach, reach, reach) & used : used;
+        if (inked.isEmpty()) return;
+        for (int y = inked.top(); y <= inked.bottom(); ++y)
+            std::memset(ink->scanLine(y) + 4 * std::size_t(inked.left()), 0, 4 * std::size_t(inked.width()));
+        {
+            QPainter painter(ink);
+            painter.setClipRect(inked);
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
+        scratch.mask.resize(std::size_t(image.width()) * std::size_t(rows));
+        const Plane mask{scratch.mask.data(), image.width(), rows};
+        for (int y = inked.top(); y <= inked.bottom(); ++y)
+            alphas(mask.row(y) + inked.left(),
+                   reinterpret_cast<const std::uint32_t*>(ink->constScanLine(y)) + inked.left(), inked.width());
         // Three passes spread the text's ink by at most 3 x half on each side:
         // the columns beyond stay 0, so only the text's extent and that
         // margin are blurred.
@@ -237,74 +347,185 @@ private:
             to = std::clamp(clip->right() + 1 + reach, left, to);
             from = left;
         }
+        bottom = std::min(bottom, rows);
         if (from < to && top < bottom) {
-            blur(mask, half, top, bottom, from, to);
-            blur(mask, half, top, bottom, from, to);
-            blur(mask, half, top, bottom, from, to);
+            scratch.mean.setWindow(2 * half + 1);
+            blur(scratch, mask, half, top, bottom, from, to);
+            blur(scratch, mask, half, top, bottom, from, to);
+            blur(scratch, mask, half, top, bottom, from, to);
         }
         // Tinted and laid over the picture only where it is drawn.
-        const QRect whole(0, 0, image.width(), rows);
-        const QRect area = clip ? *clip & whole : whole;
+        const QRect area = clip ? *clip & used : used;
         if (area.isEmpty()) return;
-        QImage tinted(area.size(), QImage::Format_RGBA8888_Premultiplied);
-        tinted.fill(*attributes_.glowColor);
-        {
-            QPainter painter(&tinted);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.drawImage(0, 0, mask, area.x(), area.y(), area.width(), area.height());
+        tint(image, mask, area, glowPixel(*attributes_.glowColor));
+    }
+
+    // The colour as a pixel of the picture's format, rounded as a fill rounds it.
+    static std::uint32_t glowPixel(const QColor& color) {
+        QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
+        one.fill(color);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, one.constScanLine(0), sizeof pixel);
+        return pixel;
+    }
+
+    // x * a / 255 on each byte of a pixel, rounded as the raster engine rounds it.
+    static std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) noexcept {
+        std::uint32_t t = (x & 0xff00ff) * a;
+        t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return x | t;
+    }
+
+    // The alpha of each premultiplied ARGB pixel.
+    static void alphas(std::uint8_t* out, const std::uint32_t* in, int count) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= count; x += 16) {
+            const auto* v = reinterpret_cast<const __m128i*>(in + x);
+            const __m128i a = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(v), 24), _mm_srli_epi32(_mm_loadu_si128(v + 1), 24));
+            const __m128i b =
+                _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(v + 2), 24), _mm_srli_epi32(_mm_loadu_si128(v + 3), 24));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
         }
-        QPainter painter(&image);
-        painter.drawImage(area.topLeft(), tinted);
+#endif
+        for (; x < count; ++x) out[x] = std::uint8_t(in[x] >> 24);
+    }
+
+    // The glow colour kept by the mask and laid over the picture in the area:
+    // the colour in the mask's alpha, then over the picture, with the
+    // raster engine's rounding of both steps (x * a / 255 on each byte,
+    // rounded as byteMul rounds it).
+    static void tint(QImage& image, const Plane& mask, const QRect& area, std::uint32_t glow) {
+        // The glow at each coverage: RGBA in memory, its alpha the fourth byte.
+        std::uint32_t kept[256];
+        for (std::uint32_t m = 0; m < 256; ++m) kept[m] = byteMul(glow, m);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const std::uint8_t* m = mask.row(y) + area.left();
+            auto* d = reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + area.left();
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ones = _mm_set1_epi32(-1);
+            const __m128i round = _mm_set1_epi16(0x80);
+            for (; x + 4 <= area.width(); x += 4) {
+                const __m128i s = _mm_setr_epi32(int(kept[m[x]]), int(kept[m[x + 1]]), int(kept[m[x + 2]]),
+                                                 int(kept[m[x + 3]]));
+                // 255 - alpha in both 16-bit halves of each pixel's word.
+                __m128i rest = _mm_srli_epi32(_mm_xor_si128(s, ones), 24);
+                rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+                auto* at = reinterpret_cast<__m128i*>(d + x);
+                const __m128i dv = _mm_loadu_si128(at);
+                __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(rest, rest));
+                __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(rest, rest));
+                low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), round), 8);
+                high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), round), 8);
+                _mm_storeu_si128(at, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+            }
+#endif
+            for (; x < area.width(); ++x) {
+                const std::uint32_t s = kept[m[x]];
+                d[x] = s + byteMul(d[x], 255 - reinterpret_cast<const std::uint8_t*>(&s)[3]);
+            }
+        }
     }
 
     // One horizontal and one vertical box pass of the given half width over
     // the rows top ... bottom - 1 of the mask, columns from ... to - 1 (those
-    // beyond read as 0 and are left as they are); both run along rows, so
-    // memory is read in order. The mean is read from a table: exact, without
-    // a division per sample.
-    static void blur(QImage& mask, int half, int top, int bottom, int from, int to) {
+    // beyond read as 0 and are left as they are), each mean rounded down.
+    // Horizontally a window's sum is the difference of two running totals;
+    // vertically the column sums run down the rows; both in 16 bits, which
+    // every sum of a window of at most 257 bytes fits.
+    static void blur(GlowScratch& scratch, const Plane& mask, int half, int top, int bottom, int from, int to) {
         const int w = to - from;
-        const int h = std::min(bottom, mask.height()) - top;
+        const int h = std::min(bottom, mask.height) - top;
         if (w <= 0 || h <= 0) return;
-        const int window = 2 * half + 1;
-        std::vector<std::uint8_t> mean(static_cast<std::size_t>(255 * window + 1));
-        for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = static_cast<std::uint8_t>(sum / window);
-        std::vector<std::uint8_t> line(w);
+        const BoxMean& mean = scratch.mean;
+        // Running totals with half zeros before the row and half + 1 after it:
+        // the sum around x is prefix[x + 2 half + 1] - prefix[x].
+        auto& prefix = scratch.prefix;
+        prefix.assign(std::size_t(w) + 2 * std::size_t(half) + 1, 0);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(top + y) + from;
-            std::copy(row, row + w, line.begin());
-            int sum = 0;
-            for (int x = 0; x <= std::min(half, w - 1); ++x) sum += line[x];
-            for (int x = 0; x < w; ++x) {
-                row[x] = mean[static_cast<std::size_t>(sum)];
-                const int out = x - half;
-                const int in = x + half + 1;
-                if (out >= 0) sum -= line[out];
-                if (in < w) sum += line[in];
-            }
+            std::uint8_t* row = mask.row(top + y) + from;
+            std::uint16_t* p = prefix.data() + half + 1;
+            const std::uint16_t total = runningTotals(p, row, w);
+            std::fill(p + w, prefix.data() + prefix.size(), total);
+            meansOfDifferences(row, prefix.data() + 2 * half + 1, prefix.data(), w, mean);
         }
         // Vertical: running column sums, row by row, from a copy of the input rows.
-        std::vector<std::uint8_t> source(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(top + y) + from, mask.constScanLine(top + y) + to, &source[std::size_t(y) * w]);
-        std::vector<int> sums(w, 0);
-        for (int y = 0; y <= std::min(half, h - 1); ++y) {
-            const std::uint8_t* in = &source[std::size_t(y) * w];
-            for (int x = 0; x < w; ++x) sums[x] += in[x];
-        }
+        auto& source = scratch.source;
+        source.resize(std::size_t(w) * std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&source[std::size_t(y) * w], mask.row(top + y) + from, std::size_t(w));
+        auto& sums = scratch.sums;
+        sums.assign(std::size_t(w), 0);
+        for (int y = 0; y <= std::min(half, h - 1); ++y) addRow(sums.data(), &source[std::size_t(y) * w], w, 1);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(top + y) + from;
-            for (int x = 0; x < w; ++x) row[x] = mean[static_cast<std::size_t>(sums[x])];
+            std::uint8_t* row = mask.row(top + y) + from;
+            means(row, sums.data(), w, mean);
             const int out = y - half;
             const int in = y + half + 1;
-            if (out >= 0) {
-                const std::uint8_t* o = &source[std::size_t(out) * w];
-                for (int x = 0; x < w; ++x) sums[x] -= o[x];
-            }
-            if (in < h) {
-                const std::uint8_t* n = &source[std::size_t(in) * w];
-                for (int x = 0; x < w; ++x) sums[x] += n[x];
+            if (out >= 0) addRow(sums.data(), &source[std::size_t(out) * w], w, -1);
+            if (in < h) addRow(sums.data(), &source[std::size_t(in) * w], w, 1);
+        }
+    }
+
+    // p[x] = row[0] + ... + row[x] modulo 2^16; returns the last.
+    static std::uint16_t runningTotals(std::uint16_t* p, const std::uint8_t* row, int w) {
+        int x = 0;
+        std::uint16_t total = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        __m128i carry = zero;
+        for (; x + 8 <= w; x += 8) {
+            __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), zero);
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi16(v, carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), v);
+            carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xff), 0xff);
+        }
+        if (x) total = p[x - 1];
+#endif
+        for (; x < w; ++x) p[x] = total = std::uint16_t(total + row[x]);
+        return total;
+    }
+
+    // sums += sign x row, 16 at a time.
+    static void addRow(std::uint16_t* sums, const std::uint8_t* row, int w, int sign) {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= w; x += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i* s = reinterpret_cast<__m128i*>(sums + x);
+            const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+            const __m128i a = _mm_loadu_si128(s);
+            const __m128i b = _mm_loadu_si128(s + 1);
+            _mm_storeu_si128(s, sign > 0 ? _mm_add_epi16(a, lo) : _mm_sub_epi16(a, lo));
+            _mm_storeu_si128(s + 1, sign > 0 ? _mm_add_epi16(b, hi) : _mm_sub_epi16(b, hi));
+        }
+#endif
+        for (; x < w; ++x) sums[x] = std::uint16_t(sign > 0 ? sums[x] + row[x] : sums[x] - row[x]);
+    }
+
+    static void means(std::uint8_t* out, const std::uint16_t* sums, int w, const BoxMean& mean) {
+        int x = 0;
+#if defined(__SSE2__)
+        if (mean.factor()) {
+            const __m128i factor = _mm_set1_epi16(static_cast<short>(mean.factor()));
+            for (; x + 16 <= w; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x + 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                                 _mm_packus_epi16(_mm_mulhi_epu16(a, factor), _mm_mulhi_epu16(b, factor)));
             }
         }
+#endif
+        for (; x < w; ++x) out[x] = mean(sums[x]);
     }
 
     const WidgetTextAttributes& attributes_;

@@ -320,6 +320,41 @@ TEST(WidgetRender, OnlyAChangedTextIsDrawnAndAnEmptyOneIsABlank) {
     EXPECT_EQ(live.handler()->text(), QStringLiteral(" "));
 }
 
+// A text without a box that keeps its lines and glyph places (a tracked
+// point's digits) is drawn over the last picture by its changed glyphs, the
+// glow with them; any other change is drawn whole. Either way the picture is
+// the one a whole drawing gives.
+TEST(WidgetRender, AnOverflowingTextIsRedrawnByItsChangedGlyphsAsAWholeDrawingIs) {
+    const struct {
+        const char* before;
+        const char* after;
+        bool partial;
+    } cases[] = {
+        {"1 x: 80.990m y: 40.495m", "1 x: 81.323m y: 40.662m", true},
+        {"1 x: 80.990m y: 40.495m", "1 x: 80.990m y: 40.495m z", false},
+        {"1: 37%", "1: 38%", true},
+        {"1: 37%", "1: 100%", false},
+    };
+    const Resolution resolution(1280, 720);
+    const WidgetData data{QUuid::createUuid(), QPointF(10, 10), QSizeF(600, 50)};
+    WidgetTextFormatData format;
+    for (const auto& c : cases) {
+        TestTextWidgetHandler handler(data, resolution, {});
+        handler.configureText(data, resolution, WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow},
+                              format, WidgetPlatformColors{Qt::white, QColor(255, 0, 0), std::nullopt});
+        handler.showData(QString::fromUtf8(c.before));
+        const QImage first = handler.makeLayer()->image;
+        handler.showData(QString::fromUtf8(c.after));
+        const QImage second = handler.makeLayer()->image;
+        EXPECT_EQ(handler.lastDrawWasPartial(), c.partial) << c.after;
+        const auto whole = WidgetTextImage::generate(QString::fromUtf8(c.after), handler.attributes(), QSizeF(2560, 1440));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(second, *whole) << c.after;
+        // The picture handed over before is left as it was.
+        EXPECT_EQ(first, *WidgetTextImage::generate(QString::fromUtf8(c.before), handler.attributes(), QSizeF(2560, 1440)));
+    }
+}
+
 TEST(WidgetRender, AnUndrawableBoxGivesATransparentPixelAtTheAlignedSpot) {
     Live live(QPointF(100, 50), QSizeF(300, 100), WidgetAlignment::center);
     live.widget->alignable()->setWrapping(WidgetWrapping::wrap);
