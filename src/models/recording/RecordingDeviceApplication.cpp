@@ -40,16 +40,16 @@ QString uniqueIdOf(const RecordingFrameworkDevice& device) {
 // The rotation follower tells the device application of each new capture angle.
 class RotationRelay : public CaptureDeviceRotationDelegate {
 public:
-    explicit RotationRelay(RecordingDeviceApplication& application) : model_(&application) {}
+    explicit RotationRelay(RecordingDeviceApplication& application) : application_(&application) {}
     void captureRotationAngleDidChange(double angle) override {
         // The follower may call from its coordinator's thread.
-        postToMain(model_, [model = model_, angle] {
-            if (model) model->captureRotationAngleDidChange(angle);
+        postToMain(application_, [application = application_, angle] {
+            if (application) application->captureRotationAngleDidChange(angle);
         });
     }
 
 private:
-    QPointer<RecordingDeviceApplication> model_;
+    QPointer<RecordingDeviceApplication> application_;
 };
 
 // What the automatic exposure corrects through: the camera controls and the
