@@ -66,9 +66,9 @@ AppCoordinator::~AppCoordinator() {
     updaterModel_.reset();
     // ---- Device and format application: no framework is reached once it is gone ----
     if (recordingModel_) {
-        recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, nullptr);
-        recordingModel_->setFrameworkModel(CaptureFramework::ndi, nullptr);
-        recordingModel_->setFrameworkModel(CaptureFramework::blackmagic, nullptr);
+        recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, nullptr);
+        recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, nullptr);
+        recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::blackmagic, nullptr);
     }
     // ---- End of device and format application ----
     ndiModel_.reset();

@@ -24,7 +24,7 @@ void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
     if (!settings) {
         return;
     }
-    settings->setCaptureControl(recordingModel_.get());
+    settings->setCaptureControl(recordingModel_ ? &recordingModel_->deviceApplication() : nullptr);
     if (recordingModel_) recordingModel_->setDeviceSettings(settings);
     auto environment = networkModel_->environment();
     environment.componentIdentifier = [id = settings->estaCID()] { return id; };

@@ -55,7 +55,7 @@ void AppCoordinator::wireRecording() {
 }
 
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
-    if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
+    if (deviceSettings_) deviceSettings_->setCaptureControl(model ? &model->deviceApplication() : nullptr);
     if (model && networkModel_)
         model->timecodeTap().setTimecodeAudioDeviceFollower(
             networkModel_->service<RecordingTimecodeTap::TimecodeAudioDeviceFollower>());
@@ -67,7 +67,7 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     // ---- Device and format application: the document's chosen formats follow the devices ----
     if (applier) {
         applier->setPortableSettings(portableSettings_.get());
-        model->setRecordingSettingsStore(applier.get());
+        model->deviceApplication().setRecordingSettingsStore(applier.get());
     }
     // ---- End of device and format application ----
     recordingSettingsTarget_ = std::move(applier);
@@ -235,7 +235,7 @@ void AppCoordinator::wireDeckLinkSource() {
     deckLinkModel_ = DeckLinkModel::make(std::move(environment));
     deckLinkSourceEngine_ = std::make_shared<DeckLinkSourceEngine>(*recordingModel_);
     deckLinkModel_->setRecordingModel(deckLinkSourceEngine_);
-    recordingModel_->setFrameworkModel(CaptureFramework::blackmagic, deckLinkModel_.get());
+    recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::blackmagic, deckLinkModel_.get());
 }
 
 // ============================================================================
@@ -259,12 +259,12 @@ void AppCoordinator::wireCaptureSource() {
         ndiModel_->setRecordingModel(ndiSourceEngine_);
     }
     // ---- Device and format application: the frameworks the recording model applies devices through ----
-    recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
-    recordingModel_->setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
+    recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
+    recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
     wireDeckLinkSource();
     {
         QPointer<RecordingModel> model(recordingModel_.get());
-        recordingModel_->setCameraControls(
+        recordingModel_->deviceApplication().setCameraControls(
             CaptureFramework::avFoundation,
             std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
                 return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString();

@@ -19,7 +19,8 @@ bool CoordinatorRecordingStartSources::sourceHasAudioDevice() const {
     // sender has sound of its own, whatever the camera source has.
     const auto* model = coordinator_.recordingModel();
     const RecordingFrameworkModel* source =
-        model ? model->frameworkModel(model->screenMirror().audioCaptureDevice().framework) : coordinator_.avfModel();
+        model ? model->deviceApplication().frameworkModel(model->screenMirror().audioCaptureDevice().framework)
+              : coordinator_.avfModel();
     return source && source->hasActiveAudioDevice();
 }
 

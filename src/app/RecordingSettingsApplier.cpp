@@ -26,16 +26,16 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
     // What the device applied or delivers is not asked of it again.
     if (followingDevice_) return;
     if (old.resolution != recording.resolution || old.frameRate != recording.frameRate) {
-        VideoFormat format = model_.requestedVideoFormat();
+        VideoFormat format = model_.deviceApplication().requestedVideoFormat();
         if (format.resolution == VideoDimensions{0, 0}) format = {Recording::defaultResolution, std::nullopt};
         postToMain(model.data(), [model, format] {
-            if (model) model->applyVideoFormat(format);
+            if (model) model->deviceApplication().applyVideoFormat(format);
         });
     }
     if (old.audioFormat != recording.audioFormat) {
-        const auto format = model_.requestedAudioFormat();
+        const auto format = model_.deviceApplication().requestedAudioFormat();
         postToMain(model.data(), [model, format] {
-            if (model) model->applyAudioFormat(format, std::nullopt, std::nullopt);
+            if (model) model->deviceApplication().applyAudioFormat(format, std::nullopt, std::nullopt);
         });
     }
 }

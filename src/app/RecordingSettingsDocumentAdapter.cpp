@@ -11,7 +11,8 @@ namespace kestrin {
 void RecordingSettingsDocumentAdapter::applyRecordingVideoChange(const VideoFormat& format) {
     QPointer<AppCoordinator> coordinator(&coordinator_);
     postToMain(coordinator.data(), [coordinator, format] {
-        if (auto* model = coordinator ? coordinator->recordingModel() : nullptr) model->applyVideoFormat(format);
+        if (auto* model = coordinator ? coordinator->recordingModel() : nullptr)
+            model->deviceApplication().applyVideoFormat(format);
     });
 }
 
@@ -19,7 +20,7 @@ void RecordingSettingsDocumentAdapter::applyRecordingAudioChange(const std::opti
     QPointer<AppCoordinator> coordinator(&coordinator_);
     postToMain(coordinator.data(), [coordinator, format] {
         if (auto* model = coordinator ? coordinator->recordingModel() : nullptr)
-            model->applyAudioFormat(format, std::nullopt, std::nullopt);
+            model->deviceApplication().applyAudioFormat(format, std::nullopt, std::nullopt);
     });
 }
 

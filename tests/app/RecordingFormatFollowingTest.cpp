@@ -24,8 +24,8 @@ protected:
         document_.setSaveHandler([this] { ++saves_; });
         applier_.setPortableSettings(&document_);
         document_.setRecordingSettingsTarget(&applier_);
-        model_.setRecordingSettingsStore(&applier_);
-        model_.setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
+        model_.deviceApplication().setRecordingSettingsStore(&applier_);
+        model_.deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
         cameras_.present = {"cam1"};
         choose({1920, 1080}, test::fixedRate(1, 30));
         test::spinFor(10ms);
@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(RecordingFormatFollowingTest, AChosenResolutionIsAskedOfTheCameraAfterTheChange) {
-    model_.applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false, false);
+    model_.deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false,
+                                                       false);
     test::spinFor(10ms);
     log_.clear();
     choose({1280, 720}, std::nullopt);
@@ -60,7 +61,8 @@ TEST_F(RecordingFormatFollowingTest, AChosenResolutionIsAskedOfTheCameraAfterThe
 
 TEST_F(RecordingFormatFollowingTest, TheResolutionTheCameraAppliedBecomesTheDocumentsAndIsSaved) {
     cameras_.appliedVideo = VideoFormat{{1280, 720}, test::fixedRate(1, 30)};
-    model_.applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false, false);
+    model_.deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false,
+                                                       false);
     EXPECT_EQ(document_.recording().resolution, (VideoDimensions{1280, 720}));
     EXPECT_EQ(model_.recordingSettings().resolution, (VideoDimensions{1280, 720}));
     // The chosen rate was kept by the camera.
@@ -71,7 +73,8 @@ TEST_F(RecordingFormatFollowingTest, TheResolutionTheCameraAppliedBecomesTheDocu
 // The size the frames arrive in becomes the show's and is saved, and the
 // camera is not asked for the size it already delivers.
 TEST_F(RecordingFormatFollowingTest, TheFrameSizeIsAdoptedWithoutAskingTheCameraAgain) {
-    model_.applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false, false);
+    model_.deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false,
+                                                       false);
     test::spinFor(10ms);
     log_.clear();
     saves_ = 0;
@@ -86,7 +89,8 @@ TEST_F(RecordingFormatFollowingTest, TheFrameSizeIsAdoptedWithoutAskingTheCamera
 
 TEST_F(RecordingFormatFollowingTest, AFailedCameraClearsTheChosenFormatAndTheDefaultIsAskedFor) {
     cameras_.videoError = CaptureDeviceError::failedToChangeDevice;
-    model_.applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false, false);
+    model_.deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false,
+                                                       false);
     EXPECT_EQ(document_.recording().resolution, (VideoDimensions{0, 0}));
     EXPECT_FALSE(document_.recording().frameRate);
     EXPECT_TRUE(test::spinUntil([&] { return saves_ >= 1; }));
@@ -102,7 +106,8 @@ TEST_F(RecordingFormatFollowingTest, AnAudioRateTheDeviceCouldNotKeepClearsTheCh
     test::spinFor(10ms);
     cameras_.present.insert("mic1");
     cameras_.appliedAudio = AudioFormat{SampleRate{44100}, BitDepth{16, false}};
-    model_.applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic1", false, {}}, false, false);
+    model_.deviceApplication().applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic1", false, {}}, false,
+                                                       false);
     EXPECT_FALSE(document_.recording().audioFormat);
     EXPECT_FALSE(model_.recordingSettings().audioFormat);
 }

@@ -11,8 +11,9 @@
 namespace kestrin {
 
 // What the per-computer settings and the camera and audio configurations ask
-// of the running capture engine. The recording model implements it; the
-// coordinator hands it to the settings. Called on the main thread.
+// of the running capture engine. The recording model's device application
+// implements it; the coordinator hands it to the settings. Called on the main
+// thread.
 class CaptureControl {
 public:
     virtual ~CaptureControl() = default;

@@ -10,7 +10,8 @@
 namespace kestrin {
 
 CaptureSourceEngine::CaptureSourceEngine(RecordingModel& model)
-    : model_(&model), intake_(model.intake().shared_from_this()), followCameraFrame_(model.cameraFrameFollower()),
+    : model_(&model), intake_(model.intake().shared_from_this()),
+      followCameraFrame_(model.deviceApplication().cameraFrameFollower()),
       rotation_(std::make_unique<CaptureDeviceRotation>(fixedRotationCoordinatorFactory(0))) {}
 
 CaptureSourceEngine::~CaptureSourceEngine() = default;
@@ -68,7 +69,7 @@ void CaptureSourceEngine::updateAudioCaptureDevices(CaptureFramework framework,
 // and formats are applied through the model, which keeps the device
 // settings and the show's formats in step; until then, straight to the source.
 bool CaptureSourceEngine::appliesThroughModel() const {
-    return model_ && model_->frameworkModel(CaptureFramework::avFoundation);
+    return model_ && model_->deviceApplication().frameworkModel(CaptureFramework::avFoundation);
 }
 
 std::optional<VideoCaptureDevice> CaptureSourceEngine::videoCaptureDevice() const {
@@ -84,7 +85,7 @@ std::optional<AudioCaptureDevice> CaptureSourceEngine::audioCaptureDevice() cons
 void CaptureSourceEngine::applyVideoCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) {
     if (appliesThroughModel()) {
         if (const auto selection = videoCaptureDevice())
-            model_->applyVideoCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
+            model_->deviceApplication().applyVideoCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
         return;
     }
     const auto source = source_.lock();
@@ -95,7 +96,7 @@ void CaptureSourceEngine::applyVideoCaptureDevice(bool applyWhenUnchanged, bool 
 void CaptureSourceEngine::applyAudioCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) {
     if (appliesThroughModel()) {
         if (const auto selection = audioCaptureDevice())
-            model_->applyAudioCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
+            model_->deviceApplication().applyAudioCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
         return;
     }
     const auto source = source_.lock();
@@ -108,14 +109,14 @@ void CaptureSourceEngine::applyAudioCaptureDevice(bool applyWhenUnchanged, bool 
 
 void CaptureSourceEngine::selectVideoCaptureDevice(const VideoCaptureDevice& device) {
     videoSelection_ = device;
-    if (appliesThroughModel()) return model_->applyVideoCaptureDevice(device, true, false);
+    if (appliesThroughModel()) return model_->deviceApplication().applyVideoCaptureDevice(device, true, false);
     if (model_) model_->screenMirror().setVideoCaptureDevice(device);
     applyVideoCaptureDevice(true, false);
 }
 
 void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& device) {
     audioSelection_ = device;
-    if (appliesThroughModel()) return model_->applyAudioCaptureDevice(device, true, false);
+    if (appliesThroughModel()) return model_->deviceApplication().applyAudioCaptureDevice(device, true, false);
     if (model_) model_->screenMirror().setAudioCaptureDevice(device);
     applyAudioCaptureDevice(true, false);
 }
@@ -150,7 +151,7 @@ void CaptureSourceEngine::reportRecordingStopFailed(const QString& error) {
 void CaptureSourceEngine::applyRecordingVideoFormat() {
     ++videoFormatApplications_;
     if (appliesThroughModel()) {
-        model_->applyVideoFormat(model_->requestedVideoFormat());
+        model_->deviceApplication().applyVideoFormat(model_->deviceApplication().requestedVideoFormat());
         return;
     }
     if (auto source = source_.lock()) source->applyVideoFormat(videoFormat_);
@@ -159,7 +160,8 @@ void CaptureSourceEngine::applyRecordingVideoFormat() {
 void CaptureSourceEngine::applyRecordingAudioFormat() {
     ++audioFormatApplications_;
     if (appliesThroughModel()) {
-        model_->applyAudioFormat(model_->requestedAudioFormat(), std::nullopt, std::nullopt);
+        model_->deviceApplication().applyAudioFormat(model_->deviceApplication().requestedAudioFormat(), std::nullopt,
+                                                     std::nullopt);
         return;
     }
     const auto source = source_.lock();
@@ -170,7 +172,7 @@ void CaptureSourceEngine::applyRecordingAudioFormat() {
 
 void CaptureSourceEngine::applyDefaultAudioFormat(RecordingAudioCodec codec) {
     ++audioFormatApplications_;
-    if (appliesThroughModel()) return model_->applyDefaultAudioFormat(codec);
+    if (appliesThroughModel()) return model_->deviceApplication().applyDefaultAudioFormat(codec);
     if (auto source = source_.lock()) source->applyAudioFormat(std::nullopt, std::nullopt, codec);
 }
 
@@ -181,7 +183,7 @@ AudioCaptureDevice CaptureSourceEngine::selectedAudioCaptureDevice() const {
 
 void CaptureSourceEngine::audioDeviceSampleRateDidChange(double sampleRate) {
     ++audioFormatApplications_;
-    if (appliesThroughModel()) return model_->audioDeviceSampleRateDidChange(sampleRate);
+    if (appliesThroughModel()) return model_->deviceApplication().audioDeviceSampleRateDidChange(sampleRate);
     const auto source = source_.lock();
     if (!source) return;
     const auto codec = model_ ? model_->recordingSettings().audioCodec : RecordingAudioCodec::aac;

@@ -70,7 +70,8 @@ void DeckLinkSourceEngine::handleDroppedFrame() {
     QPointer<RecordingModel> model = model_;
     const auto resume = [model] {
         if (!model) return;
-        if (auto* source = capability<RecordingFrameworkDroppedFrame>(model->frameworkModel(CaptureFramework::blackmagic)))
+        if (auto* source = capability<RecordingFrameworkDroppedFrame>(
+                model->deviceApplication().frameworkModel(CaptureFramework::blackmagic)))
             source->resumeAfterDroppedFrame();
     };
     // A frame missing from the file would break its timing: the recording stops.
@@ -90,8 +91,9 @@ void DeckLinkSourceEngine::handleVideoFormatChange(const VideoFormat& format) {
         event.kind = CaptureEvent::Kind::cameraFormatSwitchedUnrequested;
         event.videoFormat = format;
         RecordingModel::reportCaptureEvent(event);
-        model->adoptVideoFormat(format, std::nullopt);
-        if (auto* source = capability<RecordingFrameworkFormatChanged>(model->frameworkModel(CaptureFramework::blackmagic)))
+        model->deviceApplication().adoptVideoFormat(format, std::nullopt);
+        if (auto* source = capability<RecordingFrameworkFormatChanged>(
+                model->deviceApplication().frameworkModel(CaptureFramework::blackmagic)))
             source->acknowledgeFormatChange();
     };
     // The file cannot change its picture format half way.

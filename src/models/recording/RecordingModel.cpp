@@ -52,6 +52,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
                                                        }),
       view_(new RecordingViewModel(config, this)) {
     screenMirror_ = std::make_unique<RecordingScreenMirror>(*this, config);
+    deviceApplication_ = std::make_unique<RecordingDeviceApplication>(*this);
     preview_ = std::make_unique<RecordingPreview>(*this);
     timecodeTap_ = std::make_unique<RecordingTimecodeTap>(*this);
     snapshots_ = std::make_unique<RecordingSnapshots>(*this);
@@ -69,7 +70,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
                                      std::int32_t orientedHeight) {
         // The show keeps the size the frames arrive in; the recording and the
         // compositions take the picture as it is recorded, turned.
-        if (settingsStore_) settingsStore_->adoptResolution({width, height});
+        if (auto* store = deviceApplication_->recordingSettingsStore()) store->adoptResolution({width, height});
         Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
         screenMirror_->setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
         refreshRecordingTimeEstimate();
@@ -85,10 +86,9 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         refreshRecordingTimeEstimate();
     };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
-    intake_->setOrientations(orientations_);
+    intake_->setOrientations(deviceApplication_->orientations());
     makeAudioSteps();
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
-    initializeDeviceApplication();
 }
 
 RecordingModel::~RecordingModel() {
@@ -109,10 +109,6 @@ const RecordingModelState& RecordingModel::state() const { return shared_->state
 
 DeviceSettings* RecordingModel::deviceSettings() const { return deviceSettings_.data(); }
 void RecordingModel::setDeviceSettings(DeviceSettings* settings) { deviceSettings_ = settings; }
-
-void RecordingModel::setUserAudioOffset(std::optional<double> offset) {
-    modifyState([offset](RecordingModelState& state) { state.userAudioOffset = offset; });
-}
 
 void RecordingModel::refreshRecordingTimeEstimate() {
     if (storage_) {
@@ -199,7 +195,7 @@ void RecordingModel::start() {
 void RecordingModel::startCapture() {
     if (storage_) storage_->startHeartbeat();
     frameAnalyzer_->start();
-    startCameraAdjustments();
+    deviceApplication_->startCameraAdjustments();
     running_ = true;
     if (status_ != Status::initialized) {
         status_ = Status::initialized;
@@ -385,8 +381,8 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     const QString url = QDir(*folder).filePath(name + QStringLiteral(".mov"));
     setRecordButtonState(RecordButtonState::starting);
     // The picture is written upright; the camera's turn travels as the track's display matrix.
-    writerStart_->startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url,
-                                   source);
+    writerStart_->startMovieWriter(
+        static_cast<std::int32_t>(deviceApplication_->captureDeviceRotation().presentationOrientation()), url, source);
     finish();
 }
 
@@ -631,54 +627,6 @@ void RecordingModel::stopHeartbeat() {
 void RecordingModel::resetRecordingTimer() {
     heartbeatStart_.reset();
     if (view_->recordingTimer().currentTime()) view_->recordingTimer().setCurrentTime(std::nullopt);
-}
-
-// ---- Mirroring into the recording screen ----
-
-// The device and format application and the camera-control relay live in
-// RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
-
-// Another connection of the same audio device (a card's embedded or separate input).
-void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
-    auto* connections =
-        capability<RecordingFrameworkConnection>(frameworkModel(screenMirror_->audioCaptureDevice().framework));
-    if (!connections) return;
-    const auto result = connections->updateAudioConnection(connection);
-    if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
-        // The stored choice goes back to what the device still uses.
-        if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
-            deviceSettings_->audioCaptureDevice() != screenMirror_->audioCaptureDevice()) {
-            deviceSettings_->setAudioCaptureDevice(screenMirror_->audioCaptureDevice());
-        }
-        return;
-    }
-    const auto& update = std::get<CaptureAudioConnectionUpdate>(result);
-    // The input's own channel count comes with it.
-    const AudioConnectionState audio = update.audio.value_or(
-        AudioConnectionState{connection, screenMirror_->audioCaptureDevice().options.channelsPerFrame});
-    const AudioCaptureDevice applied{screenMirror_->audioCaptureDevice().framework,
-                                     screenMirror_->audioCaptureDevice().uniqueId,
-                                     true,
-                                     {audio.connection, audio.channelsPerFrame}};
-    storeAudioCaptureDevice(applied);
-    reportActiveAudioCaptureDevice(applied);
-    if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
-    // Embedded audio moved the same card's video connector too.
-    if (update.videoConnection) {
-        const VideoCaptureDevice video{screenMirror_->videoCaptureDevice().framework,
-                                       screenMirror_->videoCaptureDevice().uniqueId,
-                                       true,
-                                       {*update.videoConnection}};
-        storeVideoCaptureDevice(video);
-        if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
-    }
-    if (update.timecode) {
-        timecodeTap_->updateAudioTimecodeObservers(
-            AudioCaptureDevice{screenMirror_->audioCaptureDevice().framework,
-                               screenMirror_->audioCaptureDevice().uniqueId,
-                               true,
-                               {update.timecode->connection, update.timecode->channelsPerFrame}});
-    }
 }
 
 } // namespace kestrin

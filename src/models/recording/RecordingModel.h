@@ -1,9 +1,7 @@
 #pragma once
 
 #include "models/capture/AudioPreview.h"
-#include "models/capture/AutoExposureLoop.h"
 #include "models/capture/AudioSampleBuffer.h"
-#include "models/capture/CaptureControl.h"
 #include "models/capture/CaptureFormat.h"
 #include "models/capture/CaptureFramework.h"
 #include "models/capture/VideoFormat.h"
@@ -14,6 +12,7 @@
 #include "models/recording/MovieWriter.h"
 #include "models/recording/PreRecordChecks.h"
 #include "models/recording/Recording.h"
+#include "models/recording/RecordingDeviceApplication.h"
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
 #include "models/recording/RecordingModelState.h"
@@ -44,11 +43,7 @@ class CameraPreview;
 struct CaptureEvent;
 class DeviceSettings;
 class RecordingAudioSteps;
-class CameraControlSource;
-class CaptureDeviceRotation;
-class CaptureDeviceRotationDelegate;
 class DeviceSettings;
-class RecordingSettingsStore;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
@@ -61,14 +56,12 @@ struct RecordingSharedState;
 std::optional<QString> desktopFolder();
 
 // The recording engine's model, one per process, owned by the coordinator.
-// It keeps the lifecycle, the start and stop of recordings, the state records
-// and the device application, and owns its parts (the timecode tap, the
+// It keeps the lifecycle, the start and stop of recordings and the state
+// records, and owns its parts (the device application, the timecode tap, the
 // stills, the writer start, the screen mirror, the preview status), each
-// saying in its own header which thread it runs on. Each camera control
-// reaches the capture framework of the current camera and does nothing when
-// that framework lacks the control; with no framework running yet, none has
-// it. Called on the main thread unless noted.
-class RecordingModel : public QObject, public CaptureControl {
+// saying in its own header which thread it runs on. Called on the main
+// thread unless noted.
+class RecordingModel : public QObject {
     Q_OBJECT
 public:
     explicit RecordingModel(QObject* parent = nullptr);
@@ -87,10 +80,7 @@ public:
     // The storage monitor; created for the model by its owner.
     Storage* storage() const { return storage_.get(); }
     // Asks the storage monitor for a new recording-time estimate.
-    void refreshRecordingTimeEstimate() override;
-    void setUserAudioOffset(std::optional<double> offset) override;
-
-    CaptureDeviceLiveValues& liveValues() override { return liveValues_; }
+    void refreshRecordingTimeEstimate();
 
     // Whoever reads or changes the state holds stateLock() for that read or
     // read-modify-write only; state() is valid only while it is held.
@@ -166,82 +156,8 @@ public:
     // Any thread: the event's log line, and its entry in the installed event log.
     static void reportCaptureEvent(const CaptureEvent& event);
 
-    // Capture switches; the change* calls apply at once and write the device
-    // with the applied options back into the device settings.
-    void scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) override;
-    void changeVideoCaptureDevice(const QString& options) override;
-    void scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) override;
-    void changeAudioCaptureDevice(const QString& connection) override;
-    void changeAudioCaptureDeviceOptions(int channelsPerFrame) override;
-
-    // Camera controls.
-    void applyZoom() override;
-    void updateCaptureOrientation(int orientation) override;
-    void setExposureTargetBias(float bias) override;
-    void setExposureMode(CaptureDeviceExposure::Mode mode) override;
-    void setShutterDuration(float seconds) override;
-    void setISO(float iso) override;
-    void setShutterDurationAndISO(float seconds, float iso) override;
-    void setFocusMode(CaptureDeviceFocus::Mode mode) override;
-    void setLensPosition(float position) override;
-    void setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode mode) override;
-    void setWhiteBalanceTemperatureAndTint(float temperature, float tint) override;
-    std::optional<CaptureDeviceFocus> focusCapabilities() const override;
-    std::optional<CaptureDeviceExposure> exposureCapabilities() const override;
-    std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities() const override;
-
     // ---- Device and format application ----
-    // Main thread, except applyCombinedPresentationOrientation (videoCaptureQueue).
-    // The model of each capture framework; none (the default) when the
-    // framework is not available here (DeckLink, NDI without its runtime).
-    void setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model);
-    RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const;
-    // Camera controls the device has where its framework model lacks them
-    // (a V4L2 camera's driver controls); asked after the framework model.
-    void setCameraControls(CaptureFramework framework, std::shared_ptr<CameraControlSource> controls);
-    CameraControlSource* cameraControls(CaptureFramework framework) const;
-    // Where the chosen formats follow the applied ones; none leaves them alone.
-    void setRecordingSettingsStore(RecordingSettingsStore* store) { settingsStore_ = store; }
-    // The camera's rotation follower, reset or configured with each applied device.
-    CaptureDeviceRotation& captureDeviceRotation() const { return *captureDeviceRotation_; }
-    // The pause before a chosen device is applied, and how long audio stays
-    // held back after an audio device change; shorter in tests.
-    void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
-    void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
-
-    // The applied devices and formats are kept by screenMirror().
-    // Written on videoCaptureQueue(), read by the intake there; any thread may read.
-    ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
-    ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
-    bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
-    // The format the recording settings ask for: their resolution and chosen rate.
-    VideoFormat requestedVideoFormat() const;
-    std::optional<AudioFormat> requestedAudioFormat() const;
-
-    // frameworkForce: the framework selects the device even when it already
-    // captures it; force: applied even when it is the model's device already.
-    void applyVideoCaptureDevice(const VideoCaptureDevice& device, bool frameworkForce, bool force);
-    // True when a framework that offers formats was asked.
-    bool applyVideoFormat(const VideoFormat& format);
-    // Records a format the device reports as active; requested none means
-    // the recording settings' format.
-    void adoptVideoFormat(const VideoFormat& applied, const std::optional<VideoFormat>& requested);
-    void applyCombinedPresentationOrientation(ImageOrientation orientation);
-    void captureRotationAngleDidChange(double angle);
-    void applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force);
-    bool applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observedSampleRate,
-                          std::optional<RecordingAudioCodec> codec);
-    void audioDeviceSampleRateDidChange(double sampleRate);
-    void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
-    // Ends one audio switch; the intake takes audio again once none is under way.
-    void endAudioSwitching();
-    // For the capture queue: run once per delivered camera frame; at most 15
-    // times a second it has the main thread read the camera's live values and
-    // step the automatic exposure. Harmless once the model is gone.
-    std::function<void()> cameraFrameFollower();
-    // The pause between capture start and the stored zoom; shorter in tests.
-    void setZoomApplyDelay(std::chrono::milliseconds delay) { zoomApplyDelay_ = delay; }
-    // ---- End of device and format application ----
+    RecordingDeviceApplication& deviceApplication() const { return *deviceApplication_; }
 
     // Stops a running recording because too little space is left (the free
     // space as text); does nothing when no recording runs.
@@ -273,6 +189,7 @@ public:
     // What the intake found in a newly analysed audio format.
     void observeAudioInputFormat(int channels, double sampleRate, int bits, bool isFloat,
                                  const std::optional<QString>& layout);
+    bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
 
     // ---- Timecode audio tap ----
     RecordingTimecodeTap& timecodeTap() const { return *timecodeTap_; }
@@ -282,11 +199,6 @@ public:
 
     // ---- Mirroring into the recording screen ----
     RecordingScreenMirror& screenMirror() const { return *screenMirror_; }
-    // Image orientation code of the capture (1 up ... 8 left); 5 to 8 turn
-    // the delivered resolution a quarter.
-    void setCaptureDeviceCaptureOrientation(int orientation) {
-        orientations_->capture.store(static_cast<ImageOrientation>(orientation));
-    }
     // After a recording ended: no start time, no elapsed-time text.
     void resetRecordingTimer();
 
@@ -303,16 +215,6 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
-
-    // ---- Device and format application ----
-    void videoCaptureDeviceChanged();
-    // A framework that reports its active device applied this one. The
-    // recording screen is told directly, also when a video change ends.
-    void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
-    // On the main thread, after the change on videoCaptureQueue().
-    void combinedPresentationOrientationChanged();
-    void captureDeviceCaptureOrientationChanged();
-    // ---- End of device and format application ----
 
 private:
     void startCapture();
@@ -335,7 +237,6 @@ private:
 
     QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;
-    CaptureDeviceLiveValues liveValues_;
     std::shared_ptr<RecordingSharedState> shared_;
     // Guards the posts of other threads: dropped once the model is gone.
     std::shared_ptr<int> alive_;
@@ -370,6 +271,9 @@ private:
     void makeAudioSteps();
     std::shared_ptr<AudioPreview> audioPreview_;
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
+    // Set once the device's lack of the chosen channels was logged; cleared
+    // with each audio device applied and each recording started.
+    bool didLogUnavailableAudioChannels_ = false;
     friend class RecordingTimecodeTap;
     std::unique_ptr<RecordingTimecodeTap> timecodeTap_;
 
@@ -378,42 +282,8 @@ private:
     friend class RecordingScreenMirror;
     std::unique_ptr<RecordingScreenMirror> screenMirror_;
     // ---- Device and format application ----
-    void initializeDeviceApplication();
-    void finishVideoChanges();
-    void finishAudioChanges();
-    void reportActiveVideoCaptureDevice(const VideoCaptureDevice& device);
-    void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
-    void storeVideoCaptureDevice(const VideoCaptureDevice& device);
-    void storeAudioCaptureDevice(const AudioCaptureDevice& device);
-    void resetAudioObservations();
-    // The preview's channel list and timecode channels, emptied.
-    void resetAudioPreviewChannels();
-    // Capture start: the stored camera adjustments fitted and sent, the zoom a moment later.
-    void startCameraAdjustments();
-    void refreshCameraValues();
-    // A refresh of the camera's live values: 0 none, 1 due (the next preview
-    // picture takes it, so it costs the main thread no wake of its own), 2
-    // posted on its own (no picture came within a frame).
-    const std::shared_ptr<std::atomic<int>> cameraValuesDue_ = std::make_shared<std::atomic<int>>(0);
-    AutoExposureLoop autoExposureLoop_;
-    std::shared_ptr<AutoExposureTarget> exposureTarget_;
-    std::chrono::milliseconds zoomApplyDelay_{2000};
-    std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
-    std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
-    RecordingSettingsStore* settingsStore_ = nullptr;
-    std::unique_ptr<CaptureDeviceRotation> captureDeviceRotation_;
-    std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
-    std::chrono::milliseconds deviceChangeDelay_{250};
-    std::chrono::milliseconds audioSwitchHold_{500};
-    bool didLogUnavailableAudioChannels_ = false;
-    // Audio switches begun and not yet ended: the flag falls with the last
-    // one, so an earlier end never cuts a later switch short.
-    int audioSwitchesUnderWay_ = 0;
-    void beginAudioSwitching();
-    // Shared with the intake and the steps queued on videoCaptureQueue(),
-    // which may run after the model is gone.
-    std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
-    // ---- End of device and format application ----
+    friend class RecordingDeviceApplication;
+    std::unique_ptr<RecordingDeviceApplication> deviceApplication_;
 
     // ---- Camera preview status ----
     friend class RecordingPreview;

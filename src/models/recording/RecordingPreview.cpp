@@ -133,7 +133,7 @@ void RecordingPreview::previewSourceStalled(std::int64_t arrival) {
 }
 
 void RecordingPreview::showCompositedFrame(QImage image, PixelBufferRef frame) {
-    if (model_.cameraValuesDue_->exchange(0) != 0) model_.refreshCameraValues();
+    model_.deviceApplication().refreshDueCameraValues();
     auto& preview = model_.view().cameraPreview();
     if (preview.status() == CameraPreview::Status::sourceLost) {
         // Only a source delivering again brings the picture back, not a frame from before the loss.

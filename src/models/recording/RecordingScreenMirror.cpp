@@ -35,7 +35,7 @@ void RecordingScreenMirror::setActiveVideoCaptureResolution(std::optional<Resolu
     if (resolution) dimensions = VideoDimensions{resolution->width(), resolution->height()};
     if (dimensions == activeVideoCaptureResolution_) return;
     activeVideoCaptureResolution_ = dimensions;
-    const int o = static_cast<int>(model_.captureDeviceCaptureOrientation());
+    const int o = static_cast<int>(model_.deviceApplication().captureDeviceCaptureOrientation());
     model_.view().setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
 }
 

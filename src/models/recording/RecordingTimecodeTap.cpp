@@ -111,7 +111,7 @@ AudioCaptureDevice withOptions(const AudioCaptureDevice& device, const AudioConn
 // The recording's audio device and the stored choice take the card's new
 // audio options when the card is also the recording's sound.
 void RecordingTimecodeTap::adoptTimecodeCardAudio(const AudioCaptureDevice& device) {
-    model_.storeAudioCaptureDevice(device);
+    model_.deviceApplication().storeAudioCaptureDevice(device);
     DeviceSettings* settings = model_.deviceSettings();
     if (settings && !(settings->audioCaptureDevice() == device)) settings->setAudioCaptureDevice(device);
 }
@@ -119,7 +119,7 @@ void RecordingTimecodeTap::adoptTimecodeCardAudio(const AudioCaptureDevice& devi
 // Only a framework that changes audio connections and timecode channels on
 // the card carries these changes; for the others they end here.
 void RecordingTimecodeTap::changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) {
-    RecordingFrameworkModel* model = model_.frameworkModel(device.framework);
+    RecordingFrameworkModel* model = model_.deviceApplication().frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
     if (!timecode || !capability<RecordingFrameworkConnection>(model)) return;
     const auto found = model->discoveredAudioDevice(device);
@@ -137,7 +137,7 @@ void RecordingTimecodeTap::changeTimecodeAudioDevice(const AudioCaptureDevice& d
     if (update.videoConnection) {
         const VideoCaptureDevice& current = model_.screenMirror().videoCaptureDevice();
         const VideoCaptureDevice video{current.framework, current.uniqueId, true, {*update.videoConnection}};
-        model_.storeVideoCaptureDevice(video);
+        model_.deviceApplication().storeVideoCaptureDevice(video);
         DeviceSettings* settings = model_.deviceSettings();
         if (settings && settings->videoCaptureDevice() != video) settings->setVideoCaptureDevice(video);
     }
@@ -145,7 +145,7 @@ void RecordingTimecodeTap::changeTimecodeAudioDevice(const AudioCaptureDevice& d
 }
 
 void RecordingTimecodeTap::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) {
-    RecordingFrameworkModel* model = model_.frameworkModel(device.framework);
+    RecordingFrameworkModel* model = model_.deviceApplication().frameworkModel(device.framework);
     auto* timecode = capability<RecordingFrameworkTimecode>(model);
     if (!timecode || !capability<RecordingFrameworkChannels>(model)) return;
     const auto found = model->discoveredAudioDevice(device);
@@ -153,7 +153,7 @@ void RecordingTimecodeTap::changeTimecodeAudioDeviceOptions(const AudioCaptureDe
     // The recording's own sound changes format too: held back, and looked at again.
     const bool switching = device == model_.screenMirror().audioCaptureDevice();
     if (switching) {
-        model_.beginAudioSwitching();
+        model_.deviceApplication().beginAudioSwitching();
         model_.modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     }
     const auto result = timecode->updateTimecodeAudioChannels(*found, channelsPerFrame);
@@ -166,7 +166,9 @@ void RecordingTimecodeTap::changeTimecodeAudioDeviceOptions(const AudioCaptureDe
         if (update.audio) adoptTimecodeCardAudio(withOptions(device, *update.audio));
         updateAudioTimecodeObservers(applied);
     }
-    if (switching) QTimer::singleShot(model_.audioSwitchHold_, this, [this] { model_.endAudioSwitching(); });
+    if (switching)
+        QTimer::singleShot(model_.deviceApplication().audioSwitchHold_, this,
+                           [this] { model_.deviceApplication().endAudioSwitching(); });
 }
 
 } // namespace kestrin

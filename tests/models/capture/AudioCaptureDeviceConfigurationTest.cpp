@@ -29,6 +29,7 @@ protected:
         model_ = model.get();
         coordinator_.setRecordingModel(std::move(model));
         coordinator_.setDeviceSettings(&settings());
+        model_->attach(settings());
     }
     DeviceSettings& settings() { return *settings_; }
     AudioCaptureDeviceConfiguration& config() { return settings_->audioCaptureDeviceConfiguration(); }

@@ -27,6 +27,7 @@ protected:
         model_ = model.get();
         coordinator_.setRecordingModel(std::move(model));
         coordinator_.setDeviceSettings(&settings_);
+        model_->attach(settings_);
     }
 
     VideoCaptureDeviceConfiguration& config() { return settings_.videoCaptureDeviceConfiguration(); }
@@ -74,8 +75,8 @@ TEST_F(VideoConfigurationTest, MirrorFlagsGiveTheOrientation) {
 }
 
 TEST_F(VideoConfigurationTest, LockingExposureTakesTheLiveValuesAndSendsThemOnce) {
-    model_->liveValues().setShutterDuration(0.02f);
-    model_->liveValues().setIso(400);
+    model_->control.liveValues().setShutterDuration(0.02f);
+    model_->control.liveValues().setIso(400);
     config().setGestureLocked(true);
     config().setExposureMode(Mode::locked);
     EXPECT_FLOAT_EQ(config().shutterDuration(), 0.02f);
@@ -89,7 +90,7 @@ TEST_F(VideoConfigurationTest, LockingExposureTakesTheLiveValuesAndSendsThemOnce
 TEST_F(VideoConfigurationTest, OneOfShutterAndIsoStaysPinnedWhileLocked) {
     config().setExposureMode(Mode::locked);
     config().setExposureLocked(true);
-    model_->liveValues().setIso(800);
+    model_->control.liveValues().setIso(800);
     config().setShutterPinned(false);
     EXPECT_TRUE(config().isoPinned());
     EXPECT_FLOAT_EQ(config().iso(), 800);
@@ -175,7 +176,7 @@ TEST_F(VideoConfigurationTest, ReconcileFitsTheStoredStateToTheCamera) {
     config().suppressDispatch = false;
     model_->exposure = CaptureDeviceExposure{{Mode::continuousAuto, Mode::locked}, {-8, 8}, FloatRange{0.00001f, 1}, FloatRange{100, 3200}};
     takeCalls();
-    config().reconcileExposure(model_);
+    config().reconcileExposure(&model_->control);
     EXPECT_FLOAT_EQ(config().shutterDuration(), 0.000125f);
     EXPECT_EQ(takeCalls(), (Calls{"setExposureMode(locked)", "setExposureTargetBias(0)",
                                   "setShutterDurationAndISO(0.000125, 200)"}));
@@ -185,7 +186,7 @@ TEST_F(VideoConfigurationTest, ReconcileFitsTheStoredStateToTheCamera) {
     config().setFocusLocked(true);
     model_->focus = CaptureDeviceFocus{{Mode::continuousAuto}, std::nullopt};
     takeCalls();
-    config().reconcileFocus(model_);
+    config().reconcileFocus(&model_->control);
     EXPECT_EQ(config().focusMode(), Mode::continuousAuto);
     EXPECT_FALSE(config().focusLocked());
     EXPECT_EQ(takeCalls(), Calls{"setFocusMode(continuousAuto)"});
@@ -198,14 +199,14 @@ TEST_F(VideoConfigurationTest, ReconcileFitsTheStoredStateToTheCamera) {
     config().suppressDispatch = false;
     model_->whiteBalance = CaptureDeviceWhiteBalance{{Mode::locked}, {2500, 8000}, {-150, 150}};
     takeCalls();
-    config().reconcileWhiteBalance(model_);
+    config().reconcileWhiteBalance(&model_->control);
     EXPECT_FLOAT_EQ(config().whiteBalanceTemperature(), 8000);
     EXPECT_FLOAT_EQ(config().whiteBalanceTint(), -150);
     EXPECT_EQ(takeCalls(), (Calls{"setWhiteBalanceMode(locked)", "setWhiteBalanceTemperatureAndTint(8000, -150)"}));
 
     // No exposure control at all: locked falls back too.
     model_->exposure.reset();
-    config().reconcileExposure(model_);
+    config().reconcileExposure(&model_->control);
     EXPECT_EQ(config().exposureMode(), Mode::continuousAuto);
 }
 
@@ -241,8 +242,8 @@ TEST_F(VideoConfigurationTest, ResetPutsLocksPinsAndModesBackAndKeepsValues) {
 
     // Locked with the shutter pinned: the pinning rule takes both live values on the way.
     config().setExposureMode(Mode::locked);
-    model_->liveValues().setShutterDuration(0.004f);
-    model_->liveValues().setIso(1250);
+    model_->control.liveValues().setShutterDuration(0.004f);
+    model_->control.liveValues().setIso(1250);
     config().resetToDefaults();
     EXPECT_FALSE(config().shutterPinned());
     EXPECT_FALSE(config().isoPinned());

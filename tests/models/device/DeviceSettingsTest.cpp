@@ -404,6 +404,7 @@ protected:
         model_ = model.get();
         coordinator_.setRecordingModel(std::move(model));
         coordinator_.setDeviceSettings(settings_.get());
+        model_->attach(*settings_);
     }
     Calls takeCalls() { return std::exchange(model_->calls, {}); }
 

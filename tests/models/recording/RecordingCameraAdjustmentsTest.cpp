@@ -68,12 +68,13 @@ public:
         settings_ = std::make_unique<DeviceSettings>();
         model_ = std::make_unique<RecordingModel>();
         model_->setDeviceSettings(settings_.get());
-        settings_->setCaptureControl(model_.get());
+        settings_->setCaptureControl(&model_->deviceApplication());
         model_->setStartupDelay(1ms);
-        model_->setZoomApplyDelay(300ms);
-        model_->setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
+        model_->deviceApplication().setZoomApplyDelay(300ms);
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
         cameras_.present = {"cam1", "cam2"};
-        model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true, true);
+        model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true,
+                                                            true);
         engine_ = std::make_shared<CaptureSourceEngine>(*model_);
     }
     void TearDown() override {
@@ -86,7 +87,7 @@ public:
     }
     void useDriver() {
         QPointer<RecordingModel> model(model_.get());
-        model_->setCameraControls(
+        model_->deviceApplication().setCameraControls(
             CaptureFramework::avFoundation,
             std::make_shared<V4L2CameraControls>(
                 [this](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
@@ -169,7 +170,7 @@ TEST_F(RecordingCameraAdjustmentsTest, AnAdjustmentTheCameraCannotHoldFallsBackT
 TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesAndANewCameraClearsThem) {
     useDriver();
     deliverFrames(3, 20ms);
-    auto& live = model_->liveValues();
+    auto& live = model_->deviceApplication().liveValues();
     ASSERT_TRUE(test::spinUntil([&] { return live.shutterDuration().has_value(); }, 2s));
     EXPECT_FLOAT_EQ(*live.shutterDuration(), 0.03f);
     ASSERT_TRUE(live.lensPosition());
@@ -189,7 +190,8 @@ TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesA
     }
     EXPECT_TRUE(shown);
 
-    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false, false);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false,
+                                                        false);
     EXPECT_TRUE(test::spinUntil([&] { return !live.shutterDuration() && !live.lensPosition(); }, 2s));
 }
 
@@ -206,11 +208,13 @@ TEST_F(RecordingCameraAdjustmentsTest, AnotherCameraStartsFromDefaultAdjustments
     };
     lock();
     // The same camera applied again, as a relaunch or a replug does.
-    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true, true);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true,
+                                                        true);
     EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::locked);
     EXPECT_TRUE(stored.gestureLocked());
 
-    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false, false);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false,
+                                                        false);
     ASSERT_TRUE(test::spinUntil([&] { return settings_->videoCaptureDevice().uniqueId == "cam2"; }, 2s));
     EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::continuousAuto);
     EXPECT_FALSE(stored.focusLocked());
@@ -220,13 +224,14 @@ TEST_F(RecordingCameraAdjustmentsTest, AnotherCameraStartsFromDefaultAdjustments
     EXPECT_DOUBLE_EQ(stored.zoom(), 2.0);
 
     lock();
-    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, true, true);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, true,
+                                                        true);
     EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::locked);
 }
 
 TEST_F(RecordingCameraAdjustmentsTest, ALockedExposureWithAPinnedShutterIsCorrectedAtMostSixTimesASecond) {
     auto meter = std::make_shared<MeteredExposure>();
-    model_->setCameraControls(CaptureFramework::avFoundation, meter);
+    model_->deviceApplication().setCameraControls(CaptureFramework::avFoundation, meter);
     auto& stored = adjustments();
     stored.suppressDispatch = true;
     stored.setExposureMode(CaptureDeviceExposure::Mode::locked);

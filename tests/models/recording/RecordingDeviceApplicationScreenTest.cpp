@@ -27,10 +27,10 @@ public:
         settings_ = std::make_unique<DeviceSettings>();
         model_ = std::make_unique<RecordingModel>();
         model_->setDeviceSettings(settings_.get());
-        model_->setDeviceChangeDelay(10ms);
-        model_->setAudioSwitchHold(30ms);
-        model_->setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
-        model_->setFrameworkModel(CaptureFramework::ndi, &senders_);
+        model_->deviceApplication().setDeviceChangeDelay(10ms);
+        model_->deviceApplication().setAudioSwitchHold(30ms);
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, &senders_);
         cameras_.present = {"cam1", "cam2", "mic1", "mic2"};
         senders_.present = {"s1"};
     }
@@ -84,9 +84,11 @@ TEST_F(RecordingDeviceApplicationScreenTest, TheChangeFlagsRiseWithAnEaseInAndFa
                              : QObject::connect(&view(), &RecordingViewModel::audioChangesInProgressChanged,
                                                 [&] { if (flag()) raised = view().currentAnimation(); });
         if (c.video) {
-            model_->scheduleVideoCaptureDeviceChange({CaptureFramework::avFoundation, c.id, false, {}});
+            model_->deviceApplication().scheduleVideoCaptureDeviceChange(
+                {CaptureFramework::avFoundation, c.id, false, {}});
         } else {
-            model_->scheduleAudioCaptureDeviceChange({CaptureFramework::avFoundation, c.id, false, {}});
+            model_->deviceApplication().scheduleAudioCaptureDeviceChange(
+                {CaptureFramework::avFoundation, c.id, false, {}});
         }
         EXPECT_TRUE(flag());
         ASSERT_TRUE(raised);
@@ -109,8 +111,8 @@ TEST_F(RecordingDeviceApplicationScreenTest, ASourceThatReportsItsDeviceUpdatesI
     view().updateAudioCaptureDevices({audio}, CaptureFramework::ndi);
 
     senders_.appliedConnection = QStringLiteral("main");
-    model_->applyVideoCaptureDevice({CaptureFramework::ndi, "s1", false, {}}, true, true);
-    model_->applyAudioCaptureDevice({CaptureFramework::ndi, "s1", false, {}}, true, true);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::ndi, "s1", false, {}}, true, true);
+    model_->deviceApplication().applyAudioCaptureDevice({CaptureFramework::ndi, "s1", false, {}}, true, true);
     const VideoCaptureDevice appliedVideo{CaptureFramework::ndi, "s1", true, {QStringLiteral("main")}};
     const AudioCaptureDevice appliedAudio{CaptureFramework::ndi, "s1", true, {QString(), 2}};
     ASSERT_EQ(view().videoCaptureDevicesList().size(), 1u);
@@ -122,7 +124,8 @@ TEST_F(RecordingDeviceApplicationScreenTest, ASourceThatReportsItsDeviceUpdatesI
 }
 
 TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatWasSeenOfTheLastOne) {
-    model_->applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic1", false, {}}, true, true);
+    model_->deviceApplication().applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic1", false, {}}, true,
+                                                        true);
     ASSERT_TRUE(audioSwitchEnded());
     // Two buffers: the first is analysed, the second reaches the preview.
     deliverAudio(2, 48000);
@@ -135,7 +138,8 @@ TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatW
         {nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
     const auto generation = model_->audioSteps().rendering().generation;
 
-    model_->applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic2", false, {}}, false, false);
+    model_->deviceApplication().applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic2", false, {}}, false,
+                                                        false);
     EXPECT_TRUE(model_->audioPreview().channels().empty());
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::unknown);
     EXPECT_FALSE(model_->screenMirror().didObserveAudioChannels());
@@ -165,7 +169,7 @@ TEST_F(RecordingDeviceApplicationScreenTest, OnlyASourceWithoutFormatsTakesItsAc
     cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model_->applyAudioCaptureDevice(c.device, true, true);
+        model_->deviceApplication().applyAudioCaptureDevice(c.device, true, true);
         ASSERT_TRUE(audioSwitchEnded());
         deliverAudio(2, 44100);
         ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }, 2s));

@@ -193,7 +193,8 @@ TEST_F(RecordingFramePathTest, EachOrientationTurnsAndMirrorsTheRenderedPicture)
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.orientation));
         makeModel();
-        videoCaptureQueue()->sync([&] { model_->applyCombinedPresentationOrientation(row.orientation); });
+        videoCaptureQueue()->sync(
+            [&] { model_->deviceApplication().applyCombinedPresentationOrientation(row.orientation); });
         const QSize expected = row.quarterTurn ? QSize(height, width) : QSize(width, height);
         MarkedCamera camera(*model_, width, height);
         ASSERT_TRUE(waitForPicture(expected));
@@ -213,9 +214,9 @@ TEST_F(RecordingFramePathTest, EachOrientationTurnsAndMirrorsTheRenderedPicture)
 // The mirror the operator sets reaches the file itself, not only the preview.
 TEST_F(RecordingFramePathTest, AMirroredCameraIsRecordedMirrored) {
     constexpr int width = 320, height = 192;
-    model_->updateCaptureOrientation(static_cast<int>(ImageOrientation::upMirrored));
+    model_->deviceApplication().updateCaptureOrientation(static_cast<int>(ImageOrientation::upMirrored));
     ASSERT_TRUE(test::spinUntil(
-        [&] { return model_->combinedPresentationOrientation() == ImageOrientation::upMirrored; }));
+        [&] { return model_->deviceApplication().combinedPresentationOrientation() == ImageOrientation::upMirrored; }));
     MarkedCamera camera(*model_, width, height);
     ASSERT_TRUE(waitForPicture());
     startRecording();

@@ -88,17 +88,17 @@ public:
         settings_ = std::make_unique<DeviceSettings>();
         model_ = std::make_unique<RecordingModel>();
         model_->setDeviceSettings(settings_.get());
-        model_->setDeviceChangeDelay(10ms);
-        model_->setAudioSwitchHold(40ms);
+        model_->deviceApplication().setDeviceChangeDelay(10ms);
+        model_->deviceApplication().setAudioSwitchHold(40ms);
         document_ = std::make_unique<FakeSettingsDocument>(*model_);
-        model_->setRecordingSettingsStore(document_.get());
-        model_->setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
-        model_->setFrameworkModel(CaptureFramework::ndi, &senders_);
-        model_->setFrameworkModel(CaptureFramework::blackmagic, &cards_);
+        model_->deviceApplication().setRecordingSettingsStore(document_.get());
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, &senders_);
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::blackmagic, &cards_);
         cameras_.present = {"cam1", "cam2", "mic1"};
         senders_.present = {"s1"};
         cards_.present = {"7"};
-        QObject::connect(model_.get(), &RecordingModel::activeVideoCaptureDeviceReported,
+        QObject::connect(&model_->deviceApplication(), &RecordingDeviceApplication::activeVideoCaptureDeviceReported,
                          [this](const VideoCaptureDevice& d) { reportedVideo_.push_back(d); });
         Recording recording;
         recording.resolution = {1920, 1080};
@@ -125,7 +125,7 @@ public:
     }
     void startOnCamera() {
         cameras_.appliedVideo.reset();
-        model_->applyVideoCaptureDevice(camera("cam1"), true, true);
+        model_->deviceApplication().applyVideoCaptureDevice(camera("cam1"), true, true);
         ASSERT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
         takeLog();
         reportedVideo_.clear();
@@ -220,13 +220,13 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         Recording recording;
         recording.resolution = {1920, 1080};
         document_->set(recording);
-        model_->applyVideoCaptureDevice(camera("cam1"), true, true);
+        model_->deviceApplication().applyVideoCaptureDevice(camera("cam1"), true, true);
         ASSERT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
         takeLog();
         if (c.script) c.script(*this);
         beginVideoChanges();
 
-        model_->applyVideoCaptureDevice(c.device, false, false);
+        model_->deviceApplication().applyVideoCaptureDevice(c.device, false, false);
 
         EXPECT_EQ(takeLog(), c.calls);
         EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), c.modelDevice);
@@ -242,11 +242,11 @@ TEST_F(RecordingModelApplicationTest, AppliedVideoDeviceReportsItselfOnlyWhereTh
     startOnCamera();
     EXPECT_TRUE(reportedVideo_.empty());
     senders_.appliedConnection = QString();
-    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->deviceApplication().applyVideoCaptureDevice(sender("s1"), false, false);
     const VideoCaptureDevice applied{CaptureFramework::ndi, "s1", true, {}};
     EXPECT_EQ(reportedVideo_, std::vector<VideoCaptureDevice>{applied});
     EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), applied);
-    EXPECT_TRUE(model_->captureDeviceRotation().device() == std::nullopt);
+    EXPECT_TRUE(model_->deviceApplication().captureDeviceRotation().device() == std::nullopt);
 }
 
 TEST_F(RecordingModelApplicationTest, ApplyingAVideoDeviceMarksTheFramesForAnalysisAndTheSwitchWhileAsked) {
@@ -256,23 +256,23 @@ TEST_F(RecordingModelApplicationTest, ApplyingAVideoDeviceMarksTheFramesForAnaly
     QObject::connect(model_.get(), &RecordingModel::stateChanged, [&] {
         if (model_->stateSnapshot().videoSwitching) switchingDuringUpdate = true;
     });
-    model_->applyVideoCaptureDevice(camera("cam2"), false, false);
+    model_->deviceApplication().applyVideoCaptureDevice(camera("cam2"), false, false);
     EXPECT_TRUE(switchingDuringUpdate);
     EXPECT_FALSE(model_->internalStateSnapshot().didAnalyzeVideo);
     EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
     // The camera is followed for its rotation.
-    EXPECT_EQ(model_->captureDeviceRotation().device(), std::optional<QString>("cam2"));
+    EXPECT_EQ(model_->deviceApplication().captureDeviceRotation().device(), std::optional<QString>("cam2"));
 }
 
 TEST_F(RecordingModelApplicationTest, AStoredZoomBeyondTheCamerasRangeIsClampedWhenTheCameraIsApplied) {
     settings_->videoCaptureDeviceConfiguration().setZoom(12);
-    model_->applyVideoCaptureDevice(camera("cam1"), false, false);
+    model_->deviceApplication().applyVideoCaptureDevice(camera("cam1"), false, false);
     EXPECT_EQ(settings_->videoCaptureDeviceConfiguration().zoom(), 8);
 }
 
 TEST_F(RecordingModelApplicationTest, ChoosingADeviceInTheSettingsAppliesItAfterThePause) {
     startOnCamera();
-    settings_->setCaptureControl(model_.get());
+    settings_->setCaptureControl(&model_->deviceApplication());
     settings_->setVideoCaptureDevice(camera("cam2"));
     // The device settings only schedule; the pause comes first.
     EXPECT_EQ(model_->screenMirror().videoCaptureDevice(), camera("cam1"));
@@ -284,10 +284,10 @@ TEST_F(RecordingModelApplicationTest, ChoosingADeviceInTheSettingsAppliesItAfter
 
 TEST_F(RecordingModelApplicationTest, ConnectionChangesOfTheSameCard) {
     cards_.appliedConnection = QStringLiteral("SDI");
-    model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", false, {}}, false, false);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", false, {}}, false, false);
     ASSERT_EQ(model_->screenMirror().videoCaptureDevice(),
               (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"SDI"}}));
-    settings_->setCaptureControl(model_.get());
+    settings_->setCaptureControl(&model_->deviceApplication());
 
     settings_->setVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"HDMI"}});
     EXPECT_EQ(model_->screenMirror().videoCaptureDevice(),
@@ -315,14 +315,14 @@ TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMo
     };
     cards_.appliedConnection = QStringLiteral("SDI");
     cards_.activeVideo = QStringLiteral("SDI");
-    model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
-    model_->applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    model_->deviceApplication().applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
     ASSERT_EQ(model_->screenMirror().audioCaptureDevice().uniqueId, card);
     // An LTC reader of the card's audio.
     model_->timecodeTap().registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
     settings_->setAudioCaptureDevice(model_->screenMirror().audioCaptureDevice());
     settings_->setVideoCaptureDevice(model_->screenMirror().videoCaptureDevice());
-    settings_->setCaptureControl(model_.get());
+    settings_->setCaptureControl(&model_->deviceApplication());
     const auto observed = [&] { return model_->timecodeTap().audioTimecodeObservers().front().device; };
 
     // Video to HDMI: the embedded audio is now HDMI's, with its eight channels.
@@ -400,7 +400,7 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });
         beginVideoChanges();
 
-        EXPECT_TRUE(model_->applyVideoFormat(asked));
+        EXPECT_TRUE(model_->deviceApplication().applyVideoFormat(asked));
 
         EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyVideoFormat(1920)"});
         EXPECT_EQ(model_->screenMirror().activeVideoCaptureFrameRate(), c.activeRate);
@@ -420,24 +420,24 @@ TEST_F(RecordingModelApplicationTest, TheActiveFormatIsNotAskedForAgainButAnothe
     startOnCamera();
     deliverFrameSize(1920, 1080);
     cameras_.videoFormatAnswer = CaptureVideoFormatUpdate{{}, {1920, 1080}, fixedRate(1, 30)};
-    ASSERT_TRUE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
+    ASSERT_TRUE(model_->deviceApplication().applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
     takeLog();
 
-    EXPECT_FALSE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
+    EXPECT_FALSE(model_->deviceApplication().applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
     EXPECT_TRUE(takeLog().empty());
-    EXPECT_TRUE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 60)}));
+    EXPECT_TRUE(model_->deviceApplication().applyVideoFormat({{1920, 1080}, fixedRate(1, 60)}));
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyVideoFormat(1920)"});
 }
 
 TEST_F(RecordingModelApplicationTest, AFrameworkWithoutFormatsIsNotAskedAndTheSwitchEnds) {
     senders_.appliedConnection = QString();
-    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->deviceApplication().applyVideoCaptureDevice(sender("s1"), false, false);
     takeLog();
     int raised = 0;
     QObject::connect(model_.get(), &RecordingModel::stateChanged, [&] {
         if (model_->stateSnapshot().videoSwitching) ++raised;
     });
-    EXPECT_FALSE(model_->applyVideoFormat({{1280, 720}, std::nullopt}));
+    EXPECT_FALSE(model_->deviceApplication().applyVideoFormat({{1280, 720}, std::nullopt}));
     EXPECT_EQ(raised, 1);
     EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
     EXPECT_TRUE(takeLog().empty());
@@ -471,10 +471,10 @@ TEST_F(RecordingModelApplicationTest, MirrorAndRotationComposeToTheTableOfOrient
             SCOPED_TRACE("angle " + std::to_string(row.angle) + ", mirror " + std::to_string(m));
             configuration.setMirrorH(mirrors[m].first);
             configuration.setMirrorV(mirrors[m].second);
-            model_->captureRotationAngleDidChange(row.angle);
+            model_->deviceApplication().captureRotationAngleDidChange(row.angle);
             videoCaptureQueue()->sync([] {});
-            EXPECT_EQ(model_->combinedPresentationOrientation(), row.orientations[m]);
-            EXPECT_EQ(model_->captureDeviceCaptureOrientation(), row.rotation);
+            EXPECT_EQ(model_->deviceApplication().combinedPresentationOrientation(), row.orientations[m]);
+            EXPECT_EQ(model_->deviceApplication().captureDeviceCaptureOrientation(), row.rotation);
         }
     }
 }
@@ -482,10 +482,12 @@ TEST_F(RecordingModelApplicationTest, MirrorAndRotationComposeToTheTableOfOrient
 TEST_F(RecordingModelApplicationTest, TheSameOrientationAgainNotifiesNobody) {
     int combinedChanges = 0;
     int captureChanges = 0;
-    QObject::connect(model_.get(), &RecordingModel::combinedPresentationOrientationChanged, [&] { ++combinedChanges; });
-    QObject::connect(model_.get(), &RecordingModel::captureDeviceCaptureOrientationChanged, [&] { ++captureChanges; });
-    model_->captureRotationAngleDidChange(90);
-    model_->captureRotationAngleDidChange(90);
+    QObject::connect(&model_->deviceApplication(), &RecordingDeviceApplication::combinedPresentationOrientationChanged,
+                     [&] { ++combinedChanges; });
+    QObject::connect(&model_->deviceApplication(), &RecordingDeviceApplication::captureDeviceCaptureOrientationChanged,
+                     [&] { ++captureChanges; });
+    model_->deviceApplication().captureRotationAngleDidChange(90);
+    model_->deviceApplication().captureRotationAngleDidChange(90);
     videoCaptureQueue()->sync([] {});
     test::spinFor(20ms);
     EXPECT_EQ(combinedChanges, 1);
@@ -494,11 +496,11 @@ TEST_F(RecordingModelApplicationTest, TheSameOrientationAgainNotifiesNobody) {
 
 TEST_F(RecordingModelApplicationTest, AMirrorSettingChangeComposesWithTheCamerasRotation) {
     // The follower's fixed mount angle here is 0: the mirror alone.
-    settings_->setCaptureControl(model_.get());
+    settings_->setCaptureControl(&model_->deviceApplication());
     settings_->videoCaptureDeviceConfiguration().setMirrorV(true);
     videoCaptureQueue()->sync([] {});
-    EXPECT_EQ(model_->combinedPresentationOrientation(), ImageOrientation::downMirrored);
-    EXPECT_EQ(model_->captureDeviceCaptureOrientation(), ImageOrientation::up);
+    EXPECT_EQ(model_->deviceApplication().combinedPresentationOrientation(), ImageOrientation::downMirrored);
+    EXPECT_EQ(model_->deviceApplication().captureDeviceCaptureOrientation(), ImageOrientation::up);
     settings_->setCaptureControl(nullptr);
 }
 
@@ -541,7 +543,7 @@ TEST_F(RecordingModelApplicationTest, AudioDeviceApplicationOrderAndOutcomes) {
         Recording recording;
         recording.audioFormat = RecordingAudioFormat{chosen.sampleRate, chosen.bitDepth};
         document_->set(recording);
-        model_->applyAudioCaptureDevice(microphone("mic1"), true, true);
+        model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), true, true);
         ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
         ASSERT_EQ(model_->screenMirror().audioCaptureDevice(), microphone("mic1"));
         // The operator's new choice is stored before the model applies it;
@@ -551,7 +553,7 @@ TEST_F(RecordingModelApplicationTest, AudioDeviceApplicationOrderAndOutcomes) {
         takeLog();
         if (c.script) c.script(*this);
 
-        model_->applyAudioCaptureDevice(c.device, false, false);
+        model_->deviceApplication().applyAudioCaptureDevice(c.device, false, false);
 
         EXPECT_EQ(takeLog(), c.calls);
         EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), c.modelDevice);
@@ -567,18 +569,18 @@ TEST_F(RecordingModelApplicationTest, TheRequestedAudioFormatAndCodecReachTheFra
     recording.audioFormat = RecordingAudioFormat{SampleRate{96000}, BitDepth{32, true}};
     recording.audioCodec = RecordingAudioCodec::linearPCM;
     document_->set(recording);
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     ASSERT_TRUE(cameras_.lastAudioRequest);
     EXPECT_EQ(cameras_.lastAudioRequest->format, (AudioFormat{SampleRate{96000}, BitDepth{32, true}}));
     EXPECT_EQ(cameras_.lastAudioRequest->codec, RecordingAudioCodec::linearPCM);
 }
 
 TEST_F(RecordingModelApplicationTest, AnEarlierAudioSwitchEndingNeverCutsALaterOneShort) {
-    model_->setAudioSwitchHold(150ms);
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().setAudioSwitchHold(150ms);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     test::spinFor(90ms);
     senders_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
-    model_->applyAudioCaptureDevice(audioSender("s1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(audioSender("s1"), false, false);
     // Past the first switch's end, within the second's.
     test::spinFor(110ms);
     EXPECT_TRUE(model_->stateSnapshot().audioSwitching);
@@ -595,14 +597,14 @@ TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHo
     };
     const std::vector<Case> cases = {
         {"a format applied (the chosen one cleared after the device)", microphone("mic1"),
-         [](RecordingModel& m) { m.applyAudioFormat(std::nullopt, std::nullopt, std::nullopt); }},
+         [](RecordingModel& m) { m.deviceApplication().applyAudioFormat(std::nullopt, std::nullopt, std::nullopt); }},
         {"a device that is not there", microphone("cam2"),
-         [](RecordingModel& m) { m.applyAudioCaptureDevice(audioSender("gone"), false, false); }},
+         [](RecordingModel& m) { m.deviceApplication().applyAudioCaptureDevice(audioSender("gone"), false, false); }},
     };
-    model_->setAudioSwitchHold(200ms);
+    model_->deviceApplication().setAudioSwitchHold(200ms);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model_->applyAudioCaptureDevice(c.device, false, false);
+        model_->deviceApplication().applyAudioCaptureDevice(c.device, false, false);
         ASSERT_TRUE(model_->stateSnapshot().audioSwitching);
         c.second(*model_);
         EXPECT_TRUE(model_->stateSnapshot().audioSwitching) << "the device's hold was cut short";
@@ -614,12 +616,14 @@ TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHo
 
 TEST_F(RecordingModelApplicationTest, AudioFormatIsAskedForOnlyWhenItDiffersFromTheActiveOne) {
     cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{24, false}};
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
     takeLog();
-    EXPECT_FALSE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
+    EXPECT_FALSE(model_->deviceApplication().applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}},
+                                                              std::nullopt, std::nullopt));
     EXPECT_TRUE(takeLog().empty());
-    EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{32, true}}, std::nullopt, std::nullopt));
+    EXPECT_TRUE(model_->deviceApplication().applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{32, true}},
+                                                             std::nullopt, std::nullopt));
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyAudioFormat"});
     EXPECT_EQ(model_->screenMirror().activeAudioCaptureDeviceBitDepth(), (BitDepth{32, true}));
     EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
@@ -630,9 +634,10 @@ TEST_F(RecordingModelApplicationTest, ARefusedAudioFormatClearsTheChosenOneAndIs
     Recording recording;
     recording.audioFormat = RecordingAudioFormat{SampleRate{48000}, BitDepth{24, false}};
     document_->set(recording);
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     cameras_.audioFormatAnswer = AudioCaptureDeviceFormatError{AudioCaptureDeviceFormatError::Code::failedToChangeFormat, {}};
-    EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{96000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
+    EXPECT_TRUE(model_->deviceApplication().applyAudioFormat(AudioFormat{SampleRate{96000}, BitDepth{24, false}},
+                                                             std::nullopt, std::nullopt));
     EXPECT_FALSE(document_->recording.audioFormat);
     EXPECT_FALSE(model_->screenMirror().activeAudioCaptureDeviceSampleRate());
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGE_FAILED"});
@@ -640,11 +645,11 @@ TEST_F(RecordingModelApplicationTest, ARefusedAudioFormatClearsTheChosenOneAndIs
 
 TEST_F(RecordingModelApplicationTest, ASampleRateTheDeviceChoseItselfIsAskedForAsTheObservedRate) {
     cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     takeLog();
-    model_->audioDeviceSampleRateDidChange(48000);
+    model_->deviceApplication().audioDeviceSampleRateDidChange(48000);
     EXPECT_TRUE(takeLog().empty());
-    model_->audioDeviceSampleRateDidChange(44100);
+    model_->deviceApplication().audioDeviceSampleRateDidChange(44100);
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyAudioFormat"});
     ASSERT_TRUE(cameras_.askedAudioFormat);
     EXPECT_FALSE(*cameras_.askedAudioFormat);
@@ -654,17 +659,17 @@ TEST_F(RecordingModelApplicationTest, ASampleRateTheDeviceChoseItselfIsAskedForA
 // ---- Audio channels ----
 
 TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWithChannels) {
-    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
     ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
     takeLog();
-    model_->changeAudioCaptureDeviceOptions(4);
+    model_->deviceApplication().changeAudioCaptureDeviceOptions(4);
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.discoveredAudio(mic1)"});
     EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
 
-    model_->applyAudioCaptureDevice(audioSender("s1"), false, false);
+    model_->deviceApplication().applyAudioCaptureDevice(audioSender("s1"), false, false);
     ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
     takeLog();
-    model_->changeAudioCaptureDeviceOptions(4);
+    model_->deviceApplication().changeAudioCaptureDeviceOptions(4);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"sender.discoveredAudio(s1)", "sender.updateAudioChannels(4)"}));
     const AudioCaptureDevice four{CaptureFramework::ndi, "s1", true, {{}, 4}};
     EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), four);
@@ -674,7 +679,7 @@ TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWith
     // Refused: the stored count goes back to the one in use.
     senders_.channelsError = CaptureDeviceChannelsError::failedToChangeChannels;
     settings_->setAudioCaptureDevice({CaptureFramework::ndi, "s1", true, {{}, 6}});
-    model_->changeAudioCaptureDeviceOptions(6);
+    model_->deviceApplication().changeAudioCaptureDeviceOptions(6);
     EXPECT_EQ(settings_->audioCaptureDevice(), four);
     EXPECT_EQ(model_->screenMirror().audioCaptureDevice(), four);
 }
@@ -683,19 +688,19 @@ TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWith
 
 TEST_F(RecordingModelApplicationTest, CameraControlsOfAFrameworkWithoutThemDoNothing) {
     startOnCamera();
-    model_->setISO(200);
-    model_->setLensPosition(0.5f);
-    model_->setWhiteBalanceTemperatureAndTint(5600, 0);
+    model_->deviceApplication().setISO(200);
+    model_->deviceApplication().setLensPosition(0.5f);
+    model_->deviceApplication().setWhiteBalanceTemperatureAndTint(5600, 0);
     EXPECT_TRUE(takeLog().empty());
-    EXPECT_FALSE(model_->exposureCapabilities());
-    EXPECT_FALSE(model_->focusCapabilities());
-    EXPECT_FALSE(model_->whiteBalanceCapabilities());
+    EXPECT_FALSE(model_->deviceApplication().exposureCapabilities());
+    EXPECT_FALSE(model_->deviceApplication().focusCapabilities());
+    EXPECT_FALSE(model_->deviceApplication().whiteBalanceCapabilities());
     // Zoom goes to the camera framework, which has it; a sender has none.
-    model_->applyZoom();
+    model_->deviceApplication().applyZoom();
     EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyZoom(cam1)"});
-    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->deviceApplication().applyVideoCaptureDevice(sender("s1"), false, false);
     takeLog();
-    model_->applyZoom();
+    model_->deviceApplication().applyZoom();
     EXPECT_TRUE(takeLog().empty());
 }
 
@@ -717,7 +722,7 @@ TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControl
     driver.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5);
     driver.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10);
     QPointer<RecordingModel> model(model_.get());
-    model_->setCameraControls(
+    model_->deviceApplication().setCameraControls(
         CaptureFramework::avFoundation,
         std::make_shared<V4L2CameraControls>(
             [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
@@ -727,14 +732,14 @@ TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControl
             [model] { return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString(); }));
     startOnCamera();
 
-    model_->setShutterDuration(0.02f);
-    model_->setExposureMode(CaptureDeviceExposure::Mode::continuousAuto);
-    model_->setExposureMode(CaptureDeviceExposure::Mode::locked);
-    model_->setISO(400);
-    model_->setFocusMode(CaptureDeviceFocus::Mode::locked);
-    model_->setLensPosition(0.5f);
-    model_->setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::continuousAuto);
-    model_->setWhiteBalanceTemperatureAndTint(5604, 12);
+    model_->deviceApplication().setShutterDuration(0.02f);
+    model_->deviceApplication().setExposureMode(CaptureDeviceExposure::Mode::continuousAuto);
+    model_->deviceApplication().setExposureMode(CaptureDeviceExposure::Mode::locked);
+    model_->deviceApplication().setISO(400);
+    model_->deviceApplication().setFocusMode(CaptureDeviceFocus::Mode::locked);
+    model_->deviceApplication().setLensPosition(0.5f);
+    model_->deviceApplication().setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::continuousAuto);
+    model_->deviceApplication().setWhiteBalanceTemperatureAndTint(5604, 12);
     using Sets = std::vector<std::pair<std::uint32_t, std::int32_t>>;
     // No ISO and no automatic white balance on this camera: nothing is sent for them;
     // automatic exposure is the aperture-priority form its menu offers.
@@ -745,24 +750,24 @@ TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControl
                                  {V4L2_CID_FOCUS_ABSOLUTE, 125},
                                  {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5600}}));
 
-    const auto exposure = model_->exposureCapabilities();
+    const auto exposure = model_->deviceApplication().exposureCapabilities();
     ASSERT_TRUE(exposure);
     EXPECT_EQ(exposure->supportedModes.size(), 2u);
     ASSERT_TRUE(exposure->shutterDurationRange);
     EXPECT_FLOAT_EQ(exposure->shutterDurationRange->upperBound, 1.0f);
     EXPECT_FALSE(exposure->isoRange);
-    const auto balance = model_->whiteBalanceCapabilities();
+    const auto balance = model_->deviceApplication().whiteBalanceCapabilities();
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->supportedModes, std::vector<CaptureDeviceWhiteBalance::Mode>{CaptureDeviceWhiteBalance::Mode::locked});
     EXPECT_EQ(balance->temperatureRange, (FloatRange{2800, 6500}));
 
     // Another camera without such a device, and a sender: nothing reaches the driver.
     driver.sets.clear();
-    model_->applyVideoCaptureDevice(camera("cam2"), false, false);
-    model_->setShutterDuration(0.01f);
-    EXPECT_FALSE(model_->focusCapabilities());
-    model_->applyVideoCaptureDevice(sender("s1"), false, false);
-    model_->setShutterDuration(0.01f);
+    model_->deviceApplication().applyVideoCaptureDevice(camera("cam2"), false, false);
+    model_->deviceApplication().setShutterDuration(0.01f);
+    EXPECT_FALSE(model_->deviceApplication().focusCapabilities());
+    model_->deviceApplication().applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->deviceApplication().setShutterDuration(0.01f);
     EXPECT_TRUE(driver.sets.empty());
 }
 

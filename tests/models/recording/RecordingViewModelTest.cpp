@@ -457,7 +457,7 @@ TEST_F(RecordingViewModelTest, DeliveredResolutionIsSelectedTurnedForAQuarterTur
         RecordingModelConfig config;
         config.videoSelectedResolution = Resolution(640, 480);
         RecordingModel model(config);
-        model.setCaptureDeviceCaptureOrientation(c.orientation);
+        model.deviceApplication().setCaptureDeviceCaptureOrientation(c.orientation);
         model.screenMirror().setActiveVideoCaptureResolution(Resolution(1920, 1080));
         EXPECT_EQ(model.view().activeVideoCaptureResolution(), Resolution(1920, 1080)) << c.orientation;
         EXPECT_EQ(model.view().videoSelectedResolution(), c.selected) << c.orientation;

@@ -180,7 +180,7 @@ protected:
         coordinator_->loadDeviceSettings();
         ASSERT_NE(coordinator_->recordingModel(), nullptr);
         ASSERT_NE(coordinator_->deviceSettings(), nullptr);
-        model().setDeviceChangeDelay(20ms);
+        model().deviceApplication().setDeviceChangeDelay(20ms);
         // What a new show and a new computer start with.
         Recording fresh = document().recording();
         fresh.videoCodec = RecordingVideoCodec::h264;
@@ -408,8 +408,8 @@ TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
     std::vector<std::string> log;
     test::FakeCameras cameras(log);
     cameras.present = {"cam-a", "cam-b"};
-    RecordingFrameworkModel* own = model().frameworkModel(CaptureFramework::avFoundation);
-    model().setFrameworkModel(CaptureFramework::avFoundation, &cameras);
+    RecordingFrameworkModel* own = model().deviceApplication().frameworkModel(CaptureFramework::avFoundation);
+    model().deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras);
     // From another source, so that the model switches to the first camera.
     select(VideoCaptureDevice{CaptureFramework::avFoundation, "none", false, {}});
     discoverCameras();
@@ -451,7 +451,7 @@ TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
     EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress() && document().recording().resolution == VideoDimensions{1920, 1080}; }, 3000ms));
     EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
-    model().setFrameworkModel(CaptureFramework::avFoundation, own);
+    model().deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, own);
 }
 
 TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedTogether) {

@@ -32,7 +32,7 @@ public:
 
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
         auto* model = recording();
-        return model ? model->frameworkModel(framework) : nullptr;
+        return model ? model->deviceApplication().frameworkModel(framework) : nullptr;
     }
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override {
         auto* model = recording();
