@@ -35,21 +35,12 @@ EmtechCueRecords EmtechConnectionHandler::records() const {
 
 void EmtechConnectionHandler::pushSettings(const Connection& edited) {
     CueFeedConnectionHandler::pushSettings(edited);
-    if (const auto* emtech = dynamic_cast<const EmtechConnection*>(&edited);
-        emtech && &edited == typedConnection().get())
-        setObservedCueStates(emtech->observeStates());
+    if (const auto connection = ownConnection(edited)) setObservedCueStates(connection->observeStates());
 }
 
 void EmtechConnectionHandler::setObservedCueStates(const EmtechObservedStates& states) {
-    queue()->async([weak = weakSelf_, states] {
-        const auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->records_.observedStates == states) return;
-            self->records_.observedStates = states;
-        }
-        self->refreshWidgets();
+    onQueue([states](EmtechConnectionHandler& self) {
+        if (assignLocked(self.mutex_, self.records_.observedStates, states)) self.refreshWidgets();
     });
 }
 

@@ -23,20 +23,12 @@ HudsonConnectionHandler::State HudsonConnectionHandler::state() const {
 
 void HudsonConnectionHandler::pushSettings(const Connection& edited) {
     CueFeedConnectionHandler::pushSettings(edited);
-    const auto connection = std::dynamic_pointer_cast<HudsonConnection>(this->connection());
-    if (connection && connection.get() == &edited) setObservedCueStates(connection->observeStates());
+    if (const auto connection = ownConnection(edited)) setObservedCueStates(connection->observeStates());
 }
 
 void HudsonConnectionHandler::setObservedCueStates(const std::set<HudsonCue::State>& states) {
-    queue()->async([weak = weakSelf_, states] {
-        const auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->state_.observedCueStates == states) return;
-            self->state_.observedCueStates = states;
-        }
-        self->refreshOnQueue();
+    onQueue([states](HudsonConnectionHandler& self) {
+        if (assignLocked(self.mutex_, self.state_.observedCueStates, states)) self.refreshOnQueue();
     });
 }
 

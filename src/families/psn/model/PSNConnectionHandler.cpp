@@ -22,25 +22,20 @@ PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>&
 
 void PSNConnectionHandler::stop() {
     CueFeedConnectionHandler::stop();
-    queue()->async([weak = weakSelf_] {
-        if (const auto self = weak.lock()) self->automationInput_->clear();
-    });
+    onQueue([](PSNConnectionHandler& self) { self.automationInput_->clear(); });
 }
 
 void PSNConnectionHandler::pushSettings(const Connection& edited) {
     CueFeedConnectionHandler::pushSettings(edited);
-    const auto connection = std::dynamic_pointer_cast<PSNConnection>(this->connection());
-    if (connection && connection.get() == &edited)
+    if (const auto connection = ownConnection(edited))
         setSourceUnits(connection->sourcePositionUnits(), connection->sourceRotationUnits());
 }
 
 void PSNConnectionHandler::setSourceUnits(AutoPoint::SourcePositionUnits position,
                                           AutoPoint::SourceRotationUnits rotation) {
-    queue()->async([weak = weakSelf_, position, rotation] {
-        const auto self = weak.lock();
-        if (!self) return;
-        self->positionUnits_ = position;
-        self->rotationUnits_ = rotation;
+    onQueue([position, rotation](PSNConnectionHandler& self) {
+        self.positionUnits_ = position;
+        self.rotationUnits_ = rotation;
     });
 }
 

@@ -30,20 +30,12 @@ ShowMotionConnectionHandler::State ShowMotionConnectionHandler::state() const {
 
 void ShowMotionConnectionHandler::pushSettings(const Connection& edited) {
     CueFeedConnectionHandler::pushSettings(edited);
-    const auto connection = std::dynamic_pointer_cast<ShowMotionConnection>(this->connection());
-    if (connection && connection.get() == &edited) setObservedCueStates(connection->observeStates());
+    if (const auto connection = ownConnection(edited)) setObservedCueStates(connection->observeStates());
 }
 
 void ShowMotionConnectionHandler::setObservedCueStates(const std::set<PlaybackState>& states) {
-    queue()->async([weak = weakSelf_, states] {
-        const auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->state_.observedCueStates == states) return;
-            self->state_.observedCueStates = states;
-        }
-        self->refreshWidgets();
+    onQueue([states](ShowMotionConnectionHandler& self) {
+        if (assignLocked(self.mutex_, self.state_.observedCueStates, states)) self.refreshWidgets();
     });
 }
 

@@ -24,31 +24,19 @@ STSConnectionHandler::State STSConnectionHandler::state() const {
 
 void STSConnectionHandler::pushSettings(const Connection& edited) {
     CueFeedConnectionHandler::pushSettings(edited);
-    const auto connection = std::dynamic_pointer_cast<STSConnection>(this->connection());
-    if (!connection || connection.get() != &edited) return;
+    const auto connection = ownConnection(edited);
+    if (!connection) return;
     setMethod(connection->method());
     setObservedCueStates(connection->observeStates());
 }
 
 void STSConnectionHandler::setMethod(STSConnection::Method method) {
-    queue()->async([weak = weakSelf_, method] {
-        const auto self = weak.lock();
-        if (!self) return;
-        std::lock_guard lock(self->mutex_);
-        self->state_.method = method;
-    });
+    onQueue([method](STSConnectionHandler& self) { assignLocked(self.mutex_, self.state_.method, method); });
 }
 
 void STSConnectionHandler::setObservedCueStates(const std::set<STSCue::State>& states) {
-    queue()->async([weak = weakSelf_, states] {
-        const auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->state_.observedCueStates == states) return;
-            self->state_.observedCueStates = states;
-        }
-        self->refreshOnQueue();
+    onQueue([states](STSConnectionHandler& self) {
+        if (assignLocked(self.mutex_, self.state_.observedCueStates, states)) self.refreshOnQueue();
     });
 }
 

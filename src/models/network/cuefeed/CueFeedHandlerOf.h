@@ -7,6 +7,7 @@
 #include "models/network/cuefeed/CueFeedConnectionHandler.h"
 
 #include <memory>
+#include <mutex>
 
 namespace kestrin {
 
@@ -54,6 +55,31 @@ protected:
     CueFeedHandlerOf(const std::shared_ptr<C>& connection, NetworkModel* model,
                      std::shared_ptr<ConnectionWidgetFeeds> feeds, Reception reception = Reception::multicastGroup)
         : CueFeedConnectionHandler(connection, model, queue(), reception), feeds_(std::move(feeds)) {}
+
+    // The handler's own connection when `edited` is it: settings pushed for
+    // another connection leave the family's own settings as they are.
+    std::shared_ptr<C> ownConnection(const Connection& edited) const {
+        auto connection = std::dynamic_pointer_cast<C>(this->connection());
+        return connection && connection.get() == &edited ? connection : nullptr;
+    }
+
+    // Runs work on the class queue with the handler, while it lives.
+    template <class Work>
+    void onQueue(Work work) const {
+        queue()->async([weak = weakSelf_, work = std::move(work)] {
+            if (const auto self = weak.lock()) work(*self);
+        });
+    }
+
+    // Sets a member of the family's state under its lock; false when it
+    // held that value already (nothing to redraw).
+    template <class T>
+    static bool assignLocked(std::mutex& mutex, T& member, const T& value) {
+        std::lock_guard lock(mutex);
+        if (member == value) return false;
+        member = value;
+        return true;
+    }
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     std::weak_ptr<H> weakSelf_; // set once by make
