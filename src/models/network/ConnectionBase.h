@@ -102,7 +102,6 @@ protected:
     // A connection being read takes its stored transport as it stands: the
     // object may already have a shared owner, and reading is no edit.
     void readStoredInterface(const QString& interface) { interface_ = interface; }
-    void readStoredHostname(const QString& hostname) { hostname_ = hostname; }
 
     // Stores a changed value and hands the edit to the document.
     template <class T>

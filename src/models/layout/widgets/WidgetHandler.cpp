@@ -131,8 +131,6 @@ std::shared_ptr<CompositionLayerSink> installedSink(const WidgetHandler& handler
 }
 } // namespace
 
-std::shared_ptr<CompositionLayerSink> WidgetTextHandler::installedLayerSink() const { return installedSink(*this); }
-
 void WidgetTextHandler::render(std::function<void()> completion) {
     if (const auto sink = installedSink(*this)) sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
 }

@@ -127,9 +127,6 @@ protected:
     // The layer of an image of the text (a clear pixel for none), placed by
     // the alignment in the widget's box.
     std::shared_ptr<const CompositionLayer> placedLayer(std::optional<QImage> image) const;
-    // Where this handler's layers go; none once the composition model is
-    // gone or holds another handler under this id.
-    std::shared_ptr<CompositionLayerSink> installedLayerSink() const;
     void setText(QString text) { text_ = std::move(text); }
     void storeCondition(const WidgetHandlerConnectionCondition& condition);
     // After a new connection condition is stored and before it is drawn: a
