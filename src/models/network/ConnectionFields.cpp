@@ -79,4 +79,12 @@ FieldForm mscDeviceId() {
     });
 }
 
+FieldForm sendPort() { return port("CONNECTION_COMMON_PORT_TX_LABEL", "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"); }
+
+FieldForm receivePort() { return port("CONNECTION_COMMON_PORT_RX_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"); }
+
+const char* portPrompt(bool listening) {
+    return listening ? "CONNECTION_COMMON_PORT_RX_PLACEHOLDER" : "CONNECTION_COMMON_PORT_TX_PLACEHOLDER";
+}
+
 } // namespace kestrin::fieldforms

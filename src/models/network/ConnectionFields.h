@@ -76,6 +76,11 @@ FieldForm oscMethod(const char* labelKey);
 FieldForm midiInputMethod();
 // The MIDI Show Control device id messages are taken from.
 FieldForm mscDeviceId();
+// The port we send to, and the port replies come back on.
+FieldForm sendPort();
+FieldForm receivePort();
+// The prompt of a port we listen on, or of one we connect out to.
+const char* portPrompt(bool listening);
 } // namespace fieldforms
 
 // A member an editor draws, on any connection: its key and form, what its
@@ -86,6 +91,9 @@ struct FormField {
     FieldForm form;
     std::function<FieldValue(const ConnectionBase&)> value;
     std::function<void(ConnectionBase&, const FieldValue&)> edit;
+    // The key of the prompt as the connection's state calls for it (a port
+    // we listen on or connect out to); none: the form's own prompt.
+    std::function<const char*(const ConnectionBase&)> promptKey = {};
 };
 
 // One stored member of a family's settings class C: its key, how it is
@@ -100,6 +108,7 @@ struct ConnectionField {
     std::optional<FieldForm> form = std::nullopt;
     std::function<FieldValue(const C&)> shown = {};
     std::function<void(C&, const FieldValue&)> edited = {};
+    std::function<const char*(const C&)> promptKey = {};
     // Written for older readers only: never read back, so no member.
     bool writtenOnly = false;
 
@@ -117,6 +126,13 @@ struct ConnectionField {
         form = std::move(how);
         shown = [get](const C& c) { return toFieldValue<T>(T(std::invoke(get, c))); };
         edited = [set](C& c, const FieldValue& value) { std::invoke(set, c, fromFieldValue<T>(value)); };
+        return std::move(*this);
+    }
+
+    // A port that is listened on while listening(c) holds and connected out
+    // to otherwise: its prompt says which, following the connection.
+    ConnectionField listeningWhen(std::function<bool(const C&)> listening) && {
+        promptKey = [listening = std::move(listening)](const C& c) { return fieldforms::portPrompt(listening(c)); };
         return std::move(*this);
     }
 };
@@ -295,6 +311,12 @@ public:
                            [edited = field.edited](ConnectionBase& connection, const FieldValue& value) {
                                if (auto* typed = dynamic_cast<C*>(&connection)) edited(*typed, value);
                            }});
+            if (field.promptKey) {
+                out.back().promptKey = [promptKey = field.promptKey](const ConnectionBase& connection) -> const char* {
+                    const auto* typed = dynamic_cast<const C*>(&connection);
+                    return typed ? promptKey(*typed) : nullptr;
+                };
+            }
         }
         return out;
     }

@@ -1,5 +1,6 @@
 #include "views/forms/ConnectionForm.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -92,7 +93,21 @@ FormRow* ConnectionForm::drawRow(std::string_view key, std::optional<FieldRowKin
     const auto drawn = drawFieldRow(found->form, bind(*found), OneObjectRows(placement, trailing),
                                     controlName.isEmpty() ? defaultName(found->key, drawnKind) : controlName);
     if (drawn.row) QObject::connect(&connection_, &ConnectionBase::settingsChanged, drawn.row, &FormRow::refresh);
+    if (found->promptKey) followPrompt(found->promptKey, drawn.control);
     return drawn.row;
+}
+
+void ConnectionForm::followPrompt(const std::function<const char*(const ConnectionBase&)>& promptKey,
+                                  QWidget* control) {
+    auto* field = qobject_cast<MultiValueTextField*>(control);
+    if (!field) return;
+    // The connection outlives every change signal it sends, so the signal
+    // alone needs no guard.
+    const auto show = [object = &connection_, field, promptKey] {
+        if (const char* key = promptKey(*object)) field->setPrompt(localized(key));
+    };
+    show();
+    QObject::connect(&connection_, &ConnectionBase::settingsChanged, field, show);
 }
 
 FormRow* ConnectionForm::draw(std::string_view key, const QString& controlName) {

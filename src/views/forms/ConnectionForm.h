@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -32,10 +33,11 @@ Binding<T> bindConnection(C& connection, Get get, Set set) {
 // The standard rows of a connection's page, drawn from the fields its family
 // describes, through the one field renderer over the connection alone: the
 // label from the field's key, the control its kind names, the range or
-// entries it takes, and its refusal beside a refused input. A row writes
-// through the family's setter, and only what the operator edited;
-// every row redraws at once on the connection's change signal, so no redraw
-// is left pending for a connection that is gone. An editor places the rows
+// entries it takes, its refusal beside a refused input, and the prompt the
+// connection's state calls for (a port we listen on or connect out to). A
+// row writes through the family's setter, and only what the operator
+// edited; every row redraws at once on the connection's change signal, so
+// no redraw is left pending for a connection that is gone. An editor places the rows
 // in its sections and adds its own. Main thread.
 class ConnectionForm {
 public:
@@ -63,6 +65,9 @@ private:
                      ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing,
                      QWidget* trailing = nullptr);
     FieldBinding bind(const FormField& field) const;
+    // A number's prompt as the connection's state calls for it, now and on
+    // each change.
+    void followPrompt(const std::function<const char*(const ConnectionBase&)>& promptKey, QWidget* control);
 
     ConnectionBase& connection_;
     std::vector<FormField> fields_;

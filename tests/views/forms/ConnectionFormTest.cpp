@@ -190,5 +190,37 @@ TEST_F(ConnectionFormTest, RowsFollowTheConnectionAndWriteOnlyTheOperatorsEdit) 
     EXPECT_EQ(writes, 2);
 }
 
+TEST_F(ConnectionFormTest, APortsPromptFollowsWhetherTheConnectionListensOnIt) {
+    auto fields = counted(OSCActionsConnection::fields().formFields(), writes);
+    for (auto& field : fields) {
+        if (field.key != "port") continue;
+        field.promptKey = [](const ConnectionBase& connection) {
+            const auto& typed = static_cast<const OSCActionsConnection&>(connection);
+            return fieldforms::portPrompt(typed.method() != OSCActionsConnection::Method::tcpClient);
+        };
+    }
+    osc->setMethod(OSCActionsConnection::Method::tcpClient);
+    ConnectionForm form(*osc, std::move(fields));
+    auto* port = form.number("port");
+    ASSERT_NE(port, nullptr);
+    auto* edit = port->field()->lineEdit();
+    EXPECT_EQ(edit->placeholderText(), localized("CONNECTION_COMMON_PORT_TX_PLACEHOLDER"));
+
+    struct Case {
+        OSCActionsConnection::Method method;
+        const char* promptKey;
+    };
+    const Case cases[] = {
+        {OSCActionsConnection::Method::udp, "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"},
+        {OSCActionsConnection::Method::tcpClient, "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"},
+        {OSCActionsConnection::Method::tcpServer, "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"},
+    };
+    for (const auto& c : cases) {
+        osc->setMethod(c.method);
+        EXPECT_EQ(port->field()->lineEdit()->placeholderText(), localized(c.promptKey)) << c.promptKey;
+    }
+    EXPECT_EQ(writes, 0);
+}
+
 } // namespace
 } // namespace kestrin

@@ -22,16 +22,6 @@ DiGiCoConnection::DiGiCoConnection() : DescribedConnection(localized("CONNECTION
     setHostname(QString::fromLatin1(defaultHostname));
 }
 
-FieldForm DiGiCoConnection::sendPortForm() {
-    auto form = fieldforms::port("CONNECTION_COMMON_PORT_TX_LABEL", "CONNECTION_COMMON_PORT_TX_PLACEHOLDER");
-    return form;
-}
-
-FieldForm DiGiCoConnection::receivePortForm() {
-    auto form = fieldforms::port("CONNECTION_COMMON_PORT_RX_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER");
-    return form;
-}
-
 void DiGiCoConnection::setSendPort(std::int64_t port) { assign(sendPort_, port); }
 void DiGiCoConnection::setReceivePort(std::int64_t port) { assign(receivePort_, port); }
 
@@ -44,9 +34,9 @@ const ConnectionFields<DiGiCoConnection>& DiGiCoConnection::fields() {
     using C = DiGiCoConnection;
     static const ConnectionFields<C> description{
         requiredField<C, std::int64_t>("sendPort", &C::sendPort_, codecs::integer(0, 65535))
-            .shownAs<std::int64_t>(sendPortForm(), &C::sendPort, &C::setSendPort),
+            .shownAs<std::int64_t>(fieldforms::sendPort(), &C::sendPort, &C::setSendPort),
         requiredField<C, std::int64_t>("receivePort", &C::receivePort_, codecs::integer(0, 65535))
-            .shownAs<std::int64_t>(receivePortForm(), &C::receivePort, &C::setReceivePort),
+            .shownAs<std::int64_t>(fieldforms::receivePort(), &C::receivePort, &C::setReceivePort),
     };
     return description;
 }

@@ -3,7 +3,6 @@
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/DescribedConnection.h"
-#include "models/network/FieldForm.h"
 
 #include <QString>
 
@@ -28,9 +27,6 @@ public:
 
     DiGiCoConnection();
     ConnectionKind kind() const override { return ConnectionKind::digico; }
-
-    static FieldForm sendPortForm();
-    static FieldForm receivePortForm();
 
     std::int64_t sendPort() const { return sendPort_; }
     void setSendPort(std::int64_t port);

@@ -22,20 +22,11 @@ DiGiCoConnectionEditor::DiGiCoConnectionEditor(DiGiCoConnection& connection, Net
     network->addRow(interface_);
     host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
     network->addRow(host_);
-    const auto sendForm = DiGiCoConnection::sendPortForm();
-    sendPort_ = new ConnectionPortRow(ConnectionPortRow::Variant::send,
-                                      bindConnection<std::int64_t>(
-                                          connection, [](DiGiCoConnection& c) { return c.sendPort(); },
-                                          [](DiGiCoConnection& c, std::int64_t port) { c.setSendPort(port); }),
-                                      connection, IntegerFormatter(sendForm.minimum, sendForm.maximum));
+    ConnectionForm form(connection, DiGiCoConnection::fields().formFields());
+    sendPort_ = form.number("sendPort", QStringLiteral("portField"));
     sendPort_->setObjectName(QStringLiteral("sendPortRow"));
     network->addRow(sendPort_);
-    const auto receiveForm = DiGiCoConnection::receivePortForm();
-    receivePort_ = new ConnectionPortRow(ConnectionPortRow::Variant::receive,
-                                         bindConnection<std::int64_t>(
-                                             connection, [](DiGiCoConnection& c) { return c.receivePort(); },
-                                             [](DiGiCoConnection& c, std::int64_t port) { c.setReceivePort(port); }),
-                                         connection, IntegerFormatter(receiveForm.minimum, receiveForm.maximum));
+    receivePort_ = form.number("receivePort", QStringLiteral("portField"));
     receivePort_->setObjectName(QStringLiteral("receivePortRow"));
     network->addRow(receivePort_);
     addSection(network);

@@ -9,10 +9,10 @@ namespace kestrin {
 
 class ConnectionEnabledSection;
 class ConnectionHostRow;
-class ConnectionPortRow;
 class DiGiCoConnection;
 class NetworkInterfaceRow;
 class NetworkModel;
+class NumberFieldRow;
 
 // The settings of one DiGiCo console: enabled, status and name; the
 // interface we listen on, the console's host, the port we send the queries
@@ -26,16 +26,16 @@ public:
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
     NetworkInterfaceRow* interfaceRow() const { return interface_; }
     ConnectionHostRow* hostRow() const { return host_; }
-    ConnectionPortRow* sendPortRow() const { return sendPort_; }
-    ConnectionPortRow* receivePortRow() const { return receivePort_; }
+    NumberFieldRow* sendPortRow() const { return sendPort_; }
+    NumberFieldRow* receivePortRow() const { return receivePort_; }
 
 private:
     QPointer<DiGiCoConnection> connection_;
     ConnectionEnabledSection* enabled_;
     NetworkInterfaceRow* interface_;
     ConnectionHostRow* host_;
-    ConnectionPortRow* sendPort_;
-    ConnectionPortRow* receivePort_;
+    NumberFieldRow* sendPort_;
+    NumberFieldRow* receivePort_;
 };
 
 } // namespace kestrin

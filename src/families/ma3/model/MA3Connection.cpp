@@ -60,7 +60,8 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
             writtenOnlyField<C>("method",
                                 [](const C& c) { return stored::Json(static_cast<std::int64_t>(c.method_)); }),
             requiredField<C, std::int64_t>("port", &C::port_, codecs::integer())
-                .shownAs<std::int64_t>(portForm(), &C::port, &C::setPort),
+                .shownAs<std::int64_t>(portForm(), &C::port, &C::setPort)
+                .listeningWhen([](const C& c) { return c.method() != Method::tcp; }),
             requiredField("version", &C::version_, version)
                 .shownAs<std::int64_t>(
                     versionForm(), [](const C& c) { return static_cast<std::int64_t>(c.version()); },

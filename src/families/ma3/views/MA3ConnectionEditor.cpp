@@ -59,12 +59,8 @@ MA3ConnectionEditor::MA3ConnectionEditor(MA3Connection& connection, SceneViewMod
     transport->addRow(method_);
     host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
     transport->addRow(host_);
-    const auto portForm = MA3Connection::portForm();
-    port_ = new ConnectionPortRow(ConnectionPortRow::Variant::port,
-                                  bindConnection<std::int64_t>(
-                                      connection, [](MA3Connection& c) { return c.port(); },
-                                      [](MA3Connection& c, std::int64_t port) { c.setPort(port); }),
-                                  connection, IntegerFormatter(portForm.minimum, portForm.maximum));
+    ConnectionForm form(connection, MA3Connection::fields().formFields());
+    port_ = form.number("port", QStringLiteral("portField"));
     transport->addRow(port_);
     if (scene) {
         actionsJump_ = makeActionsJumpRow(connection.kind(), *scene);
@@ -111,7 +107,6 @@ void MA3ConnectionEditor::refresh() {
     method_->setValue(methodText(method));
     // Hidden, the host is kept.
     host_->setVisible(method == Method::tcp);
-    port_->setListening(method != Method::tcp);
     const int index = version_->findData(static_cast<int>(connection_->version()));
     if (version_->currentIndex() != index) {
         const QSignalBlocker blocker(version_);

@@ -14,10 +14,10 @@ namespace kestrin {
 class ActionsJumpButton;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
-class ConnectionPortRow;
 class ConnectionValueRow;
 class MA3Connection;
 class MultiTextField;
+class NumberFieldRow;
 class SceneViewModel;
 
 // Where a console version puts a sequence's objects in its OSC addresses,
@@ -46,7 +46,7 @@ public:
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
     ConnectionValueRow* methodRow() const { return method_; }
     ConnectionHostRow* hostRow() const { return host_; }
-    ConnectionPortRow* portRow() const { return port_; }
+    NumberFieldRow* portRow() const { return port_; }
     ActionsJumpButton* actionsJump() const { return actionsJump_; }
     CaptionedRow* versionRow() const { return versionRow_; }
     QComboBox* versionPicker() const { return version_; }
@@ -60,7 +60,7 @@ private:
     ConnectionEnabledSection* enabled_;
     ConnectionValueRow* method_;
     ConnectionHostRow* host_;
-    ConnectionPortRow* port_;
+    NumberFieldRow* port_;
     ActionsJumpButton* actionsJump_ = nullptr;
     CaptionedRow* versionRow_;
     QComboBox* version_;
