@@ -251,10 +251,6 @@ ConnectionPortRow::ConnectionPortRow(Variant variant, Binding<std::int64_t> port
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
 
-void ConnectionPortRow::setListening(bool listening) {
-    field()->setPrompt(text(listening ? "CONNECTION_COMMON_PORT_RX_PLACEHOLDER" : "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"));
-}
-
 ConnectionValueRow::ConnectionValueRow(const QString& label, const QString& value, QWidget* parent)
     : AdaptiveLabeledContent(label, nullptr, parent) {
     value_ = FormStyle::plainLabel(value, this);

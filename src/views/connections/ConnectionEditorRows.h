@@ -174,8 +174,6 @@ public:
     enum class Variant { port, send, receive };
     ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
                       const IntegerFormatter& formatter = portNumberFormatter(), QWidget* parent = nullptr);
-    // The receive prompt while we listen, else the send prompt.
-    void setListening(bool listening);
 };
 
 // A label and a fixed value beside it (what a connection does that the
