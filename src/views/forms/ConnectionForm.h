@@ -37,8 +37,8 @@ Binding<T> bindConnection(C& connection, Get get, Set set) {
 // connection's state calls for (a port we listen on or connect out to). A
 // row writes through the family's setter, and only what the operator
 // edited; every row redraws at once on the connection's change signal, so
-// no redraw is left pending for a connection that is gone. An editor places the rows
-// in its sections and adds its own. Main thread.
+// no redraw is left pending for a connection that is gone. An editor places
+// the rows in its sections and adds its own. Main thread.
 class ConnectionForm {
 public:
     ConnectionForm(ConnectionBase& connection, std::vector<FormField> fields);
