@@ -88,9 +88,11 @@ inline std::uint8_t blended(std::uint8_t dst, std::uint8_t value, std::uint8_t a
     return static_cast<std::uint8_t>(value + ((x * 257u) >> 16));
 }
 
+// The same under each byte's 255 - alpha, as a translucent span keeps it:
+// the vector loops then need not work it out.
 void blendRowPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
-                   const std::uint8_t* __restrict alpha, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha[i]);
+                   const std::uint8_t* __restrict rest, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], static_cast<std::uint8_t>(255 - rest[i]));
 }
 
 // The same under one alpha for every byte, which is then never read.
@@ -136,25 +138,22 @@ __attribute__((target("avx2"))) inline __m128i blended16(__m128i d, __m128i v, _
 }
 
 __attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
-                                                  const std::uint8_t* __restrict alpha, std::int64_t count) {
-    // 255 - alpha is the alpha's complement.
-    const __m256i ones = _mm256_set1_epi8(-1);
+                                                  const std::uint8_t* __restrict rest, std::int64_t count) {
     std::int64_t i = 0;
     for (; i + 32 <= count; i += 32) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
-        const __m256i rest = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)), ones);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, rest));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rest + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, r));
     }
     if (i + 16 <= count) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
-        const __m128i rest =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), _mm256_castsi256_si128(ones));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blended16(d, v, rest));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blended16(d, v, r));
         i += 16;
     }
-    blendRowPlain(dst + i, value + i, alpha + i, count - i);
+    blendRowPlain(dst + i, value + i, rest + i, count - i);
 }
 
 __attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
@@ -216,22 +215,19 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i blended64(__m512i d, 
 
 __attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(std::uint8_t* __restrict dst,
                                                                const std::uint8_t* __restrict value,
-                                                               const std::uint8_t* __restrict alpha,
+                                                               const std::uint8_t* __restrict rest,
                                                                std::int64_t count) {
-    const __m512i ones = _mm512_set1_epi8(-1);
     std::int64_t i = 0;
     for (; i + 64 <= count; i += 64) {
         const __m512i d = _mm512_loadu_si512(dst + i);
         const __m512i v = _mm512_loadu_si512(value + i);
-        const __m512i rest = _mm512_xor_si512(_mm512_loadu_si512(alpha + i), ones);
-        _mm512_storeu_si512(dst + i, blended64(d, v, rest));
+        _mm512_storeu_si512(dst + i, blended64(d, v, _mm512_loadu_si512(rest + i)));
     }
     if (i < count) {
         const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
         const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
         const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
-        const __m512i rest = _mm512_xor_si512(_mm512_maskz_loadu_epi8(lanes, alpha + i), ones);
-        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, _mm512_maskz_loadu_epi8(lanes, rest + i)));
     }
 }
 
@@ -882,7 +878,7 @@ private:
     bool findRows() {
         if (whole_) {
             plane_.spans.clear();
-            plane_.spanAlpha.clear();
+            plane_.spanRest.clear();
             plane_.rowSpans.assign(static_cast<std::size_t>(plane_.rows) + 1, 0);
             endRow_ = plane_.rows;
         } else {
@@ -918,7 +914,7 @@ private:
         for (; index < plane_.spans.size(); ++index)
             if (plane_.spans[index].kind == SpanKind::translucent)
                 return static_cast<std::size_t>(plane_.spans[index].alphaAt);
-        return plane_.spanAlpha.size();
+        return plane_.spanRest.size();
     }
 
     // The chunk ranges of the boxes, row by row from left to right: the
@@ -1228,14 +1224,16 @@ private:
     void spliceAlpha(std::size_t middleEnd) {
         const std::size_t oldAlpha = alphaAfter_ - alphaBefore_;
         const auto alphaShift = static_cast<std::int64_t>(freshAlpha_) - static_cast<std::int64_t>(oldAlpha);
-        const auto alphaAt = [&](std::size_t i) { return plane_.spanAlpha.begin() + static_cast<std::ptrdiff_t>(i); };
+        const auto alphaAt = [&](std::size_t i) { return plane_.spanRest.begin() + static_cast<std::ptrdiff_t>(i); };
         if (freshAlpha_ > oldAlpha)
-            plane_.spanAlpha.insert(alphaAt(alphaAfter_), freshAlpha_ - oldAlpha, std::uint8_t{0});
+            plane_.spanRest.insert(alphaAt(alphaAfter_), freshAlpha_ - oldAlpha, std::uint8_t{0});
         else
-            plane_.spanAlpha.erase(alphaAt(alphaBefore_ + freshAlpha_), alphaAt(alphaAfter_));
-        for (const AlphaCopy& copy : alphaCopies_)
-            std::memcpy(plane_.spanAlpha.data() + copy.to, plane_.alpha.data() + copy.from,
-                        static_cast<std::size_t>(copy.bytes));
+            plane_.spanRest.erase(alphaAt(alphaBefore_ + freshAlpha_), alphaAt(alphaAfter_));
+        for (const AlphaCopy& copy : alphaCopies_) {
+            std::uint8_t* to = plane_.spanRest.data() + copy.to;
+            const std::uint8_t* from = plane_.alpha.data() + copy.from;
+            for (std::int32_t i = 0; i < copy.bytes; ++i) to[i] = static_cast<std::uint8_t>(255 - from[i]);
+        }
         if (alphaShift != 0)
             for (std::size_t s = middleEnd; s < plane_.spans.size(); ++s)
                 if (plane_.spans[s].kind == SpanKind::translucent)
@@ -1419,7 +1417,7 @@ private:
                 if (bgra)
                     k.bgra(dst, values + begin, n);
                 else
-                    k.row(dst, values + begin, plane.spanAlpha.data() + span.alphaAt + (begin - span.begin), n);
+                    k.row(dst, values + begin, plane.spanRest.data() + span.alphaAt + (begin - span.begin), n);
                 break;
             }
         }

@@ -121,7 +121,7 @@ private:
         std::int32_t end = 0;
         SpanKind kind = SpanKind::translucent;
         std::uint8_t alpha = 0; // of an even or solid span
-        std::uint32_t alphaAt = 0; // of a translucent span's first byte in Plane::spanAlpha
+        std::uint32_t alphaAt = 0; // of a translucent span's first byte in Plane::spanRest
         // Of a solid span, its first four bytes as in memory, and those of
         // I420's V plane.
         std::uint32_t repeat = 0;
@@ -140,9 +140,10 @@ private:
         // The spans of row r are spans[rowSpans[r]] up to spans[rowSpans[r + 1]].
         std::vector<Span> spans;
         std::vector<std::uint32_t> rowSpans;
-        // The alpha of the translucent spans, one after another: a blend reads
-        // it in one stream rather than a few bytes of every alpha row.
-        std::vector<std::uint8_t> spanAlpha;
+        // 255 minus the alpha of the translucent spans, one after another: a
+        // blend reads it in one stream rather than a few bytes of every alpha
+        // row, and multiplies by it as it is.
+        std::vector<std::uint8_t> spanRest;
     };
     // Plane bytes from..to - 1 of rows firstRow ... endRow - 1.
     struct ByteBox {
