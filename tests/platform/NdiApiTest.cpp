@@ -1,6 +1,7 @@
 #include "platform/NdiApi.h"
 
 #include "support/LogLines.h"
+#include "TestPaths.h"
 
 #include <QByteArray>
 #include <QtGlobal>

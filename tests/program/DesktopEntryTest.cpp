@@ -1,6 +1,7 @@
 // What `cmake --install` puts on a desktop: the program, its desktop entry
 // with the file types it opens, and an icon that draws.
 #include "support/ChildProcess.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "support/VirtualDisplay.h"
 #include "support/Fixtures.h"
 #include "support/Sockets.h"
+#include "TestPaths.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/device/DeviceSettings.h"

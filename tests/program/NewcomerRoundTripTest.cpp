@@ -20,6 +20,7 @@
 #include "platform/SyntheticCamera.h"
 #include "support/ChildProcess.h"
 #include "support/Sockets.h"
+#include "TestPaths.h"
 #include "views/composition/CompositionToolbarButtons.h"
 #include "views/connections/SettingsConnectionAdding.h"
 #include "views/settings/WidgetsPageRun.h"

@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/HttpRecorder.h"
 #include "support/Sockets.h"
+#include "TestPaths.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/network/osc/OSCPacket.h"

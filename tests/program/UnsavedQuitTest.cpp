@@ -5,6 +5,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "support/GrantedAccess.h"
 #include "support/Fixtures.h"
+#include "TestPaths.h"
 
 #include <dlfcn.h>
 
@@ -35,7 +36,6 @@ struct FakeNdiRuntimeControls {
     bool loaded() const { return useClock && flashAfter && reset; }
 };
 
-#ifdef KESTRIN_FAKE_NDI_RUNTIME
 // A desktop home in which the coordinator loads the fake runtime as its NDI library.
 class FakeNdiRuntimeHomeTest : public DesktopHomeTest {
 protected:
@@ -48,6 +48,5 @@ protected:
         DesktopHomeTest::TearDown();
     }
 };
-#endif
 
 } // namespace kestrin::test

@@ -11,6 +11,7 @@
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "TestPaths.h"
 
 #include <QString>
 #include <QUuid>

@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/SmallDisk.h"
+#include "TestPaths.h"
 
 #include "foundation/EventStore.h"
 

@@ -6,6 +6,7 @@
 
 #include "support/Fixtures.h"
 #include "support/HttpRecorder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

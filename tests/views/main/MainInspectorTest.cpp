@@ -17,6 +17,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "support/Fixtures.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

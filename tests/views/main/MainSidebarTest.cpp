@@ -14,6 +14,7 @@
 
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

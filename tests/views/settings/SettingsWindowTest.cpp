@@ -23,6 +23,7 @@
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // which the decoder reads as timecode, so that a run starts inside frames.
 #include "support/FuzzSeeds.h"
 #include "LTCTestSupport.h"
+#include "TestPaths.h"
 
 #include "tamsel/Tamsel.h"
 

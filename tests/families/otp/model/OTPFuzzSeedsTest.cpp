@@ -4,6 +4,7 @@
 #include "families/otp/model/OTPMessages.h"
 #include "support/FuzzSeeds.h"
 #include "support/peers/OTPPeer.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

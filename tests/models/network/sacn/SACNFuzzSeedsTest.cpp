@@ -4,6 +4,7 @@
 #include "models/network/sacn/SACNPacketReader.h"
 #include "support/FuzzSeeds.h"
 #include "support/peers/SACNPeer.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
