@@ -31,6 +31,14 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
+# GCC collects its own garbage each time its heap grows by a third past a
+# start that suits small machines; our translation units, Qt's and the tests'
+# templates, spend a sixth of their compile time collecting. Collecting later
+# costs about a tenth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+endif()
+
 if(KESTRIN_SANITIZE)
   add_compile_options(-fsanitize=${KESTRIN_SANITIZE} -fno-omit-frame-pointer ${kestrin_debug_flag})
   add_link_options(-fsanitize=${KESTRIN_SANITIZE})
