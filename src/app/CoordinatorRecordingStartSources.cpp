@@ -36,7 +36,7 @@ AudioChannelRendering CoordinatorRecordingStartSources::audioRendering() const {
     const auto* model = coordinator_.recordingModel();
     // The engine's own mapping once channel settings were applied.
     if (model) {
-        auto applied = model->audioSteps().rendering();
+        auto applied = model->audioChannels().audioSteps().rendering();
         if (applied.channelCount > 0) return applied;
     }
     // Before that the sound is recorded as delivered.

@@ -20,7 +20,7 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
     // Another codec may not take the rate the device runs at.
     if (old.audioCodec != recording.audioCodec) {
         postToMain(model.data(), [model, codec = recording.audioCodec] {
-            if (model) model->applyAudioCodec(codec);
+            if (model) model->audioChannels().applyAudioCodec(codec);
         });
     }
     // What the device applied or delivers is not asked of it again.

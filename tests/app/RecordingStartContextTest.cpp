@@ -60,13 +60,13 @@ TEST_F(RecordingStartContextTest, TheStartedRecordingNamesTheActiveComposition) 
     test::PacedCaptureSource source(model(), 160, 96, false);
     ASSERT_TRUE(test::spinUntil([&] { return model().intake().hasCompositedFrame(); }));
     // An input without channels was logged once before; a new recording may log it again.
-    model().observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
-    ASSERT_TRUE(model().didLogUnavailableAudioChannels());
+    model().audioChannels().observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
+    ASSERT_TRUE(model().audioChannels().didLogUnavailableAudioChannels());
     model().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::started));
     ASSERT_NE(started(), nullptr);
     EXPECT_EQ(started()->context.composition, QStringLiteral("Act <2> & encore"));
-    EXPECT_FALSE(model().didLogUnavailableAudioChannels());
+    EXPECT_FALSE(model().audioChannels().didLogUnavailableAudioChannels());
     model().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
 }

@@ -123,8 +123,8 @@ void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& dev
 
 void CaptureSourceEngine::resetAudioPreview() {
     if (!model_) return;
-    model_->audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});
-    model_->audioPreview().updateChannels(std::nullopt, 0, true);
+    model_->audioChannels().audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});
+    model_->audioChannels().audioPreview().updateChannels(std::nullopt, 0, true);
 }
 
 void CaptureSourceEngine::resetAudioFormatSupport() { intake_->resetAudioFormatSupport(); }

@@ -53,12 +53,12 @@ void RecordingDeviceApplication::storeAudioCaptureDevice(const AudioCaptureDevic
 
 void RecordingDeviceApplication::resetAudioObservations() {
     model_.screenMirror().setDidObserveAudioChannels(false);
-    model_.didLogUnavailableAudioChannels_ = false;
+    model_.audioChannels().forgetLoggedUnavailableAudioChannels();
 }
 
 void RecordingDeviceApplication::resetAudioPreviewChannels() {
-    model_.audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});
-    model_.audioPreview().updateChannels(std::nullopt, 0, true);
+    model_.audioChannels().audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});
+    model_.audioChannels().audioPreview().updateChannels(std::nullopt, 0, true);
 }
 
 void RecordingDeviceApplication::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) {
@@ -118,7 +118,7 @@ void RecordingDeviceApplication::applyAudioCaptureDevice(const AudioCaptureDevic
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, request.format);
         // The timecode readers of this device follow its new options.
         model_.timecodeTap().updateAudioTimecodeObservers(applied);
-        model_.audioPreview().setTimecodeChannels(model_.timecodeTap().timecodeChannelMap());
+        model_.audioChannels().audioPreview().setTimecodeChannels(model_.timecodeTap().timecodeChannelMap());
     } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
         storeAudioCaptureDevice(AudioCaptureDevice{});
         model_.screenMirror().setActiveAudioFormat(std::nullopt, std::nullopt);
@@ -129,7 +129,7 @@ void RecordingDeviceApplication::applyAudioCaptureDevice(const AudioCaptureDevic
         if (model_.recordingSettings().audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
     }
     // The new device's stored channel choices, whatever the answer.
-    model_.rebuildAudioChannelRendering();
+    model_.audioChannels().rebuildAudioChannelRendering();
     // The first buffers of the new device are still held back for a moment.
     QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });
     finishAudioChanges();

@@ -82,12 +82,12 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
     events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
-        observeAudioInputFormat(static_cast<int>(channels), rate, static_cast<int>(bits), isFloat, std::nullopt);
+        audioChannels_->observeAudioInputFormat(static_cast<int>(channels), rate, static_cast<int>(bits), isFloat, std::nullopt);
         refreshRecordingTimeEstimate();
     };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
     intake_->setOrientations(deviceApplication_->orientations());
-    makeAudioSteps();
+    audioChannels_ = std::make_unique<RecordingAudioChannels>(*this);
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
 }
 
@@ -440,7 +440,7 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     // The next file may take another codec.
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
-    rebuildAudioChannelRendering();
+    audioChannels_->rebuildAudioChannelRendering();
     // Only a file that was finished is looked at for its sound.
     if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)

@@ -12,6 +12,7 @@
 #include "models/recording/MovieWriter.h"
 #include "models/recording/PreRecordChecks.h"
 #include "models/recording/Recording.h"
+#include "models/recording/RecordingAudioChannels.h"
 #include "models/recording/RecordingDeviceApplication.h"
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
@@ -42,8 +43,6 @@ namespace kestrin {
 class CameraPreview;
 struct CaptureEvent;
 class DeviceSettings;
-class RecordingAudioSteps;
-class DeviceSettings;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
@@ -57,10 +56,10 @@ std::optional<QString> desktopFolder();
 
 // The recording engine's model, one per process, owned by the coordinator.
 // It keeps the lifecycle, the start and stop of recordings and the state
-// records, and owns its parts (the device application, the timecode tap, the
-// stills, the writer start, the screen mirror, the preview status), each
-// saying in its own header which thread it runs on. Called on the main
-// thread unless noted.
+// records, and owns its parts (the device application, the audio channels,
+// the timecode tap, the stills, the writer start, the screen mirror, the
+// preview status), each saying in its own header which thread it runs on.
+// Called on the main thread unless noted.
 class RecordingModel : public QObject {
     Q_OBJECT
 public:
@@ -168,28 +167,8 @@ public:
     // ---- Camera preview status ----
     RecordingPreview& preview() const { return *preview_; }
 
-    // ---- Audio channel settings and the audio buffer steps ----
-    // The operator's per-device channel choices (stored in the device
-    // settings' audio configuration) and the live rendering the intake applies
-    // to every audio buffer. Main thread; without device settings the getters
-    // answer empty lists and the setters change nothing.
-    RecordingAudioSteps& audioSteps() const { return *audioSteps_; }
-    AudioPreview& audioPreview() const { return *audioPreview_; }
-    std::vector<QString> audioChannelNames() const;
-    std::optional<QString> setAudioChannelName(std::int64_t index, const QString& name);
-    std::vector<int> audioChannelOrder() const;
-    void setAudioChannelOrder(const std::vector<int>& order);
-    void setAudioChannelLevel(std::int64_t index, float level);
-    std::optional<CaptureDeviceAudioChannel> storeAudioChannelLevel(std::int64_t index, float level);
-    // Does not rebuild the rendering; callers rebuild afterwards.
-    std::optional<CaptureDeviceAudioChannel> setAudioChannelEnabled(std::int64_t index, bool enabled);
-    void rebuildAudioChannelRendering();
-    void updateDeliveredAudioChannelCount(int count);
-    void applyAudioCodec(RecordingAudioCodec codec);
-    // What the intake found in a newly analysed audio format.
-    void observeAudioInputFormat(int channels, double sampleRate, int bits, bool isFloat,
-                                 const std::optional<QString>& layout);
-    bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
+    // ---- Audio channel settings, the audio buffer steps and their preview ----
+    RecordingAudioChannels& audioChannels() const { return *audioChannels_; }
 
     // ---- Timecode audio tap ----
     RecordingTimecodeTap& timecodeTap() const { return *timecodeTap_; }
@@ -267,13 +246,9 @@ private:
     // ---- Snapshots and cue photos ----
     std::unique_ptr<RecordingSnapshots> snapshots_;
 
-    // ---- Audio channel settings, audio steps and the timecode audio tap ----
-    void makeAudioSteps();
-    std::shared_ptr<AudioPreview> audioPreview_;
-    std::shared_ptr<RecordingAudioSteps> audioSteps_;
-    // Set once the device's lack of the chosen channels was logged; cleared
-    // with each audio device applied and each recording started.
-    bool didLogUnavailableAudioChannels_ = false;
+    // ---- Audio channel settings and the timecode audio tap ----
+    friend class RecordingAudioChannels;
+    std::unique_ptr<RecordingAudioChannels> audioChannels_;
     friend class RecordingTimecodeTap;
     std::unique_ptr<RecordingTimecodeTap> timecodeTap_;
 

@@ -25,7 +25,7 @@ void RecordingScreenMirror::setAudioCaptureDevice(const AudioCaptureDevice& devi
     model_.view().refreshActiveAudioCaptureDevice(device);
     Q_EMIT audioCaptureDeviceChanged();
     // Timecode channels are marked only for the device in use.
-    model_.audioPreview().setTimecodeChannels(model_.timecodeTap().timecodeChannelMap());
+    model_.audioChannels().audioPreview().setTimecodeChannels(model_.timecodeTap().timecodeChannelMap());
     // The new device's channels have not been looked at yet.
     setDidObserveAudioChannels(false);
 }

@@ -41,7 +41,7 @@ void RecordingTimecodeTap::setAudioTimecodeObservers(std::vector<AudioTimecodeOb
     if (observers == observers_) return;
     observers_ = std::move(observers);
     Q_EMIT audioTimecodeObserversChanged();
-    model_.audioPreview().setTimecodeChannels(timecodeChannelMap());
+    model_.audioChannels().audioPreview().setTimecodeChannels(timecodeChannelMap());
 }
 
 void RecordingTimecodeTap::registerAudioTimecodeObserver(AudioTimecodeObserver observer) {
@@ -75,7 +75,7 @@ void RecordingTimecodeTap::registerCaptureCardTimecodeObserver(AudioTimecodeObse
         settings->setAudioCaptureDevice(card);
     registerAudioTimecodeObserver(std::move(observer));
     updateAudioTimecodeObservers(card);
-    model_.audioPreview().setTimecodeChannels(timecodeChannelMap());
+    model_.audioChannels().audioPreview().setTimecodeChannels(timecodeChannelMap());
 }
 
 AudioPreview::TimecodeMap RecordingTimecodeTap::timecodeChannelMap() const {

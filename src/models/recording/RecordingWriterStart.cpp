@@ -179,7 +179,7 @@ std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordAc
         return settings;
     }
     // The track holds the channels the channel settings record.
-    const std::int64_t recordedChannels = model_.audioSteps().recordedChannelCount(audio->channels);
+    const std::int64_t recordedChannels = model_.audioChannels().audioSteps().recordedChannelCount(audio->channels);
     if (recordedChannels <= 0) return settings;
     const RecordingAudioCodec codec = recordingAudioCodec();
     if (codec == RecordingAudioCodec::aac && recordedChannels > 8) {
@@ -261,7 +261,7 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
     model_.view().setRecording(true);
     if (recordingStatusOutput_) recordingStatusOutput_(true);
     // The line about unavailable channels is written once per recording.
-    model_.didLogUnavailableAudioChannels_ = false;
+    model_.audioChannels().forgetLoggedUnavailableAudioChannels();
     model_.movieWriter_ = writer;
     model_.intakeDropsAtStart_ = model_.intake().droppedFrames();
     model_.reportedDropsThisRecording_ = false;

@@ -410,7 +410,7 @@ QWidget* MainView::buildSidebar() {
         connect(&view, &RecordingViewModel::audioCaptureDevicesListChanged, summary, lists);
         lists();
         sidebar->setAudioMeters(
-            new SidebarAudioMeters(recording->audioPreview(), recording->deviceSettings(), scene_, sidebar));
+            new SidebarAudioMeters(recording->audioChannels().audioPreview(), recording->deviceSettings(), scene_, sidebar));
     }
     return sidebar;
 }

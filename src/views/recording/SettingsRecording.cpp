@@ -221,7 +221,7 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     depthRow_ = new AdaptiveLabeledContent(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"), depth);
     form->addRow(depthRow_);
 
-    channels_ = new AudioChannelsSection({scene, model.view(), model.audioPreview(), &device, scroll}, this);
+    channels_ = new AudioChannelsSection({scene, model.view(), model.audioChannels().audioPreview(), &device, scroll}, this);
     form->addWidget(channels_);
 
     layout_ = new SwitchButton(this);

@@ -74,7 +74,7 @@ public:
     void store(std::vector<Channel> retained, int delivered, std::vector<int> order) {
         config().storeCurrentSettings(std::move(retained), delivered, std::move(order));
     }
-    AudioChannelRendering rendering() const { return model->audioSteps().rendering(); }
+    AudioChannelRendering rendering() const { return model->audioChannels().audioSteps().rendering(); }
 
     std::unique_ptr<DeviceSettings> settings;
     std::unique_ptr<RecordingModel> model;
@@ -97,11 +97,11 @@ TEST_F(RecordingAudioChannelsTest, ANewOrderTakesTheDeliveredPlacesAndKeepsTheOt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store(channels(c.retained), c.delivered, c.stored);
-        model->setAudioChannelOrder(c.given);
+        model->audioChannels().setAudioChannelOrder(c.given);
         EXPECT_EQ(config().currentSettings().order, c.expected);
         // The answer lists every delivered channel once.
         std::vector<int> delivered(c.expected.begin(), c.expected.begin() + c.delivered);
-        EXPECT_EQ(model->audioChannelOrder(), delivered);
+        EXPECT_EQ(model->audioChannels().audioChannelOrder(), delivered);
     }
 }
 
@@ -113,53 +113,53 @@ TEST_F(RecordingAudioChannelsTest, TheRenderingRecordsTheEnabledChannelsInOrderW
     // The order names only some channels: the others follow in ascending order.
     store(list, 5, {3, 1});
     const auto before = rendering().generation;
-    model->rebuildAudioChannelRendering();
+    model->audioChannels().rebuildAudioChannelRendering();
     const auto r = rendering();
     EXPECT_EQ(r.map.positions, (std::vector<int>{3, 0, 2, 4}));
     EXPECT_EQ(r.gains, (std::vector<float>{1.0f, 1.0f, 1.0f, 0.5f, 1.0f}));
     EXPECT_EQ(r.channelCount, 5);
     EXPECT_EQ(r.generation, before + 1);
-    EXPECT_EQ(model->audioPreview().minimumGeneration(), r.generation);
-    EXPECT_EQ(model->audioSteps().recordedChannelCount(5), 4);
+    EXPECT_EQ(model->audioChannels().audioPreview().minimumGeneration(), r.generation);
+    EXPECT_EQ(model->audioChannels().audioSteps().recordedChannelCount(5), 4);
 }
 
 TEST_F(RecordingAudioChannelsTest, LevelsAndEnableFlagsAreStoredForDeliveredChannelsOnly) {
     store(channels(4), 4, {0, 1, 2, 3});
-    model->rebuildAudioChannelRendering();
+    model->audioChannels().rebuildAudioChannelRendering();
     const auto stored = config().currentSettings();
     const auto generation = rendering().generation;
 
-    model->setAudioChannelLevel(1, std::nanf(""));
-    model->setAudioChannelLevel(7, 0.25f);
-    EXPECT_EQ(model->setAudioChannelEnabled(4, false), std::nullopt);
-    EXPECT_EQ(model->setAudioChannelEnabled(-1, false), std::nullopt);
+    model->audioChannels().setAudioChannelLevel(1, std::nanf(""));
+    model->audioChannels().setAudioChannelLevel(7, 0.25f);
+    EXPECT_EQ(model->audioChannels().setAudioChannelEnabled(4, false), std::nullopt);
+    EXPECT_EQ(model->audioChannels().setAudioChannelEnabled(-1, false), std::nullopt);
     EXPECT_EQ(config().currentSettings(), stored);
     EXPECT_EQ(rendering().generation, generation);
 
-    model->setAudioChannelLevel(1, 0.5f);
+    model->audioChannels().setAudioChannelLevel(1, 0.5f);
     EXPECT_FLOAT_EQ(config().currentChannels()[1].level, 0.5f);
     EXPECT_FLOAT_EQ(rendering().gains[1], 0.5f);
     EXPECT_EQ(rendering().generation, generation + 1);
-    EXPECT_EQ(model->audioPreview().minimumGeneration(), generation + 1);
+    EXPECT_EQ(model->audioChannels().audioPreview().minimumGeneration(), generation + 1);
 
-    const auto changed = model->setAudioChannelEnabled(2, false);
+    const auto changed = model->audioChannels().setAudioChannelEnabled(2, false);
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->isEnabled);
     EXPECT_FALSE(config().currentChannels()[2].isEnabled);
     // Not applied until the rendering is rebuilt.
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 1, 2, 3}));
-    model->rebuildAudioChannelRendering();
+    model->audioChannels().rebuildAudioChannelRendering();
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 1, 3}));
 }
 
 TEST_F(RecordingAudioChannelsTest, ThePreviewsEditsReachTheStoredSettings) {
     store(channels(3), 3, {0, 1, 2});
-    auto* link = model->audioPreview().recordingModel();
+    auto* link = model->audioChannels().audioPreview().recordingModel();
     ASSERT_TRUE(link);
     EXPECT_EQ(link->setAudioChannelName(QStringLiteral("Lectern"), 2), QStringLiteral("Lectern"));
     link->setAudioChannelLevel(1, 0.5f);
     link->setAudioChannelOrder({2, 0, 1});
-    EXPECT_EQ(model->audioChannelNames()[2], QStringLiteral("Lectern"));
+    EXPECT_EQ(model->audioChannels().audioChannelNames()[2], QStringLiteral("Lectern"));
     EXPECT_FLOAT_EQ(config().currentChannels()[1].level, 0.5f);
     EXPECT_EQ(link->audioChannelOrder(), (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{2, 0, 1}));
@@ -167,29 +167,29 @@ TEST_F(RecordingAudioChannelsTest, ThePreviewsEditsReachTheStoredSettings) {
 
 TEST_F(RecordingAudioChannelsTest, ARunningRecordingKeepsItsChannelMapButTakesNewGains) {
     store(channels(3), 3, {0, 1, 2});
-    model->rebuildAudioChannelRendering();
+    model->audioChannels().rebuildAudioChannelRendering();
     model->modifyState([](RecordingModelState& state) { state.recording = true; });
-    model->setAudioChannelOrder({2, 1, 0});
+    model->audioChannels().setAudioChannelOrder({2, 1, 0});
     EXPECT_EQ(config().currentSettings().order, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 1, 2}));
-    model->setAudioChannelLevel(0, 0.25f);
+    model->audioChannels().setAudioChannelLevel(0, 0.25f);
     EXPECT_FLOAT_EQ(rendering().gains[0], 0.25f);
 
     model->modifyState([](RecordingModelState& state) { state.recording = false; });
-    model->rebuildAudioChannelRendering();
+    model->audioChannels().rebuildAudioChannelRendering();
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{2, 1, 0}));
 }
 
 TEST_F(RecordingAudioChannelsTest, ANameForAChannelNoLongerDeliveredIsDiscardedAndLogged) {
     store(channels(4), 4, {0, 1, 2, 3});
     const auto stored = config().currentSettings();
-    EXPECT_EQ(model->setAudioChannelName(5, QStringLiteral("Lectern")), std::nullopt);
+    EXPECT_EQ(model->audioChannels().setAudioChannelName(5, QStringLiteral("Lectern")), std::nullopt);
     EXPECT_EQ(config().currentSettings(), stored);
     EXPECT_TRUE(test::lastLineEndingWith(test::appLines(),
                                          "Discarded the name Lectern for audio channel 6, which is no longer delivered"));
 
-    EXPECT_EQ(model->setAudioChannelName(2, QStringLiteral("Lectern")), QStringLiteral("Lectern"));
-    EXPECT_EQ(model->audioChannelNames()[2], QStringLiteral("Lectern"));
+    EXPECT_EQ(model->audioChannels().setAudioChannelName(2, QStringLiteral("Lectern")), QStringLiteral("Lectern"));
+    EXPECT_EQ(model->audioChannels().audioChannelNames()[2], QStringLiteral("Lectern"));
 }
 
 TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes) {
@@ -207,9 +207,9 @@ TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes)
         Recording recording;
         recording.audioCodec = c.codec;
         model->setRecordingSettings(recording);
-        model->updateDeliveredAudioChannelCount(2);
+        model->audioChannels().updateDeliveredAudioChannelCount(2);
         EXPECT_TRUE(model->screenMirror().didObserveAudioChannels());
-        model->updateDeliveredAudioChannelCount(12);
+        model->audioChannels().updateDeliveredAudioChannelCount(12);
         const auto list = config().currentChannels();
         ASSERT_EQ(list.size(), 12u);
         for (int i = 0; i < 12; ++i) {
@@ -222,16 +222,16 @@ TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes)
     }
 
     // A broken source's count does not grow the stored settings beyond 256 channels.
-    model->updateDeliveredAudioChannelCount(1'000'000);
+    model->audioChannels().updateDeliveredAudioChannelCount(1'000'000);
     EXPECT_EQ(config().currentChannels().size(), 256u);
 }
 
 TEST_F(RecordingAudioChannelsTest, TheChannelSettingsSurviveASaveByTheirDeviceKey) {
-    model->updateDeliveredAudioChannelCount(4);
-    model->setAudioChannelOrder({3, 1, 0, 2});
-    model->setAudioChannelLevel(3, 0.5f);
-    model->setAudioChannelEnabled(1, false);
-    model->setAudioChannelName(0, QStringLiteral("Podium"));
+    model->audioChannels().updateDeliveredAudioChannelCount(4);
+    model->audioChannels().setAudioChannelOrder({3, 1, 0, 2});
+    model->audioChannels().setAudioChannelLevel(3, 0.5f);
+    model->audioChannels().setAudioChannelEnabled(1, false);
+    model->audioChannels().setAudioChannelName(0, QStringLiteral("Podium"));
     const auto stored = config().currentSettings();
 
     const auto json = settings->encode();
@@ -248,17 +248,17 @@ TEST_F(RecordingAudioChannelsTest, TheChannelSettingsSurviveASaveByTheirDeviceKe
 
 TEST(RecordingAudioChannelsWithoutSettings, GettersAnswerEmptyListsAndTheRenderingIsEmpty) {
     RecordingModel model;
-    EXPECT_TRUE(model.audioChannelNames().empty());
-    EXPECT_TRUE(model.audioChannelOrder().empty());
-    EXPECT_EQ(model.setAudioChannelName(0, QStringLiteral("x")), std::nullopt);
-    model.setAudioChannelOrder({1, 0});
-    EXPECT_TRUE(model.audioSteps().rendering().map.positions.empty());
+    EXPECT_TRUE(model.audioChannels().audioChannelNames().empty());
+    EXPECT_TRUE(model.audioChannels().audioChannelOrder().empty());
+    EXPECT_EQ(model.audioChannels().setAudioChannelName(0, QStringLiteral("x")), std::nullopt);
+    model.audioChannels().setAudioChannelOrder({1, 0});
+    EXPECT_TRUE(model.audioChannels().audioSteps().rendering().map.positions.empty());
     // Without channel settings the source is recorded as it comes.
-    EXPECT_EQ(model.audioSteps().recordedChannelCount(6), 6);
+    EXPECT_EQ(model.audioChannels().audioSteps().recordedChannelCount(6), 6);
 }
 
 TEST_F(RecordingAudioChannelsTest, TheObservedFormatIsLoggedAndSetsTheDeliveredChannels) {
-    model->observeAudioInputFormat(16, 48000, 32, false, std::nullopt);
+    model->audioChannels().observeAudioInputFormat(16, 48000, 32, false, std::nullopt);
     EXPECT_TRUE(test::lastLineEndingWith(
         test::appLines(), "Audio input format: 16 channels, 48000.0 Hz, 32-bit integer, channel layout none"));
     EXPECT_EQ(config().currentChannels().size(), 16u);
@@ -268,7 +268,7 @@ TEST_F(RecordingAudioChannelsTest, TheObservedFormatIsLoggedAndSetsTheDeliveredC
         state.audioSwitching = true;
         state.didAnalyzeAudio = true;
     });
-    model->observeAudioInputFormat(2, 44100.5, 16, true, QStringLiteral("Stereo"));
+    model->audioChannels().observeAudioInputFormat(2, 44100.5, 16, true, QStringLiteral("Stereo"));
     EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
     EXPECT_EQ(config().currentChannels().size(), 16u);
 
@@ -284,8 +284,8 @@ TEST_F(RecordingAudioChannelsTest, TheObservedFormatIsLoggedAndSetsTheDeliveredC
         state.audioSwitching = false;
         state.didAnalyzeAudio = true;
     });
-    model->observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
-    model->observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
+    model->audioChannels().observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
+    model->audioChannels().observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
     EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
     EXPECT_EQ(noChannelLines(), before + 1);
     EXPECT_EQ(config().currentChannels().size(), 16u);
@@ -333,7 +333,7 @@ TEST_F(TimecodeTapTest, TheChannelMapHoldsTheLTCChannelsOfTheRecordingsDevice) {
         for (const auto& [kind, device, channel] : c.entries) observers.push_back({handler(kind), device, channel});
         model.timecodeTap().setAudioTimecodeObservers(observers);
         EXPECT_EQ(ltcSet(), c.expected);
-        EXPECT_EQ(model.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
+        EXPECT_EQ(model.audioChannels().audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
                   c.expected);
     }
 
@@ -341,7 +341,7 @@ TEST_F(TimecodeTapTest, TheChannelMapHoldsTheLTCChannelsOfTheRecordingsDevice) {
     model.timecodeTap().setAudioTimecodeObservers({{handler(ConnectionKind::linearTimecode), mic, 3}});
     model.screenMirror().setAudioCaptureDevice(source("desk", 4));
     EXPECT_TRUE(ltcSet().empty());
-    EXPECT_TRUE(model.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc).empty());
+    EXPECT_TRUE(model.audioChannels().audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc).empty());
 }
 
 TEST_F(TimecodeTapTest, RegistrationReplacesByHandlerAndAnEqualListChangesNothing) {
@@ -359,7 +359,7 @@ TEST_F(TimecodeTapTest, RegistrationReplacesByHandlerAndAnEqualListChangesNothin
     EXPECT_EQ(notices, 3);
 
     int previewNotices = 0;
-    QObject::connect(&model.audioPreview(), &AudioPreview::timecodeFormatChannelIndexesChanged,
+    QObject::connect(&model.audioChannels().audioPreview(), &AudioPreview::timecodeFormatChannelIndexesChanged,
                      [&previewNotices] { ++previewNotices; });
     model.timecodeTap().setAudioTimecodeObservers(model.timecodeTap().audioTimecodeObservers());
     model.timecodeTap().registerAudioTimecodeObserver({second, source("mic"), 2});
@@ -439,7 +439,7 @@ TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenA
         EXPECT_EQ(recording.timecodeTap().audioTimecodeObservers()[1].device, active);
         std::set<std::int64_t> marked = c.marked;
         if (!marked.empty()) marked.insert(2);
-        EXPECT_EQ(recording.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc), marked);
+        EXPECT_EQ(recording.audioChannels().audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc), marked);
     }
 }
 
@@ -590,7 +590,7 @@ TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirL
     }
     camera.stop();
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_EQ(model->audioSteps().rendering().map.positions, (std::vector<int>{2, 0, 3}));
+    EXPECT_EQ(model->audioChannels().audioSteps().rendering().map.positions, (std::vector<int>{2, 0, 3}));
     expectMappedChannels(path);
     // The finished file's audio is described in the log.
     EXPECT_TRUE(test::spinUntil([] {

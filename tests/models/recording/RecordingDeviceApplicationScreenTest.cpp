@@ -132,18 +132,18 @@ TEST_F(RecordingDeviceApplicationScreenTest, AnotherMicrophoneStartsWithoutWhatW
     ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }, 2s));
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::supported);
     deliverAudio(2, 48000);
-    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 2u; }, 2s));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioChannels().audioPreview().channels().size() == 2u; }, 2s));
     // An LTC reader on the second microphone, registered with options it no longer has.
     model_->timecodeTap().registerAudioTimecodeObserver(
         {nullptr, {CaptureFramework::avFoundation, "mic2", true, {QString(), 2}}, 1});
-    const auto generation = model_->audioSteps().rendering().generation;
+    const auto generation = model_->audioChannels().audioSteps().rendering().generation;
 
     model_->deviceApplication().applyAudioCaptureDevice({CaptureFramework::avFoundation, "mic2", false, {}}, false,
                                                         false);
-    EXPECT_TRUE(model_->audioPreview().channels().empty());
+    EXPECT_TRUE(model_->audioChannels().audioPreview().channels().empty());
     EXPECT_EQ(model_->intake().audioFormatSupport().value, AudioFormatSupport::Case::unknown);
     EXPECT_FALSE(model_->screenMirror().didObserveAudioChannels());
-    EXPECT_GT(model_->audioSteps().rendering().generation, generation);
+    EXPECT_GT(model_->audioChannels().audioSteps().rendering().generation, generation);
     ASSERT_EQ(model_->timecodeTap().audioTimecodeObservers().size(), 1u);
     EXPECT_EQ(model_->timecodeTap().audioTimecodeObservers().front().device,
               (AudioCaptureDevice{CaptureFramework::avFoundation, "mic2", false, {}}));

@@ -165,7 +165,7 @@ TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsRea
     ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->editor(); }, 5s));
     auto* section = audioSection()->channelsSection();
     auto* editor = section->editor();
-    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 2; }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioChannels().audioPreview().channels().size() == 2; }, 10s));
     editor->redrawNow();
     ASSERT_NE(editor->tile(1), nullptr);
 
@@ -173,8 +173,8 @@ TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsRea
     ASSERT_TRUE(editor->dragItems({1}));
     EXPECT_TRUE(editor->dropDelegate(0).performDrop(5));
     editor->dragSessionEnded();
-    EXPECT_EQ(model_->audioChannelOrder(), (std::vector<int>{1, 0}));
-    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels()[1]->outputIndex() == 0; }, 5s));
+    EXPECT_EQ(model_->audioChannels().audioChannelOrder(), (std::vector<int>{1, 0}));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioChannels().audioPreview().channels()[1]->outputIndex() == 0; }, 5s));
 
     const QString undelayed = record();
     ASSERT_FALSE(undelayed.isEmpty());
@@ -217,7 +217,7 @@ TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachIn
         return channel == active.load() ? 0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * double(frame) / 48000) : 0;
     });
     ASSERT_TRUE(feed.isOpen());
-    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 16; }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioChannels().audioPreview().channels().size() == 16; }, 10s));
     ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->meters(); }, 5s));
     auto* meters = audioSection()->channelsSection()->meters();
     meters->redrawNow();

@@ -209,13 +209,13 @@ TEST_F(MainWindowTest, TheSidebarShowsOneMeterPerRecordedChannelOfTheSound) {
     ASSERT_NE(meters, nullptr);
     const auto recorded = [&] {
         qsizetype count = 0;
-        for (const auto& channel : model().audioPreview().orderedChannels()) count += channel->enabled() ? 1 : 0;
+        for (const auto& channel : model().audioChannels().audioPreview().orderedChannels()) count += channel->enabled() ? 1 : 0;
         return count;
     };
     // The recorded positions come with the reports after the first.
     ASSERT_TRUE(test::spinUntil(
         [&] {
-            const auto ordered = model().audioPreview().orderedChannels();
+            const auto ordered = model().audioChannels().audioPreview().orderedChannels();
             return recorded() > 0 && ordered.front()->outputIndex() && !meters->findChildren<AudioMeterBar*>().isEmpty();
         },
         5000ms));
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, TheSidebarShowsOneMeterPerRecordedChannelOfTheSound) {
     EXPECT_EQ(meters->meters().front()->trackLabel()->text(), QStringLiteral("01"));
 
     // A channel that is not recorded has no row; with none recorded the section goes.
-    for (const auto& channel : model().audioPreview().channels()) channel->setEnabled(false);
+    for (const auto& channel : model().audioChannels().audioPreview().channels()) channel->setEnabled(false);
     meters->redrawNow();
     EXPECT_TRUE(meters->findChildren<AudioMeterBar*>().isEmpty());
     EXPECT_FALSE(meters->isVisibleTo(window_.get()));

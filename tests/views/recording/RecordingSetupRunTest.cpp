@@ -243,7 +243,7 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
 
     // Channel 2 dragged by its handle in front of channel 1.
     SettingsRecordingAudioCapture& audio = *capture.audioSection();
-    ASSERT_TRUE(spinUntil([&] { return model.audioPreview().channels().size() == 2; }, 15s))
+    ASSERT_TRUE(spinUntil([&] { return model.audioChannels().audioPreview().channels().size() == 2; }, 15s))
         << "recording from " << model.screenMirror().audioCaptureDevice().uniqueId.toStdString() << ", "
         << (model.intake().audioInput() ? "sound arrives" : "no sound");
     AudioChannelEditor& editor = *audio.channelsSection()->editor();
@@ -278,7 +278,7 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     ASSERT_TRUE(spinUntil([&] { return released || gaveUp; }, 20s));
     steps.stop();
     ASSERT_TRUE(released) << "the drop place did not show over the first tile";
-    ASSERT_TRUE(spinUntil([&] { return model.audioChannelOrder() == std::vector<int>{1, 0}; }, 5s))
+    ASSERT_TRUE(spinUntil([&] { return model.audioChannels().audioChannelOrder() == std::vector<int>{1, 0}; }, 5s))
         << "the drop did not put channel 2 first";
 
     // ProRes and a file name of the show name and the date: the period

@@ -99,7 +99,7 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().device, recorded);
     EXPECT_EQ(model->timecodeTap().audioTimecodeObservers().front().channel, 2);
     EXPECT_EQ(model->screenMirror().audioCaptureDevice(), recorded);
-    EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
+    EXPECT_EQ(model->audioChannels().audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{1}));
     EXPECT_EQ(settings.audioCaptureDevice(), recorded);
     // The stored connection takes the options the card delivers, so the show saves them.
@@ -211,7 +211,7 @@ TEST_F(LTCDeckLinkOptionsTest, AnotherConnectionMovesTheRecordingsSoundAndPictur
     for (const auto& observer : model->timecodeTap().audioTimecodeObservers())
         EXPECT_EQ(observer.device, applied);
     // The readers' channels are still those of the recording's sound.
-    EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
+    EXPECT_EQ(model->audioChannels().audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{0, 1}));
 }
 
