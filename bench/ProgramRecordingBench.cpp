@@ -23,7 +23,8 @@
 // bench_ProgramRecordingBench [--scenario 1080p30|1080p60|2160p30] [--seconds N] [--rounds R]
 //   [--codec h264|prores422] [--preview]
 // PROGRAM_BENCH_LOG=1 also prints the program's recording log lines and,
-// at the take's highest resident memory, where that memory lies.
+// at each side's highest resident memory, where that memory lies (by mapped
+// file, and anonymous memory by mapping size).
 // Run it inside the tests' network namespace (the program opens sockets)
 // and pinned, e.g. /work/tools/ns-run . taskset -c 8-14 build/bench/bench_ProgramRecordingBench.
 #include "BenchRecording.h"
@@ -241,6 +242,72 @@ std::optional<Sound> probeSound(const fs::path& movie) {
     return sound;
 }
 
+// Where a process's resident memory lies (/proc/<pid>/smaps): kB by mapped
+// file, and kB of anonymous memory by the size of its mapping in MB (a
+// picture buffer is a mapping of its own). A file's private dirty pages are
+// its relocated data and copied-on-write pages, the rest is shared with the
+// page cache.
+struct ResidentMap {
+    struct File {
+        long resident = 0;
+        long privateDirty = 0;
+    };
+    std::map<std::string, File> files;
+    std::map<long, long> anonymous;
+    long fileTotal = 0;
+    long anonymousTotal = 0;
+};
+
+ResidentMap residentMap(pid_t pid) {
+    ResidentMap map;
+    std::ifstream smaps(fmt::format("/proc/{}/smaps", pid));
+    long size = 0;
+    std::string name;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && line.find(' ') < 30) {
+            size = long((to - from) >> 20);
+            const auto slash = line.find('/');
+            name = slash == std::string::npos ? std::string() : line.substr(slash);
+        } else if (std::sscanf(line.c_str(), "Rss: %ld kB", &kilobytes) == 1) {
+            if (name.empty()) {
+                map.anonymous[size] += kilobytes;
+                map.anonymousTotal += kilobytes;
+            } else {
+                map.files[name].resident += kilobytes;
+                map.fileTotal += kilobytes;
+            }
+        } else if (std::sscanf(line.c_str(), "Private_Dirty: %ld kB", &kilobytes) == 1 && !name.empty()) {
+            map.files[name].privateDirty += kilobytes;
+        }
+    }
+    return map;
+}
+
+std::string describe(const ResidentMap& map, long residentMegabytes) {
+    std::string text = fmt::format("  at {} MB resident: {:.1f} MB anonymous, {:.1f} MB of files\n", residentMegabytes,
+                                   double(map.anonymousTotal) / 1024, double(map.fileTotal) / 1024);
+    text += "  anonymous MB by mapping size in MB:";
+    for (const auto& [megabytes, kilobytes] : map.anonymous) {
+        if (kilobytes >= 1024) text += fmt::format(" {}:{:.1f}", megabytes, double(kilobytes) / 1024);
+    }
+    text += "\n";
+    std::vector<std::pair<std::string, ResidentMap::File>> files(map.files.begin(), map.files.end());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second.resident > b.second.resident; });
+    long rest = 0;
+    for (const auto& [file, usage] : files) {
+        if (usage.resident < 256) {
+            rest += usage.resident;
+            continue;
+        }
+        text += fmt::format("    {:7.2f} MB ({:.2f} private dirty) {}\n", double(usage.resident) / 1024,
+                            double(usage.privateDirty) / 1024, file);
+    }
+    text += fmt::format("    {:7.2f} MB in the other files\n", double(rest) / 1024);
+    return text;
+}
+
 struct Side {
     double cpu = 0; // seconds
     double seconds = 0; // of picture
@@ -348,6 +415,9 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         return side;
     }
     side.peakBefore = bench::statusMegabytes(std::to_string(pid), "VmHWM");
+    if (std::getenv("PROGRAM_BENCH_LOG")) {
+        side.drops += "  before the take:\n" + describe(residentMap(pid), bench::statusMegabytes(std::to_string(pid), "VmRSS"));
+    }
     const double before = cpuOf(pid);
     // A start before the first frames records nothing: asked again until a movie is there.
     std::optional<fs::path> movie;
@@ -362,39 +432,19 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         finish();
         return side;
     }
-    // At the take's highest resident memory, the program's mappings by size
-    // (a picture buffer is a mapping of its own): what holds the memory.
-    std::map<long, int> mappingsAtPeak;
+    // At the take's highest resident memory, where that memory lies.
+    std::optional<ResidentMap> atPeak;
     long highest = 0;
     const auto takeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < takeEnd) {
         const long resident = bench::statusMegabytes(std::to_string(pid), "VmRSS");
         if (resident > highest && std::getenv("PROGRAM_BENCH_LOG")) {
             highest = resident;
-            mappingsAtPeak.clear();
-            std::ifstream maps(fmt::format("/proc/{}/smaps", pid));
-            long size = 0;
-            std::string name;
-            for (std::string line; std::getline(maps, line);) {
-                unsigned long from = 0, to = 0;
-                long rss = 0;
-                if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && line.find(' ') < 30) {
-                    size = long((to - from) >> 20);
-                    const auto slash = line.find('/');
-                    name = slash == std::string::npos ? std::string() : line.substr(slash);
-                } else if (std::sscanf(line.c_str(), "Rss: %ld kB", &rss) == 1 && rss >= 1024) {
-                    // Resident MB by the mapping's size, and by file for mapped files.
-                    mappingsAtPeak[name.empty() ? size : -1] += int(rss >> 10);
-                }
-            }
+            atPeak = residentMap(pid);
         }
         std::this_thread::sleep_for(100ms);
     }
-    if (highest > 0) {
-        side.drops += fmt::format("  at {} MB resident, resident MB by anonymous mapping size in MB (-1: files):", highest);
-        for (const auto& [megabytes, resident] : mappingsAtPeak) side.drops += fmt::format(" {}:{}", megabytes, resident);
-        side.drops += "\n";
-    }
+    if (atPeak) side.drops += describe(*atPeak, highest);
     sendOSC("/kestrin/record/stop");
     // Finished once the file stops growing.
     std::uintmax_t size = 0;
@@ -467,6 +517,8 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     const pid_t pid = spawn(args, log);
     if (pid <= 0) return side;
     long peak = 0;
+    long highest = 0;
+    std::optional<ResidentMap> atPeak;
     int status = 0;
     rusage usage{};
     // A source that delivers nothing holds ffmpeg up for ever: stopped well past the take's length.
@@ -474,6 +526,11 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     bool stopped = false;
     while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
         peak = std::max(peak, bench::statusMegabytes(std::to_string(pid), "VmHWM"));
+        const long resident = bench::statusMegabytes(std::to_string(pid), "VmRSS");
+        if (resident > highest && std::getenv("PROGRAM_BENCH_LOG")) {
+            highest = resident;
+            atPeak = residentMap(pid);
+        }
         if (!stopped && std::chrono::steady_clock::now() > giveUp) {
             fmt::print("ffmpeg had not finished after {} s: stopped\n", 2 * seconds + 20);
             ::kill(pid, SIGKILL);
@@ -489,6 +546,7 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
         fmt::print("ffmpeg failed: {}\n", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     side.peak = peak;
+    if (atPeak) side.drops = describe(*atPeak, highest);
     if (take) {
         const auto [pictures, duration] = probe(movie);
         side.pictures = pictures;
@@ -564,6 +622,7 @@ int main(int argc, char** argv) {
                        "pictures, {:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, reference.cpu, reference.seconds, perSecond(reference),
                        reference.wall, reference.pictures, reference.megabytes, reference.peak);
+            fmt::print("{}", reference.drops);
             fmt::print("program/ffmpeg {} {} round {}: CPU {:.2f}x, peak {:.2f}x, file size {:.2f}x\n", scenario.name,
                        what, round, ratio(perSecond(program), perSecond(reference)),
                        ratio(double(program.peak), double(reference.peak)),

@@ -13,10 +13,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace kestrin {
@@ -30,6 +33,66 @@ std::string avErrorText(int code) {
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+// The filter library is opened with the first synthetic camera, not at
+// start: an operator's cameras never run a graph, and the library with what
+// it links (speech voices, shader and Vulkan libraries) kept about 10 MB of
+// the program resident.
+struct FilterLibrary {
+    decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
+    decltype(&avfilter_graph_free) graphFree = nullptr;
+    decltype(&avfilter_graph_parse_ptr) graphParse = nullptr;
+    decltype(&avfilter_graph_create_filter) graphCreateFilter = nullptr;
+    decltype(&avfilter_graph_config) graphConfig = nullptr;
+    decltype(&avfilter_inout_free) inoutFree = nullptr;
+    decltype(&avfilter_pad_get_type) padType = nullptr;
+    decltype(&avfilter_get_by_name) filterByName = nullptr;
+    decltype(&avfilter_link) link = nullptr;
+    decltype(&av_buffersink_get_frame) sinkFrame = nullptr;
+    decltype(&av_buffersink_get_frame_rate) sinkFrameRate = nullptr;
+    decltype(&av_buffersink_get_w) sinkWidth = nullptr;
+    decltype(&av_buffersink_get_h) sinkHeight = nullptr;
+    decltype(&av_buffersink_get_time_base) sinkTimeBase = nullptr;
+    decltype(&av_buffersink_get_format) sinkFormat = nullptr;
+    // Why the library cannot be used; empty when it can.
+    std::string error;
+
+    static const FilterLibrary& shared() {
+        static const FilterLibrary library;
+        return library;
+    }
+
+private:
+    FilterLibrary() {
+        const std::string name = "libavfilter.so." + std::to_string(LIBAVFILTER_VERSION_MAJOR);
+        // Kept open for the life of the process: graphs may outlive any one camera.
+        void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            error = reason ? reason : name + " does not load";
+            return;
+        }
+        const auto bind = [&](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, symbol));
+            if (!function && error.empty()) error = name + " has no " + symbol;
+        };
+        bind(graphAlloc, "avfilter_graph_alloc");
+        bind(graphFree, "avfilter_graph_free");
+        bind(graphParse, "avfilter_graph_parse_ptr");
+        bind(graphCreateFilter, "avfilter_graph_create_filter");
+        bind(graphConfig, "avfilter_graph_config");
+        bind(inoutFree, "avfilter_inout_free");
+        bind(padType, "avfilter_pad_get_type");
+        bind(filterByName, "avfilter_get_by_name");
+        bind(link, "avfilter_link");
+        bind(sinkFrame, "av_buffersink_get_frame");
+        bind(sinkFrameRate, "av_buffersink_get_frame_rate");
+        bind(sinkWidth, "av_buffersink_get_w");
+        bind(sinkHeight, "av_buffersink_get_h");
+        bind(sinkTimeBase, "av_buffersink_get_time_base");
+        bind(sinkFormat, "av_buffersink_get_format");
+    }
+};
 
 std::optional<SyntheticPixelFormat> ownFormat(AVPixelFormat format) {
     switch (format) {
@@ -69,23 +132,25 @@ struct SyntheticCamera::Input {
 
     ~Input() {
         sws_freeContext(scaler);
-        avfilter_graph_free(&graph);
+        if (graph) FilterLibrary::shared().graphFree(&graph);
     }
 
     // The graph's frames are read from its sink as they are made, with no
     // device between that would copy each picture into a packet of its own.
     static std::variant<std::unique_ptr<Input>, std::string> open(const std::string& graphText) {
+        const FilterLibrary& av = FilterLibrary::shared();
+        if (!av.error.empty()) return "the graph does not open: " + av.error;
         auto input = std::make_unique<Input>();
-        input->graph = avfilter_graph_alloc();
+        input->graph = av.graphAlloc();
         if (!input->graph)
             return std::string("the graph does not open: out of memory");
         AVFilterInOut* inputs = nullptr;
         AVFilterInOut* outputs = nullptr;
         const auto freeLinks = [&] {
-            avfilter_inout_free(&inputs);
-            avfilter_inout_free(&outputs);
+            av.inoutFree(&inputs);
+            av.inoutFree(&outputs);
         };
-        if (int rc = avfilter_graph_parse_ptr(input->graph, graphText.c_str(), &inputs, &outputs, nullptr); rc < 0) {
+        if (int rc = av.graphParse(input->graph, graphText.c_str(), &inputs, &outputs, nullptr); rc < 0) {
             freeLinks();
             return "the graph does not open: " + avErrorText(rc);
         }
@@ -96,11 +161,11 @@ struct SyntheticCamera::Input {
         // The first video output is the camera's picture; any other output
         // is read and let go by a sink that keeps nothing.
         for (AVFilterInOut* link = outputs; link; link = link->next) {
-            const AVMediaType type = avfilter_pad_get_type(link->filter_ctx->output_pads, link->pad_idx);
+            const AVMediaType type = av.padType(link->filter_ctx->output_pads, link->pad_idx);
             const bool picture = type == AVMEDIA_TYPE_VIDEO && !input->sink;
             const char* sinkName = picture ? "buffersink" : type == AVMEDIA_TYPE_VIDEO ? "nullsink" : "anullsink";
             AVFilterContext* sink = nullptr;
-            int rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name(sinkName), nullptr, nullptr, nullptr,
+            int rc = av.graphCreateFilter(&sink, av.filterByName(sinkName), nullptr, nullptr, nullptr,
                                                   input->graph);
             if (rc >= 0 && picture) {
                 // Every layout but the hardware ones, as a capture device would offer.
@@ -114,7 +179,7 @@ struct SyntheticCamera::Input {
                                     static_cast<int>(formats.size() * sizeof(int)), AV_OPT_SEARCH_CHILDREN);
             }
             if (rc >= 0)
-                rc = avfilter_link(link->filter_ctx, static_cast<unsigned>(link->pad_idx), sink, 0);
+                rc = av.link(link->filter_ctx, static_cast<unsigned>(link->pad_idx), sink, 0);
             if (rc < 0) {
                 freeLinks();
                 return "the graph does not open: " + avErrorText(rc);
@@ -125,17 +190,17 @@ struct SyntheticCamera::Input {
         freeLinks();
         if (!input->sink)
             return std::string("the graph makes no video");
-        if (int rc = avfilter_graph_config(input->graph, nullptr); rc < 0)
+        if (int rc = av.graphConfig(input->graph, nullptr); rc < 0)
             return "the graph makes no frames: " + avErrorText(rc);
-        const AVRational rate = av_buffersink_get_frame_rate(input->sink);
+        const AVRational rate = av.sinkFrameRate(input->sink);
         if (rate.num <= 0 || rate.den <= 0)
             return std::string("the graph has no constant frame rate");
-        const int width = av_buffersink_get_w(input->sink);
-        const int height = av_buffersink_get_h(input->sink);
+        const int width = av.sinkWidth(input->sink);
+        const int height = av.sinkHeight(input->sink);
         if (width <= 0 || height <= 0)
             return std::string("the graph makes pictures of no size");
-        input->timeBase = av_buffersink_get_time_base(input->sink);
-        input->nativeFormat = static_cast<AVPixelFormat>(av_buffersink_get_format(input->sink));
+        input->timeBase = av.sinkTimeBase(input->sink);
+        input->nativeFormat = static_cast<AVPixelFormat>(av.sinkFormat(input->sink));
         input->description = {width, height, convertedFormat(input->nativeFormat, width, height), rate.num, rate.den};
         return input;
     }
@@ -290,7 +355,7 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
             stopped = true;
             break;
         }
-        const int rc = av_buffersink_get_frame(input->sink, picture);
+        const int rc = FilterLibrary::shared().sinkFrame(input->sink, picture);
         if (rc == AVERROR(EAGAIN))
             continue;
         if (rc < 0) {

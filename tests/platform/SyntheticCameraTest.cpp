@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +53,30 @@ TEST(SyntheticCameraTest, GraphsThatMakeNoVideoAreRefused) {
         EXPECT_TRUE(camera.start([](const SyntheticCameraFrame&) {}).has_value());
         EXPECT_FALSE(camera.isRunning());
     }
+}
+
+bool filterLibraryIsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/libavfilter.so") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A program that never runs a graph keeps the filter library (and all it
+// links) out. Checked in a process of its own: the threadsafe style runs the
+// test program again for this test alone, so no earlier graph has loaded it.
+TEST(SyntheticCameraTest, TheFilterLibraryIsLoadedWithTheFirstGraphOnly) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const int mappedAtStart = filterLibraryIsMapped() ? 1 : 0;
+            const auto probed = SyntheticCamera::probe("testsrc2=size=64x48:rate=25");
+            const int notProbed = std::holds_alternative<SyntheticCameraDescription>(probed) ? 0 : 2;
+            const int notMappedAfter = filterLibraryIsMapped() ? 0 : 4;
+            std::_Exit(mappedAtStart | notProbed | notMappedAfter);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SyntheticCameraTest, TheVariableNamesTheGraphAndWithoutItThereIsNone) {
