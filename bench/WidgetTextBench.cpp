@@ -76,6 +76,29 @@ void BM_TrackedPointLineWithGlow(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackedPointLineWithGlow)->Unit(benchmark::kMicrosecond);
 
+// The same lines as the widget redraws them: the last picture kept, and
+// only the glyphs of the changed digits drawn again.
+void BM_TrackedPointLineRedrawn(benchmark::State& state) {
+    WidgetTextFormatData format;
+    const auto a = WidgetHandlerTextFormat::makeTextAttributes(
+        format, WidgetPlatformColors{Qt::white, QColor(Qt::black), std::nullopt},
+        WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow}, 720.0 / 1080);
+    WidgetTextRedrawing redrawing;
+    int i = 0;
+    long partial = 0;
+    for (auto _ : state) {
+        ++i;
+        const QString line = QStringLiteral("1 x: %1m y: %2m z: 1.000m")
+                                 .arg(40.0 + double(i % 997) * 0.013, 0, 'f', 3)
+                                 .arg(20.0 + double(i % 991) * 0.007, 0, 'f', 3);
+        auto image = redrawing.generate(line, a, QSizeF(2560, 1440));
+        partial += redrawing.lastDrawWasPartial();
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["partial"] = benchmark::Counter(double(partial), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TrackedPointLineRedrawn)->Unit(benchmark::kMicrosecond);
+
 void BM_BareDrawText(benchmark::State& state) {
     const int width = int(state.range(0));
     const auto a = attributes(width / 480.0);

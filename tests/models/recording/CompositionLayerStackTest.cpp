@@ -1,5 +1,7 @@
 #include "models/recording/CompositionLayerStack.h"
 
+#include "models/layout/widgets/WidgetTextRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -258,6 +260,67 @@ TEST_F(CompositionLayerStackTest, ALayerWithItsDamageConvertsLikeAFreshOne) {
                     << "frame plane " << p;
             }
         }
+    }
+}
+
+// A text redrawn by its changed glyphs names where it changed, and the
+// compositor converts only there: each frame must get what a fresh
+// conversion of a whole drawing gives, through a run of points, with the
+// glow, when two drawings come between frames and after a drawing made
+// whole, in every frame format.
+TEST_F(CompositionLayerStackTest, ATextRedrawnByItsChangedGlyphsGivesTheFrameOfAWholeDrawing) {
+    WidgetTextFormatData format;
+    const auto attributes = WidgetHandlerTextFormat::makeTextAttributes(
+        format, WidgetPlatformColors{Qt::white, QColor(255, 0, 0), std::nullopt},
+        WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow}, 1);
+    const QSizeF limit(3840, 2160);
+    const struct {
+        const char* text;
+        bool frame;
+    } steps[] = {
+        {"1 x: 80.990m y: 40.495m", true},  {"1 x: 81.323m y: 40.662m", true},
+        {"1 x: 81.324m y: 40.662m", false}, {"1 x: 81.329m y: 47.662m", true},
+        {"1 x: 81.329m y: 47.662m z", true}, {"1 x: 11.111m y: 11.111m z", true},
+        {"1 x: 11.111m y: 11.111m z", true},
+    };
+    for (const auto pixelFormat : {PixelFormat::nv12, PixelFormat::i420, PixelFormat::bgra}) {
+        SCOPED_TRACE(int(pixelFormat));
+        CompositionLayerStack stack;
+        stack.setHandlerOffsets({{a, 0}});
+        WidgetTextRedrawing redrawing;
+        int partial = 0;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.text);
+            const QString text = QString::fromUtf8(step.text);
+            const auto image = redrawing.generate(text, attributes, limit);
+            ASSERT_TRUE(image);
+            partial += redrawing.lastDrawWasPartial() && redrawing.lastDamage();
+            auto made = std::make_shared<CompositionLayer>();
+            made->image = *image;
+            made->frame = QRectF(7, 5, image->width(), image->height());
+            made->damage = redrawing.lastDamage();
+            stack.updateLayer(a, made);
+            if (!step.frame) continue;
+            const auto converted = stack.converted(640, 80, pixelFormat).at(0);
+            const auto whole = WidgetTextImage::generate(text, attributes, limit);
+            ASSERT_TRUE(whole);
+            const auto fresh =
+                PixelBufferLayer::make(whole->convertToFormat(QImage::Format_ARGB32_Premultiplied), 7, 5, pixelFormat);
+            auto frame = PixelBuffer::make(640, 80, pixelFormat);
+            for (int p = 0; p < frame->planeCount(); ++p)
+                std::memset(frame->plane(p).data, 70,
+                            static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows));
+            auto expected = frame->copy();
+            converted->blend(*frame);
+            fresh->blend(*expected);
+            for (int p = 0; p < frame->planeCount(); ++p) {
+                EXPECT_EQ(std::memcmp(frame->plane(p).data, expected->plane(p).data,
+                                      static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows)),
+                          0)
+                    << "frame plane " << p;
+            }
+        }
+        EXPECT_GE(partial, 4);
     }
 }
 

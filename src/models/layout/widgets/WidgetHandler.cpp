@@ -91,16 +91,21 @@ void WidgetTextHandler::showData(QString text, std::function<void()> completion)
 
 std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
     std::optional<QImage> image;
+    std::optional<CompositionLayer::Damage> damage;
     if (textRenderer_) {
-        image = const_cast<WidgetTextRenderer&>(*textRenderer_).draw(text_);
+        auto& renderer = const_cast<WidgetTextRenderer&>(*textRenderer_);
+        image = renderer.draw(text_);
+        damage = renderer.lastDamage();
     } else {
         const QSizeF frame = resolution().size();
         image = redrawing_.generate(text_, attributes_, QSizeF(2 * frame.width(), 2 * frame.height()));
+        damage = redrawing_.lastDamage();
     }
-    return placedLayer(std::move(image));
+    return placedLayer(std::move(image), image ? std::move(damage) : std::nullopt);
 }
 
-std::shared_ptr<const CompositionLayer> WidgetTextHandler::placedLayer(std::optional<QImage> image) const {
+std::shared_ptr<const CompositionLayer> WidgetTextHandler::placedLayer(std::optional<QImage> image,
+                                                                       std::optional<CompositionLayer::Damage> damage) const {
     if (!image) {
         QImage clear = WidgetTextImage::makeImage(1, 1);
         clear.fill(Qt::transparent);
@@ -118,6 +123,7 @@ std::shared_ptr<const CompositionLayer> WidgetTextHandler::placedLayer(std::opti
     auto layer = std::make_shared<CompositionLayer>();
     layer->image = std::move(*image);
     layer->frame = QRectF(x, y, w, h);
+    layer->damage = std::move(damage);
     return layer;
 }
 

@@ -125,8 +125,10 @@ public:
 
 protected:
     // The layer of an image of the text (a clear pixel for none), placed by
-    // the alignment in the widget's box.
-    std::shared_ptr<const CompositionLayer> placedLayer(std::optional<QImage> image) const;
+    // the alignment in the widget's box, with where it differs from the
+    // image before it when known.
+    std::shared_ptr<const CompositionLayer> placedLayer(std::optional<QImage> image,
+                                                        std::optional<CompositionLayer::Damage> damage = std::nullopt) const;
     void setText(QString text) { text_ = std::move(text); }
     void storeCondition(const WidgetHandlerConnectionCondition& condition);
     // After a new connection condition is stored and before it is drawn: a

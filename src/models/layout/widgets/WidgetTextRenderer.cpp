@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -84,6 +85,10 @@ GlowScratch& glowScratch() {
 // An ink picture kept between drawings is at most this many bytes; a larger
 // one is made for its drawing alone.
 constexpr std::int64_t keptInkBytes = std::int64_t(16) << 20;
+
+// How far a glyph's pixels may reach past its outline's box: the
+// anti-aliasing fringe and the hinting's shift.
+constexpr int inkRoom = 3;
 
 // Rows of bytes, stride bytes apart.
 struct Plane {
@@ -229,14 +234,18 @@ public:
         return shown;
     }
 
-    // Where the shown lines put their glyphs, at the origin (0, 0).
-    WidgetTextGlyphPlaces places(double heightLimit) const {
-        WidgetTextGlyphPlaces places;
-        places.height = height_;
+    // Where the shown lines put their glyphs, at the origin (0, 0). Kept:
+    // the drawing draws these runs.
+    const WidgetTextGlyphPlaces& places(double heightLimit) const {
+        if (kept_ && keptLimit_ == heightLimit) return *kept_;
+        kept_.emplace();
+        keptLimit_ = heightLimit;
+        inks_.clear();
+        kept_->height = height_;
         for (const auto* l : shownLines(heightLimit)) {
-            places.lines.push_back({l->line.position(), l->line.naturalTextRect(), l->line.glyphRuns()});
+            kept_->lines.push_back({l->line.position(), l->line.naturalTextRect(), l->line.glyphRuns()});
         }
-        return places;
+        return *kept_;
     }
 
     // How far the glow spreads a pixel of ink; 0 without a glow.
@@ -258,15 +267,78 @@ public:
                 painter.fillRect(rect, *attributes_.fillColor);
             }
         }
-        if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, shown, clip);
+        if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, heightLimit, shown, clip);
         QPainter painter(&image);
         if (clip) painter.setClipRect(*clip);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(attributes_.foreground);
-        for (const auto* l : shown) l->line.draw(&painter, origin);
+        drawGlyphs(painter, origin, heightLimit, shown, clip);
     }
 
 private:
+    // Draws the shown lines' glyphs from the kept runs; within a rectangle,
+    // only the glyphs whose ink may reach it (the others touch none of its
+    // pixels). A decorated font is drawn by its lines, which draw the
+    // underline and strike-out as a whole drawing does.
+    void drawGlyphs(QPainter& painter, QPointF origin, double heightLimit, const std::vector<const LaidOutLine*>& shown,
+                    const QRect* within) const {
+        const QFont& font = attributes_.font;
+        if (font.underline() || font.overline() || font.strikeOut()) {
+            for (const auto* l : shown) l->line.draw(&painter, origin);
+            return;
+        }
+        const WidgetTextGlyphPlaces& kept = places(heightLimit);
+        const QRectF area = within ? QRectF(*within).translated(-origin) : QRectF();
+        std::size_t n = 0;
+        for (const auto& line : kept.lines) {
+            for (const QGlyphRun& run : line.runs) {
+                const std::size_t at = n++;
+                if (!within) {
+                    painter.drawGlyphRun(origin, run);
+                    continue;
+                }
+                const std::vector<QRectF>& ink = inkOf(at, run);
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                QList<quint32> someIndexes;
+                QList<QPointF> somePositions;
+                for (qsizetype g = 0; g < indexes.size() && g < qsizetype(ink.size()); ++g) {
+                    if (!ink[std::size_t(g)].intersects(area)) continue;
+                    someIndexes.push_back(indexes[g]);
+                    somePositions.push_back(positions[g]);
+                }
+                if (someIndexes.size() == indexes.size()) {
+                    painter.drawGlyphRun(origin, run);
+                } else if (!someIndexes.isEmpty()) {
+                    QGlyphRun some;
+                    some.setRawFont(run.rawFont());
+                    some.setFlags(run.flags());
+                    some.setGlyphIndexes(someIndexes);
+                    some.setPositions(somePositions);
+                    painter.drawGlyphRun(origin, some);
+                }
+            }
+        }
+    }
+
+    // Where each glyph of the n-th kept run may put ink, with room for the
+    // anti-aliasing fringe and the hinting's shift.
+    const std::vector<QRectF>& inkOf(std::size_t n, const QGlyphRun& run) const {
+        if (inks_.size() <= n) inks_.resize(n + 1);
+        auto& ink = inks_[n];
+        if (ink) return *ink;
+        ink.emplace();
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        ink->reserve(std::size_t(indexes.size()));
+        for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g) {
+            const QRectF box = font.boundingRect(indexes[g]).translated(positions[g]);
+            ink->push_back(box.isEmpty() ? QRectF() : box.adjusted(-inkRoom, -inkRoom, inkRoom, inkRoom));
+        }
+        return *ink;
+    }
+
     int glowHalf() const noexcept {
         const double sigma = attributes_.glowRadius / 2;
         // At most 128: a window's sum stays within 16 bits (the largest output
@@ -274,7 +346,8 @@ private:
         return std::clamp(int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)), 1, 128);
     }
 
-    void drawGlow(QImage& image, QPointF origin, const std::vector<const LaidOutLine*>& shown, const QRect* clip) const {
+    void drawGlow(QImage& image, QPointF origin, double heightLimit, const std::vector<const LaidOutLine*>& shown,
+                  const QRect* clip) const {
         const int half = glowHalf();
         // Only the rows the text reaches, and the glow below it, are blurred.
         const int rows = std::min(image.height(), int(std::ceil(height_)) + 3 * half + 1);
@@ -309,7 +382,7 @@ private:
             QPainter painter(ink);
             painter.setClipRect(inked);
             painter.setPen(Qt::black);
-            for (const auto* l : shown) l->line.draw(&painter, origin);
+            drawGlyphs(painter, origin, heightLimit, shown, clip ? &inked : nullptr);
         }
         scratch.mask.resize(std::size_t(image.width()) * std::size_t(rows));
         const Plane mask{scratch.mask.data(), image.width(), rows};
@@ -533,6 +606,9 @@ private:
     std::vector<LaidOutLine> lines_;
     double height_ = 0;
     double naturalWidth_ = 0;
+    mutable std::optional<WidgetTextGlyphPlaces> kept_;
+    mutable double keptLimit_ = 0;
+    mutable std::vector<std::optional<std::vector<QRectF>>> inks_;
 };
 
 bool sameAttributes(const WidgetTextAttributes& a, const WidgetTextAttributes& b) {
@@ -542,13 +618,16 @@ bool sameAttributes(const WidgetTextAttributes& a, const WidgetTextAttributes& b
 }
 
 // The pixels that differ between two drawings of the same attributes and
-// size, from their glyph places: the ink of every glyph that changed, old
-// and new, with room for anti-aliasing and hinting, and the glow's reach.
-// None when more than glyphs changed (lines, places, fonts): then only a
-// whole drawing will do. An empty rect when nothing changed.
-std::optional<QRect> changedArea(const WidgetTextGlyphPlaces& from, const WidgetTextGlyphPlaces& to, int reach) {
+// size, from their glyph places: the ink of each glyph that changed, old
+// and new, with room for anti-aliasing and hinting, and the glow's reach,
+// one rectangle per group of overlapping ones. None when more than glyphs
+// changed (lines, places, fonts): then only a whole drawing will do. No
+// rectangles when nothing changed.
+std::optional<std::vector<QRect>> changedArea(const WidgetTextGlyphPlaces& from, const WidgetTextGlyphPlaces& to,
+                                              int reach) {
     if (from.lines.size() != to.lines.size() || from.height != to.height) return std::nullopt;
-    QRectF area;
+    const int room = inkRoom + reach;
+    std::vector<QRect> area;
     for (std::size_t i = 0; i < from.lines.size(); ++i) {
         const auto& a = from.lines[i];
         const auto& b = to.lines[i];
@@ -566,16 +645,32 @@ std::optional<QRect> changedArea(const WidgetTextGlyphPlaces& from, const Widget
             const QRawFont font = ra.rawFont();
             for (qsizetype g = 0; g < ia.size(); ++g) {
                 if (ia[g] == ib[g]) continue;
-                area |= font.boundingRect(ia[g]).translated(positions[g]);
-                area |= font.boundingRect(ib[g]).translated(positions[g]);
+                const QRectF ink =
+                    font.boundingRect(ia[g]).translated(positions[g]) | font.boundingRect(ib[g]).translated(positions[g]);
+                if (ink.isEmpty()) continue;
+                QRect r = ink.toAlignedRect().adjusted(-room, -room, room, room);
+                // Merged with every rectangle it meets, until it meets none.
+                for (bool merged = true; merged;) {
+                    merged = false;
+                    for (auto it = area.begin(); it != area.end(); ++it) {
+                        if (!it->intersects(r)) continue;
+                        r |= *it;
+                        area.erase(it);
+                        merged = true;
+                        break;
+                    }
+                }
+                area.push_back(r);
             }
         }
     }
-    if (area.isEmpty()) return QRect();
-    // A glyph's pixels may reach past its outline's box by the anti-aliasing
-    // fringe and the hinting's shift.
-    const int room = 3 + reach;
-    return area.toAlignedRect().adjusted(-room, -room, room, room);
+    return area;
+}
+
+QRect unitedRect(const std::vector<QRect>& rects) {
+    QRect united;
+    for (const QRect& r : rects) united |= r;
+    return united;
 }
 
 // Clears the area to transparent, as the whole drawing starts.
@@ -649,48 +744,69 @@ std::optional<QImage> WidgetTextRenderer::draw(const QString& text) {
     if (!bitmap_) return std::nullopt;
     QImage& bitmap = *bitmap_;
     const Layout layout(text, attributes_, size_.width(), &bitmap);
-    WidgetTextGlyphPlaces places = layout.places(size_.height());
-    const std::optional<QRect> area = places_ ? changedArea(*places_, places, layout.glowReach()) : std::nullopt;
+    const WidgetTextGlyphPlaces& places = layout.places(size_.height());
+    const auto area = places_ ? changedArea(*places_, places, layout.glowReach()) : std::nullopt;
     partial_ = area.has_value();
     if (area) {
-        clear(bitmap, *area);
-        if (!area->isEmpty()) layout.draw(bitmap, QPointF(0, 0), size_.height(), &*area);
+        const QRect united = unitedRect(*area);
+        clear(bitmap, united);
+        if (!united.isEmpty()) layout.draw(bitmap, QPointF(0, 0), size_.height(), &united);
     } else {
         bitmap.fill(Qt::transparent);
         layout.draw(bitmap, QPointF(0, 0), size_.height());
     }
-    places_ = std::move(places);
+    places_ = places;
     const int band = std::clamp(int(std::ceil(layout.height())), 1, bitmap.height());
-    return bitmap.copy(0, 0, bitmap.width(), band);
+    QImage image = bitmap.copy(0, 0, bitmap.width(), band);
+    damage_.reset();
+    if (area && bandKey_ && bandSize_ == image.size()) damage_ = CompositionLayer::Damage{bandKey_, *area};
+    bandKey_ = image.cacheKey();
+    bandSize_ = image.size();
+    return image;
 }
 
 void WidgetTextRedrawing::forget() {
     attributes_.reset();
     image_ = QImage();
+    spare_ = QImage();
     places_ = {};
     partial_ = false;
+    damage_.reset();
 }
 
 std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const WidgetTextAttributes& attributes,
                                                     QSizeF maxSize) {
     partial_ = false;
+    damage_.reset();
     const Layout layout(text, attributes, 0, &measuringDevice());
     const QSize size = generatedSize(layout, maxSize);
     if (size.isEmpty()) {
         forget();
         return std::nullopt;
     }
-    WidgetTextGlyphPlaces places = layout.places(0);
-    std::optional<QRect> area;
+    const WidgetTextGlyphPlaces& places = layout.places(0);
+    std::optional<std::vector<QRect>> area;
     if (attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_ && image_.size() == size)
         area = changedArea(places_, places, layout.glowReach());
     QImage image;
     if (area) {
         partial_ = true;
-        image = image_; // shared with the layer handed over: written to a copy
-        if (!area->isEmpty()) {
-            clear(image, *area);
-            layout.draw(image, QPointF(0, 0), 0, &*area);
+        damage_ = CompositionLayer::Damage{image_.cacheKey(), *area};
+        // The last picture is shared with the layer handed over: the new one
+        // is drawn into the picture before it once nobody else holds that
+        // one (its paint engine is kept with it), else into a copy.
+        const QRect united = unitedRect(*area);
+        if (!united.isEmpty() && spare_.size() == image_.size() && spare_.bytesPerLine() == image_.bytesPerLine() &&
+            spare_.isDetached()) {
+            image = std::move(spare_);
+            std::memcpy(image.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
+        } else {
+            image = image_;
+        }
+        spare_ = QImage();
+        if (!united.isEmpty()) {
+            clear(image, united);
+            layout.draw(image, QPointF(0, 0), 0, &united);
         }
     } else {
         image = WidgetTextImage::makeImage(size.width(), size.height());
@@ -703,8 +819,8 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     }
     attributes_ = attributes;
     maxSize_ = maxSize;
-    image_ = image;
-    places_ = std::move(places);
+    if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
+    places_ = places;
     return image;
 }
 

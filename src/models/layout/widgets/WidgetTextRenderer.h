@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/widgets/CompositionLayer.h"
 #include "models/layout/widgets/WidgetTextAttributes.h"
 
 #include <QGlyphRun>
@@ -53,6 +54,9 @@ public:
     std::optional<QImage> draw(const QString& text);
     // Whether the last draw redrew the changed glyphs alone.
     bool lastDrawWasPartial() const noexcept { return partial_; }
+    // Where the last band differs from the one drawn before it; none after
+    // a whole drawing.
+    const std::optional<CompositionLayer::Damage>& lastDamage() const noexcept { return damage_; }
 
 private:
     WidgetTextAttributes attributes_;
@@ -61,6 +65,10 @@ private:
     // What the bitmap holds; none when it holds no drawing of these attributes.
     std::optional<WidgetTextGlyphPlaces> places_;
     bool partial_ = false;
+    std::optional<CompositionLayer::Damage> damage_;
+    // The last band handed out, which a next band's damage names.
+    qint64 bandKey_ = 0;
+    QSize bandSize_;
 };
 
 // WidgetTextImage::generate for a text that changes a few glyphs at a time
@@ -72,14 +80,20 @@ public:
     std::optional<QImage> generate(const QString& text, const WidgetTextAttributes& attributes, QSizeF maxSize);
     // Whether the last picture was made from the one before.
     bool lastDrawWasPartial() const noexcept { return partial_; }
+    // Where the last picture differs from the one before it; none after a
+    // whole drawing.
+    const std::optional<CompositionLayer::Damage>& lastDamage() const noexcept { return damage_; }
     void forget();
 
 private:
     std::optional<WidgetTextAttributes> attributes_;
     QSizeF maxSize_;
     QImage image_;
+    // The picture before the last one, drawn into again once it is free.
+    QImage spare_;
     WidgetTextGlyphPlaces places_;
     bool partial_ = false;
+    std::optional<CompositionLayer::Damage> damage_;
 };
 
 namespace WidgetTextImage {

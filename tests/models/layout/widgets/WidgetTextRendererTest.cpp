@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -320,38 +321,74 @@ TEST(WidgetRender, OnlyAChangedTextIsDrawnAndAnEmptyOneIsABlank) {
     EXPECT_EQ(live.handler()->text(), QStringLiteral(" "));
 }
 
-// A text without a box that keeps its lines and glyph places (a tracked
-// point's digits) is drawn over the last picture by its changed glyphs, the
-// glow with them; any other change is drawn whole. Either way the picture is
-// the one a whole drawing gives.
+// A text that keeps its lines and glyph places (a tracked point's digits)
+// is drawn over the last picture by its changed glyphs, the glow with them,
+// and its layer names where it changed; any other change is drawn whole and
+// names nothing. Either way the picture is the one a whole drawing gives,
+// and no pixel differs from the last picture outside the named rectangles.
 TEST(WidgetRender, AnOverflowingTextIsRedrawnByItsChangedGlyphsAsAWholeDrawingIs) {
+    const char* const point = "1 x: 80.990m y: 40.495m";
+    const char* const moved = "1 x: 81.323m y: 40.662m";
     const struct {
         const char* before;
         const char* after;
         bool partial;
+        WidgetWrapping wrapping = WidgetWrapping::overflow;
+        bool italic = false;
+        bool underline = false;
+        std::optional<QColor> fill = std::nullopt;
     } cases[] = {
-        {"1 x: 80.990m y: 40.495m", "1 x: 81.323m y: 40.662m", true},
-        {"1 x: 80.990m y: 40.495m", "1 x: 80.990m y: 40.495m z", false},
+        {point, moved, true},
+        {point, "1 x: 80.990m y: 40.495m z", false},
         {"1: 37%", "1: 38%", true},
         {"1: 37%", "1: 100%", false},
+        // Slanted glyphs reach past their advance; an underline is drawn under all.
+        {point, moved, true, WidgetWrapping::overflow, true},
+        {point, moved, true, WidgetWrapping::overflow, false, true},
+        {point, moved, true, WidgetWrapping::overflow, false, false, QColor(0, 0, 255)},
+        // In a box.
+        {point, moved, true, WidgetWrapping::wrap},
+        {point, moved, true, WidgetWrapping::truncate, true},
     };
     const Resolution resolution(1280, 720);
     const WidgetData data{QUuid::createUuid(), QPointF(10, 10), QSizeF(600, 50)};
-    WidgetTextFormatData format;
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.after << " wrapping " << int(c.wrapping) << " italic " << c.italic
+                                        << " underline " << c.underline << " fill " << c.fill.has_value());
+        WidgetTextFormatData format;
+        format.italic = c.italic;
+        format.underline = c.underline;
         TestTextWidgetHandler handler(data, resolution, {});
-        handler.configureText(data, resolution, WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow},
-                              format, WidgetPlatformColors{Qt::white, QColor(255, 0, 0), std::nullopt});
+        handler.configureText(data, resolution, WidgetAlignableData{WidgetAlignment::topLeading, c.wrapping}, format,
+                              WidgetPlatformColors{Qt::white, QColor(255, 0, 0), c.fill});
+        const auto whole = [&](const char* text) {
+            if (c.wrapping == WidgetWrapping::overflow)
+                return WidgetTextImage::generate(QString::fromUtf8(text), handler.attributes(), QSizeF(2560, 1440));
+            return WidgetTextRenderer(handler.attributes(), data.size).draw(QString::fromUtf8(text));
+        };
         handler.showData(QString::fromUtf8(c.before));
         const QImage first = handler.makeLayer()->image;
         handler.showData(QString::fromUtf8(c.after));
-        const QImage second = handler.makeLayer()->image;
-        EXPECT_EQ(handler.lastDrawWasPartial(), c.partial) << c.after;
-        const auto whole = WidgetTextImage::generate(QString::fromUtf8(c.after), handler.attributes(), QSizeF(2560, 1440));
-        ASSERT_TRUE(whole);
-        EXPECT_EQ(second, *whole) << c.after;
+        const auto layer = handler.makeLayer();
+        const QImage& second = layer->image;
+        EXPECT_EQ(handler.lastDrawWasPartial(), c.partial);
+        ASSERT_TRUE(whole(c.after));
+        EXPECT_EQ(second, *whole(c.after));
         // The picture handed over before is left as it was.
-        EXPECT_EQ(first, *WidgetTextImage::generate(QString::fromUtf8(c.before), handler.attributes(), QSizeF(2560, 1440)));
+        EXPECT_EQ(first, *whole(c.before));
+        ASSERT_EQ(layer->damage.has_value(), c.partial);
+        if (!layer->damage) continue;
+        EXPECT_EQ(layer->damage->since, first.cacheKey());
+        QRegion named;
+        for (const QRect& r : layer->damage->rects) named += r;
+        ASSERT_EQ(first.size(), second.size());
+        int missed = 0;
+        for (int y = 0; y < second.height(); ++y)
+            for (int x = 0; x < second.width(); ++x)
+                missed += first.pixel(x, y) != second.pixel(x, y) && !named.contains(QPoint(x, y));
+        EXPECT_EQ(missed, 0);
+        // The leading glyphs never change, and are not named.
+        for (int y = 0; y < second.height(); ++y) EXPECT_FALSE(named.contains(QPoint(0, y))) << y;
     }
 }
 
