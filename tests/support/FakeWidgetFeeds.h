@@ -5,6 +5,7 @@
 
 #include <QUuid>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,14 +21,27 @@ public:
         const auto found = feeds_.find(connectionId);
         return found == feeds_.end() ? std::vector<std::shared_ptr<ConnectionWidgetFeed>>{} : found->second;
     }
+    // As the composition's does: moved by every change.
+    std::uint64_t feedsVersion() const override { return version_; }
     // Any thread; installed on the queue.
     void add(const QUuid& connectionId, std::shared_ptr<ConnectionWidgetFeed> feed) {
-        queue_->sync([&] { feeds_[connectionId].push_back(std::move(feed)); });
+        queue_->sync([&] {
+            feeds_[connectionId].push_back(std::move(feed));
+            ++version_;
+        });
+    }
+    // Any thread; removed on the queue.
+    void remove(const QUuid& connectionId, const std::shared_ptr<ConnectionWidgetFeed>& feed) {
+        queue_->sync([&] {
+            std::erase(feeds_[connectionId], feed);
+            ++version_;
+        });
     }
 
 private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.WidgetFeeds");
     std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
+    std::uint64_t version_ = 1;
 };
 
 } // namespace kestrin::test

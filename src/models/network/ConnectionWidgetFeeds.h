@@ -35,9 +35,49 @@ public:
     // On that queue only: the installed handlers bound to the connection with
     // this id, in no particular order.
     virtual std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const = 0;
+    // On that queue: a number that moves whenever an answer of feeds() may
+    // have changed (a handler installed, removed or reconfigured, another
+    // set of handlers), and is never taken again once left. The default
+    // moves at every call, so nothing is kept from one turn to the next.
+    virtual std::uint64_t feedsVersion() const { return ++unversionedCalls_; }
     // The smoothed gap between the pictures the widgets are drawn into; zero
     // while pictures do not come in steadily. Any thread.
     virtual std::chrono::steady_clock::duration framePeriod() const { return {}; }
+
+private:
+    mutable std::atomic<std::uint64_t> unversionedCalls_{0};
+};
+
+// The handlers of one kind bound to one connection, kept from turn to turn
+// and looked up again only when the feeds' version moves: a turn walks the
+// kept list instead of copying the bound handlers and casting each. Held
+// weakly, so that a handler the composition dropped is not kept alive here
+// (nor ends on another thread). Used on the widget handler queue only.
+template <class Feed>
+class FeedList {
+public:
+    // call(std::shared_ptr<Feed>) for each, over a snapshot: a call that
+    // installs or removes handlers does not disturb the walk.
+    template <class Call>
+    void forEach(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId, Call&& call) {
+        const auto version = feeds.feedsVersion();
+        if (!kept_ || version != version_ || connectionId != connectionId_) {
+            auto list = std::make_shared<std::vector<std::weak_ptr<Feed>>>();
+            for (const auto& feed : feeds.feeds(connectionId))
+                if (auto typed = std::dynamic_pointer_cast<Feed>(feed)) list->push_back(std::move(typed));
+            kept_ = std::move(list);
+            version_ = version;
+            connectionId_ = connectionId;
+        }
+        const auto snapshot = kept_;
+        for (const auto& weak : *snapshot)
+            if (auto feed = weak.lock()) call(feed);
+    }
+
+private:
+    std::shared_ptr<const std::vector<std::weak_ptr<Feed>>> kept_;
+    std::uint64_t version_ = 0;
+    QUuid connectionId_;
 };
 
 // On the widget handler queue: call(std::shared_ptr<Feed>) for each handler

@@ -280,7 +280,7 @@ void OTPConnectionHandler::refreshWidgets() {
 }
 
 void OTPConnectionHandler::deliver() {
-    if (networkModel()) deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), *automationInput_);
+    if (networkModel()) deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), *automationInput_, boundWidgets_);
 }
 
 } // namespace kestrin

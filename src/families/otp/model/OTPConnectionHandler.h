@@ -7,6 +7,7 @@
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "families/otp/model/OTPConnection.h"
 #include "families/otp/model/OTPConsumer.h"
+#include "families/otp/model/WidgetOTPHandlers.h"
 
 #include <QUuid>
 
@@ -93,6 +94,8 @@ private:
     const std::uint16_t port_;
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const std::unique_ptr<AutomationConnectionInput> automationInput_;
+    // On the widget handler queue.
+    FeedList<WidgetOTPHandler> boundWidgets_;
     std::weak_ptr<OTPConnectionHandler> weakSelf_;
     mutable std::mutex mutex_;
     std::string name_;

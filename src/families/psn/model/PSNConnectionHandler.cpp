@@ -2,7 +2,6 @@
 
 #include "models/network/NetworkModel.h"
 #include "families/psn/model/PSNMessages.h"
-#include "families/psn/model/WidgetPSNHandlers.h"
 
 #include <chrono>
 #include <utility>
@@ -83,7 +82,7 @@ void PSNConnectionHandler::refreshWidgets() {
 }
 
 void PSNConnectionHandler::deliver() {
-    if (networkModel()) deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), *automationInput_);
+    if (networkModel()) deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), *automationInput_, boundWidgets_);
 }
 
 } // namespace kestrin

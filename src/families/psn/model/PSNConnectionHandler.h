@@ -5,6 +5,7 @@
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "families/psn/model/PSNConnection.h"
+#include "families/psn/model/WidgetPSNHandlers.h"
 
 #include <memory>
 #include <vector>
@@ -62,6 +63,8 @@ private:
     AutoPoint::SourceRotationUnits rotationUnits_ = AutoPoint::SourceRotationUnits::radians;
     std::uint64_t nonFiniteSeen_ = 0;
     std::uint64_t overCapacitySeen_ = 0;
+    // On the widget handler queue.
+    FeedList<WidgetPSNHandler> boundWidgets_;
 };
 
 } // namespace kestrin

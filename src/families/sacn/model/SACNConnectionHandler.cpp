@@ -175,7 +175,7 @@ void SACNConnectionHandler::deliver() const {
         self->widgetTurnPosted_ = false;
         self->widgetPacing_.turnBegins();
         const auto levels = self->levels();
-        forEachFeed<WidgetSACNHandler>(*feeds, connectionId, [&levels](const auto& widget) { widget->update(levels); });
+        self->boundWidgets_.forEach(*feeds, connectionId, [&levels](const auto& widget) { widget->update(levels); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include "models/network/sacn/SACNLevelsSnapshot.h"
 #include "models/network/sacn/SACNReceiver.h"
 #include "families/sacn/model/SACNConnection.h"
+#include "families/sacn/model/WidgetSACNHandlers.h"
 
 #include <QString>
 
@@ -80,6 +81,8 @@ private:
     sacn::SACNLevelsSnapshot published_;
     mutable std::atomic<bool> widgetTurnPosted_{false};
     mutable WidgetTurnPacing widgetPacing_;
+    // On the widget handler queue.
+    mutable FeedList<WidgetSACNHandler> boundWidgets_;
 };
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include "models/network/Connection.h"
 #include "models/network/ConnectionDocument.h"
 
+#include <atomic>
 #include <cerrno>
 
 namespace kestrin {
@@ -68,7 +69,19 @@ CompositionModel::~CompositionModel() {
     QObject::disconnect(orderConnection_);
 }
 
+namespace {
+// Across every model, so that a version names one model's set alone.
+std::uint64_t nextFeedsVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
+CompositionModel::Live::Live() : version(nextFeedsVersion()) {}
+
 void CompositionModel::collectDateTimeHandlers(Live& live, DateTimeHeartbeat& heartbeat) {
+    // Every change of the set passes here: the connections' kept lists are looked up again.
+    live.version = nextFeedsVersion();
     live.dateTimeHandlers.clear();
     for (const auto& [id, handler] : live.handlers) {
         if (dynamic_cast<WidgetDateTimeHandler*>(handler.get())) live.dateTimeHandlers.push_back(handler);
@@ -209,6 +222,8 @@ void CompositionModel::reconfigure(const std::vector<Widget*>& widgets, const Re
             change.apply(*found->second);
             found->second->refreshConnectionCondition();
         }
+        // A reconfigured handler may be bound to another connection, or show another point.
+        live->version = nextFeedsVersion();
     });
     requestRefresh(std::move(refresh));
 }
@@ -238,6 +253,8 @@ std::shared_ptr<WidgetHandler> CompositionModel::handler(const QUuid& widgetId) 
 }
 
 std::size_t CompositionModel::handlerCount() const { return live_->handlers.size(); }
+
+std::uint64_t CompositionModel::feedsVersion() const { return live_->version; }
 
 std::size_t CompositionModel::dateTimeHandlerCount() const { return live_->dateTimeHandlers.size(); }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -100,6 +101,9 @@ public:
     // ---- Connection widget feeds ----
     // Widget handler queue: the installed handlers bound to the connection.
     std::vector<std::shared_ptr<WidgetHandler>> handlers(const QUuid& connectionId) const;
+    // Widget handler queue: moves with every change of the set or of a
+    // handler's settings; no two sets of any model share one.
+    std::uint64_t feedsVersion() const;
     // ---- End of connection widget feeds ----
 
     const std::shared_ptr<DateTimeHeartbeat>& heartbeat() const noexcept { return heartbeat_; }
@@ -113,8 +117,10 @@ public:
 private:
     // The state of the widget handler queue, shared with the heartbeat's tick.
     struct Live {
+        Live();
         std::map<QUuid, std::shared_ptr<WidgetHandler>> handlers;
         std::vector<std::shared_ptr<WidgetHandler>> dateTimeHandlers;
+        std::uint64_t version;
     };
 
     void observe(const QUuid& connectionId);

@@ -27,6 +27,15 @@ std::vector<std::shared_ptr<ConnectionWidgetFeed>> CompositionWidgetFeeds::feeds
     return result;
 }
 
+std::uint64_t CompositionWidgetFeeds::feedsVersion() const {
+    std::shared_ptr<CompositionModel> model;
+    {
+        std::lock_guard lock(mutex_);
+        model = model_.lock();
+    }
+    return model ? model->feedsVersion() : 0;
+}
+
 std::chrono::steady_clock::duration CompositionWidgetFeeds::framePeriod() const {
     std::shared_ptr<CompositionModel> model;
     {

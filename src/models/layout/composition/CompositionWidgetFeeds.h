@@ -19,6 +19,8 @@ public:
 
     std::shared_ptr<SerialQueue> queue() const override;
     std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const override;
+    // The model's own; 0 without one.
+    std::uint64_t feedsVersion() const override;
     // The recording's own pace, read from the composition's layer sink.
     std::chrono::steady_clock::duration framePeriod() const override;
 

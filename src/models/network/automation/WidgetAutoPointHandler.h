@@ -29,19 +29,21 @@ public:
 // widgets of other kinds, are left alone. Posted only when the store says
 // a hand-over is due, so one turn at a time is on its way, and at most one
 // a frame: the points a busy source sends meanwhile go with the next turn.
+// The widgets are found through the handler's kept list, which lives as
+// long as the store's handler.
 template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
-                       AutomationConnectionInput& store) {
+                       AutomationConnectionInput& store, FeedList<W>& bound) {
     if (!feeds || !store.takeWidgetHandOver()) return;
     WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(feeds->framePeriod()),
-                           [feeds, connectionId, owner = store.handler(), store = &store] {
+                           [feeds, connectionId, owner = store.handler(), store = &store, bound = &bound] {
         // The store lives as long as its handler.
         const auto alive = owner.lock();
         if (!alive) return;
         store->widgetPacing().turnBegins();
         std::vector<std::shared_ptr<W>> widgets;
         std::vector<QString> addresses;
-        forEachFeed<W>(*feeds, connectionId, [&](const auto& widget) {
+        bound->forEach(*feeds, connectionId, [&](const auto& widget) {
             addresses.push_back(widget->pointAddress());
             widgets.push_back(widget);
         });

@@ -109,6 +109,77 @@ TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
     }));
 }
 
+// What waits in the socket while the queue is busy is read in one go, in
+// order: the hostile datagrams among the good ones (a large one too) are
+// refused and counted one by one, and every good one around them is taken.
+TEST_F(PSNHandlerTest, AHeldBurstIsReadInOrderAndOnlyItsBadDatagramsAreRefused) {
+    startHandler();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Datagram {
+        std::string bytes;
+        bool refused;
+    };
+    const std::vector<Datagram> burst{
+        {dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}), false},
+        {std::string(10, 'x'), true},
+        {dataPacket({{9, std::vector<float>{5, 0, 0}, std::nullopt, ""}}), false},
+        {std::string(60000, 'x'), true},
+        {dataPacket({{3, std::vector<float>{nan, 0, 0}, std::nullopt, ""}}), true},
+        {dataPacket({{3, std::vector<float>{2, 0, 0}, std::nullopt, ""}}), false},
+    };
+    std::promise<void> release;
+    PSNConnectionHandler::queue()->async([gate = release.get_future().share()] { gate.wait(); });
+    for (const auto& d : burst) sender.send(group, port, d.bytes);
+    release.set_value();
+    const auto refused = std::count_if(burst.begin(), burst.end(), [](const Datagram& d) { return d.refused; });
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, std::uint64_t(refused)));
+    EXPECT_EQ(handler->refusedDatagramCount(), std::uint64_t(refused));
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return !tracker3->points().empty() && tracker3->points().back().position[0] == 2000.0 &&
+               !tracker9->points().empty();
+    }));
+    EXPECT_EQ(tracker9->points().back().position[0], 5000.0);
+    EXPECT_EQ(handler->automationInput().refusedNonFiniteCount(), 1u);
+    std::size_t held = 0;
+    PSNConnectionHandler::queue()->sync([&] { held = handler->automationInput().internalPoints().size(); });
+    EXPECT_EQ(held, 2u);
+}
+
+// A widget bound between two turns gets the turns after it, one unbound
+// gets none after it, and the others go on as before.
+TEST_F(PSNHandlerTest, AWidgetBoundOrUnboundBetweenTurnsGetsExactlyItsTurns) {
+    startHandler();
+    const auto at = [](float x) {
+        return dataPacket({{3, std::vector<float>{x, 0, 0}, std::nullopt, ""},
+                           {9, std::vector<float>{x, 0, 0}, std::nullopt, ""}});
+    };
+    const auto xs = [](const FakePSNWidget& widget) {
+        std::vector<double> out;
+        for (const auto& point : widget.points()) out.push_back(point.position[0]);
+        return out;
+    };
+    ASSERT_TRUE(sendUntil(at(1), [&] { return !tracker3->points().empty() && !tracker9->points().empty(); }));
+    test::spinFor(50ms);
+    drain();
+
+    const auto late = std::make_shared<FakePSNWidget>("3");
+    feeds->remove(connection->id(), tracker9);
+    feeds->add(connection->id(), late);
+    ASSERT_TRUE(sendUntil(at(2), [&] { return !late->points().empty(); }));
+    test::spinFor(50ms);
+    drain();
+    EXPECT_EQ(xs(*tracker3), (std::vector<double>{1000, 2000}));
+    EXPECT_EQ(xs(*late), (std::vector<double>{2000}));
+    EXPECT_EQ(xs(*tracker9), (std::vector<double>{1000}));
+    EXPECT_TRUE(otherConnection->points().empty());
+
+    // Bound again, it takes the next turn.
+    feeds->add(connection->id(), tracker9);
+    ASSERT_TRUE(sendUntil(at(3), [&] { return tracker9->points().size() == 2; }));
+    EXPECT_EQ(xs(*tracker9), (std::vector<double>{1000, 3000}));
+}
+
 TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {
     startHandler();
     ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <vector>
+
 namespace kestrin {
 namespace {
 
@@ -63,6 +67,87 @@ TEST(CompositionWidgetFeeds, ConnectionsReachTheFedHandlersBoundToThem) {
     model.reset();
     drainWidgetQueue();
     widgetHandlerQueue()->sync([&] { EXPECT_TRUE(feeds.feeds(console).empty()); });
+}
+
+// A connection's kept list of one kind follows every change of the set a
+// turn could miss: at each step it holds exactly the handlers a fresh
+// look-up finds, the same objects, and none that went.
+TEST(CompositionWidgetFeeds, AKeptListFollowsEveryChangeOfTheBoundHandlers) {
+    const QUuid console = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    const auto make = [](bool enabled, const QUuid& connection) {
+        auto w = EosCueWidget::make(enabled, QPointF(0, 0), QSizeF(480, 240), WidgetAlignment::topLeading, true);
+        w->connection()->setConnectionId(connection);
+        return w;
+    };
+    auto cue = make(true, console);
+    auto elsewhere = make(true, other);
+    auto plain = TestTextWidget::make(true);
+    plain->connection()->setConnectionId(console);
+    Composition composition(nullptr, QSizeF(1920, 1080), {cue, elsewhere, plain}, {}, {});
+    // Installed by hand, as a widget added while the composition is active.
+    auto later = make(true, console);
+    Composition laterHome(nullptr, QSizeF(1920, 1080), {later}, {}, {});
+    auto secondCue = make(true, console);
+    Composition second(nullptr, QSizeF(1920, 1080), {secondCue}, {}, {});
+
+    FakeConnectionDocument document;
+    auto model = CompositionModel::make(std::make_shared<LayerSinkProbe>(), &document);
+    auto otherModel = CompositionModel::make(std::make_shared<LayerSinkProbe>(), &document);
+    otherModel->activate(&second);
+    CompositionWidgetFeeds feeds;
+    feeds.setModel(model);
+    FeedList<WidgetEosCueHandler> kept;
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::set<QUuid> bound;
+    };
+    const auto resolution = composition.resolution();
+    const std::vector<Step> steps{
+        {"activated", [&] { model->activate(&composition); }, {cue->id()}},
+        {"a handler added", [&] { model->addHandler(*later, resolution); }, {cue->id(), later->id()}},
+        {"a handler removed", [&] { model->removeHandler(cue->id()); }, {later->id()}},
+        {"a handler moved onto the connection",
+         [&] {
+             elsewhere->connection()->setConnectionId(console);
+             model->reconfigure({elsewhere.get()}, resolution);
+         },
+         {later->id(), elsewhere->id()}},
+        {"a handler moved off it",
+         [&] {
+             elsewhere->connection()->setConnectionId(other);
+             model->reconfigure({elsewhere.get()}, resolution);
+         },
+         {later->id()}},
+        {"another composition", [&] { model->activate(&second); }, {secondCue->id()}},
+        // The same widget's handler, but the other model's object.
+        {"another model", [&] { feeds.setModel(otherModel); }, {secondCue->id()}},
+        {"no model", [&] { feeds.setModel({}); }, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        drainWidgetQueue();
+        std::set<const void*> walked, fresh;
+        std::set<QUuid> ids;
+        widgetHandlerQueue()->sync([&] {
+            kept.forEach(feeds, console, [&](const auto& handler) {
+                walked.insert(handler.get());
+                ids.insert(std::dynamic_pointer_cast<WidgetHandler>(handler)->id());
+            });
+            for (const auto& feed : feeds.feeds(console))
+                if (const auto eos = std::dynamic_pointer_cast<WidgetEosCueHandler>(feed)) fresh.insert(eos.get());
+        });
+        EXPECT_EQ(ids, step.bound);
+        EXPECT_EQ(walked, fresh);
+    }
+    model->stop();
+    otherModel->stop();
+    model.reset();
+    otherModel.reset();
+    drainWidgetQueue();
 }
 
 // The pictures' pace, as the connections pace their widget turns by it.
