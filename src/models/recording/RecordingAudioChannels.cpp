@@ -1,6 +1,7 @@
 #include "models/recording/RecordingAudioChannels.h"
 
 #include "models/capture/AudioCaptureDeviceConfiguration.h"
+#include "models/capture/CaptureLog.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingAudioSteps.h"

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace kestrin {
 namespace {
@@ -302,8 +303,16 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
         model.modifyState([&](RecordingModelState& state) { state.recording = c.recording; });
         ASSERT_TRUE(pipe.unload());
         ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, id) > 0; }, 5s));
-        ASSERT_TRUE(test::spinUntil([&] { return store.events().front().message.key == c.key; }, 2s)) << keys().front();
-        EXPECT_EQ(store.events().front().severity, c.severity);
+        // The stream's own failure may be reported beside the removal, in
+        // either order; the removal is what tells the operator the source went.
+        const auto removal = [&]() -> std::optional<AppEventSeverity> {
+            for (const auto& event : store.events()) {
+                if (event.message.key == c.key) return event.severity;
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(test::spinUntil([&] { return removal().has_value(); }, 5s)) << keys().front();
+        EXPECT_EQ(removal(), c.severity);
         test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
         EXPECT_FALSE(source->hasActiveAudioDevice());
         // Another refresh while it is still gone stays quiet.
