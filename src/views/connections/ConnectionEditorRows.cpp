@@ -39,12 +39,6 @@ QWidget* row(QWidget* first, QWidget* second = nullptr) {
 }
 } // namespace
 
-const IntegerFormatter& portNumberFormatter() {
-    static const IntegerFormatter formatter(static_cast<IntegerFormatter::Value>(NumberFormatter::port().minimum),
-                                            static_cast<IntegerFormatter::Value>(NumberFormatter::port().maximum));
-    return formatter;
-}
-
 // ---- Indicators ----
 
 QColor color(IndicatorState::Tone tone) {
@@ -238,19 +232,6 @@ ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& 
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
 
-ConnectionPortRow::ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
-                                     const IntegerFormatter& formatter, QWidget* parent)
-    : NumberFieldRow(text(variant == Variant::send      ? "CONNECTION_COMMON_PORT_TX_LABEL"
-                          : variant == Variant::receive ? "CONNECTION_COMMON_PORT_RX_LABEL"
-                                                        : "CONNECTION_COMMON_PORT_LABEL"),
-                     std::move(port), formatter,
-                     text(variant == Variant::send ? "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"
-                                                   : "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"),
-                     nullptr, parent) {
-    field()->setObjectName(QStringLiteral("portField"));
-    refreshOn(&connection, &ConnectionBase::settingsChanged);
-}
-
 ConnectionValueRow::ConnectionValueRow(const QString& label, const QString& value, QWidget* parent)
     : AdaptiveLabeledContent(label, nullptr, parent) {
     value_ = FormStyle::plainLabel(value, this);
@@ -286,29 +267,6 @@ void ConnectionMulticastRow::refresh() {
     field_->refresh();
     indicator_->setState(multicastJoinIndicator(connection_->enabled(), multicastReady_ && multicastReady_(),
                                                 connection_->hostname()));
-}
-
-ConnectionOSCVersionRow::ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
-                                                 QWidget* trailing, QWidget* parent)
-    : ChoiceFieldRow(text("CONNECTION_COMMON_OSC_VERSION_LABEL"),
-                     {[get = framing.get] { return static_cast<std::int64_t>(get()); },
-                      [set = framing.set](const std::int64_t& raw) {
-                          if (const auto chosen = OSCStreamFramings::fromRaw(raw)) set(*chosen);
-                      }},
-                     fieldforms::oscVersion().choices(), trailing, parent) {
-    picker()->setObjectName(QStringLiteral("oscVersionPicker"));
-    refreshOn(&connection, &ConnectionBase::settingsChanged);
-}
-
-ConnectionBundleTimingRow::ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection,
-                                                     QWidget* parent)
-    : ToggleFieldRow(text("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), std::move(ignoreTimeTags),
-                     [caption = fieldforms::bundleTiming().captionKey](bool ignored) {
-                         return std::optional(LocalizedStringResource::plain(caption(FieldValue(ignored))));
-                     },
-                     Placement::trailing, parent) {
-    explanation()->setObjectName(QStringLiteral("bundleTimingInfo"));
-    refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
 
 // ---- Cue observation ----

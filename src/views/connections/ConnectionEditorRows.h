@@ -5,7 +5,6 @@
 #include "models/network/ConnectionBase.h"
 #include "models/network/ConnectionKind.h"
 #include "models/network/ConnectionStatus.h"
-#include "models/network/transport/OSCStreamFraming.h"
 #include "models/network/ConnectionInfo.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
@@ -45,9 +44,6 @@ class SwitchButton;
 // property of the edited connection, writes only on an operator edit, and
 // redraws on the connection's change signal, so edits made elsewhere (a
 // found console, the handler) show at once. Main thread.
-
-// Whole port numbers from 1 to 65535, shared by every port field.
-const IntegerFormatter& portNumberFormatter();
 
 // What a status dot shows: its colour and its help text.
 struct IndicatorState {
@@ -165,17 +161,6 @@ public:
     ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent = nullptr);
 };
 
-// A port through the family's formatter (whole numbers of its range, no
-// grouping); a refused text keeps the stored port and says why beside the
-// field. The prompt says whether we listen on the port or connect out to it.
-class ConnectionPortRow : public NumberFieldRow {
-    Q_OBJECT
-public:
-    enum class Variant { port, send, receive };
-    ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
-                      const IntegerFormatter& formatter = portNumberFormatter(), QWidget* parent = nullptr);
-};
-
 // A label and a fixed value beside it (what a connection does that the
 // form cannot change). The value is plain text.
 class ConnectionValueRow : public AdaptiveLabeledContent {
@@ -206,23 +191,6 @@ private:
     std::function<bool()> multicastReady_;
     MultiTextField* field_;
     StatusDot* indicator_;
-};
-
-// The OSC version of a TCP link, with an optional view after the picker
-// (a control link's status dot).
-class ConnectionOSCVersionRow : public ChoiceFieldRow {
-    Q_OBJECT
-public:
-    ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
-                            QWidget* trailing = nullptr, QWidget* parent = nullptr);
-};
-
-// Whether bundle time tags are ignored, with what that means under it.
-class ConnectionBundleTimingRow : public ToggleFieldRow {
-    Q_OBJECT
-public:
-    ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection, QWidget* parent = nullptr);
-    QLabel* explanation() const { return captionLabel(); }
 };
 
 // One cue state a connection can follow.

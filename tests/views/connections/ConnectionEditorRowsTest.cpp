@@ -8,6 +8,8 @@
 #include "families/disguise/model/DisguiseConnection.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
@@ -25,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace kestrin {
 namespace {
@@ -62,29 +66,25 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    Binding<std::int64_t> port() {
-        return bindConnection<std::int64_t>(*connection, [](DisguiseConnection& c) { return c.port(); },
-                                            [](DisguiseConnection& c, std::int64_t p) { c.setPort(p); });
+    // The port, OSC version and bundle timing rows as the family describes them.
+    ConnectionForm& form() {
+        if (!form_) form_.emplace(*connection, DisguiseConnection::fields().formFields());
+        return *form_;
     }
 
     std::shared_ptr<DisguiseConnection> connection;
     std::unique_ptr<QWidget> window;
     QVBoxLayout* layout = nullptr;
     std::unique_ptr<QSignalSpy> edits;
+    std::optional<ConnectionForm> form_;
 };
 
 TEST_F(ConnectionEditorRowsTest, RowsShowTheConnectionWithoutWritingIt) {
     auto* enabled = place(new ConnectionEnabledSection(*connection));
     auto* host = place(new ConnectionHostRow(*connection, QStringLiteral("prompt")));
-    auto* portRow = place(new ConnectionPortRow(ConnectionPortRow::Variant::port, port(), *connection));
-    auto* framing = place(new ConnectionOSCVersionRow(
-        bindConnection<OSCStreamFraming>(*connection, [](DisguiseConnection& c) { return c.streamFraming(); },
-                                         [](DisguiseConnection& c, OSCStreamFraming f) { c.setStreamFraming(f); }),
-        *connection));
-    auto* timing = place(new ConnectionBundleTimingRow(
-        bindConnection<bool>(*connection, [](DisguiseConnection& c) { return c.ignoreBundleTimeTags(); },
-                             [](DisguiseConnection& c, bool on) { c.setIgnoreBundleTimeTags(on); }),
-        *connection));
+    auto* portRow = place(form().number("port"));
+    auto* framing = place(form().choice("streamFraming"));
+    auto* timing = place(form().toggle("ignoreBundleTimeTags"));
     show();
 
     EXPECT_TRUE(enabled->enabledRow()->toggle()->isChecked());
@@ -92,7 +92,7 @@ TEST_F(ConnectionEditorRowsTest, RowsShowTheConnectionWithoutWritingIt) {
     EXPECT_EQ(portRow->field()->lineEdit()->text(), "7401");
     EXPECT_EQ(framing->picker()->currentText(), "1.0 (PLH)");
     EXPECT_FALSE(timing->toggle()->isChecked());
-    EXPECT_EQ(timing->explanation()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
+    EXPECT_EQ(timing->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
     // Leaving a field the operator did not edit writes nothing either.
     portRow->field()->lineEdit()->setFocus();
     host->field()->lineEdit()->setFocus();
@@ -112,24 +112,18 @@ TEST_F(ConnectionEditorRowsTest, RowsShowTheConnectionWithoutWritingIt) {
     EXPECT_EQ(portRow->field()->lineEdit()->text(), "9000");
     EXPECT_EQ(framing->picker()->currentText(), "1.1 (SLIP)");
     EXPECT_TRUE(timing->toggle()->isChecked());
-    EXPECT_EQ(timing->explanation()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+    EXPECT_EQ(timing->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
     EXPECT_EQ(edits->count(), outside);
 }
 
 TEST_F(ConnectionEditorRowsTest, OperatorEditsReachTheConnection) {
     auto* enabled = place(new ConnectionEnabledSection(*connection));
     auto* host = place(new ConnectionHostRow(*connection, QString()));
-    auto* portRow = place(new ConnectionPortRow(ConnectionPortRow::Variant::send, port(), *connection));
-    auto* framing = place(new ConnectionOSCVersionRow(
-        bindConnection<OSCStreamFraming>(*connection, [](DisguiseConnection& c) { return c.streamFraming(); },
-                                         [](DisguiseConnection& c, OSCStreamFraming f) { c.setStreamFraming(f); }),
-        *connection));
-    auto* timing = place(new ConnectionBundleTimingRow(
-        bindConnection<bool>(*connection, [](DisguiseConnection& c) { return c.ignoreBundleTimeTags(); },
-                             [](DisguiseConnection& c, bool on) { c.setIgnoreBundleTimeTags(on); }),
-        *connection));
+    auto* portRow = place(form().number("port"));
+    auto* framing = place(form().choice("streamFraming"));
+    auto* timing = place(form().toggle("ignoreBundleTimeTags"));
     show();
-    EXPECT_EQ(portRow->label()->text(), localized("CONNECTION_COMMON_PORT_TX_LABEL"));
+    EXPECT_EQ(portRow->label()->text(), localized("CONNECTION_COMMON_PORT_LABEL"));
 
     QTest::mouseClick(enabled->enabledRow()->toggle(), Qt::LeftButton);
     EXPECT_FALSE(connection->enabled());
@@ -143,7 +137,7 @@ TEST_F(ConnectionEditorRowsTest, OperatorEditsReachTheConnection) {
     // The explanation follows the switch before any delivery.
     QTest::mouseClick(timing->toggle(), Qt::LeftButton);
     EXPECT_TRUE(connection->ignoreBundleTimeTags());
-    EXPECT_EQ(timing->explanation()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+    EXPECT_EQ(timing->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
 
     // The name row renames the status record at every keystroke.
     retype(enabled->info().name->field()->lineEdit(), QStringLiteral("Media"));
@@ -151,7 +145,7 @@ TEST_F(ConnectionEditorRowsTest, OperatorEditsReachTheConnection) {
 }
 
 TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysWhy) {
-    auto* portRow = place(new ConnectionPortRow(ConnectionPortRow::Variant::receive, port(), *connection));
+    auto* portRow = place(form().number("port"));
     show();
     struct Case {
         const char* typed;
@@ -170,7 +164,7 @@ TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysWhy) {
         } else {
             EXPECT_EQ(connection->port(), before) << c.typed;
             EXPECT_FALSE(error->isHidden()) << c.typed;
-            EXPECT_EQ(error->text(), portNumberFormatter().refusal().resolved()) << c.typed;
+            EXPECT_EQ(error->text(), Texts::formsNumberRangeError(1, 65535).resolved()) << c.typed;
             // The refused text stays for the operator to mend.
             EXPECT_EQ(portRow->field()->lineEdit()->text(), QString::fromLatin1(c.typed));
         }

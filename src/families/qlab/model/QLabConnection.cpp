@@ -56,8 +56,13 @@ const ConnectionFields<QLabConnection>& QLabConnection::fields() {
     // No interface: the workspace is reached wherever the system routes it.
     static const ConnectionFields<C> description{
         {
-            requiredField<C, std::int64_t>("port", &C::port_, codecs::integer()),
-            requiredField("serverDiscovery", &C::serverDiscovery_, codecs::boolean()),
+            requiredField<C, std::int64_t>("port", &C::port_, codecs::integer())
+                .shownAs<std::int64_t>(
+                    fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                    &C::setPort),
+            requiredField("serverDiscovery", &C::serverDiscovery_, codecs::boolean())
+                .shownAs<bool>(fieldforms::toggle("CONNECTION_QLAB_SERVER_DISCOVERY_LABEL"), &C::serverDiscovery,
+                               &C::setServerDiscovery),
             requiredField("workspaceId", &C::workspaceId_, workspaceIdCodec()),
             requiredField("needsPasscode", &C::needsPasscode_, codecs::boolean()),
             requiredField("passcode", &C::passcode_, codecs::text()),

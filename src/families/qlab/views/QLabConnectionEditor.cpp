@@ -29,20 +29,13 @@ QLabConnectionEditor::QLabConnectionEditor(QLabConnection& connection, PortableS
     // ---- Server ----
     auto* server = new FormSection(QString(), this);
     server->setObjectName(QStringLiteral("serverSection"));
-    discovery_ = new ConnectionToggleRow(localized("CONNECTION_QLAB_SERVER_DISCOVERY_LABEL"),
-                                         bindConnection<bool>(
-                                             connection, [](QLabConnection& c) { return c.serverDiscovery(); },
-                                             [](QLabConnection& c, bool on) { c.setServerDiscovery(on); }),
-                                         connection);
+    ConnectionForm form(connection, QLabConnection::fields().formFields());
+    discovery_ = form.toggle("serverDiscovery");
     discovery_->setObjectName(QStringLiteral("serverDiscoveryRow"));
     server->addRow(discovery_);
     host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_SERVER_PLACEHOLDER"));
     server->addRow(host_);
-    port_ = new ConnectionPortRow(ConnectionPortRow::Variant::port,
-                                  bindConnection<std::int64_t>(
-                                      connection, [](QLabConnection& c) { return c.port(); },
-                                      [](QLabConnection& c, std::int64_t port) { c.setPort(port); }),
-                                  connection);
+    port_ = form.number("port", QStringLiteral("portField"));
     server->addRow(port_);
     addSection(server);
 

@@ -15,13 +15,13 @@ namespace kestrin {
 
 class ConnectionEnabledSection;
 class ConnectionHostRow;
-class ConnectionPortRow;
-class ConnectionToggleRow;
+class NumberFieldRow;
 class PortableSettings;
 class QLabConnection;
 class QLabConnectionWorkspaceSelector;
 class QLabService;
 class SwitchButton;
+class ToggleFieldRow;
 
 // The settings of one QLab connection: enabled, status and name; whether the
 // server is found on the network or at a typed host and port; the workspace
@@ -43,9 +43,9 @@ public:
 
     void refresh();
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
-    ConnectionToggleRow* serverDiscoveryRow() const { return discovery_; }
+    ToggleFieldRow* serverDiscoveryRow() const { return discovery_; }
     ConnectionHostRow* hostRow() const { return host_; }
-    ConnectionPortRow* portRow() const { return port_; }
+    NumberFieldRow* portRow() const { return port_; }
     QLabConnectionWorkspaceSelector* workspaceSelector() const { return selector_; }
     QLabel* sharedWorkspaceWarning() const { return warning_; }
     QLineEdit* passcodeField() const { return passcode_; }
@@ -58,9 +58,9 @@ private:
     QPointer<QLabConnection> connection_;
     QPointer<PortableSettings> document_;
     ConnectionEnabledSection* enabled_;
-    ConnectionToggleRow* discovery_;
+    ToggleFieldRow* discovery_;
     ConnectionHostRow* host_;
-    ConnectionPortRow* port_;
+    NumberFieldRow* port_;
     QLabConnectionWorkspaceSelector* selector_;
     QLabel* warning_;
     QLineEdit* passcode_;
