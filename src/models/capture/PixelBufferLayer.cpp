@@ -1420,16 +1420,17 @@ private:
             layout == Layout::pairedSamples ? walk.secondValues + layerRow * walk.rowBytes : nullptr;
         const std::int64_t from = walk.placed.from;
         const std::int64_t to = walk.placed.to;
-        const std::int64_t shift = walk.placed.shift;
+        // The frame bytes under the layer row's byte 0.
+        std::uint8_t* const under = frameRow + walk.placed.shift;
+        std::uint8_t* const secondUnder = layout == Layout::pairedSamples ? secondRow + walk.placed.shift : nullptr;
         for (; span != last; ++span) {
             const Span s = *span;
             const std::int64_t begin = std::max<std::int64_t>(s.begin, from);
             const std::int64_t end = std::min<std::int64_t>(s.end, to);
             if (begin >= end) continue;
             const auto n = end - begin;
-            // The frame bytes under the span's layer bytes.
-            std::uint8_t* const dst = frameRow + (shift + begin);
-            std::uint8_t* const secondDst = layout == Layout::pairedSamples ? secondRow + (shift + begin) : nullptr;
+            std::uint8_t* const dst = under + begin;
+            std::uint8_t* const secondDst = layout == Layout::pairedSamples ? secondUnder + begin : nullptr;
             switch (s.kind) {
             case SpanKind::covered:
                 std::memcpy(dst, values + begin, static_cast<std::size_t>(n));
