@@ -1323,101 +1323,144 @@ public:
 #endif
 
 private:
+    // How a frame plane's bytes are blended: BGRA pixels, one plane of
+    // samples, or I420's U plane with its V plane under the same spans.
+    enum class Layout { bgra, samples, pairedSamples };
+
+    // What walking one layer plane's rows needs, copied out of the layer: the
+    // frame bytes the loops write may alias anything reached through the
+    // layer, so the compiler would load it all again after every span.
+    struct PlaneRows {
+        const Span* spans;
+        const std::uint32_t* rowSpans;
+        const std::uint8_t* values;
+        const std::uint8_t* secondValues; // I420's V values
+        const std::uint8_t* rest;
+        std::int64_t rowBytes;
+        Placement placed;
+    };
+
+    static PlaneRows planeRows(const PixelBufferLayer& layer, int index, const Placement& placed) {
+        const auto& plane = layer.planes_[static_cast<std::size_t>(index)];
+        const bool paired = layer.format_ == PixelFormat::i420 && index == 1;
+        return {plane.spans.data(),
+                plane.rowSpans.data(),
+                plane.values.data(),
+                paired ? layer.planes_[2].values.data() : nullptr,
+                plane.spanRest.data(),
+                plane.rowBytes,
+                placed};
+    }
+
     template <const BlendKernels& k>
     [[gnu::always_inline]] static void rows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
         if (layers.empty()) return;
         const bool i420 = frame.format() == PixelFormat::i420;
+        const bool bgra = frame.format() == PixelFormat::bgra;
         // I420's V plane goes with its U plane, whose alpha and spans it shares.
         const int groups = std::min(frame.planeCount(), 2);
         std::vector<Placement> places(layers.size());
         for (int index = 0; index < groups; ++index) {
-            const auto& target = frame.plane(index);
-            const PixelBuffer::Plane* second = i420 && index == 1 ? &frame.plane(2) : nullptr;
-            std::int64_t firstRow = target.rows;
-            std::int64_t endRow = 0;
+            for (std::size_t l = 0; l < layers.size(); ++l) places[l] = layers[l]->placement(frame, index);
+            if (bgra)
+                bands<k, Layout::bgra>(layers, places, frame, index);
+            else if (i420 && index == 1)
+                bands<k, Layout::pairedSamples>(layers, places, frame, index);
+            else
+                bands<k, Layout::samples>(layers, places, frame, index);
+        }
+    }
+
+    // A band of rows at a time, every layer over it in order: the band stays
+    // in the cache from the first layer to the last, and each layer is still
+    // read in long runs, which the processor fetches ahead.
+    template <const BlendKernels& k, Layout layout>
+    [[gnu::always_inline]] static void bands(std::span<const PixelBufferLayer* const> layers,
+                                             std::span<const Placement> places, PixelBuffer& frame, int index) {
+        const auto& target = frame.plane(index);
+        const PixelBuffer::Plane* second = layout == Layout::pairedSamples ? &frame.plane(2) : nullptr;
+        std::int64_t firstRow = target.rows;
+        std::int64_t endRow = 0;
+        for (const Placement& p : places) {
+            if (p.rows <= 0) continue;
+            firstRow = std::min(firstRow, p.frameRow);
+            endRow = std::max(endRow, p.frameRow + p.rows);
+        }
+        constexpr std::int64_t bandBytes = 128 * 1024;
+        const std::int64_t band = std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
+        for (std::int64_t from = firstRow; from < endRow; from += band) {
+            const std::int64_t to = std::min(from + band, endRow);
             for (std::size_t l = 0; l < layers.size(); ++l) {
-                places[l] = layers[l]->placement(frame, index);
-                if (places[l].rows <= 0) continue;
-                firstRow = std::min(firstRow, places[l].frameRow);
-                endRow = std::max(endRow, places[l].frameRow + places[l].rows);
-            }
-            // A band of rows at a time, every layer over it in order: the band
-            // stays in the cache from the first layer to the last, and each layer
-            // is still read in long runs, which the processor fetches ahead.
-            constexpr std::int64_t bandBytes = 128 * 1024;
-            const std::int64_t band = std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
-            for (std::int64_t from = firstRow; from < endRow; from += band) {
-                const std::int64_t to = std::min(from + band, endRow);
-                for (std::size_t l = 0; l < layers.size(); ++l) {
-                    const Placement& p = places[l];
-                    const std::int64_t first = std::max(from, p.frameRow);
-                    const std::int64_t end = std::min(to, p.frameRow + p.rows);
-                    for (std::int64_t r = first; r < end; ++r) {
-                        row<k>(*layers[l], index, p.layerRow + (r - p.frameRow), target.data + r * target.stride,
-                               second ? second->data + r * second->stride : nullptr, p);
-                    }
+                const Placement& p = places[l];
+                const std::int64_t first = std::max(from, p.frameRow);
+                const std::int64_t end = std::min(to, p.frameRow + p.rows);
+                if (first >= end) continue;
+                const PlaneRows walk = planeRows(*layers[l], index, p);
+                for (std::int64_t r = first; r < end; ++r) {
+                    row<k, layout>(walk, walk.placed.layerRow + (r - walk.placed.frameRow),
+                                   target.data + r * target.stride, second ? second->data + r * second->stride : nullptr);
                 }
             }
         }
     }
 
     // The spans of one layer row over the frame row under it, as placed;
-    // secondRow is I420's V row, blended after the U row under its spans.
-    // Nothing is asked for ahead: with the loops inlined, the processor's own
-    // fetching ahead did better than asking, with one layer or several.
-    template <const BlendKernels& k>
-    [[gnu::always_inline]] static void row(const PixelBufferLayer& layer, int index, std::int64_t layerRow,
-                                           std::uint8_t* frameRow, std::uint8_t* secondRow, const Placement& placed) {
-        const auto& plane = layer.planes_[static_cast<std::size_t>(index)];
-        const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
-        const std::uint8_t* secondValues =
-            secondRow ? layer.planes_[2].values.data() + layerRow * plane.rowBytes : nullptr;
-        const bool bgra = layer.format_ == PixelFormat::bgra;
-        const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
-        const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-        spans<k>(plane, first, last, values, frameRow, placed, bgra, false);
-        // V apart from U rather than both in one loop: three streams at a time
-        // rather than five, and the alpha read again from the nearest cache.
-        if (secondRow) spans<k>(plane, first, last, secondValues, secondRow, placed, false, true);
-    }
-
-    // Spans first ... last - 1 of a plane over one frame row, the layer's
-    // values those of the row (V's with partner, which takes the spans'
-    // partner bytes).
-    template <const BlendKernels& k>
-    [[gnu::always_inline]] static void spans(const Plane& plane, std::uint32_t first, std::uint32_t last,
-                                             const std::uint8_t* values, std::uint8_t* frameRow,
-                                             const Placement& placed, bool bgra, bool partner) {
-        for (auto s = first; s < last; ++s) {
-            const Span& span = plane.spans[s];
-            const std::int64_t begin = std::max<std::int64_t>(span.begin, placed.from);
-            const std::int64_t end = std::min<std::int64_t>(span.end, placed.to);
+    // I420's V row (secondRow) is blended span by span right after its U
+    // row: one walk of the spans for both, each loop still reading three
+    // streams, the alpha read again from the nearest cache. Nothing is asked
+    // for ahead: with the loops inlined, the processor's own fetching ahead
+    // did better than asking, with one layer or several.
+    template <const BlendKernels& k, Layout layout>
+    [[gnu::always_inline]] static void row(const PlaneRows& walk, std::int64_t layerRow, std::uint8_t* frameRow,
+                                           std::uint8_t* secondRow) {
+        const Span* span = walk.spans + walk.rowSpans[layerRow];
+        const Span* const last = walk.spans + walk.rowSpans[layerRow + 1];
+        const std::uint8_t* const values = walk.values + layerRow * walk.rowBytes;
+        const std::uint8_t* const secondValues =
+            layout == Layout::pairedSamples ? walk.secondValues + layerRow * walk.rowBytes : nullptr;
+        const std::int64_t from = walk.placed.from;
+        const std::int64_t to = walk.placed.to;
+        // The frame bytes under the layer row's byte 0.
+        std::uint8_t* const under = frameRow + walk.placed.shift;
+        std::uint8_t* const secondUnder = layout == Layout::pairedSamples ? secondRow + walk.placed.shift : nullptr;
+        for (; span != last; ++span) {
+            const Span s = *span;
+            const std::int64_t begin = std::max<std::int64_t>(s.begin, from);
+            const std::int64_t end = std::min<std::int64_t>(s.end, to);
             if (begin >= end) continue;
             const auto n = end - begin;
-            // The frame bytes under the span's layer bytes.
-            std::uint8_t* dst = frameRow + (placed.shift + begin);
-            switch (span.kind) {
+            std::uint8_t* const dst = under + begin;
+            std::uint8_t* const secondDst = layout == Layout::pairedSamples ? secondUnder + begin : nullptr;
+            switch (s.kind) {
             case SpanKind::covered:
                 std::memcpy(dst, values + begin, static_cast<std::size_t>(n));
+                if constexpr (layout == Layout::pairedSamples)
+                    std::memcpy(secondDst, secondValues + begin, static_cast<std::size_t>(n));
                 break;
             case SpanKind::even:
-                k.even(dst, values + begin, span.alpha, n);
+                k.even(dst, values + begin, s.alpha, n);
+                if constexpr (layout == Layout::pairedSamples) k.even(secondDst, secondValues + begin, s.alpha, n);
                 break;
             case SpanKind::solid: {
                 // The repeated bytes from where the frame cuts the span.
-                const int phase = static_cast<int>((begin - span.begin) % 4) * 8;
-                const std::uint32_t repeat = std::rotr(partner ? span.partnerRepeat : span.repeat, phase);
-                if (bgra)
-                    k.solid(dst, repeat, n);
-                else
-                    k.evenSolid(dst, repeat, span.alpha, n);
+                const int phase = static_cast<int>((begin - s.begin) % 4) * 8;
+                if constexpr (layout == Layout::bgra) {
+                    k.solid(dst, std::rotr(s.repeat, phase), n);
+                } else {
+                    k.evenSolid(dst, std::rotr(s.repeat, phase), s.alpha, n);
+                    if constexpr (layout == Layout::pairedSamples)
+                        k.evenSolid(secondDst, std::rotr(s.partnerRepeat, phase), s.alpha, n);
+                }
                 break;
             }
             case SpanKind::translucent:
-                if (bgra)
+                if constexpr (layout == Layout::bgra) {
                     k.bgra(dst, values + begin, n);
-                else
-                    k.row(dst, values + begin, plane.spanRest.data() + span.alphaAt + (begin - span.begin), n);
+                } else {
+                    const std::uint8_t* const rest = walk.rest + s.alphaAt + (begin - s.begin);
+                    k.row(dst, values + begin, rest, n);
+                    if constexpr (layout == Layout::pairedSamples) k.row(secondDst, secondValues + begin, rest, n);
+                }
                 break;
             }
         }
