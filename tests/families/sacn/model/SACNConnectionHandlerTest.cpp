@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace kestrin {
@@ -229,6 +230,66 @@ TEST_F(SACNHandlerTest, HostilePacketsAreCountedAndTheLevelsStay) {
     EXPECT_GE(handler->receiver()->refusedPacketCount(), std::uint64_t(total / 10));
     feeds->queue()->sync([] {});
     EXPECT_TRUE(widgetShows(90));
+}
+
+// The feeds, counting the turns that look the widgets up on their queue.
+class SACNTurnCountingFeeds : public test::FakeWidgetFeeds {
+public:
+    std::uint64_t feedsVersion() const override {
+        if (SerialQueue::current() == queue().get()) ++turns;
+        return FakeWidgetFeeds::feedsVersion();
+    }
+    mutable std::atomic<int> turns{0};
+};
+
+// A universe no widget shows costs the widget queue nothing per packet, and
+// a widget bound to it later still gets the next levels, without a refresh.
+TEST(SACNHandlerWidgetTurns, AUniverseWithoutWidgetsPostsNoTurnsUntilOneIsBound) {
+    NetworkModel model;
+    const auto feeds = std::make_shared<SACNTurnCountingFeeds>();
+    auto connection = makeSACNConnection();
+    connection->setUniverse(7);
+    const auto handler = SACNConnectionHandler::make(connection, &model, feeds);
+    ASSERT_TRUE(handler->receiver());
+    const auto merged = [&](std::uint8_t slot1) {
+        sacn::Levels levels{};
+        levels[0] = slot1;
+        SACNConnectionHandler::queue()->sync(
+            [&] { handler->receiverMergedData(*handler->receiver(), 7, levels); });
+    };
+    // Each a frame apart, as a steady source sends them.
+    const auto sendFrames = [&](std::uint8_t first, int count) {
+        for (int i = 0; i < count; ++i) {
+            merged(std::uint8_t(first + i));
+            test::spinFor(25ms);
+        }
+        test::spinFor(25ms);
+        feeds->queue()->sync([] {});
+    };
+    sendFrames(1, 10);
+    // The first turn finds that nobody is bound.
+    EXPECT_LE(feeds->turns.load(), 1);
+
+    const auto widget = std::make_shared<FakeLevelWidget>();
+    feeds->add(connection->id(), widget);
+    merged(50);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto last = widget->last();
+        return last && (*last)[0] == 50;
+    }, 2000ms));
+    const int whileBound = feeds->turns.load();
+    sendFrames(51, 5);
+    EXPECT_GT(feeds->turns.load(), whileBound) << "a bound widget gets its turns";
+    EXPECT_EQ((*widget->last())[0], 55);
+
+    // Gone again: quiet again after the turn that finds it gone.
+    feeds->remove(connection->id(), widget);
+    sendFrames(60, 2);
+    const int afterRemoval = feeds->turns.load();
+    sendFrames(70, 10);
+    EXPECT_EQ(feeds->turns.load(), afterRemoval);
+    EXPECT_EQ((*widget->last())[0], 55);
+    model.setHandlers(ConnectionKind::sACN, {});
 }
 
 } // namespace
