@@ -247,6 +247,7 @@ public:
 TEST(SACNHandlerWidgetTurns, AUniverseWithoutWidgetsPostsNoTurnsUntilOneIsBound) {
     NetworkModel model;
     const auto feeds = std::make_shared<SACNTurnCountingFeeds>();
+    const auto widget = std::make_shared<FakeLevelWidget>();
     auto connection = makeSACNConnection();
     connection->setUniverse(7);
     const auto handler = SACNConnectionHandler::make(connection, &model, feeds);
@@ -263,28 +264,36 @@ TEST(SACNHandlerWidgetTurns, AUniverseWithoutWidgetsPostsNoTurnsUntilOneIsBound)
             merged(std::uint8_t(first + i));
             test::spinFor(25ms);
         }
-        test::spinFor(25ms);
         feeds->queue()->sync([] {});
     };
-    sendFrames(1, 10);
-    // The first turn finds that nobody is bound.
-    EXPECT_LE(feeds->turns.load(), 1);
+    // One turn, and its walk over, before the next levels come.
+    const auto oneTurn = [&](std::uint8_t slot1) {
+        const int before = feeds->turns.load();
+        merged(slot1);
+        ASSERT_TRUE(spinUntil([&] { return feeds->turns.load() > before; }, 5000ms));
+        feeds->queue()->sync([] {});
+    };
+    const auto shows = [&](std::uint8_t slot1) {
+        return spinUntil([&] {
+            const auto last = widget->last();
+            return last && (*last)[0] == slot1;
+        }, 5000ms);
+    };
 
-    const auto widget = std::make_shared<FakeLevelWidget>();
+    // The first levels find that nobody is bound; the next ones wake nobody.
+    oneTurn(1);
+    sendFrames(2, 10);
+    EXPECT_EQ(feeds->turns.load(), 1);
+
     feeds->add(connection->id(), widget);
     merged(50);
-    ASSERT_TRUE(spinUntil([&] {
-        const auto last = widget->last();
-        return last && (*last)[0] == 50;
-    }, 2000ms));
-    const int whileBound = feeds->turns.load();
+    EXPECT_TRUE(shows(50));
     sendFrames(51, 5);
-    EXPECT_GT(feeds->turns.load(), whileBound) << "a bound widget gets its turns";
-    EXPECT_EQ((*widget->last())[0], 55);
+    EXPECT_TRUE(shows(55)) << "a bound widget follows the levels";
 
     // Gone again: quiet again after the turn that finds it gone.
     feeds->remove(connection->id(), widget);
-    sendFrames(60, 2);
+    oneTurn(60);
     const int afterRemoval = feeds->turns.load();
     sendFrames(70, 10);
     EXPECT_EQ(feeds->turns.load(), afterRemoval);
