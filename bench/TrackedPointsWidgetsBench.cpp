@@ -289,8 +289,10 @@ int main(int argc, char** argv) {
     const auto phase = std::chrono::seconds(seconds);
     for (int round = 1; round <= rounds; ++round) {
         const double quietBefore = bench::processCPUSeconds();
+        const auto quietThreads = bench::threadCPUSeconds();
         bench::spinFor(phase);
         const double quiet = bench::processCPUSeconds() - quietBefore;
+        const auto quietCores = bench::threadCores(quietThreads, bench::threadCPUSeconds(), double(seconds));
 
         const double before = bench::processCPUSeconds();
         const auto threadsBefore = bench::threadCPUSeconds();
@@ -321,7 +323,10 @@ int main(int argc, char** argv) {
                    round, psnSent, sacnSent, 100 * receiver.cpuSeconds() / elapsed, receiver.trackersRead(),
                    receiver.levelsRead(), 100 * intake / elapsed, 100 * (traffic - peers - receiver.cpuSeconds()) / elapsed,
                    100 * quiet / double(seconds), receiver.cpuSeconds() > 0 ? intake / receiver.cpuSeconds() : 0);
-        fmt::print("round {}: threads: {}\n", round, bench::threadCores(threadsBefore, threadsAfter, elapsed));
+        // What grows from the quiet phase is the intake's, wherever it runs.
+        fmt::print("round {}: threads: {} (quiet: {}); pictures {:.1f} ms apart\n", round,
+                   bench::threadCores(threadsBefore, threadsAfter, elapsed), quietCores,
+                   std::chrono::duration<double, std::milli>(feeds->framePeriod()).count());
         fmt::print("round {}: widgets show {} (bare: tracker 1 at x {:.2f} m)\n", round, shown(),
                    receiver.lastX(1) / 1000.0);
     }

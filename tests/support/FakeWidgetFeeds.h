@@ -5,6 +5,7 @@
 
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,7 +42,7 @@ public:
 private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.WidgetFeeds");
     std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
-    std::uint64_t version_ = 1;
+    std::atomic<std::uint64_t> version_{1};
 };
 
 } // namespace kestrin::test

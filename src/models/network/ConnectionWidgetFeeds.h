@@ -35,10 +35,10 @@ public:
     // On that queue only: the installed handlers bound to the connection with
     // this id, in no particular order.
     virtual std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const = 0;
-    // On that queue: a number that moves whenever an answer of feeds() may
-    // have changed (a handler installed, removed or reconfigured, another
-    // set of handlers), and is never taken again once left. The default
-    // moves at every call, so nothing is kept from one turn to the next.
+    // A number that moves whenever an answer of feeds() may have changed (a
+    // handler installed, removed or reconfigured, another set of handlers),
+    // and is never taken again once left. Any thread. The default moves at
+    // every call, so nothing is kept from one turn to the next.
     virtual std::uint64_t feedsVersion() const { return ++unversionedCalls_; }
     // The smoothed gap between the pictures the widgets are drawn into; zero
     // while pictures do not come in steadily. Any thread.
@@ -52,10 +52,19 @@ private:
 // and looked up again only when the feeds' version moves: a turn walks the
 // kept list instead of copying the bound handlers and casting each. Held
 // weakly, so that a handler the composition dropped is not kept alive here
-// (nor ends on another thread). Used on the widget handler queue only.
+// (nor ends on another thread). Used on the widget handler queue, but for
+// feedsNobody.
 template <class Feed>
 class FeedList {
 public:
+    // Any thread: the last walk found no handler bound and the feeds have
+    // not changed since, so a turn now would feed nobody. A handler bound
+    // later moves the version, and the next value posts a turn again.
+    bool feedsNobody(const ConnectionWidgetFeeds& feeds) const {
+        const auto emptyAt = emptyAt_.load(std::memory_order_acquire);
+        return emptyAt != notEmpty && emptyAt == feeds.feedsVersion();
+    }
+
     // call(std::shared_ptr<Feed>) for each, over a snapshot: a call that
     // installs or removes handlers does not disturb the walk.
     template <class Call>
@@ -70,14 +79,18 @@ public:
             connectionId_ = connectionId;
         }
         const auto snapshot = kept_;
+        emptyAt_.store(snapshot->empty() ? version_ : notEmpty, std::memory_order_release);
         for (const auto& weak : *snapshot)
             if (auto feed = weak.lock()) call(feed);
     }
 
 private:
+    static constexpr std::uint64_t notEmpty = std::numeric_limits<std::uint64_t>::max();
     std::shared_ptr<const std::vector<std::weak_ptr<Feed>>> kept_;
     std::uint64_t version_ = 0;
     QUuid connectionId_;
+    // The version at which the kept list was empty, else notEmpty.
+    std::atomic<std::uint64_t> emptyAt_{notEmpty};
 };
 
 // On the widget handler queue: call(std::shared_ptr<Feed>) for each handler

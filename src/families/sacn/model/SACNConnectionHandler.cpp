@@ -166,7 +166,9 @@ void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t univ
 
 void SACNConnectionHandler::deliver() const {
     const auto feeds = feeds_;
-    if (!feeds || !networkModel() || widgetTurnPosted_.exchange(true)) return;
+    if (!feeds || !networkModel() || widgetTurnPosted_.load(std::memory_order_relaxed)) return;
+    // Most universes a show sends have no widget: their levels wake nobody.
+    if (boundWidgets_.feedsNobody(*feeds) || widgetTurnPosted_.exchange(true)) return;
     const auto wait = widgetPacing_.delay(feeds->framePeriod());
     WidgetTurnPacing::post(*feeds->queue(), wait, [feeds, connectionId = connectionId(), weak = weakSelf_] {
         const auto self = weak.lock();

@@ -66,7 +66,8 @@ private:
     void reportStatus(bool listening, const std::optional<QString>& error, bool post);
     void closedOnMain(const std::shared_ptr<SACNReceiver>& receiver, const std::optional<QString>& error);
     // Hands the levels to the widgets, at their latest when the turn runs: at
-    // most one turn on its way, and one a frame.
+    // most one turn on its way, and one a frame; none while the last turn
+    // found no widget and the widgets have not changed since.
     void deliver() const;
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
@@ -81,7 +82,7 @@ private:
     sacn::SACNLevelsSnapshot published_;
     mutable std::atomic<bool> widgetTurnPosted_{false};
     mutable WidgetTurnPacing widgetPacing_;
-    // On the widget handler queue.
+    // On the widget handler queue, but for feedsNobody.
     mutable FeedList<WidgetSACNHandler> boundWidgets_;
 };
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,8 +102,9 @@ public:
     // ---- Connection widget feeds ----
     // Widget handler queue: the installed handlers bound to the connection.
     std::vector<std::shared_ptr<WidgetHandler>> handlers(const QUuid& connectionId) const;
-    // Widget handler queue: moves with every change of the set or of a
-    // handler's settings; no two sets of any model share one.
+    // Moves with every change of the set or of a handler's settings (made
+    // on the widget handler queue); no two sets of any model share one. Any
+    // thread.
     std::uint64_t feedsVersion() const;
     // ---- End of connection widget feeds ----
 
@@ -120,7 +122,7 @@ private:
         Live();
         std::map<QUuid, std::shared_ptr<WidgetHandler>> handlers;
         std::vector<std::shared_ptr<WidgetHandler>> dateTimeHandlers;
-        std::uint64_t version;
+        std::atomic<std::uint64_t> version;
     };
 
     void observe(const QUuid& connectionId);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace kestrin {
@@ -229,6 +230,75 @@ TEST_F(SACNHandlerTest, HostilePacketsAreCountedAndTheLevelsStay) {
     EXPECT_GE(handler->receiver()->refusedPacketCount(), std::uint64_t(total / 10));
     feeds->queue()->sync([] {});
     EXPECT_TRUE(widgetShows(90));
+}
+
+// The feeds, counting the turns that look the widgets up on their queue.
+class SACNTurnCountingFeeds : public test::FakeWidgetFeeds {
+public:
+    std::uint64_t feedsVersion() const override {
+        if (SerialQueue::current() == queue().get()) ++turns;
+        return FakeWidgetFeeds::feedsVersion();
+    }
+    mutable std::atomic<int> turns{0};
+};
+
+// A universe no widget shows costs the widget queue nothing per packet, and
+// a widget bound to it later still gets the next levels, without a refresh.
+TEST(SACNHandlerWidgetTurns, AUniverseWithoutWidgetsPostsNoTurnsUntilOneIsBound) {
+    NetworkModel model;
+    const auto feeds = std::make_shared<SACNTurnCountingFeeds>();
+    const auto widget = std::make_shared<FakeLevelWidget>();
+    auto connection = makeSACNConnection();
+    connection->setUniverse(7);
+    const auto handler = SACNConnectionHandler::make(connection, &model, feeds);
+    ASSERT_TRUE(handler->receiver());
+    const auto merged = [&](std::uint8_t slot1) {
+        sacn::Levels levels{};
+        levels[0] = slot1;
+        SACNConnectionHandler::queue()->sync(
+            [&] { handler->receiverMergedData(*handler->receiver(), 7, levels); });
+    };
+    // Each a frame apart, as a steady source sends them.
+    const auto sendFrames = [&](std::uint8_t first, int count) {
+        for (int i = 0; i < count; ++i) {
+            merged(std::uint8_t(first + i));
+            test::spinFor(25ms);
+        }
+        feeds->queue()->sync([] {});
+    };
+    // One turn, and its walk over, before the next levels come.
+    const auto oneTurn = [&](std::uint8_t slot1) {
+        const int before = feeds->turns.load();
+        merged(slot1);
+        ASSERT_TRUE(spinUntil([&] { return feeds->turns.load() > before; }, 5000ms));
+        feeds->queue()->sync([] {});
+    };
+    const auto shows = [&](std::uint8_t slot1) {
+        return spinUntil([&] {
+            const auto last = widget->last();
+            return last && (*last)[0] == slot1;
+        }, 5000ms);
+    };
+
+    // The first levels find that nobody is bound; the next ones wake nobody.
+    oneTurn(1);
+    sendFrames(2, 10);
+    EXPECT_EQ(feeds->turns.load(), 1);
+
+    feeds->add(connection->id(), widget);
+    merged(50);
+    EXPECT_TRUE(shows(50));
+    sendFrames(51, 5);
+    EXPECT_TRUE(shows(55)) << "a bound widget follows the levels";
+
+    // Gone again: quiet again after the turn that finds it gone.
+    feeds->remove(connection->id(), widget);
+    oneTurn(60);
+    const int afterRemoval = feeds->turns.load();
+    sendFrames(70, 10);
+    EXPECT_EQ(feeds->turns.load(), afterRemoval);
+    EXPECT_EQ((*widget->last())[0], 55);
+    model.setHandlers(ConnectionKind::sACN, {});
 }
 
 } // namespace
