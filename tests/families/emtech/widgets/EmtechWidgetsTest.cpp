@@ -17,8 +17,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::emtech_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -309,3 +309,5 @@ TEST(EmtechIOWidgetHandler, ShowsEachWatchedAxisInOrder) {
 }
 
 } // namespace
+
+} // namespace kestrin::emtech_widgets_test

@@ -16,8 +16,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::hudson_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -298,3 +298,5 @@ TEST(HudsonElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhi
 }
 
 } // namespace
+
+} // namespace kestrin::hudson_widgets_test

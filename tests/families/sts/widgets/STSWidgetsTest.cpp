@@ -16,8 +16,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::sts_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -296,3 +296,5 @@ TEST(STSElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhichP
 }
 
 } // namespace
+
+} // namespace kestrin::sts_widgets_test
