@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 namespace kestrin {
+namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -295,4 +296,5 @@ TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
 }
 
 } // namespace
+} // namespace program_test
 } // namespace kestrin

@@ -27,7 +27,7 @@ const WidgetComponentFamily& testComponents() {
 }
 
 namespace {
-WidgetKindEntry testFamilyEntry() {
+WidgetKindEntry layoutTestFamilyEntry() {
     return WidgetKindEntry{
         testKind,
         QSizeF(480, 240),
@@ -46,7 +46,7 @@ WidgetKindEntry testFamilyEntry() {
 // test but the families' own and the kinds' conformance checks, which see
 // the real one. The registry keeps every entry it was given, so a thread a
 // test left running still reads a whole one across a switch.
-class TestFamilyListener final : public ::testing::EmptyTestEventListener {
+class LayoutTestFamilyListener final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& test) override {
         const std::string file = test.file() ? test.file() : "";
         const bool wanted = file.find("tests/families/") == std::string::npos &&
@@ -56,7 +56,7 @@ class TestFamilyListener final : public ::testing::EmptyTestEventListener {
         if (wanted) {
             real_.reset();
             if (const auto* entry = registry.entry(testKind)) real_ = *entry;
-            registry.add(testFamilyEntry());
+            registry.add(layoutTestFamilyEntry());
         } else {
             registry.restore(testKind, real_);
         }
@@ -67,8 +67,8 @@ class TestFamilyListener final : public ::testing::EmptyTestEventListener {
     bool installed_ = false;
 };
 
-const bool listening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TestFamilyListener);
+const bool layoutTestFamilyListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LayoutTestFamilyListener);
     return true;
 }();
 } // namespace

@@ -23,6 +23,7 @@
 #include <limits>
 
 namespace kestrin {
+namespace steppers_and_colours_test {
 namespace {
 
 using test::FormItems;
@@ -358,4 +359,5 @@ TEST(MultiColorPickerTest, WithoutASourceItShowsWhiteAndWritesNowhereAndFadesWhe
 }
 
 } // namespace
+} // namespace steppers_and_colours_test
 } // namespace kestrin

@@ -44,6 +44,7 @@
 #include <cmath>
 
 namespace kestrin {
+namespace recording_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -356,4 +357,5 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
 }
 
 } // namespace
+} // namespace recording_setup_run_test
 } // namespace kestrin

@@ -34,6 +34,7 @@
 #include <future>
 
 namespace kestrin {
+namespace absolute_widget_editors_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -421,4 +422,5 @@ TEST_F(AbsoluteWidgetEditorsTest, TheInspectorReachesEachAbsoluteEditorByItsKind
 }
 
 } // namespace
+} // namespace absolute_widget_editors_test
 } // namespace kestrin

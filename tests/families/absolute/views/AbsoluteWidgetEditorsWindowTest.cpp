@@ -36,6 +36,7 @@
 #include <future>
 
 namespace kestrin {
+namespace absolute_widget_editors_window_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -168,4 +169,5 @@ TEST_F(AbsoluteWidgetEditorsWindowTest, EachAbsoluteKindIsEditedOnTheWidgetsPage
 }
 
 } // namespace
+} // namespace absolute_widget_editors_window_test
 } // namespace kestrin

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <mutex>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::absolute_cue_widget_test {
+using namespace test;
 
 namespace {
 
@@ -215,3 +215,5 @@ TEST(AbsoluteCueWidgetHandler, AUnusableConnectionShowsItsPlaceholderUntilItIsUs
 }
 
 } // namespace
+
+} // namespace kestrin::absolute_cue_widget_test

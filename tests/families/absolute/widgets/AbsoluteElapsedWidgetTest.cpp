@@ -11,8 +11,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::absolute_elapsed_widget_test {
+using namespace test;
 
 namespace {
 
@@ -146,3 +146,5 @@ TEST(AbsoluteElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRan) {
 }
 
 } // namespace
+
+} // namespace kestrin::absolute_elapsed_widget_test

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::absolute_io_widget_test {
+using namespace test;
 
 namespace {
 
@@ -99,3 +99,5 @@ TEST(AbsoluteIOWidgetHandler, OneEntryPerWatchedName) {
 }
 
 } // namespace
+
+} // namespace kestrin::absolute_io_widget_test

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace cue_light_connection_editor_test {
 namespace {
 
 using Method = CueLightConnection::Method;
@@ -96,4 +97,5 @@ TEST_F(CueLightConnectionEditorTest, TheJoinDotFollowsTheTextAndTheReadyUniverse
 }
 
 } // namespace
+} // namespace cue_light_connection_editor_test
 } // namespace kestrin

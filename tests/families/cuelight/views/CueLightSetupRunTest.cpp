@@ -32,6 +32,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace cue_light_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,4 +140,5 @@ TEST_F(CueLightSetupRunTest, AConnectionAndAGridAreSetUpInTheSettings) {
 }
 
 } // namespace
+} // namespace cue_light_setup_run_test
 } // namespace kestrin

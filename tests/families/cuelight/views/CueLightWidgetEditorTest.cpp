@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace cue_light_widget_editor_test {
 namespace {
 
 using W = CueLightWidget;
@@ -160,4 +161,5 @@ TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
 }
 
 } // namespace
+} // namespace cue_light_widget_editor_test
 } // namespace kestrin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace cue_light_grid_test {
 namespace {
 
 using O = CueLightWidget::Orientation;
@@ -192,4 +193,5 @@ TEST(CueLightWidgetHandler, AReconfigurationKeepsThePictureUntilTheNextLevels) {
 }
 
 } // namespace
+} // namespace cue_light_grid_test
 } // namespace kestrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace cue_light_widget_test {
 namespace {
 
 using Item = CueLightWidgetSlot;
@@ -339,4 +340,5 @@ TEST(CueLightWidget, AnOverlayCueLightBecomesAGrid) {
 }
 
 } // namespace
+} // namespace cue_light_widget_test
 } // namespace kestrin

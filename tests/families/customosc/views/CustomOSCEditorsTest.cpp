@@ -18,6 +18,7 @@
 #include <QLabel>
 
 namespace kestrin {
+namespace custom_osc_editors_test {
 namespace {
 
 using Method = OSCTransportMethod;
@@ -101,4 +102,5 @@ TEST_F(CustomOSCWidgetEditorTest, ThePatternFieldEditsEverySelectedWidget) {
 }
 
 } // namespace
+} // namespace custom_osc_editors_test
 } // namespace kestrin

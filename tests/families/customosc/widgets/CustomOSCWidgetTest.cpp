@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace custom_osc_widget_test {
 namespace {
 
 using Condition = WidgetHandlerConnectionCondition;
@@ -152,4 +153,5 @@ TEST(CustomOSCWidgetHandler, ALiteralPatternShowsItsTextOnceDataCanFlow) {
 }
 
 } // namespace
+} // namespace custom_osc_widget_test
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace date_time_widget_editor_test {
 namespace {
 
 using Style = DateTimeWidget::Style;
@@ -36,4 +37,5 @@ TEST_F(DateTimeWidgetEditorTest, TheCustomStyleShowsOnlyWhileEveryWidgetHasIt) {
 }
 
 } // namespace
+} // namespace date_time_widget_editor_test
 } // namespace kestrin

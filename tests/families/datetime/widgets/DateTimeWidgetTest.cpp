@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <ctime>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::date_time_widget_test {
+using namespace test;
 
 namespace {
 
@@ -395,3 +395,5 @@ TEST(DateTimeWidgetMaking, NewCopiedConvertedAndLegacyWidgets) {
 }
 
 } // namespace
+
+} // namespace kestrin::date_time_widget_test

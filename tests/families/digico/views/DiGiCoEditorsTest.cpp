@@ -26,6 +26,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace digico_editors_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -129,4 +130,5 @@ TEST_F(DiGiCoSettingsWindowTest, AConsoleAddedInTheSettingsIsSetUpInItsEditor) {
 }
 
 } // namespace
+} // namespace digico_editors_test
 } // namespace kestrin

@@ -25,6 +25,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace digico_widgets_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -132,4 +133,5 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
 }
 
 } // namespace
+} // namespace digico_widgets_run_test
 } // namespace kestrin

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace disguise_widget_test {
 namespace {
 
 using Fixture = test::TextHandlerFixture<DisguiseWidget, DisguiseWidgetHandler>;
@@ -39,4 +40,5 @@ TEST(DisguiseWidget, ConversionsKeepThePatternAndDropTheConnection) {
 }
 
 } // namespace
+} // namespace disguise_widget_test
 } // namespace kestrin

@@ -2,6 +2,7 @@
 // stored forms, and what their handlers show for the connection's cues,
 // seeds and axes.
 #include "models/layout/LayoutTestSupport.h"
+#include "models/layout/TextHandlerFixture.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
@@ -17,8 +18,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::emtech_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -141,23 +142,10 @@ TEST(EmtechWidgets, ACompositionStoresEachKindUnderItsKeyAndReadsItBack) {
     EXPECT_EQ(read->encode().dump(), stored.dump());
 }
 
-class FakeHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    Condition connectionCondition(const QUuid&) const override {
-        ++lookups;
-        return condition;
-    }
-    Condition condition = Condition::available(ConnectionStatus::listening());
-    mutable std::atomic<int> lookups{0};
-};
-
 // One handler of a widget, with its condition looked up.
 template <class W, class H>
 struct Fixture {
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+    std::shared_ptr<ConditionHost> host = std::make_shared<ConditionHost>();
     std::shared_ptr<W> widget = newWidget<W>();
     std::shared_ptr<H> handler;
 
@@ -309,3 +297,5 @@ TEST(EmtechIOWidgetHandler, ShowsEachWatchedAxisInOrder) {
 }
 
 } // namespace
+
+} // namespace kestrin::emtech_widgets_test

@@ -51,6 +51,7 @@
 #include <cstdlib>
 
 namespace kestrin {
+namespace eos_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -234,4 +235,5 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
 }
 
 } // namespace
+} // namespace eos_setup_run_test
 } // namespace kestrin

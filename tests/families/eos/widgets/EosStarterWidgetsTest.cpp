@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace eos_starter_widgets_test {
 namespace {
 
 TEST(EosStarterWidgets, ANewShowDrawsTheDisabledPlaceholderOncePerWidget) {
@@ -46,4 +47,5 @@ TEST(EosStarterWidgets, ANewShowDrawsTheDisabledPlaceholderOncePerWidget) {
 }
 
 } // namespace
+} // namespace eos_starter_widgets_test
 } // namespace kestrin

@@ -15,8 +15,8 @@
 #include <atomic>
 #include <mutex>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::eos_widget_handler_test {
+using namespace test;
 
 namespace {
 
@@ -411,3 +411,5 @@ TEST(EosElapsedWidgetHandler, ConditionsReplaceTheTime) {
 }
 
 } // namespace
+
+} // namespace kestrin::eos_widget_handler_test

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::eos_widget_stored_form_test {
+using namespace test;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -384,3 +384,5 @@ TEST(EosWidgetMaking, NewDocumentsStartWithBothEosWidgetsBoundToTheFirstEosConne
 }
 
 } // namespace
+
+} // namespace kestrin::eos_widget_stored_form_test

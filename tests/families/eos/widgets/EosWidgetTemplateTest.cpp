@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::eos_widget_template_test {
+using namespace test;
 
 namespace {
 
@@ -172,3 +172,5 @@ TEST(EosWidgetChanges, EditsReachTheDocumentOnceAfterTheDebounce) {
 }
 
 } // namespace
+
+} // namespace kestrin::eos_widget_template_test

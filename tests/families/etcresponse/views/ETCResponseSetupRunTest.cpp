@@ -30,6 +30,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace etc_response_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,4 +119,5 @@ TEST_F(ETCResponseSetupRunTest, AGatewayAddedInTheSettingsIsReadAndIsThereAfterA
 }
 
 } // namespace
+} // namespace etc_response_setup_run_test
 } // namespace kestrin

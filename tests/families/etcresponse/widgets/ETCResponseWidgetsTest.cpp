@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::etc_response_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -340,3 +340,5 @@ TEST(ETCResponseShowControlWidgetHandler, TitlesAloneRenderOnceAndThePlaceholder
 }
 
 } // namespace
+
+} // namespace kestrin::etc_response_widgets_test

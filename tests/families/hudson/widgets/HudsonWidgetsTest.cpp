@@ -2,6 +2,7 @@
 // oldest overlay form, and their handlers' texts from the cues the
 // connection hands them.
 #include "models/layout/LayoutTestSupport.h"
+#include "models/layout/TextHandlerFixture.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/widgets/LegacyOverlay.h"
@@ -16,8 +17,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::hudson_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -145,19 +146,6 @@ TEST(HudsonElapsedWidget, ThePreviousModeSwapsTitlesAndTheStoredFormReadsBack) {
     EXPECT_FALSE(entry->legacy);
 }
 
-class FakeHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    Condition connectionCondition(const QUuid&) const override {
-        ++lookups;
-        return condition;
-    }
-    Condition condition = Condition::available(ConnectionStatus::listening());
-    mutable std::atomic<int> lookups{0};
-};
-
 HudsonCueProvider cue(const char* playback, const char* number, State state, HudsonTime received = {},
                       const char* label = "Open") {
     return {QString::fromUtf8(playback), QString::fromUtf8(number), received, QString::fromUtf8(label), state};
@@ -166,7 +154,7 @@ HudsonCueProvider cue(const char* playback, const char* number, State state, Hud
 // A handler of the widget on a host whose connection condition is given.
 template <class W, class H>
 struct Fixture {
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+    std::shared_ptr<ConditionHost> host = std::make_shared<ConditionHost>();
     std::shared_ptr<W> widget = W::make(true, QPointF(0, 0), QSizeF(300, 60), WidgetAlignment::topLeading, true);
     std::shared_ptr<H> handler;
 
@@ -298,3 +286,5 @@ TEST(HudsonElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhi
 }
 
 } // namespace
+
+} // namespace kestrin::hudson_widgets_test

@@ -40,6 +40,7 @@
 #include <limits>
 
 namespace kestrin {
+namespace ltc_connection_editor_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -352,4 +353,5 @@ TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
 }
 
 } // namespace
+} // namespace ltc_connection_editor_test
 } // namespace kestrin

@@ -8,6 +8,7 @@
 #include <QLabel>
 
 namespace kestrin {
+namespace ltc_widget_editor_test {
 namespace {
 
 using LTCWidgetEditorTest = test::WidgetEditorFixture;
@@ -33,4 +34,5 @@ TEST_F(LTCWidgetEditorTest, TheStyleRowsCarryTheFreewheelMark) {
 }
 
 } // namespace
+} // namespace ltc_widget_editor_test
 } // namespace kestrin

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::ltc_widget_test {
+using namespace test;
 
 namespace {
 
@@ -102,3 +102,5 @@ TEST(LTCWidgetHandler, TheMarkFollowsEachFramesFlag) {
 }
 
 } // namespace
+
+} // namespace kestrin::ltc_widget_test

@@ -27,6 +27,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace ma2_connection_editor_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -95,4 +96,5 @@ TEST_F(MA2ConnectionEditorTest, TheMIDIDeviceRowKeepsAMissingDeviceAndSurvivesAM
 }
 
 } // namespace
+} // namespace ma2_connection_editor_test
 } // namespace kestrin

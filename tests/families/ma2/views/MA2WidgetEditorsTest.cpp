@@ -18,6 +18,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace ma2_widget_editors_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,4 +117,5 @@ TEST_F(MA2WidgetEditorsTest, ThePreviousRowSwapsTheWordingOfTheStyleRows) {
 }
 
 } // namespace
+} // namespace ma2_widget_editors_test
 } // namespace kestrin

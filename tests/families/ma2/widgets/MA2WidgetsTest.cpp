@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::ma2_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -318,3 +318,5 @@ TEST(MA2ElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhichE
 }
 
 } // namespace
+
+} // namespace kestrin::ma2_widgets_test

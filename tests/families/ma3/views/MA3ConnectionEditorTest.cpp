@@ -40,6 +40,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace ma3_connection_editor_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -200,4 +201,5 @@ TEST_F(MA3SettingsWindowTest, AGrandMA3ConnectionAddedInTheSettingsIsSetUpInItsE
 }
 
 } // namespace
+} // namespace ma3_connection_editor_test
 } // namespace kestrin

@@ -22,6 +22,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace ma3_widget_editors_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -269,4 +270,5 @@ TEST_F(MA3WidgetEditorsTest, TheCueEditorsAdvisoryFollowsTheConsolesVersion) {
 }
 
 } // namespace
+} // namespace ma3_widget_editors_test
 } // namespace kestrin

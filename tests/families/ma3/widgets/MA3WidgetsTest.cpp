@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::ma3_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -270,3 +270,5 @@ TEST(MA3MasterWidgetHandler, ShowsTheValueOnceThereIsOne) {
 }
 
 } // namespace
+
+} // namespace kestrin::ma3_widgets_test

@@ -39,6 +39,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace midi_connection_editor_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -193,4 +194,5 @@ TEST_F(MIDISettingsWindowTest, AMIDIConnectionAddedInTheSettingsIsSetUpInItsEdit
 }
 
 } // namespace
+} // namespace midi_connection_editor_test
 } // namespace kestrin

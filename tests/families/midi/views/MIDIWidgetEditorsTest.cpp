@@ -8,6 +8,7 @@
 #include <QLabel>
 
 namespace kestrin {
+namespace midi_widget_editors_test {
 namespace {
 
 using MIDIWidgetEditorsTest = test::WidgetEditorFixture;
@@ -40,4 +41,5 @@ TEST_F(MIDIWidgetEditorsTest, AMixedTimecodeSelectionHidesTheCustomStyle) {
 }
 
 } // namespace
+} // namespace midi_widget_editors_test
 } // namespace kestrin

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::midi_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -88,3 +88,5 @@ TEST(MIDIShowControlWidgetHandler, AGroupDeviceShowsItsGroupText) {
 }
 
 } // namespace
+
+} // namespace kestrin::midi_widgets_test

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::prg_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -273,3 +273,5 @@ TEST(PRGElapsedWidgetHandler, ACueThatCameBeforeTheConnectionWasLookedUpIsShownO
 }
 
 } // namespace
+
+} // namespace kestrin::prg_widgets_test

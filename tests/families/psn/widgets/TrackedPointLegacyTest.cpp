@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace tracked_point_legacy_test {
 namespace {
 
 using Units = LegacyAutoPointWidget::PositionUnits;
@@ -107,4 +108,5 @@ TEST(TrackedPointLegacyWidget, UnitsMapAndAMissingRecordGivesNewWidgetSettings) 
 }
 
 } // namespace
+} // namespace tracked_point_legacy_test
 } // namespace kestrin

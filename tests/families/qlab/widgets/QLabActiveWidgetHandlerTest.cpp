@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::qlab_active_widget_handler_test {
+using namespace test;
 
 namespace {
 
@@ -358,3 +358,5 @@ TEST(QLabActiveWidgetHandler, RowsAndTimingsKeepThePixelsOfThePaintedRows) {
 }
 
 } // namespace
+
+} // namespace kestrin::qlab_active_widget_handler_test

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace kestrin;
+namespace kestrin::qlab_cue_rows_test {
 
 namespace {
 
@@ -208,3 +208,5 @@ TEST(QLabCueIcons, EverySymbolIsDrawnOncePerSizeAndTintedInItsColour) {
 }
 
 } // namespace
+
+} // namespace kestrin::qlab_cue_rows_test

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::qlab_latest_elapsed_widget_test {
+using namespace test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -222,3 +222,5 @@ TEST(QLabLatestElapsedWidget, StoredFormReadsBackAndAConnectionChangeDropsTheLis
 }
 
 } // namespace
+
+} // namespace kestrin::qlab_latest_elapsed_widget_test

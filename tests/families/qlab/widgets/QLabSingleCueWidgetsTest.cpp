@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::qlab_single_cue_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -468,3 +468,5 @@ TEST(QLabSingleCueWidgets, IconSwitchesAreStoredAndRequired) {
 }
 
 } // namespace
+
+} // namespace kestrin::qlab_single_cue_widgets_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace sacn_widget_test {
 namespace {
 
 using Size = SACNValueSize;
@@ -114,4 +115,5 @@ TEST(SACNWidget, AnOldestFormLevelWidgetKeepsItsPlaceRecordAndPieces) {
 }
 
 } // namespace
+} // namespace sacn_widget_test
 } // namespace kestrin

@@ -26,6 +26,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace show_motion_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -90,4 +91,5 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
 }
 
 } // namespace
+} // namespace show_motion_setup_run_test
 } // namespace kestrin

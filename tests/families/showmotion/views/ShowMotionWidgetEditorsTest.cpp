@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin::test {
+namespace show_motion_widget_editors_test {
 namespace {
 
 using ShowMotionEditors = CueElapsedEditors<ShowMotionCueWidget, ShowMotionCueWidgetEditor,
@@ -32,4 +33,5 @@ TEST_F(ShowMotionWidgetEditorsTest, NineStylesCustomLastTheStateBeforeTheLabel) 
 }
 
 } // namespace
+} // namespace show_motion_widget_editors_test
 } // namespace kestrin::test

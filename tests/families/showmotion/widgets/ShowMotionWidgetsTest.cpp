@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::show_motion_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -181,3 +181,5 @@ TEST(ShowMotionElapsedWidget, ThePreviousModeSwapsTitlesAndTheStoredFormNeedsIt)
 }
 
 } // namespace
+
+} // namespace kestrin::show_motion_widgets_test

@@ -27,6 +27,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace sts_connection_editor_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,4 +126,5 @@ TEST_F(STSConnectionEditorTest, PlainTextHidesTheCueStatesAndTheTogglesReachTheH
 }
 
 } // namespace
+} // namespace sts_connection_editor_test
 } // namespace kestrin

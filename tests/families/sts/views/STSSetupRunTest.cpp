@@ -29,6 +29,7 @@
 #include <QTest>
 
 namespace kestrin {
+namespace sts_setup_run_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -114,4 +115,5 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
 }
 
 } // namespace
+} // namespace sts_setup_run_test
 } // namespace kestrin

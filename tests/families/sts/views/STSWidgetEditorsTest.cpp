@@ -12,6 +12,7 @@
 #include <QLabel>
 
 namespace kestrin {
+namespace sts_widget_editors_test {
 namespace {
 
 using Observe = WidgetSTSObservePlaybacks;
@@ -89,4 +90,5 @@ TEST_F(STSWidgetEditorsTest, OnlyTheFirstConnectionGivesTheNoteAndEveryWidgetMus
 }
 
 } // namespace
+} // namespace sts_widget_editors_test
 } // namespace kestrin

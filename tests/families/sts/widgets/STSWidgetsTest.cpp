@@ -2,6 +2,7 @@
 // oldest overlay form, and their handlers' texts from the cues the
 // connection hands them (JSON and plain text).
 #include "models/layout/LayoutTestSupport.h"
+#include "models/layout/TextHandlerFixture.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/widgets/LegacyOverlay.h"
@@ -16,8 +17,8 @@
 
 #include <atomic>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::sts_widgets_test {
+using namespace test;
 
 namespace {
 
@@ -154,19 +155,6 @@ TEST(STSElapsedWidget, ThePreviousModeSwapsTitlesAndTheStoredFormReadsBack) {
     EXPECT_EQ(STSElapsedWidget::allStyles().size(), 7u);
 }
 
-class FakeHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    Condition connectionCondition(const QUuid&) const override {
-        ++lookups;
-        return condition;
-    }
-    Condition condition = Condition::available(ConnectionStatus::listening());
-    mutable std::atomic<int> lookups{0};
-};
-
 STSCueProvider cue(const char* playback, const char* number, State state, STSTime received = {},
                    const char* label = "Open") {
     return {QString::fromUtf8(playback), QString::fromUtf8(number), received, QString::fromUtf8(label), state};
@@ -177,7 +165,7 @@ STSCueProvider text(const char* label, STSTime received = {}) {
 
 template <class W, class H>
 struct Fixture {
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+    std::shared_ptr<ConditionHost> host = std::make_shared<ConditionHost>();
     std::shared_ptr<W> widget = W::make(true, QPointF(0, 0), QSizeF(300, 60), WidgetAlignment::topLeading, true);
     std::shared_ptr<H> handler;
 
@@ -296,3 +284,5 @@ TEST(STSElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhichP
 }
 
 } // namespace
+
+} // namespace kestrin::sts_widgets_test

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::widget_protocol_test {
+using namespace test;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -474,3 +474,5 @@ TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
 }
 
 } // namespace
+
+} // namespace kestrin::widget_protocol_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrin;
+namespace kestrin::widget_text_format_test {
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -180,3 +180,5 @@ TEST(WidgetFonts, BoldAndItalicOnlyWhereTheFamilyHasTheFace) {
 }
 
 } // namespace
+
+} // namespace kestrin::widget_text_format_test

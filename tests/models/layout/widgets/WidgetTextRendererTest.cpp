@@ -13,8 +13,8 @@
 #include <cmath>
 #include <optional>
 
-using namespace kestrin;
-using namespace kestrin::test;
+namespace kestrin::widget_text_renderer_test {
+using namespace test;
 
 namespace {
 
@@ -547,3 +547,5 @@ TEST(WidgetConnectionCondition, AReconfigurationKeepsTheLastDataThrough) {
 }
 
 } // namespace
+
+} // namespace kestrin::widget_text_renderer_test

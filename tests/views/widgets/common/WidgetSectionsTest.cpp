@@ -41,6 +41,7 @@
 using namespace std::chrono_literals;
 
 namespace kestrin {
+namespace widget_sections_test {
 namespace {
 
 const QString mark = QStringLiteral(" \u2014");
@@ -747,4 +748,5 @@ TEST_F(WidgetSectionsTest, EditsMadeElsewhereShowInTheSections) {
 }
 
 } // namespace
+} // namespace widget_sections_test
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+namespace auto_point_text_test {
 namespace {
 
 using P = AutoPointPositionUnit;
@@ -66,4 +67,5 @@ TEST(AutoPointText, TemplateLabelsAndStoredSettings) {
 }
 
 } // namespace
+} // namespace auto_point_text_test
 } // namespace kestrin
