@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ndi_model_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -477,4 +479,5 @@ TEST(NDIModelLive, BuffersFlowOverRealQueues) {
 }
 
 } // namespace
+} // namespace ndi_model_test
 } // namespace kestrin
