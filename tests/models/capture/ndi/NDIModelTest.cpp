@@ -1,5 +1,6 @@
 #include "models/capture/ndi/NDIModel.h"
 
+#include "support/CaptureResults.h"
 #include "support/FakeNdiSender.h"
 #include "support/LogLines.h"
 #include "support/VirtualClock.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeNdiApi;
 using test::FakeNdiEngine;
+using test::errorOf;
 using test::VirtualClock;
 using Kind = NDICaptureEvent::Kind;
 
@@ -28,12 +30,6 @@ RecordingFrameworkDevice ndiDevice(const QString& name) { return RecordingFramew
 VideoCaptureDevice storedVideo(const QString& name) { return {CaptureFramework::ndi, name, false, {}}; }
 AudioCaptureDevice storedAudio(const QString& name) { return {CaptureFramework::ndi, name, true, {QString(), 0}}; }
 AudioDeviceRequest channels(int count) { return AudioDeviceRequest{std::nullopt, {}, AudioCaptureDeviceOptions{QString(), count}}; }
-
-template <typename Value, typename Error>
-std::optional<Error> errorOf(const CaptureResult<Value, Error>& result) {
-    if (const auto* error = std::get_if<Error>(&result)) return *error;
-    return std::nullopt;
-}
 
 class NDIModelTest : public ::testing::Test {
 protected:
