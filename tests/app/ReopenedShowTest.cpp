@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace reopened_show_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -201,4 +203,5 @@ TEST_F(ReopenedShowTest, ReadingConnectionsWithTypedValuesOnALiveSoundSourceLeav
 }
 
 } // namespace
+} // namespace reopened_show_test
 } // namespace kestrin

@@ -22,6 +22,8 @@
 #include <filesystem>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sacn_output_wiring_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -213,4 +215,5 @@ TEST_F(SACNOutputRestartTest, ANewShowWithTheOutputOffLetsAQuitEndOnceTheOldStre
 }
 
 } // namespace
+} // namespace sacn_output_wiring_test
 } // namespace kestrin

@@ -25,6 +25,8 @@
 #include <brellow/CaptureSession.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sleep_and_wake_test {
 namespace {
 
 using test::spinFor;
@@ -239,4 +241,5 @@ TEST(SleepAndWakeTestWithCamera, AWakeReplacesTheCameraAndFramesFlowAgain) {
 }
 
 } // namespace
+} // namespace sleep_and_wake_test
 } // namespace kestrin

@@ -9,6 +9,8 @@
 #include <QDir>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace snapshot_action_test {
 namespace {
 
 // The actions' snapshot target (OSC "/kestrin/record/snapshot", MIDI maps)
@@ -34,4 +36,5 @@ TEST_F(SnapshotActionTest, TheActionTargetSavesAStillOnceFramesArrive) {
 }
 
 } // namespace
+} // namespace snapshot_action_test
 } // namespace kestrin

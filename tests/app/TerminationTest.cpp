@@ -11,6 +11,8 @@
 #include <algorithm>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace termination_test {
 namespace {
 
 using Reply = AppCoordinator::TerminationReply;
@@ -182,4 +184,5 @@ TEST(AlertTest, AlertsDifferByCaseAndText) {
 }
 
 } // namespace
+} // namespace termination_test
 } // namespace kestrin

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace timecode_actions_wiring_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -161,4 +163,5 @@ TEST_F(TimecodeActionsWiringTest, ARecordingTheOperatorStoppedInsideTheRangeIsNo
 }
 
 } // namespace
+} // namespace timecode_actions_wiring_test
 } // namespace kestrin

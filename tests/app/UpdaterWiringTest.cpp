@@ -21,6 +21,8 @@
 #include <QJsonDocument>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace updater_wiring_test {
 namespace {
 
 using Channel = UpdaterSettings::Channel;
@@ -159,4 +161,5 @@ TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLogged) {
 }
 
 } // namespace
+} // namespace updater_wiring_test
 } // namespace kestrin

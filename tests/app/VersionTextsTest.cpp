@@ -8,6 +8,8 @@
 #include <limits>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace version_texts_test {
 namespace {
 
 using Channel = AppCoordinator::BuildChannel;
@@ -138,4 +140,5 @@ TEST(VersionTextsTest, ReleaseNameNeedsAnIntegerBundleVersion) {
 }
 
 } // namespace
+} // namespace version_texts_test
 } // namespace kestrin

@@ -19,6 +19,8 @@
 #include <filesystem>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace static_widgets_end_to_end_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,4 +147,5 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
 }
 
 } // namespace
+} // namespace static_widgets_end_to_end_test
 } // namespace kestrin

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace actions_kinds_test {
 namespace {
 
 TEST(ActionsKinds, RawValuesTitlesAndOrderByTitle) {
@@ -117,4 +119,5 @@ TEST(ActionsConnectionDuplicates, CopyTheSettingsDisabledUnderANewIdentity) {
 }
 
 } // namespace
+} // namespace actions_kinds_test
 } // namespace kestrin

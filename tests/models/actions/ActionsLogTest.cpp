@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace actions_log_test {
 namespace {
 
 const QUuid connectionId("{0f8fad5b-d9cb-469f-a165-70867728950e}");
@@ -47,4 +49,5 @@ TEST(ActionsLogTest, PeerShowNameCannotForgeALine) {
 }
 
 } // namespace
+} // namespace actions_log_test
 } // namespace kestrin

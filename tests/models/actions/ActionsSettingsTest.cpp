@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace actions_settings_test {
 namespace {
 
 using Json = stored::Json;
@@ -151,4 +153,5 @@ TEST(ActionsSettingsTimecode, RangesThatDoNotEndAfterTheyStartStayButDoNotRun) {
 }
 
 } // namespace
+} // namespace actions_settings_test
 } // namespace kestrin

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace actions_texts_test {
 namespace {
 
 TEST(ActionsTextsTest, EveryAccessorKeyHasATextUsingAllItsArguments) {
@@ -12,4 +14,5 @@ TEST(ActionsTextsTest, EveryAccessorKeyHasATextUsingAllItsArguments) {
 }
 
 } // namespace
+} // namespace actions_texts_test
 } // namespace kestrin

@@ -17,6 +17,8 @@
 #include <string_view>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace midi_actions_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -683,4 +685,5 @@ TEST(MIDIActionsProcessorTest, WhileAMapLearnsMessagesGoToTheCaptureHandlerAndNo
 }
 
 } // namespace
+} // namespace midi_actions_connection_handler_test
 } // namespace kestrin

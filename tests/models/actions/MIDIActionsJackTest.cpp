@@ -18,6 +18,8 @@
 #include <thread>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace midi_actions_jack_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -180,4 +182,5 @@ TEST_F(MIDIActionsJackTest, AMapLearnsTheNextGoThroughTheShowAndThenRunsItsTarge
 }
 
 } // namespace
+} // namespace midi_actions_jack_test
 } // namespace kestrin

@@ -23,6 +23,8 @@
 #include <future>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace osc_actions_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -401,4 +403,5 @@ TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
 }
 
 } // namespace
+} // namespace osc_actions_connection_handler_test
 } // namespace kestrin

@@ -17,6 +17,8 @@
 #include <asio/ip/tcp.hpp>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace osc_actions_events_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,4 +109,5 @@ TEST_F(OSCActionsEventsTest, APortNoSocketCanTakeIsAFailureToStart) {
 }
 
 } // namespace
+} // namespace osc_actions_events_test
 } // namespace kestrin

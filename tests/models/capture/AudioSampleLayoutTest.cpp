@@ -9,6 +9,8 @@
 #include <limits>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace audio_sample_layout_test {
 namespace {
 
 using ASBD = AudioStreamBasicDescription;
@@ -288,4 +290,5 @@ TEST_F(SignatureSummary, InTheCLocale) {
 }
 
 } // namespace
+} // namespace audio_sample_layout_test
 } // namespace kestrin

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace camera_controls_test {
 namespace {
 
 // A source without any camera-control capability.
@@ -240,4 +242,5 @@ TEST_F(ExposureLoop, AGoneEngineGetsNothing) {
 }
 
 } // namespace
+} // namespace camera_controls_test
 } // namespace kestrin

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace network_texts_test {
 namespace {
 
 TEST(NetworkTextsTest, EveryAccessorKeyHasATextUsingAllItsArguments) {
@@ -35,4 +37,5 @@ TEST(NetworkTextsTest, EventTextResolvesWithItsArguments) {
 }
 
 } // namespace
+} // namespace network_texts_test
 } // namespace kestrin

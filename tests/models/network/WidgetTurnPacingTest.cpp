@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace widget_turn_pacing_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,4 +33,5 @@ TEST(WidgetTurnPacing, ATurnWaitsTheRestOfAFrameOfThePicturesOrOf60Hz) {
 }
 
 } // namespace
+} // namespace widget_turn_pacing_test
 } // namespace kestrin

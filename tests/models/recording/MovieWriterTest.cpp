@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace movie_writer_test {
 namespace {
 
 using test::TestCaptureSource;
@@ -543,9 +545,11 @@ TEST_F(MovieWriterTest, WritesProfileDescriptionAndOrientation) {
 }
 
 } // namespace
+} // namespace movie_writer_test
 } // namespace kestrin
 
 namespace kestrin {
+namespace movie_writer_test {
 namespace {
 
 // A file started before any sound arrived takes the format of the first
@@ -610,9 +614,11 @@ TEST_F(MovieWriterTest, AFileStartedBeforeTheFirstSoundTakesItsFormat) {
 }
 
 } // namespace
+} // namespace movie_writer_test
 } // namespace kestrin
 
 namespace kestrin {
+namespace movie_writer_test {
 namespace {
 
 // Sound is placed by its capture time: sound delivered twice (a burst that
@@ -876,5 +882,6 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
 }
 
 } // namespace
+} // namespace movie_writer_test
 } // namespace kestrin
 

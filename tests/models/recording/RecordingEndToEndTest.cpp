@@ -36,6 +36,8 @@
 extern char** environ;
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace recording_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -304,9 +306,11 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
 }
 
 } // namespace
+} // namespace recording_end_to_end_test
 } // namespace kestrin
 
 namespace kestrin {
+namespace recording_end_to_end_test {
 namespace {
 
 // The recording folder on a volume of a few megabytes: the recording ends on
@@ -397,4 +401,5 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
 }
 
 } // namespace
+} // namespace recording_end_to_end_test
 } // namespace kestrin

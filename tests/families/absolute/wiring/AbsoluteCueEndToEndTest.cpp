@@ -29,6 +29,8 @@
 #include "foundation/LocalizedStringResource.h"
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace absolute_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -134,4 +136,5 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
 }
 
 } // namespace
+} // namespace absolute_cue_end_to_end_test
 } // namespace kestrin

@@ -28,6 +28,8 @@
 #include <cstdlib>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace cue_light_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -155,4 +157,5 @@ TEST_F(CueLightEndToEndTest, OLAsLevelsLightTheSlotsInTheNextFrames) {
 }
 
 } // namespace
+} // namespace cue_light_end_to_end_test
 } // namespace kestrin

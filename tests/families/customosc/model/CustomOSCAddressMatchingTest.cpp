@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace custom_osc_address_matching_test {
 namespace {
 
 using Parts = std::vector<std::string>;
@@ -53,4 +55,5 @@ TEST(CustomOSCAddressMatching, AddressPartsKeepEmptyComponents) {
 }
 
 } // namespace
+} // namespace custom_osc_address_matching_test
 } // namespace kestrin

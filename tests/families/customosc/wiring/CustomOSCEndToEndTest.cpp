@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace custom_osc_end_to_end_test {
 namespace {
 
 using Method = OSCTransportMethod;
@@ -37,4 +39,5 @@ INSTANTIATE_TEST_SUITE_P(EachTransport, CustomOSCEndToEndTest,
                          [](const auto& info) { return test::roadName(info.param); });
 
 } // namespace
+} // namespace custom_osc_end_to_end_test
 } // namespace kestrin

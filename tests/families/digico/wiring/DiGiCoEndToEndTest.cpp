@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace di_gi_co_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -154,4 +156,5 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
 }
 
 } // namespace
+} // namespace di_gi_co_end_to_end_test
 } // namespace kestrin

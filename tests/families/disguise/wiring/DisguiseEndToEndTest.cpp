@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace disguise_end_to_end_test {
 namespace {
 
 class DisguiseEndToEndTest : public test::EndToEndHomeTest {};
@@ -23,4 +25,5 @@ TEST_F(DisguiseEndToEndTest, ATrackPositionIsBurntIntoTheMovie) {
 }
 
 } // namespace
+} // namespace disguise_end_to_end_test
 } // namespace kestrin

@@ -7,6 +7,8 @@
 #include <functional>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace emtech_cue_records_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -158,4 +160,5 @@ TEST(EmtechCueRecords, TheDisplayOrderIsStableForEqualPlayers) {
 }
 
 } // namespace
+} // namespace emtech_cue_records_test
 } // namespace kestrin

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace emtech_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,4 +135,5 @@ TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
 }
 
 } // namespace
+} // namespace emtech_cue_end_to_end_test
 } // namespace kestrin

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace eos_discovery_test {
 namespace {
 
 using namespace EosDiscovery;
@@ -124,4 +126,5 @@ TEST(EosDiscovery, ConnectionFromAFoundConsole) {
 }
 
 } // namespace
+} // namespace eos_discovery_test
 } // namespace kestrin

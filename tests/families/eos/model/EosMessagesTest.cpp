@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace eos_messages_test {
 namespace {
 
 using namespace EosMessages;
@@ -187,4 +189,5 @@ TEST(EosMessages, LabelOrNoteChangesOfTheSameCueArePushedWithoutPhotos) {
 }
 
 } // namespace
+} // namespace eos_messages_test
 } // namespace kestrin

@@ -28,6 +28,8 @@
 
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace eos_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -141,4 +143,5 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
 }
 
 } // namespace
+} // namespace eos_cue_end_to_end_test
 } // namespace kestrin

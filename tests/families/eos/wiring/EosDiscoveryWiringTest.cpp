@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace eos_discovery_wiring_test {
 namespace {
 
 TEST(EosDiscoveryWiring, TheCoordinatorsDiscoveryFollowsTheNetworkModelAndTheApplication) {
@@ -39,4 +41,5 @@ TEST(EosDiscoveryWiring, TheCoordinatorsDiscoveryFollowsTheNetworkModelAndTheApp
 }
 
 } // namespace
+} // namespace eos_discovery_wiring_test
 } // namespace kestrin

@@ -7,6 +7,8 @@
 #include <string>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace hudson_messages_test {
 namespace {
 
 using Refusal = CueFeedDatagram::Refusal;
@@ -100,4 +102,5 @@ TEST(HudsonMessages, ProvidersCompareWithoutTheirReceiptTime) {
 }
 
 } // namespace
+} // namespace hudson_messages_test
 } // namespace kestrin

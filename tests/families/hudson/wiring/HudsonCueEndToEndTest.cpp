@@ -36,6 +36,8 @@
 
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace hudson_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -154,4 +156,5 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
 }
 
 } // namespace
+} // namespace hudson_cue_end_to_end_test
 } // namespace kestrin

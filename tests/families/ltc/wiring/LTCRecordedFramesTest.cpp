@@ -45,6 +45,8 @@
 #include <thread>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ltc_recorded_frames_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -333,4 +335,5 @@ TEST_F(LTCRecordedFramesTest, EveryFrameShowsTheSoundsPositionAt2997DropFrame) {
 }
 
 } // namespace
+} // namespace ltc_recorded_frames_test
 } // namespace kestrin

@@ -21,6 +21,8 @@
 #include <iostream>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ltc_timecode_recording_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -171,4 +173,5 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
 }
 
 } // namespace
+} // namespace ltc_timecode_recording_test
 } // namespace kestrin

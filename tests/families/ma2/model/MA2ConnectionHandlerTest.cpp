@@ -23,6 +23,8 @@
 #include <mutex>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma2_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -326,4 +328,5 @@ TEST_F(MA2HandlerTest, AMIDIMethodWithoutTheServiceFailsOnceAndUDPComesBack) {
 }
 
 } // namespace
+} // namespace ma2_connection_handler_test
 } // namespace kestrin

@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma2_connection_test {
 namespace {
 
 using Json = stored::Json;
@@ -109,4 +111,5 @@ TEST(MA2ConnectionStoredForm, ADuplicateIsDisabledWithItsOwnVirtualInput) {
 }
 
 } // namespace
+} // namespace ma2_connection_test
 } // namespace kestrin

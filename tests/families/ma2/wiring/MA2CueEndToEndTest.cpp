@@ -36,6 +36,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma2_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -214,4 +216,5 @@ TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheAction
 TEST_F(MA2CueJackEndToEndTest, AGoOnTheVirtualInputIsBurntIntoTheMovieAndReachesTheActions) { runShow(true); }
 
 } // namespace
+} // namespace ma2_cue_end_to_end_test
 } // namespace kestrin

@@ -24,6 +24,8 @@
 #include <thread>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma3_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -402,4 +404,5 @@ TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
 }
 
 } // namespace
+} // namespace ma3_connection_handler_test
 } // namespace kestrin

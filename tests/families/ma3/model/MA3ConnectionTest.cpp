@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma3_connection_test {
 namespace {
 
 using Json = stored::Json;
@@ -186,4 +188,5 @@ TEST(MA3PrefixValidation, ClassifiesWhatAnOperatorTypes) {
 }
 
 } // namespace
+} // namespace ma3_connection_test
 } // namespace kestrin

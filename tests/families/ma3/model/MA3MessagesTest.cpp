@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma3_messages_test {
 namespace {
 
 using V = MA3Version;
@@ -292,4 +294,5 @@ TEST(MA3Masters, ReadAndMergeClampEveryValue) {
 }
 
 } // namespace
+} // namespace ma3_messages_test
 } // namespace kestrin

@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ma3_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -275,4 +277,5 @@ TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurn
 }
 
 } // namespace
+} // namespace ma3_end_to_end_test
 } // namespace kestrin

@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace midi_connection_stored_form_test {
 namespace {
 
 using Json = stored::Json;
@@ -196,4 +198,5 @@ TEST(MIDIConnectionStoredForm, EditsReachTheDocumentOnceQuietAndEqualValuesNever
 }
 
 } // namespace
+} // namespace midi_connection_stored_form_test
 } // namespace kestrin

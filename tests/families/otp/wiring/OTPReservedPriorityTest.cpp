@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace otp_reserved_priority_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -134,4 +136,5 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
 }
 
 } // namespace
+} // namespace otp_reserved_priority_test
 } // namespace kestrin

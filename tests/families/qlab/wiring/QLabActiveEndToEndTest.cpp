@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace q_lab_active_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -192,4 +194,5 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
 }
 
 } // namespace
+} // namespace q_lab_active_end_to_end_test
 } // namespace kestrin

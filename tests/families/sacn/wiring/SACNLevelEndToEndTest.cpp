@@ -24,6 +24,8 @@
 #include <cstdlib>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sacn_level_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -106,4 +108,5 @@ TEST_F(SACNLevelEndToEndTest, OLAsLevelIsBurntIntoTheNextFrames) {
 }
 
 } // namespace
+} // namespace sacn_level_end_to_end_test
 } // namespace kestrin

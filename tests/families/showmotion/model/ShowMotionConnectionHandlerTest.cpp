@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace show_motion_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -170,4 +172,5 @@ TEST_F(ShowMotionHandlerTest, AFloodOfBadDatagramsLeavesTheLastGoodCueAndFewLine
 }
 
 } // namespace
+} // namespace show_motion_connection_handler_test
 } // namespace kestrin

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace show_motion_connection_test {
 namespace {
 
 using State = ShowMotionPlayback::State;
@@ -86,4 +88,5 @@ TEST(ShowMotionConnection, TheFlagsEditTheSetAndACopyStartsDisabled) {
 }
 
 } // namespace
+} // namespace show_motion_connection_test
 } // namespace kestrin

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace show_motion_messages_test {
 namespace {
 
 using State = ShowMotionPlayback::State;
@@ -62,4 +64,5 @@ TEST(ShowMotionMessages, MalformedDatagramsAreRefusedWithTheirReason) {
 }
 
 } // namespace
+} // namespace show_motion_messages_test
 } // namespace kestrin

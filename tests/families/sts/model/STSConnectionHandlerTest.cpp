@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sts_connection_handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -203,4 +205,5 @@ TEST_F(STSHandlerTest, AFloodOfBadDatagramsLeavesTheLastGoodCueAndFewLines) {
 }
 
 } // namespace
+} // namespace sts_connection_handler_test
 } // namespace kestrin

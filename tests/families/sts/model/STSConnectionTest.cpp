@@ -7,6 +7,8 @@
 
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sts_connection_test {
 namespace {
 
 using State = STSCue::State;
@@ -108,4 +110,5 @@ TEST(STSConnection, TheFlagsEditTheSetAndACopyStartsDisabled) {
 }
 
 } // namespace
+} // namespace sts_connection_test
 } // namespace kestrin

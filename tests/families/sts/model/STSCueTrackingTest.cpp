@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sts_cue_tracking_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,4 +100,5 @@ TEST(STSCueTracking, NothingObservedStillTimesTheStartedCues) {
 }
 
 } // namespace
+} // namespace sts_cue_tracking_test
 } // namespace kestrin

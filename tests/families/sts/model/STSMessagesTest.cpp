@@ -10,6 +10,8 @@
 #include <string>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sts_messages_test {
 namespace {
 
 using State = STSCue::State;
@@ -90,4 +92,5 @@ TEST(STSMessages, PlainTextIsTakenWholeWithInvalidBytesReplaced) {
 }
 
 } // namespace
+} // namespace sts_messages_test
 } // namespace kestrin

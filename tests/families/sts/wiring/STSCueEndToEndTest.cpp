@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sts_cue_end_to_end_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,4 +137,5 @@ TEST_F(STSCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDat
 }
 
 } // namespace
+} // namespace sts_cue_end_to_end_test
 } // namespace kestrin

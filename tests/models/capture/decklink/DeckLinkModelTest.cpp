@@ -5,6 +5,7 @@
 
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "support/CaptureResults.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -19,13 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
-
-// The error of a contract answer; none for a success.
-template <typename Value, typename Error>
-std::optional<Error> errorOf(const CaptureResult<Value, Error>& result) {
-    if (const auto* error = std::get_if<Error>(&result)) return *error;
-    return std::nullopt;
-}
+using test::errorOf;
 
 // Records what the source asks of the engine.
 class EngineDouble : public DeckLinkRecordingEngine {

@@ -1,5 +1,6 @@
 #include "models/capture/ndi/NDIModel.h"
 
+#include "support/CaptureResults.h"
 #include "support/FakeNdiSender.h"
 #include "support/LogLines.h"
 #include "support/VirtualClock.h"
@@ -14,11 +15,14 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace ndi_model_test {
 namespace {
 
 using namespace std::chrono_literals;
 using test::FakeNdiApi;
 using test::FakeNdiEngine;
+using test::errorOf;
 using test::VirtualClock;
 using Kind = NDICaptureEvent::Kind;
 
@@ -26,12 +30,6 @@ RecordingFrameworkDevice ndiDevice(const QString& name) { return RecordingFramew
 VideoCaptureDevice storedVideo(const QString& name) { return {CaptureFramework::ndi, name, false, {}}; }
 AudioCaptureDevice storedAudio(const QString& name) { return {CaptureFramework::ndi, name, true, {QString(), 0}}; }
 AudioDeviceRequest channels(int count) { return AudioDeviceRequest{std::nullopt, {}, AudioCaptureDeviceOptions{QString(), count}}; }
-
-template <typename Value, typename Error>
-std::optional<Error> errorOf(const CaptureResult<Value, Error>& result) {
-    if (const auto* error = std::get_if<Error>(&result)) return *error;
-    return std::nullopt;
-}
 
 class NDIModelTest : public ::testing::Test {
 protected:
@@ -477,4 +475,5 @@ TEST(NDIModelLive, BuffersFlowOverRealQueues) {
 }
 
 } // namespace
+} // namespace ndi_model_test
 } // namespace kestrin

@@ -11,6 +11,8 @@
 #include <limits>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace automation_connection_input_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -458,4 +460,5 @@ TEST(AutoPointUnits, RawValuesAndFactors) {
 }
 
 } // namespace
+} // namespace automation_connection_input_test
 } // namespace kestrin

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace osc_variable_connection_test {
 namespace {
 
 using Json = stored::Json;
@@ -213,4 +215,5 @@ TYPED_TEST(OSCVariableConnectionForm, ACopyIsDisabledWithEverySettingButTheSwitc
 }
 
 } // namespace
+} // namespace osc_variable_connection_test
 } // namespace kestrin

@@ -13,6 +13,8 @@
 #include <string>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace cue_feed_datagram_test {
 namespace {
 
 using Refusal = CueFeedDatagram::Refusal;
@@ -230,4 +232,5 @@ TEST(CueFeedDatagram, FamiliesReadTheEdgesOfJSONAsTheCheckedReaderDoes) {
 }
 
 } // namespace
+} // namespace cue_feed_datagram_test
 } // namespace kestrin

@@ -5,6 +5,8 @@
 
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace cue_photo_test {
 namespace {
 
 using C = CuePhotoFileNameComponent;
@@ -124,4 +126,5 @@ TEST(CuePhotoCueListTrigger, OnlyARealChangeAsksForASave) {
 }
 
 } // namespace
+} // namespace cue_photo_test
 } // namespace kestrin

@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace discovery_avahi_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -157,4 +159,5 @@ TEST_F(DiscoveryAvahiTest, AChosenInterfaceIsTheOnlyOneAdvertisedOn) {
 }
 
 } // namespace
+} // namespace discovery_avahi_test
 } // namespace kestrin

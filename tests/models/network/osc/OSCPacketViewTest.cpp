@@ -29,6 +29,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace osc_packet_view_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -157,4 +159,5 @@ TEST(OSCPacketViewTest, TypicalMessageIsCheckedAndReadWithoutTheHeap) {
 }
 
 } // namespace
+} // namespace osc_packet_view_test
 } // namespace kestrin

@@ -18,6 +18,8 @@
 #include <mutex>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace sacn_shared_socket_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -234,4 +236,5 @@ TEST_F(SACNSharedSocketTest, MoreUniversesThanASocketMayJoinSpreadOverSockets) {
 }
 
 } // namespace
+} // namespace sacn_shared_socket_test
 } // namespace kestrin
