@@ -8,15 +8,11 @@
 
 namespace kestrin {
 
-// The pieces of an Absolute elapsed widget's custom style; the raw value is
-// stored. The previous-cue title is 51.
-enum class AbsoluteElapsedCustomComponent : std::int64_t {
-    elapsedTitle = 1, previousTitle = 51, ssff = 2, mmss = 3, mmssff = 4, hhmmss = 5, hhmmssff = 6, customLabel = 7,
-    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
-};
+// The pieces and styles every plain elapsed kind shares.
+using AbsoluteElapsedCustomComponent = PlainElapsedCustomComponent;
 const WidgetComponentFamily& absoluteElapsedCustomComponents();
 
-enum class AbsoluteElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+using AbsoluteElapsedStyle = PlainElapsedStyle;
 
 // What an Absolute elapsed widget's handler is given of its widget.
 using AbsoluteElapsedHandlerSettings = CueValuesHandlerSettings<AbsolutePlaybacks>;

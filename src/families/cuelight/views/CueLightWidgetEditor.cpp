@@ -383,17 +383,9 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto& sources = proxy_.sources;
-    auto section = [&](const char* title) {
-        auto* s = new FormSection(L(title), this);
-        layout->addWidget(s);
-        sections_.push_back(s);
-        return s;
-    };
+    auto section = [&](const char* title) { return form_.section(L(title), layout, this); };
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
-        s->addRow(row);
-        rows_.emplace_back(key, row);
-        for (const auto& w : sources) row->refreshOn(w.get(), &W::settingsChanged);
-        row->refresh();
+        form_.add(s, key, row, sources, &W::settingsChanged);
     };
     // A row of colour wells, marked while the widgets differ in any of them.
     using ColorMember = StoredColor Settings::*;
@@ -490,10 +482,7 @@ void CueLightWidgetEditor::rebuildPositionRow() {
             auto* row = new MultiChoiceFieldRow(
                 L("WIDGET_CUELIGHT_GROUP_POSITION_LABEL"),
                 bindSetting<W::GroupPosition, std::int64_t>(sources, &Settings::groupPosition), choices);
-            groupsSection_->addRow(row);
-            rows_.emplace_back(key, row);
-            for (const auto& w : sources) row->refreshOn(w.get(), &W::settingsChanged);
-            row->refresh();
+            form_.add(groupsSection_, key, row, sources, &W::settingsChanged);
             return row;
         };
         positionRow_ = make({W::GroupPosition::top, W::GroupPosition::bottom}, "groupPosition");
@@ -504,11 +493,7 @@ void CueLightWidgetEditor::rebuildPositionRow() {
     verticalPositionRow_->setVisible(vertical);
 }
 
-FormRow* CueLightWidgetEditor::row(const char* key) const {
-    for (const auto& [k, row] : rows_)
-        if (std::string_view(k) == key) return row;
-    return nullptr;
-}
+FormRow* CueLightWidgetEditor::row(const char* key) const { return form_.row(key); }
 
 namespace {
 const WidgetEditors::EditorRegistration<CueLightWidgetEditor, CueLightWidget> editor;

@@ -2,6 +2,7 @@
 
 #include "families/cuelight/widgets/CueLightWidget.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/widgets/common/KeyedEditorSections.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -107,7 +108,7 @@ class CueLightWidgetEditor : public QWidget {
 public:
     explicit CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> proxy, QWidget* parent = nullptr);
 
-    const std::vector<FormSection*>& sections() const { return sections_; }
+    const std::vector<FormSection*>& sections() const { return form_.sections(); }
     // The row under that key; null for none. The group positions offered
     // are "groupPosition" (top, bottom) or "groupPositionVertical".
     FormRow* row(const char* key) const;
@@ -119,8 +120,7 @@ private:
     void rebuildPositionRow();
 
     WidgetEditorProxy<CueLightWidget> proxy_;
-    std::vector<FormSection*> sections_;
-    std::vector<std::pair<const char*, FormRow*>> rows_;
+    KeyedEditorSections form_;
     FormSection* groupsSection_ = nullptr;
     // The positions of a horizontal grid, and of a vertical one; one is shown.
     FormRow* positionRow_ = nullptr;

@@ -60,7 +60,7 @@ QString CueLightWidget::label(GroupPosition position) {
 }
 
 CueLightWidget::CueLightWidget(Parts parts, Settings settings, Items groups)
-    : parts_(std::move(parts)), settings_(std::move(settings)), groups_(std::move(groups)) {
+    : ConnectedCellsWidget(std::move(parts)), settings_(std::move(settings)), groups_(std::move(groups)) {
     link();
 }
 
@@ -73,47 +73,25 @@ void CueLightWidget::link() {
     }
 }
 
-CueLightWidget::Parts CueLightWidget::newParts(bool enabled, std::optional<QPointF> location, QSizeF size,
-                                               bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, staticKind, title(staticKind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
-    return parts;
-}
-
 CueLightWidget::Items CueLightWidget::newItems() {
     return {std::make_shared<CueLightWidgetSlot>(CueLightWidgetSlot::Kind::group, std::nullopt, 1)};
 }
 
 std::shared_ptr<CueLightWidget> CueLightWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
                                                      WidgetAlignment, bool editable) {
-    return std::make_shared<CueLightWidget>(newParts(enabled, location, size, editable), Settings{}, newItems());
+    return std::make_shared<CueLightWidget>(newParts(staticKind, enabled, location, size, editable), Settings{}, newItems());
 }
 
 std::shared_ptr<CueLightWidget> CueLightWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
     auto* grid = dynamic_cast<CueLightWidget*>(&source);
     if (!grid) return nullptr;
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(grid->common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(grid->placement(), parts.common->id(), scale);
-    parts.format = WidgetTextFormatCommon::copying(*grid->parts_.format);
-    parts.connection = WidgetConnectionCommon::copying(*grid->parts_.connection);
     Items items;
     for (const auto& item : grid->groups_) items.push_back(CueLightWidgetSlot::copying(*item));
-    return std::make_shared<CueLightWidget>(std::move(parts), grid->settings_, std::move(items));
+    return std::make_shared<CueLightWidget>(grid->duplicateParts(enabled, scale), grid->settings_, std::move(items));
 }
 
 std::shared_ptr<CueLightWidget> CueLightWidget::converting(Widget& source) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, staticKind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
-    parts.connection = WidgetConnectionCommon::converting(source, staticKind);
+    auto parts = convertParts(source, staticKind, WidgetConnectionCommon::converting(source, staticKind));
     return std::make_shared<CueLightWidget>(std::move(parts), Settings{}, newItems());
 }
 
@@ -249,10 +227,7 @@ std::shared_ptr<CueLightWidget> CueLightWidget::legacy(const LegacyWidget& old, 
 
 nlohmann::ordered_json CueLightWidget::encode() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    parts_.common->encode(object);
-    parts_.placement->encode(object);
-    parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.connection->encode(object);
+    encodeParts(object);
     const auto& s = settings_;
     object["orientation"] = static_cast<std::int64_t>(s.orientation);
     object["showGroup"] = s.showGroup;
@@ -345,33 +320,23 @@ void CueLightWidget::removeSlot(const CueLightWidgetSlot& slot) {
     }
 }
 
-namespace {
-
-CueLightHandlerSettings handlerSettingsOf(CueLightWidget& widget, const WidgetData& data,
-                                          const Resolution& resolution) {
-    CueLightHandlerSettings settings;
-    settings.data = data;
-    settings.format = *widget.textFormatData();
-    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
-    auto grid = CueLightGridSettings::of(widget, resolution.size().height() / 1080.0);
+CueLightHandlerSettings CueLightWidget::gridHandlerSettings(const WidgetData& data, const Resolution& resolution) {
+    auto settings = handlerSettings<CueLightHandlerSettings>(data);
+    auto grid = CueLightGridSettings::of(*this, resolution.size().height() / 1080.0);
     // A stored size is outside data: the grid never outgrows the output frame.
     grid.size = data.size.boundedTo(resolution.size());
     settings.grid = CueLightWidgetData::make(grid);
     return settings;
 }
 
-} // namespace
-
 std::shared_ptr<WidgetHandler> CueLightWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                            std::weak_ptr<WidgetHandlerHost> composition) {
-    return std::make_shared<CueLightWidgetHandler>(handlerSettingsOf(*this, data, resolution), resolution,
+    return std::make_shared<CueLightWidgetHandler>(gridHandlerSettings(data, resolution), resolution,
                                                    std::move(composition));
 }
 
 WidgetReconfiguration CueLightWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
-    return {data.id, [settings = handlerSettingsOf(*this, data, resolution), resolution](WidgetHandler& handler) {
-                if (auto* grid = dynamic_cast<CueLightWidgetHandler*>(&handler)) grid->configure(settings, resolution);
-            }};
+    return reconfigurationOf<CueLightWidgetHandler>(data, gridHandlerSettings(data, resolution), resolution);
 }
 
 WidgetKindEntry CueLightWidget::entry() {

@@ -2,9 +2,8 @@
 
 #include "families/cuelight/widgets/CueLightWidgetSlot.h"
 #include "foundation/StoredColor.h"
-#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/ConnectedCellsWidget.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
-#include "models/layout/widgets/WidgetParts.h"
 
 #include <QObject>
 
@@ -14,10 +13,12 @@
 
 namespace kestrin {
 
+struct CueLightHandlerSettings;
+
 // The cue lights of one cue-light connection drawn as a grid of cells in
 // named groups, with blank spacers; each cell's disc shows its light's
 // level. Its live handler is CueLightWidgetHandler. Main thread.
-class CueLightWidget : public QObject, public Widget {
+class CueLightWidget : public ConnectedCellsWidget {
     Q_OBJECT
 public:
     static constexpr WidgetKind staticKind = WidgetKind::cueLight;
@@ -69,19 +70,9 @@ public:
     // Blanks count one, groups their slots.
     static std::int64_t slotCount(const Items& items);
 
-    struct Parts {
-        std::unique_ptr<WidgetCommon> common;
-        std::unique_ptr<WidgetPlacement> placement;
-        std::unique_ptr<WidgetTextFormatCommon> format;
-        std::unique_ptr<WidgetConnectionCommon> connection;
-    };
     CueLightWidget(Parts parts, Settings settings, Items groups);
 
     WidgetKind kind() const override { return staticKind; }
-    WidgetCommon& common() override { return *parts_.common; }
-    WidgetPlacement& placement() override { return *parts_.placement; }
-    WidgetConnectionCommon* connection() override { return parts_.connection.get(); }
-    WidgetTextFormatCommon* textFormat() override { return parts_.format.get(); }
 
     nlohmann::ordered_json encode() const override;
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
@@ -113,11 +104,10 @@ Q_SIGNALS:
     void groupsChanged();
 
 private:
-    static Parts newParts(bool enabled, std::optional<QPointF> location, QSizeF size, bool editable);
     static Items newItems();
     void link();
+    CueLightHandlerSettings gridHandlerSettings(const WidgetData& data, const Resolution& resolution);
 
-    Parts parts_;
     Settings settings_;
     Items groups_;
 };

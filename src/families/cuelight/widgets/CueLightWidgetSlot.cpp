@@ -3,6 +3,7 @@
 #include "families/cuelight/widgets/CueLightWidget.h"
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
+#include "models/layout/widgets/WidgetItemMime.h"
 
 #include <algorithm>
 
@@ -115,24 +116,11 @@ nlohmann::ordered_json CueLightWidgetSlot::encode() const {
     return object;
 }
 
-std::unique_ptr<QMimeData> CueLightWidgetSlot::mimeData() const {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(mimeType), QByteArray::fromStdString(encode().dump(2)));
-    return data;
-}
+std::unique_ptr<QMimeData> CueLightWidgetSlot::mimeData() const { return itemMimeData(mimeType, encode()); }
 
 std::shared_ptr<CueLightWidgetSlot> CueLightWidgetSlot::fromMimeData(const QMimeData& data) {
-    const QString type = QString::fromLatin1(mimeType);
-    if (!data.hasFormat(type)) return nullptr;
-    const auto bytes = data.data(type);
-    if (bytes.size() > maximumMimeBytes) return nullptr;
-    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded()) return nullptr;
-    try {
-        return decode(json);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return itemFromMimeData(
+        data, mimeType, [](const nlohmann::ordered_json& json) { return decode(json); }, maximumMimeBytes);
 }
 
 void CueLightWidgetSlot::reportChange() {

@@ -64,17 +64,9 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     layout->setContentsMargins(0, 0, 0, 0);
     const auto& sources = proxy_.sources;
 
-    auto section = [&](const char* title) {
-        auto* s = new FormSection(L(title), this);
-        layout->addWidget(s);
-        sections_.push_back(s);
-        return s;
-    };
+    auto section = [&](const char* title) { return form_.section(L(title), layout, this); };
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
-        s->addRow(row);
-        rows_.emplace_back(key, row);
-        for (const auto& w : sources) row->refreshOn(w.get(), &W::settingsChanged);
-        row->refresh();
+        form_.add(s, key, row, sources, &W::settingsChanged);
     };
     auto toggle = [&](FormSection* s, const char* key, bool Settings::*member) {
         add(s, key, new MultiToggleFieldRow(L(key), bindSetting(sources, member), noCaption));
@@ -156,11 +148,7 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     layout->addStretch();
 }
 
-FormRow* DiGiCoStripWidgetEditor::row(const char* key) const {
-    for (const auto& [k, row] : rows_)
-        if (std::string_view(k) == key) return row;
-    return nullptr;
-}
+FormRow* DiGiCoStripWidgetEditor::row(const char* key) const { return form_.row(key); }
 
 // ---- slot list ----
 

@@ -2,6 +2,7 @@
 
 #include "families/digico/widgets/DiGiCoStripWidget.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/widgets/common/KeyedEditorSections.h"
 
 #include <QWidget>
 
@@ -116,15 +117,14 @@ class DiGiCoStripWidgetEditor : public QWidget {
 public:
     explicit DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWidget> proxy, QWidget* parent = nullptr);
 
-    const std::vector<FormSection*>& sections() const { return sections_; }
+    const std::vector<FormSection*>& sections() const { return form_.sections(); }
     // The row under that label key; null for none.
     FormRow* row(const char* key) const;
     DiGiCoStripWidgetEditorSlots* slotList() const { return slots_; }
 
 private:
     WidgetEditorProxy<DiGiCoStripWidget> proxy_;
-    std::vector<FormSection*> sections_;
-    std::vector<std::pair<const char*, FormRow*>> rows_;
+    KeyedEditorSections form_;
     DiGiCoStripWidgetEditorSlots* slots_ = nullptr;
 };
 

@@ -8,13 +8,11 @@
 
 namespace kestrin {
 
-enum class DiGiCoSnapshotElapsedCustomComponent : std::int64_t {
-    elapsedTitle = 1, previousTitle = 51, ssff = 2, mmss = 3, mmssff = 4, hhmmss = 5, hhmmssff = 6, customLabel = 7,
-    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
-};
+// The pieces and styles every plain elapsed kind shares.
+using DiGiCoSnapshotElapsedCustomComponent = PlainElapsedCustomComponent;
 const WidgetComponentFamily& digicoSnapshotElapsedCustomComponents();
 
-enum class DiGiCoSnapshotElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+using DiGiCoSnapshotElapsedStyle = PlainElapsedStyle;
 
 // How long the console's current snapshot has been current, as a running
 // clock, or with previous how long the snapshot before it was. Its live

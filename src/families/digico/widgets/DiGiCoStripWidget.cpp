@@ -3,6 +3,7 @@
 #include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/WidgetCommon.h"
+#include "models/layout/widgets/WidgetItemMime.h"
 #include "models/layout/widgets/WidgetPlacement.h"
 
 #include <algorithm>
@@ -45,23 +46,10 @@ nlohmann::ordered_json DiGiCoStripWidgetSlot::encode() const {
     return object;
 }
 
-std::unique_ptr<QMimeData> DiGiCoStripWidgetSlot::mimeData() const {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(mimeType), QByteArray::fromStdString(encode().dump(2)));
-    return data;
-}
+std::unique_ptr<QMimeData> DiGiCoStripWidgetSlot::mimeData() const { return itemMimeData(mimeType, encode()); }
 
 std::shared_ptr<DiGiCoStripWidgetSlot> DiGiCoStripWidgetSlot::fromMimeData(const QMimeData& data) {
-    const QString type = QString::fromLatin1(mimeType);
-    if (!data.hasFormat(type)) return nullptr;
-    const auto bytes = data.data(type);
-    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded()) return nullptr;
-    try {
-        return decode(json);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return itemFromMimeData(data, mimeType, &DiGiCoStripWidgetSlot::decode);
 }
 
 void DiGiCoStripWidgetSlot::setChannelNumber(std::int64_t number) {
@@ -74,7 +62,7 @@ void DiGiCoStripWidgetSlot::setChannelNumber(std::int64_t number) {
 // ---- widget ----
 
 DiGiCoStripWidget::DiGiCoStripWidget(Parts parts, Settings settings, Slots slots)
-    : parts_(std::move(parts)), settings_(std::move(settings)), slots_(std::move(slots)) {
+    : ConnectedCellsWidget(std::move(parts)), settings_(std::move(settings)), slots_(std::move(slots)) {
     if (slots_.size() > maximumSlots) slots_.resize(maximumSlots);
     link();
 }
@@ -85,21 +73,10 @@ void DiGiCoStripWidget::link() {
         if (!slot->widget() || slot->widget()->id() != id()) slot->setWidget(this);
 }
 
-DiGiCoStripWidget::Parts DiGiCoStripWidget::newParts(bool enabled, std::optional<QPointF> location, QSizeF size,
-                                                     bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, staticKind, title(staticKind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
-    return parts;
-}
-
 std::shared_ptr<DiGiCoStripWidget> DiGiCoStripWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
                                                            WidgetAlignment, bool editable) {
     Slots slots{std::make_shared<DiGiCoStripWidgetSlot>(true, std::nullopt)};
-    return std::make_shared<DiGiCoStripWidget>(newParts(enabled, location, size, editable), Settings{},
+    return std::make_shared<DiGiCoStripWidget>(newParts(staticKind, enabled, location, size, editable), Settings{},
                                                std::move(slots));
 }
 
@@ -107,29 +84,20 @@ std::shared_ptr<DiGiCoStripWidget> DiGiCoStripWidget::duplicating(Widget& source
                                                                   std::optional<QSizeF> scale) {
     auto* strip = dynamic_cast<DiGiCoStripWidget*>(&source);
     if (!strip) return nullptr;
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(strip->common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(strip->placement(), parts.common->id(), scale);
-    parts.format = WidgetTextFormatCommon::copying(*strip->parts_.format);
-    parts.connection = WidgetConnectionCommon::copying(*strip->parts_.connection);
     Slots slots;
     for (const auto& slot : strip->slots_) {
         auto copy = std::make_shared<DiGiCoStripWidgetSlot>(!slot->isBlank(), std::nullopt);
         copy->setChannelNumber(slot->channelNumber());
         slots.push_back(std::move(copy));
     }
-    return std::make_shared<DiGiCoStripWidget>(std::move(parts), strip->settings_, std::move(slots));
+    return std::make_shared<DiGiCoStripWidget>(strip->duplicateParts(enabled, scale), strip->settings_,
+                                               std::move(slots));
 }
 
 std::shared_ptr<DiGiCoStripWidget> DiGiCoStripWidget::converting(Widget& source) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, staticKind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
     // The source's connection is of another family.
-    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
+    auto parts = convertParts(source, staticKind,
+                              std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId()));
     Slots slots{std::make_shared<DiGiCoStripWidgetSlot>(true, std::nullopt)};
     return std::make_shared<DiGiCoStripWidget>(std::move(parts), Settings{}, std::move(slots));
 }
@@ -176,10 +144,7 @@ std::shared_ptr<DiGiCoStripWidget> DiGiCoStripWidget::decode(const nlohmann::ord
 
 nlohmann::ordered_json DiGiCoStripWidget::encode() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    parts_.common->encode(object);
-    parts_.placement->encode(object);
-    parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.connection->encode(object);
+    encodeParts(object);
     const auto& s = settings_;
     object["orientation"] = static_cast<std::int64_t>(s.orientation);
     object["busType"] = static_cast<std::int64_t>(s.busType);
@@ -313,33 +278,23 @@ DiGiCoStripSettings DiGiCoStripWidget::stripSettings() {
     return out;
 }
 
-namespace {
-
-DiGiCoStripHandlerSettings handlerSettingsOf(DiGiCoStripWidget& widget, const WidgetData& data,
-                                             const Resolution& resolution) {
-    DiGiCoStripHandlerSettings settings;
-    settings.data = data;
-    settings.format = *widget.textFormatData();
-    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
-    auto strip = widget.stripSettings();
+DiGiCoStripHandlerSettings DiGiCoStripWidget::stripHandlerSettings(const WidgetData& data,
+                                                                   const Resolution& resolution) {
+    auto settings = handlerSettings<DiGiCoStripHandlerSettings>(data);
+    auto strip = stripSettings();
     strip.size = data.size;
     settings.strip = DiGiCoStripData::make(strip, resolution.size().height() / 1080.0);
     return settings;
 }
 
-} // namespace
-
 std::shared_ptr<WidgetHandler> DiGiCoStripWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                               std::weak_ptr<WidgetHandlerHost> composition) {
-    return std::make_shared<DiGiCoStripWidgetHandler>(handlerSettingsOf(*this, data, resolution), resolution,
+    return std::make_shared<DiGiCoStripWidgetHandler>(stripHandlerSettings(data, resolution), resolution,
                                                       std::move(composition));
 }
 
 WidgetReconfiguration DiGiCoStripWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
-    return {data.id, [settings = handlerSettingsOf(*this, data, resolution), resolution](WidgetHandler& handler) {
-                if (auto* strip = dynamic_cast<DiGiCoStripWidgetHandler*>(&handler))
-                    strip->configure(settings, resolution);
-            }};
+    return reconfigurationOf<DiGiCoStripWidgetHandler>(data, stripHandlerSettings(data, resolution), resolution);
 }
 
 WidgetKindEntry DiGiCoStripWidget::entry() {

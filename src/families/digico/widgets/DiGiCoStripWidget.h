@@ -2,9 +2,8 @@
 
 #include "families/digico/widgets/DiGiCoStripData.h"
 #include "foundation/StoredColor.h"
-#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/ConnectedCellsWidget.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
-#include "models/layout/widgets/WidgetParts.h"
 
 #include <QMimeData>
 #include <QObject>
@@ -16,6 +15,7 @@
 namespace kestrin {
 
 class DiGiCoStripWidget;
+struct DiGiCoStripHandlerSettings;
 
 // One strip of a strip widget: a channel of the widget's bus, or a blank
 // spacer. The id is fresh for every slot made, copied or read.
@@ -55,7 +55,7 @@ private:
 // Several channels of one console bus drawn as fader strips, side by side
 // or stacked, in the widget's frame. Its live handler is
 // DiGiCoStripWidgetHandler. Main thread.
-class DiGiCoStripWidget : public QObject, public Widget {
+class DiGiCoStripWidget : public ConnectedCellsWidget {
     Q_OBJECT
 public:
     static constexpr WidgetKind staticKind = WidgetKind::digicoStrip;
@@ -94,19 +94,9 @@ public:
     static std::shared_ptr<DiGiCoStripWidget> legacy(const LegacyWidget&, ResolutionPreset) { return nullptr; }
     static WidgetKindEntry entry();
 
-    struct Parts {
-        std::unique_ptr<WidgetCommon> common;
-        std::unique_ptr<WidgetPlacement> placement;
-        std::unique_ptr<WidgetTextFormatCommon> format;
-        std::unique_ptr<WidgetConnectionCommon> connection;
-    };
     DiGiCoStripWidget(Parts parts, Settings settings, Slots slots);
 
     WidgetKind kind() const override { return staticKind; }
-    WidgetCommon& common() override { return *parts_.common; }
-    WidgetPlacement& placement() override { return *parts_.placement; }
-    WidgetConnectionCommon* connection() override { return parts_.connection.get(); }
-    WidgetTextFormatCommon* textFormat() override { return parts_.format.get(); }
 
     nlohmann::ordered_json encode() const override;
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
@@ -133,11 +123,10 @@ Q_SIGNALS:
     void slotsChanged();
 
 private:
-    static Parts newParts(bool enabled, std::optional<QPointF> location, QSizeF size, bool editable);
     void setSlots(Slots slots);
     void link();
+    DiGiCoStripHandlerSettings stripHandlerSettings(const WidgetData& data, const Resolution& resolution);
 
-    Parts parts_;
     Settings settings_;
     Slots slots_;
 };

@@ -17,15 +17,11 @@ using Sort = WidgetCustomComponent::Sort;
 
 // The channel family leaves 3 unused, so it cannot be numbered in a row.
 WidgetCustomComponent piece(std::int64_t raw, Sort sort, const char* name, const char* prefix = "WIDGET_DIGICO") {
-    std::string full = std::string(prefix) + "_COMPONENT_FULL_" + name;
-    std::string brief = std::string(prefix) + "_COMPONENT_BRIEF_" + name;
-    std::string value = sort == Sort::title ? full : std::string();
-    return {raw, sort, std::move(full), std::move(brief), std::move(value)};
+    return WidgetComponentFamily::piece(raw, sort, prefix, name);
 }
 
 WidgetComponentFamily familyOf(std::string name, std::vector<WidgetCustomComponent> pieces) {
-    for (auto& d : WidgetComponentFamily::delimiters()) pieces.push_back(std::move(d));
-    return WidgetComponentFamily(std::move(name), std::move(pieces));
+    return WidgetComponentFamily::withDelimiters(std::move(name), std::move(pieces));
 }
 
 std::int64_t clampedInteger(const nlohmann::ordered_json& object, const char* key, std::int64_t low, std::int64_t high) {

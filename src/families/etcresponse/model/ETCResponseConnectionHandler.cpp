@@ -111,9 +111,7 @@ bool ETCResponseConnectionHandler::isStartRequired() {
 bool ETCResponseConnectionHandler::isRestartRequired() {
     const auto connection = typedConnection();
     if (!connection) return false;
-    if (interfaceName() != server_->interface()) return true;
-    const auto port = socketPort(connection->port());
-    if (!port || *port != server_->port()) return true;
+    if (udpListenerMoved(*server_, interfaceName(), socketPort(connection->port()))) return true;
     // Switching multicast with an interface chosen changes the address the
     // socket must be bound to.
     return server_->isListening() && bindsEveryInterface(*connection) != boundEveryInterface_;

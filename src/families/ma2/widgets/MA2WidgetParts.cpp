@@ -10,15 +10,11 @@ namespace {
 using Sort = WidgetCustomComponent::Sort;
 
 WidgetCustomComponent piece(std::int64_t raw, Sort sort, const char* prefix, const char* name) {
-    std::string full = std::string(prefix) + "_COMPONENT_FULL_" + name;
-    std::string brief = std::string(prefix) + "_COMPONENT_BRIEF_" + name;
-    std::string value = sort == Sort::title ? full : std::string();
-    return {raw, sort, std::move(full), std::move(brief), std::move(value)};
+    return WidgetComponentFamily::piece(raw, sort, prefix, name);
 }
 
 WidgetComponentFamily withDelimiters(std::string name, std::vector<WidgetCustomComponent> all) {
-    for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
-    return WidgetComponentFamily(std::move(name), std::move(all));
+    return WidgetComponentFamily::withDelimiters(std::move(name), std::move(all));
 }
 
 QString twoDigits(int n) { return n <= 9 && n >= 0 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }

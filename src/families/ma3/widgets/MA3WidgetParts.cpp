@@ -10,15 +10,11 @@ using Sort = WidgetCustomComponent::Sort;
 
 // One piece named prefix_COMPONENT_FULL_name and prefix_COMPONENT_BRIEF_name.
 WidgetCustomComponent ma3Piece(std::int64_t raw, Sort sort, const char* name, const char* prefix = "WIDGET_MA3") {
-    std::string full = std::string(prefix) + "_COMPONENT_FULL_" + name;
-    std::string brief = std::string(prefix) + "_COMPONENT_BRIEF_" + name;
-    std::string value = sort == Sort::title ? full : std::string();
-    return {raw, sort, std::move(full), std::move(brief), std::move(value)};
+    return WidgetComponentFamily::piece(raw, sort, prefix, name);
 }
 
 WidgetComponentFamily familyOf(std::string name, std::vector<WidgetCustomComponent> pieces) {
-    for (auto& d : WidgetComponentFamily::delimiters()) pieces.push_back(std::move(d));
-    return WidgetComponentFamily(std::move(name), std::move(pieces));
+    return WidgetComponentFamily::withDelimiters(std::move(name), std::move(pieces));
 }
 
 std::int64_t integerAt(const nlohmann::ordered_json& object, const char* key) {

@@ -6,15 +6,11 @@
 
 namespace kestrin {
 
-// The pieces of a PRG elapsed widget's custom style, those every plain
-// elapsed kind shares; the raw value is stored. The previous-cue title is 51.
-enum class PRGElapsedCustomComponent : std::int64_t {
-    elapsedTitle = 1, previousTitle = 51, ssff = 2, mmss = 3, mmssff = 4, hhmmss = 5, hhmmssff = 6, customLabel = 7,
-    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
-};
+// The pieces and styles every plain elapsed kind shares.
+using PRGElapsedCustomComponent = PlainElapsedCustomComponent;
 const WidgetComponentFamily& prgElapsedCustomComponents();
 
-enum class PRGElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+using PRGElapsedStyle = PlainElapsedStyle;
 
 // How long the current cue of a PRG show controller has been running, or
 // with previous how long the cue before it ran. Its live handler is

@@ -12,11 +12,8 @@ using C = QLabLatestCustomComponent;
 using Sort = WidgetCustomComponent::Sort;
 
 WidgetCustomComponent piece(C raw, Sort sort, const char* name) {
-    const std::string prefix = raw == C::customLabel ? "WIDGET_COMMON" : "WIDGET_QLAB";
-    std::string full = prefix + "_COMPONENT_FULL_" + name;
-    std::string brief = prefix + "_COMPONENT_BRIEF_" + name;
-    std::string value = sort == Sort::title ? full : std::string();
-    WidgetCustomComponent c{static_cast<std::int64_t>(raw), sort, std::move(full), std::move(brief), std::move(value)};
+    auto c = WidgetComponentFamily::piece(static_cast<std::int64_t>(raw), sort,
+                                          raw == C::customLabel ? "WIDGET_COMMON" : "WIDGET_QLAB", name);
     c.canBeMultiline = raw == C::notes;
     return c;
 }

@@ -253,6 +253,16 @@ protected:
     QString presetSubtitle() const override { return W::subtitle(style()); }
 };
 
+// The pieces of an elapsed kind's custom style numbered by
+// WidgetComponentFamily::elapsed without a lead, the previous-cue title at
+// 51; the raw value is stored.
+enum class PlainElapsedCustomComponent : std::int64_t {
+    elapsedTitle = 1, previousTitle = 51, ssff = 2, mmss = 3, mmssff = 4, hhmmss = 5, hhmmssff = 6, customLabel = 7,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+// The shared time styles of an elapsed kind without a style table of its own.
+enum class PlainElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+
 // An elapsed kind W, by default with the shared time styles (1 seconds,
 // 2 minutes, 3 hours, each with hundredths); W may declare its own style
 // table, subtitle and makeFormatterText instead.

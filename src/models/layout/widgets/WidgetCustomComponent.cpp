@@ -51,6 +51,14 @@ WidgetCustomComponent WidgetComponentFamily::dataPiece(std::int64_t raw, std::st
 
 WidgetCustomComponent WidgetComponentFamily::customLabelPiece(std::int64_t raw) { return customLabelComponent(raw); }
 
+WidgetCustomComponent WidgetComponentFamily::piece(std::int64_t raw, Sort sort, std::string_view prefix,
+                                                   std::string_view name) {
+    auto full = componentKey(prefix, "FULL", name);
+    auto brief = componentKey(prefix, "BRIEF", name);
+    std::string value = sort == Sort::title ? full : std::string();
+    return {raw, sort, std::move(full), std::move(brief), std::move(value)};
+}
+
 WidgetComponentFamily WidgetComponentFamily::withDelimiters(std::string name,
                                                             std::vector<WidgetCustomComponent> pieces) {
     return kestrin::withDelimiters(std::move(name), std::move(pieces));

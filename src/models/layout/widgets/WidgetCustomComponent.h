@@ -60,6 +60,9 @@ public:
     static WidgetCustomComponent titlePiece(std::int64_t raw, std::string_view prefix, std::string_view piece);
     static WidgetCustomComponent dataPiece(std::int64_t raw, std::string_view prefix, std::string_view piece);
     static WidgetCustomComponent customLabelPiece(std::int64_t raw);
+    // A piece of any sort labelled as above; only a title contributes its wording.
+    static WidgetCustomComponent piece(std::int64_t raw, WidgetCustomComponent::Sort sort, std::string_view prefix,
+                                       std::string_view name);
     static WidgetComponentFamily withDelimiters(std::string name, std::vector<WidgetCustomComponent> pieces);
     // A family numbered as the cue kinds number theirs: the titles from 1,
     // the data pieces after them, the custom label, then the delimiters.

@@ -58,8 +58,7 @@ bool CueFeedConnectionHandler::isStartRequired() {
 bool CueFeedConnectionHandler::isRestartRequired() {
     const auto connection = typedConnection();
     if (!connection) return false;
-    if (interfaceName() != udpServer_->interface()) return true;
-    return socketPort(connection->port()) != udpServer_->port();
+    return udpListenerMoved(*udpServer_, interfaceName(), socketPort(connection->port()));
 }
 
 void CueFeedConnectionHandler::restart() {

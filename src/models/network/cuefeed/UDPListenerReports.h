@@ -54,6 +54,14 @@ void askUDPPortReuse(Server& server) noexcept {
     }
 }
 
+// Whether the listener must be bound again: it is on another interface or
+// port than the one named, or the number names no port.
+template <class Server>
+bool udpListenerMoved(const Server& server, const std::optional<std::string>& interface,
+                      std::optional<std::uint16_t> port) {
+    return interface != server.interface() || !port || *port != server.port();
+}
+
 // Points the listener at the interface and, when there is one, the port of
 // its next bind.
 template <class Server>

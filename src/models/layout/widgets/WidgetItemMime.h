@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QString>
+
+#include <exception>
+#include <limits>
+#include <memory>
+
+namespace kestrin {
+
+// The drag-and-drop form of an item of a widget's list: its stored object
+// under type.
+inline std::unique_ptr<QMimeData> itemMimeData(const char* type, const nlohmann::ordered_json& object) {
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(type), QByteArray::fromStdString(object.dump(2)));
+    return data;
+}
+
+// The item carried under type, read by decode; none for other data, for more
+// than maximumBytes, for text that is no JSON and for what decode refuses.
+template <class Decode>
+auto itemFromMimeData(const QMimeData& data, const char* type, Decode decode,
+                      qsizetype maximumBytes = std::numeric_limits<qsizetype>::max())
+    -> decltype(decode(nlohmann::ordered_json())) {
+    const QString format = QString::fromLatin1(type);
+    if (!data.hasFormat(format)) return nullptr;
+    const auto bytes = data.data(format);
+    if (bytes.size() > maximumBytes) return nullptr;
+    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded()) return nullptr;
+    try {
+        return decode(json);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace kestrin
