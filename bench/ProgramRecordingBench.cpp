@@ -25,6 +25,8 @@
 // PROGRAM_BENCH_LOG=1 also prints the program's recording log lines and,
 // at each side's highest resident memory, where that memory lies (by mapped
 // file, and anonymous memory by mapping size).
+// PROGRAM_BENCH_EXECUTABLE runs another build of the program in its place
+// (scripts/hot-functions runs the tree that notes the functions it runs).
 // Run it inside the tests' network namespace (the program opens sockets)
 // and pinned, e.g. /work/tools/ns-run . taskset -c 8-14 build/bench/bench_ProgramRecordingBench.
 #include "BenchRecording.h"
@@ -378,6 +380,11 @@ bool writeShow(const fs::path& supportRoot) {
     return PortableSettings::writeSealedSettingsFile(supportRoot, document->encode().dump());
 }
 
+std::string programExecutable() {
+    const char* other = std::getenv("PROGRAM_BENCH_EXECUTABLE");
+    return other && *other ? other : KESTRIN_EXECUTABLE;
+}
+
 // One run of the program: a take of the given seconds (none: the preview
 // alone for that long).
 Side programRun(const Scenario& scenario, int seconds, bool take) {
@@ -394,7 +401,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     const pid_t pid = spawn({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
                              "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
                              "XDG_RUNTIME_DIR=" + root.string(), "KESTRIN_SYNTHETIC_CAMERA=" + cameraGraph(scenario),
-                             KESTRIN_EXECUTABLE},
+                             programExecutable()},
                             (root / "program.log").string());
     if (pid <= 0) return side;
     const auto finish = [&] {

@@ -3,11 +3,15 @@
 #include "foundation/BundleInfo.h"
 #include "foundation/Formatters.h"
 
-#include <exiv2/exiv2.hpp>
+#include "models/recording/StillMetadata.h"
+
 #include <turbojpeg.h>
 
 #include <QTimeZone>
 
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,34 +28,51 @@ bool isAscii(const QString& text) {
     return true;
 }
 
-// The cue's XMP block, built only through the metadata library so that no
-// console text can shape the XML. None, never a partial block, when any step
-// fails.
-std::optional<Exiv2::XmpData> makeCuePhotoMetadata(const CuePhotoTags& tags, const QTimeZone& zone) {
-    try {
-        Exiv2::XmpData xmp;
-        Exiv2::XmpProperties::registerNs(cuePhotoNamespaceURI, cuePhotoNamespacePrefix);
-        const std::string prefix = std::string("Xmp.") + cuePhotoNamespacePrefix + ".";
-        const std::pair<const char*, QString> simple[] = {
-            {"CueNumber", tags.cueNumber},
-            {"CueTrigger", metadataText(tags.cueTrigger)},
-            {"CaptureTime", tags.captureTimeText(zone)},
-            {"ConsoleFamily", rawValue(tags.consoleFamily)},
-        };
-        for (const auto& [name, value] : simple) {
-            Exiv2::XmpTextValue text(utf8(value));
-            if (xmp.add(Exiv2::XmpKey(prefix + name), &text) != 0) return std::nullopt;
-        }
-        Exiv2::XmpArrayValue scope(Exiv2::xmpSeq);
-        for (const auto& entry : tags.cueScope) {
-            if (scope.read(utf8(entry)) != 0) return std::nullopt;
-        }
-        if (static_cast<std::size_t>(scope.count()) != tags.cueScope.size()) return std::nullopt;
-        if (xmp.add(Exiv2::XmpKey(prefix + "CueScope"), &scope) != 0) return std::nullopt;
-        return xmp;
-    } catch (const std::exception&) {
-        return std::nullopt;
+// The stills module, opened with the first still rather than at start (an
+// operator may never take one) and kept open for the life of the process.
+struct StillMetadataModule {
+    WriteStillMetadata write = nullptr;
+    // Why the module cannot be used; empty when it can.
+    QString error;
+
+    static const StillMetadataModule& shared() {
+        static const StillMetadataModule module;
+        return module;
     }
+
+private:
+    StillMetadataModule() {
+        // Beside this library, wherever it is installed.
+        Dl_info self{};
+        if (!::dladdr(reinterpret_cast<const void*>(&StillMetadataModule::shared), &self) || !self.dli_fname) {
+            error = QStringLiteral("The image metadata module cannot be found.");
+            return;
+        }
+        const std::string path = (std::filesystem::path(self.dli_fname).parent_path() / stillMetadataModuleName).string();
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            error = QStringLiteral("The image metadata module cannot be opened: ") +
+                    QString::fromLocal8Bit(reason ? reason : path.c_str());
+            return;
+        }
+        write = reinterpret_cast<WriteStillMetadata>(::dlsym(handle, stillMetadataFunctionName));
+        if (!write) error = QStringLiteral("The image metadata module has no ") + QLatin1String(stillMetadataFunctionName);
+    }
+};
+
+StillMetadata::CueBlock cueBlock(const CuePhotoTags& tags, const QTimeZone& zone) {
+    StillMetadata::CueBlock block;
+    block.namespaceURI = cuePhotoNamespaceURI;
+    block.prefix = cuePhotoNamespacePrefix;
+    block.simple = {
+        {"CueNumber", utf8(tags.cueNumber)},
+        {"CueTrigger", utf8(metadataText(tags.cueTrigger))},
+        {"CaptureTime", utf8(tags.captureTimeText(zone))},
+        {"ConsoleFamily", utf8(rawValue(tags.consoleFamily))},
+    };
+    for (const auto& entry : tags.cueScope) block.scope.push_back(utf8(entry));
+    return block;
 }
 
 // The pixel layout turbojpeg reads the image's bytes in, when it can read
@@ -113,50 +134,30 @@ const QString& cuePhotoSoftwareText() {
 std::optional<EncodedStill> encodeStill(const QImage& image, const StillDescription& description, QString& error) {
     auto jpeg = compressJpeg(image, error);
     if (!jpeg) return std::nullopt;
-    // The library's own warnings would reach stderr, not our log.
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    try {
-        auto still = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg->constData()),
-                                               static_cast<long>(jpeg->size()));
-        still->readMetadata();
-        const std::string name = utf8(description.name);
-
-        Exiv2::ExifData& exif = still->exifData();
-        exif["Exif.Image.ImageDescription"] = name;
-        exif["Exif.Image.Software"] = utf8(cuePhotoSoftwareText());
-        exif["Exif.Image.Orientation"] = std::uint16_t(1);
-        exif["Exif.Photo.UserComment"] = (isAscii(description.name) ? "charset=Ascii " : "charset=Unicode ") + name;
-        exif["Exif.Photo.DateTimeOriginal"] = utf8(Date::exifDateTimeText(description.captureDate, zone));
-        exif["Exif.Photo.SubSecTimeOriginal"] = utf8(Date::exifSubsecondText(description.captureDate, zone));
-        exif["Exif.Photo.OffsetTimeOriginal"] = utf8(Date::exifTimeZoneOffsetText(description.captureDate, zone));
-
-        Exiv2::IptcData& iptc = still->iptcData();
-        // ESC % G: the caption is UTF-8.
-        iptc["Iptc.Envelope.CharacterSet"] = std::string("\x1b%G");
-        iptc["Iptc.Application2.Caption"] = name;
-
-        EncodedStill encoded;
-        if (description.cueTags) {
-            if (auto xmp = makeCuePhotoMetadata(*description.cueTags, zone)) {
-                still->setXmpData(*xmp);
-                encoded.hasCueMetadata = true;
-            }
-        }
-        still->writeMetadata();
-        Exiv2::BasicIo& io = still->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf buffer = io.read(static_cast<long>(io.size()));
-        if (buffer.size_ <= 0) {
-            error = QStringLiteral("The image has no data.");
-            return std::nullopt;
-        }
-        encoded.bytes = QByteArray(reinterpret_cast<const char*>(buffer.pData_), buffer.size_);
-        return encoded;
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
+    const StillMetadataModule& module = StillMetadataModule::shared();
+    if (!module.write) {
+        error = module.error;
         return std::nullopt;
     }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    StillMetadata metadata;
+    metadata.name = utf8(description.name);
+    metadata.software = utf8(cuePhotoSoftwareText());
+    metadata.userComment = (isAscii(description.name) ? "charset=Ascii " : "charset=Unicode ") + metadata.name;
+    metadata.dateTimeOriginal = utf8(Date::exifDateTimeText(description.captureDate, zone));
+    metadata.subsecondOriginal = utf8(Date::exifSubsecondText(description.captureDate, zone));
+    metadata.timeZoneOriginal = utf8(Date::exifTimeZoneOffsetText(description.captureDate, zone));
+    if (description.cueTags) metadata.cue = cueBlock(*description.cueTags, zone);
+
+    std::string written;
+    std::string failure;
+    EncodedStill encoded;
+    if (!module.write(jpeg->toStdString(), metadata, written, encoded.hasCueMetadata, failure)) {
+        error = QString::fromStdString(failure);
+        return std::nullopt;
+    }
+    encoded.bytes = QByteArray(written.data(), static_cast<qsizetype>(written.size()));
+    return encoded;
 }
 
 } // namespace kestrin

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -394,6 +396,34 @@ TEST(StillImageEncoding, EveryPixelLayoutKeepsItsColours) {
         EXPECT_GT(right.blue(), 200);
         EXPECT_LT(right.red(), 60);
     }
+}
+
+bool metadataLibraryIsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/libexiv2.so") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A program that never takes a still keeps the metadata library out, and its
+// first still carries its description all the same.
+// In a process of its own: the threadsafe style runs the test program again
+// for this test alone, so no earlier still has loaded it.
+TEST(StillImageEncoding, TheMetadataLibraryIsLoadedWithTheFirstStillOnly) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const int mappedAtStart = metadataLibraryIsMapped() ? 1 : 0;
+            QImage image(32, 16, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QString error;
+            const auto still = encodeStill(image, {QStringLiteral("Opening still"), QDateTime::currentDateTime(), {}}, error);
+            const int notDescribed = still && still->bytes.contains("Opening still") ? 0 : 2;
+            const int notMappedAfter = metadataLibraryIsMapped() ? 0 : 4;
+            std::_Exit(mappedAtStart | notDescribed | notMappedAfter);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
