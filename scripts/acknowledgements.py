@@ -3,7 +3,7 @@
 
     acknowledgements.py OUTPUT.json BINARY...
 
-Each BINARY's shared libraries (ldd) are traced to their Debian packages
+Each BINARY and its shared libraries (ldd) are traced to their Debian packages
 (dpkg -S), and each package's /usr/share/doc/<package>/copyright becomes one
 entry: {"title", "license", "text"}. The list is sorted by title.
 """
@@ -16,7 +16,9 @@ import unicodedata
 
 
 def linked_libraries(binaries):
-    found = set()
+    # A system library named here (one a binary opens itself rather than
+    # links) counts with what it links; our own binaries belong to no package.
+    found = set(binaries)
     for binary in binaries:
         result = subprocess.run(["ldd", binary], capture_output=True, text=True, check=False)
         for line in result.stdout.splitlines():

@@ -57,8 +57,9 @@ TEST(Acknowledgements, TheBuildsListHoldsEachLinkedPackagesNoticeSortedByTitle) 
     const auto& list = Acknowledgements::list();
     EXPECT_EQ(&list, &Acknowledgements::list()) << "read once";
     ASSERT_FALSE(list.empty());
-    // The views library loads Qt and libzip; their notices are the Debian files.
-    for (const char* package : {"libqt6widgets6", "libzip4"}) {
+    // The views library loads Qt and libzip, the stills module exiv2, the
+    // synthetic camera libavfilter; their notices are the Debian files.
+    for (const char* package : {"libqt6widgets6", "libzip4", "libexiv2-27", "libavfilter8"}) {
         const auto found = std::find_if(list.begin(), list.end(),
                                         [&](const Acknowledgement& entry) { return entry.title == package; });
         ASSERT_NE(found, list.end()) << package;
