@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 namespace kestrin {
+// Its own namespace: test sources are compiled several to a unit.
+namespace v4l2_stream_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -236,4 +238,5 @@ TEST(V4L2StreamingFile, WaitEndsOnWakeOnReadinessAndAfterTheTimeout) {
 }
 
 } // namespace
+} // namespace v4l2_stream_test
 } // namespace kestrin

@@ -390,7 +390,11 @@ TEST_F(OSCActionsHandlerTest, StopReleasesTheUDPPortAndRestartBindsItAgain) {
 }
 
 TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
-    build(Method::udp, 39116);
+    // A port nothing holds over either transport: a fixed one lies in the
+    // range the kernel hands out to other tests' connections.
+    std::uint16_t port = test::freeUdpPort();
+    while (!test::tcpPortFree(port)) port = test::freeUdpPort();
+    build(Method::udp, port);
     connection->setHostname("192.0.2.9"); // unused by UDP
     EXPECT_FALSE(handler->isRestartRequired());
     connection->setMethod(Method::tcpServer);

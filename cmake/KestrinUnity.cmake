@@ -1,0 +1,63 @@
+# kestrin_unity_build(TARGET BATCH)
+# Compiles TARGET's C++ sources BATCH to a unit. CMake's own unit files name
+# their sources by absolute path, so a unit compiled in one checkout misses
+# the compile cache in every other; these name them from the project's root
+# (found through -iquote, which the cache sees relative to its base folder),
+# so a second clone is served from the cache. Sources marked
+# SKIP_UNITY_BUILD_INCLUSION, generated ones, and ones with options of their
+# own compile alone, as CMake's units leave them. A unit's sources are marked
+# as headers for their whole folder, so a source that several targets of one
+# folder compile must be marked to compile alone.
+function(kestrin_unity_build target batch)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(members)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+    if(relative MATCHES "^\\.\\." OR source MATCHES "^${PROJECT_BINARY_DIR}/")
+      continue()
+    endif()
+    set(alone OFF)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS
+                     COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
+      get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(alone ON)
+      endif()
+    endforeach()
+    if(NOT alone)
+      list(APPEND members "${source}")
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(units)
+  set(unit 0)
+  set(index 0)
+  set(text "")
+  foreach(source IN LISTS members)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR index "${index} + 1")
+    math(EXPR remainder "${index} % ${batch}")
+    if(remainder EQUAL 0 OR index EQUAL count)
+      set(file "${CMAKE_CURRENT_BINARY_DIR}/units/${target}/unit_${unit}.cpp")
+      # Written only when its text changes, so a configure alone rebuilds nothing.
+      file(CONFIGURE OUTPUT "${file}" CONTENT "// Generated: sources compiled as one unit.\n${text}" @ONLY)
+      list(APPEND units "${file}")
+      math(EXPR unit "${unit} + 1")
+      set(text "")
+    endif()
+  endforeach()
+  set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${units})
+  target_compile_options(${target} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
+endfunction()
