@@ -405,6 +405,8 @@ TEST_F(AVFModelTest, TheSessionsDeviceNoticesAreReadAsTheyComeWhileStartedAndNot
     source->camera()->events()->yield({Event::DeviceConnected{}});
     ASSERT_TRUE(test::spinUntil([&] { return source->refreshCount() > replaced; }, 2s));
     source->stop();
+    // A refresh a notice scheduled while started may still be on its way.
+    test::spinFor(150ms);
     const auto stopped = source->refreshCount();
     source->camera()->events()->yield({Event::DeviceConnected{}});
     test::spinFor(200ms);
