@@ -544,6 +544,9 @@ TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
         return std::count_if(coordinator_->eventStore()->events().begin(), coordinator_->eventStore()->events().end(),
                              [](const AppEvent& e) { return e.message.key == "EVENT_MESSAGE_SYSTEM_LAUNCH"; });
     };
+    // The fixture's window posted its own launch when it showed; it is in
+    // before the count this window's show is measured from.
+    ASSERT_TRUE(test::spinUntil([&] { return launches() >= 1; }));
     const auto already = launches();
     MainWindow again(*coordinator_, *scene_, *commands_);
     again.show();
