@@ -14,6 +14,8 @@ PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>&
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : CueFeedHandlerOf(connection, model, std::move(feeds)),
       automationInput_(std::make_unique<AutomationConnectionInput>(true, queue())) {
+    // Trackers may come a thousand times a second; the widgets read them once a frame.
+    udpServer().setBurstSpacing(UDPServer::frameFeedBurstSpacing);
     if (!connection) return;
     positionUnits_ = connection->sourcePositionUnits();
     rotationUnits_ = connection->sourceRotationUnits();

@@ -85,6 +85,8 @@ SACNSocketPool::Socket& SACNSocketPool::socketFor() {
         if (!socket->full) return *socket;
     auto socket = std::make_unique<Socket>();
     socket->server = std::make_unique<UDPServer>(interface_, port_, weak_from_this(), queue_);
+    // Levels are shown once a frame; a console sends each universe up to 44 times a second.
+    socket->server->setBurstSpacing(UDPServer::frameFeedBurstSpacing);
     // Every receiver of the machine shares the port.
     try {
         socket->server->enablePortReuse();

@@ -139,7 +139,10 @@ struct Socket {
             headers[i].msg_hdr.msg_iovlen = 1;
         }
     }
-    ~Socket() { ::munmap(buffers, bufferBytes); }
+    ~Socket() {
+        if (detached >= 0) ::close(detached);
+        ::munmap(buffers, bufferBytes);
+    }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
@@ -152,7 +155,7 @@ struct Socket {
             headers[i].msg_hdr.msg_flags = 0;
             headers[i].msg_len = 0;
         }
-        const int count = ::recvmmsg(socket.native_handle(), headers.data(), static_cast<unsigned>(std::min(wanted, batch)),
+        const int count = ::recvmmsg(fd(), headers.data(), static_cast<unsigned>(std::min(wanted, batch)),
                                      MSG_DONTWAIT, nullptr);
         filled = count > 0 ? static_cast<std::size_t>(count) : 0;
         for (int i = 0; i < count; ++i) {
@@ -195,6 +198,41 @@ struct Socket {
     std::size_t filled = 0; // slots the last receive filled
     bool backedBeyondFirstPage = false;
     std::shared_ptr<WorkItem> pendingGiveBack;
+    // The drain the burst spacing put off; no wait is armed meanwhile.
+    std::shared_ptr<WorkItem> spacedDrain;
+    // The descriptor while taken out of the reactor, else -1.
+    int detached = -1;
+
+    int fd() { return detached >= 0 ? detached : socket.native_handle(); }
+    bool isOpen() const { return detached >= 0 || socket.is_open(); }
+
+    // Out of the reactor, which would otherwise wake for every datagram
+    // that arrives; its pending wait, if any, completes as aborted.
+    bool leaveReactor() {
+        if (detached >= 0) return true;
+        std::error_code ec;
+        const int descriptor = socket.release(ec);
+        if (ec) return false;
+        detached = descriptor;
+        return true;
+    }
+    // Back to the reactor to wait; false with errno when it refuses.
+    bool rejoinReactor() {
+        if (detached < 0) return true;
+        std::error_code ec;
+        socket.assign(asio::ip::udp::v4(), detached, ec);
+        if (ec) {
+            errno = ec.value();
+            return false;
+        }
+        detached = -1;
+        return true;
+    }
+    void close() {
+        if (detached >= 0) ::close(std::exchange(detached, -1));
+        std::error_code ignored;
+        if (socket.is_open()) socket.close(ignored);
+    }
 
 private:
     static std::size_t pageBytes() { return std::size_t(::sysconf(_SC_PAGESIZE)); }
@@ -343,7 +381,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
 
     void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
         if (!isCurrent(socket)) return; // a replaced socket: nothing of it reaches the owner
-        if (ec || socket->closedByServer || !socket->socket.is_open()) {
+        if (ec || socket->closedByServer || !socket->isOpen()) {
             std::optional<std::error_code> error;
             if (ec && ec != asio::error::operation_aborted) error = ec;
             closeAndReport(*socket, error);
@@ -380,13 +418,38 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         }
         // Closed by the delegate during the burst: no wait is pending whose
         // abort would bring the close report, so it is made here.
-        if (isCurrent(socket) && (socket->closedByServer || !socket->socket.is_open())) {
+        if (isCurrent(socket) && (socket->closedByServer || !socket->isOpen())) {
             closeAndReport(*socket, std::nullopt);
             return;
         }
         // The delegate may have closed or restarted the server meanwhile.
-        if (usable(socket)) receive(socket);
+        if (!usable(socket)) return;
+        const auto spacing = std::chrono::microseconds(burstSpacingMicroseconds.load());
+        if (delivered > 0 && spacing.count() > 0 && socket->leaveReactor()) {
+            space(socket, spacing);
+            return;
+        }
+        // Quiet, or never spaced: back to waiting for the next datagram.
+        if (!socket->rejoinReactor()) {
+            closeAndReport(*socket, std::error_code(errno, std::system_category()));
+            return;
+        }
+        receive(socket);
     }
+
+    // Out of the reactor, datagrams arriving now wake nothing: the next
+    // drain comes after the spacing and takes them all at once.
+    void space(const std::shared_ptr<Socket>& socket, std::chrono::microseconds spacing) {
+        std::weak_ptr<Socket> weak = socket;
+        socket->spacedDrain = queue->asyncAfter(spacing, [impl = weak_from_this(), weak] {
+            const auto self = impl.lock();
+            const auto socket = weak.lock();
+            if (!self || !socket || !std::exchange(socket->spacedDrain, nullptr)) return;
+            self->readable(socket, {});
+        });
+    }
+
+    std::atomic<std::int64_t> burstSpacingMicroseconds{0};
 
     static constexpr std::size_t maxDatagramsPerWakeUp = 256;
 
@@ -407,14 +470,11 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     }
 
     bool usable(const std::shared_ptr<Socket>& socket) const {
-        return isCurrent(socket) && !socket->closedByServer && socket->socket.is_open();
+        return isCurrent(socket) && !socket->closedByServer && socket->isOpen();
     }
 
     void closeAndReport(Socket& socket, const std::optional<std::error_code>& error) {
-        if (socket.socket.is_open()) {
-            std::error_code ignored;
-            socket.socket.close(ignored);
-        }
+        socket.close();
         closed(error);
     }
 
@@ -459,8 +519,15 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             }
         }
         current->closedByServer = true;
-        std::error_code ignored;
-        current->socket.close(ignored); // the pending receive completes as aborted: the close report
+        current->close(); // the pending receive completes as aborted: the close report
+        // Between spaced bursts no wait is pending whose abort would bring the
+        // report: it follows on the queue all the same.
+        if (const auto spaced = std::exchange(current->spacedDrain, nullptr)) {
+            spaced->cancel();
+            queue->async([self = shared_from_this(), socket = current] {
+                self->readable(socket, asio::error::operation_aborted);
+            });
+        }
         joinedGroups.clear();
         // Published now, not at the report, so a listen right after binds again.
         publishClosed();
@@ -487,7 +554,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         if (!isBound()) throw UDPServerException(UDPServerError::isNotBound, group);
         if (joinedGroups.count(group)) return;
         const auto request = membership(group);
-        if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+        if (::setsockopt(current->fd(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
             throwErrno(errno, "join multicast group " + group);
         joinedGroups.insert(group);
         publishGroups();
@@ -497,7 +564,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         if (!isBound()) throw UDPServerException(UDPServerError::isNotBound, group);
         if (!joinedGroups.count(group)) throw UDPServerException(UDPServerError::multicastGroupNotJoined, group);
         const auto request = membership(group);
-        if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) !=
+        if (::setsockopt(current->fd(), IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) !=
             0)
             throwErrno(errno, "leave multicast group " + group);
         joinedGroups.erase(group);
@@ -543,6 +610,10 @@ std::size_t UDPServer::receiveBufferResidentBytes() const {
 
 void UDPServer::setReceiveBufferGiveBackDelay(std::chrono::steady_clock::duration delay) {
     impl_->giveBackDelayMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(delay).count();
+}
+
+void UDPServer::setBurstSpacing(std::chrono::steady_clock::duration spacing) {
+    impl_->burstSpacingMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(spacing).count();
 }
 
 void UDPServer::setOwner(std::string name) {

@@ -89,6 +89,9 @@ public:
     static constexpr const char* sharedQueueLabel = QueueLabels::udpServer;
     // Asked for at every bind (SO_RCVBUF); the granted size is logged.
     static constexpr int receiveBufferSize = 4 << 20;
+    // The burst spacing of a feed that widgets show once a frame: well
+    // inside a frame at any picture rate.
+    static constexpr std::chrono::milliseconds frameFeedBurstSpacing{5};
 
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
@@ -137,6 +140,13 @@ public:
     // delay, one second unless set). Waits for the queue; for tests.
     std::size_t receiveBufferResidentBytes() const;
     void setReceiveBufferGiveBackDelay(std::chrono::steady_clock::duration delay);
+
+    // The least time from one burst to the next wake-up (none unless set).
+    // Datagrams arriving meanwhile wait in the kernel and come as one burst,
+    // in order, so a feed read once a frame costs a wake-up per spacing,
+    // not per datagram. A datagram on an idle socket still wakes it at once.
+    // Any thread; read after the next burst.
+    void setBurstSpacing(std::chrono::steady_clock::duration spacing);
 
     // Takes effect on the queue; never waits.
     void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);

@@ -346,6 +346,41 @@ TEST_P(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagram
     }
 }
 
+// With a burst spacing, a datagram on an idle socket still comes at once;
+// what arrives within the spacing after a burst comes as the next burst,
+// whole and in order. A close within the spacing is reported all the same,
+// and the server listens again at once.
+TEST_P(UDPServerTest, SpacedBurstsGatherWhatArrivesMeanwhileAndACloseBetweenThemIsReported) {
+    auto server = makeServer("v0");
+    server->setBurstSpacing(500ms);
+    server->listen(false);
+    const auto port = *server->boundPort();
+    Sender sender;
+
+    sender.send("192.0.2.1", port, "first");
+    ASSERT_TRUE(waitForDatagrams(1));
+    for (int i = 0; i < 5; ++i) sender.send("192.0.2.1", port, "next " + std::to_string(i));
+    ASSERT_TRUE(waitForDatagrams(6)) << delegate->datagrams().size();
+    queue->sync([] {});
+    const auto datagrams = delegate->datagrams();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(datagrams[std::size_t(i) + 1].bytes, "next " + std::to_string(i));
+    EXPECT_EQ(delegate->burstEnds(), (std::vector<std::size_t>{1, 6}));
+
+    // No wait is armed between spaced bursts: the close must bring the report itself.
+    server->setBurstSpacing(std::chrono::hours(1));
+    sender.send("192.0.2.1", port, "before close");
+    ASSERT_TRUE(waitForDatagrams(7));
+    queue->sync([] {});
+    server->close();
+    EXPECT_TRUE(test::spinUntil([&] { return delegate->closeCount() == 1; }, 3000ms)) << "no close report";
+    server->listen(false);
+    ASSERT_TRUE(server->isListening());
+    sender.send("192.0.2.1", *server->boundPort(), "after close");
+    ASSERT_TRUE(waitForDatagrams(8));
+    EXPECT_EQ(delegate->datagrams().back().bytes, "after close");
+    EXPECT_EQ(delegate->closeCount(), 1);
+}
+
 TEST_P(UDPServerTest, ReceivesFromLibloOscsend) {
     auto server = makeServer("v0");
     server->listen(false);
