@@ -9,8 +9,10 @@
 // into a table by number, the levels into a table by universe). Each round
 // has a quiet phase and a traffic phase; the application's intake is the
 // process CPU of the traffic phase less the quiet phase, the senders and the
-// bare thread, and is set against the bare thread's CPU. Goal: at most 1.5
-// times the bare thread. Run inside a network namespace:
+// bare thread, and is set against the bare thread's CPU. The same is shown
+// by thread, the camera's threads apart, as their swing between phases is
+// larger than the intake. Goal: at most 1.5 times the bare thread. Run
+// inside a network namespace:
 //   bench_TrackedPointsWidgetsBench [seconds per phase, default 10] [rounds, default 3]
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
@@ -50,6 +52,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -292,7 +295,8 @@ int main(int argc, char** argv) {
         const auto quietThreads = bench::threadCPUSeconds();
         bench::spinFor(phase);
         const double quiet = bench::processCPUSeconds() - quietBefore;
-        const auto quietCores = bench::threadCores(quietThreads, bench::threadCPUSeconds(), double(seconds));
+        const auto quietEndThreads = bench::threadCPUSeconds();
+        const auto quietCores = bench::threadCores(quietThreads, quietEndThreads, double(seconds));
 
         const double before = bench::processCPUSeconds();
         const auto threadsBefore = bench::threadCPUSeconds();
@@ -327,6 +331,36 @@ int main(int argc, char** argv) {
         fmt::print("round {}: threads: {} (quiet: {}); pictures {:.1f} ms apart\n", round,
                    bench::threadCores(threadsBefore, threadsAfter, elapsed), quietCores,
                    std::chrono::duration<double, std::milli>(feeds->framePeriod()).count());
+        // The same by thread: the camera's two threads run the frame path in
+        // both phases and swing by up to half a percent of a core between
+        // them, more than the intake itself; every other thread of the
+        // program (the handlers, the widget queue, the main thread) is set
+        // against the bare thread on its own, and the camera's swing shown apart.
+        std::string grownThreads;
+        const auto grown = [&](bool camera) {
+            double sum = 0;
+            for (const auto& [name, used] : threadsAfter) {
+                if (name == "bare" || name == "psn" || name == "sacn") continue;
+                if ((name == "pacedCamera" || name == "videoCapture") != camera) continue;
+                const auto at = threadsBefore.find(name);
+                const auto quietAt = quietThreads.find(name);
+                const auto quietEnd = quietEndThreads.find(name);
+                const double quietRate = quietEnd == quietEndThreads.end()
+                                             ? 0.0
+                                             : (quietEnd->second - (quietAt == quietThreads.end() ? 0.0 : quietAt->second)) /
+                                                   double(seconds);
+                const double more = used - (at == threadsBefore.end() ? 0.0 : at->second) - quietRate * elapsed;
+                sum += more;
+                if (!camera && std::abs(more) >= 0.0005 * elapsed)
+                    grownThreads += fmt::format("{} {:+.2f}%, ", name, 100 * more / elapsed);
+            }
+            return sum;
+        };
+        const double intakeThreads = grown(false);
+        fmt::print("round {}: by thread: intake {:.2f}% of a core ({}) | ratio {:.2f} (goal at most 1.5) | camera "
+                   "threads {:+.2f}% against the quiet phase\n",
+                   round, 100 * intakeThreads / elapsed, grownThreads.substr(0, grownThreads.size() - 2),
+                   receiver.cpuSeconds() > 0 ? intakeThreads / receiver.cpuSeconds() : 0, 100 * grown(true) / elapsed);
         fmt::print("round {}: widgets show {} (bare: tracker 1 at x {:.2f} m)\n", round, shown(),
                    receiver.lastX(1) / 1000.0);
     }

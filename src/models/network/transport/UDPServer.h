@@ -89,9 +89,9 @@ public:
     static constexpr const char* sharedQueueLabel = QueueLabels::udpServer;
     // Asked for at every bind (SO_RCVBUF); the granted size is logged.
     static constexpr int receiveBufferSize = 4 << 20;
-    // The burst spacing of a feed that widgets show once a frame: well
-    // inside a frame at any picture rate.
-    static constexpr std::chrono::milliseconds frameFeedBurstSpacing{5};
+    // The burst spacing of a feed that widgets show once a frame: half a
+    // frame at 60 pictures a second.
+    static constexpr std::chrono::milliseconds frameFeedBurstSpacing{8};
 
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
