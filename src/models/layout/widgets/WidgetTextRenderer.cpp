@@ -778,7 +778,13 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
                                                     QSizeF maxSize) {
     partial_ = false;
     damage_.reset();
-    const Layout layout(text, attributes, 0, &measuringDevice());
+    if (!deviceFontOf_ || *deviceFontOf_ != attributes.font) {
+        deviceFontOf_ = attributes.font;
+        deviceFont_ = QFont(attributes.font, &measuringDevice());
+    }
+    WidgetTextAttributes atDevice = attributes;
+    atDevice.font = deviceFont_;
+    const Layout layout(text, atDevice, 0, &measuringDevice());
     const QSize size = generatedSize(layout, maxSize);
     if (size.isEmpty()) {
         forget();

@@ -94,6 +94,10 @@ private:
     WidgetTextGlyphPlaces places_;
     bool partial_ = false;
     std::optional<CompositionLayer::Damage> damage_;
+    // The font at the measuring resolution, for as long as the font stays:
+    // one made anew for each layout would look its engines up again.
+    std::optional<QFont> deviceFontOf_;
+    QFont deviceFont_;
 };
 
 namespace WidgetTextImage {
