@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
                    bench::threadCores(threadsBefore, threadsAfter, elapsed), quietCores,
                    std::chrono::duration<double, std::milli>(feeds->framePeriod()).count());
         // The same by thread: the camera's two threads run the frame path in
-        // both phases and swing by up to half a percent of a core between
+        // both phases and swing by up to 1.5% of a core between
         // them, more than the intake itself; every other thread of the
         // program (the handlers, the widget queue, the main thread) is set
         // against the bare thread on its own, and the camera's swing shown apart.
