@@ -5,9 +5,12 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace kestrin {
 
@@ -370,5 +373,38 @@ QString formattedGroupedInteger(double value) {
 }
 
 } // namespace Double
+
+namespace {
+// Whether the locale writes a fixed number, ungrouped, as the C locale does.
+bool writesPlainNumbers(const QLocale& locale) {
+    thread_local std::optional<std::pair<QLocale, bool>> last;
+    if (!last || !(last->first == locale)) {
+        QLocale ungrouped = locale;
+        ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+        last.emplace(locale, ungrouped.toString(-1234567.25, 'f', 2) == QLatin1String("-1234567.25"));
+    }
+    return last->second;
+}
+} // namespace
+
+QString Double::fixedUngrouped(double value, int digits) {
+    digits = std::clamp(digits, 0, 17);
+    const QLocale locale;
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && writesPlainNumbers(locale)) {
+        // A tie (a value whose digits end in a 5 just past the last one
+        // written) rounds away from zero in the locale, half to even here:
+        // those few are the locale's to write.
+        const double scaled = std::ldexp(value, digits + 1);
+        const bool tie = std::trunc(scaled) == scaled && std::fmod(scaled, 2.0) != 0;
+        char text[48];
+        // A zero has no sign in the locale's writing.
+        const auto written =
+            std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed, digits);
+        if (!tie && written.ec == std::errc()) return QString::fromLatin1(text, written.ptr - text);
+    }
+    QLocale ungrouped = locale;
+    ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+    return ungrouped.toString(value, 'f', digits);
+}
 
 } // namespace kestrin

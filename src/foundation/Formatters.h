@@ -109,6 +109,10 @@ namespace Double {
 QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping
 QString formattedUpToThreeDecimals(double value); // user's locale, no grouping
 QString formattedGroupedInteger(double value);    // user's locale, grouped, rounded
+// QLocale().toString(value, 'f', digits) without grouping, digits 0...17;
+// in a locale that writes numbers as the C locale does, written without
+// asking the locale, for texts made at every frame.
+QString fixedUngrouped(double value, int digits);
 } // namespace Double
 
 } // namespace kestrin

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using namespace kestrin;
 
@@ -233,6 +235,33 @@ TEST(DoubleTexts, FollowTheUserLocale) {
         LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(Double::formattedUpToTwoDecimals(1234.5), QStringLiteral("1234,5"));
         EXPECT_EQ(Double::formattedGroupedInteger(12345.6), QStringLiteral("12.346"));
+    }
+}
+
+TEST(DoubleTexts, FixedUngroupedWritesWhatTheLocaleWrites) {
+    std::vector<double> values{0.0, -0.0, 1.0, 1.25, -0.5, 2.5, 2.675, 0.0005, -0.0004, 100.990, 0.125,
+                               123456789.123456, 1e14 + 0.5, 999999999999999.9, 1e15, -1e15, 1e300, 5e-324,
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    // Positions as a tracker sends them, in floats, millimetres to metres.
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(double(float(std::int32_t(seed) / 1000.0f)) * 0.001);
+    }
+    for (const QLocale& l : {QLocale::c(), english, QLocale(QLocale::German, QLocale::Germany),
+                             QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::German, QLocale::Switzerland)}) {
+        LocaleScope locale(l);
+        QLocale reference;
+        reference.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (const double v : values) {
+            for (int digits = 0; digits <= 17; ++digits) {
+                ASSERT_EQ(Double::fixedUngrouped(v, digits), reference.toString(v, 'f', digits))
+                    << l.name().toStdString() << " " << v << " " << digits;
+            }
+        }
+        EXPECT_EQ(Double::fixedUngrouped(1.5, -3), reference.toString(1.5, 'f', 0));
+        EXPECT_EQ(Double::fixedUngrouped(1.5, 40), reference.toString(1.5, 'f', 17));
     }
 }
 

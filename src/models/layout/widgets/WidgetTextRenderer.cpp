@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,10 @@ private:
 // and the blur's rows.
 struct GlowScratch {
     QImage ink;
+    // Kept active on the ink picture: beginning a painter for every drawing
+    // costs as much as the glyphs it draws. Declared after the picture, so
+    // that it ends first.
+    std::unique_ptr<QPainter> inkPainter;
     std::vector<std::uint8_t> mask;
     BoxMean mean;
     std::vector<std::uint16_t> prefix;
@@ -117,6 +123,20 @@ inline void meansOfDifferences(std::uint8_t* out, const std::uint16_t* high, con
     }
 #endif
     for (; x < count; ++x) out[x] = mean(std::uint16_t(high[x] - low[x]));
+}
+
+// The half width of the glow's box passes.
+int glowHalfOf(const WidgetTextAttributes& attributes) noexcept {
+    const double sigma = attributes.glowRadius / 2;
+    // At most 128: a window's sum stays within 16 bits (the largest output
+    // needs 68).
+    return std::clamp(int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)), 1, 128);
+}
+
+// How far the glow spreads a pixel of ink; 0 without a glow.
+int glowReachOf(const WidgetTextAttributes& attributes) noexcept {
+    if (!attributes.glowColor || attributes.glowRadius <= 0) return 0;
+    return 3 * glowHalfOf(attributes);
 }
 
 struct LaidOutLine {
@@ -248,11 +268,7 @@ public:
         return *kept_;
     }
 
-    // How far the glow spreads a pixel of ink; 0 without a glow.
-    int glowReach() const noexcept {
-        if (!attributes_.glowColor || attributes_.glowRadius <= 0) return 0;
-        return 3 * glowHalf();
-    }
+    int glowReach() const noexcept { return glowReachOf(attributes_); }
 
     // Draws the lines that fit the height (all with a non-positive limit),
     // offset by origin, with their fill and glow; with a clip, only the
@@ -339,12 +355,7 @@ private:
         return *ink;
     }
 
-    int glowHalf() const noexcept {
-        const double sigma = attributes_.glowRadius / 2;
-        // At most 128: a window's sum stays within 16 bits (the largest output
-        // needs 68).
-        return std::clamp(int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)), 1, 128);
-    }
+    int glowHalf() const noexcept { return glowHalfOf(attributes_); }
 
     void drawGlow(QImage& image, QPointF origin, double heightLimit, const std::vector<const LaidOutLine*>& shown,
                   const QRect* clip) const {
@@ -362,6 +373,7 @@ private:
         if (ink->width() < image.width() || ink->height() < rows) {
             const QSize size(std::max(ink->width(), image.width()), std::max(ink->height(), rows));
             if (std::int64_t(size.width()) * size.height() * 4 <= keptInkBytes) {
+                scratch.inkPainter.reset();
                 *ink = QImage(size, QImage::Format_ARGB32_Premultiplied);
             } else {
                 own = QImage(image.width(), rows, QImage::Format_ARGB32_Premultiplied);
@@ -379,7 +391,13 @@ private:
         for (int y = inked.top(); y <= inked.bottom(); ++y)
             std::memset(ink->scanLine(y) + 4 * std::size_t(inked.left()), 0, 4 * std::size_t(inked.width()));
         {
-            QPainter painter(ink);
+            std::optional<QPainter> ownPainter;
+            if (ink == &own) {
+                ownPainter.emplace(ink);
+            } else if (!scratch.inkPainter) {
+                scratch.inkPainter = std::make_unique<QPainter>(ink);
+            }
+            QPainter& painter = ownPainter ? *ownPainter : *scratch.inkPainter;
             painter.setClipRect(inked);
             painter.setPen(Qt::black);
             drawGlyphs(painter, origin, heightLimit, shown, clip ? &inked : nullptr);
@@ -435,10 +453,13 @@ private:
 
     // The colour as a pixel of the picture's format, rounded as a fill rounds it.
     static std::uint32_t glowPixel(const QColor& color) {
+        thread_local std::optional<std::pair<QColor, std::uint32_t>> last;
+        if (last && last->first == color) return last->second;
         QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
         one.fill(color);
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, one.constScanLine(0), sizeof pixel);
+        last.emplace(color, pixel);
         return pixel;
     }
 
@@ -765,7 +786,49 @@ std::optional<QImage> WidgetTextRenderer::draw(const QString& text) {
     return image;
 }
 
+namespace {
+// What the kept pictures of one widget may hold, and the largest one kept.
+constexpr std::int64_t keptPicturesBytes = std::int64_t(1) << 20;
+constexpr std::int64_t keptPictureBytes = std::int64_t(128) << 10;
+} // namespace
+
+const WidgetTextRedrawing::KeptPicture* WidgetTextRedrawing::keptPicture(const QString& text) {
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptPicture& k) { return k.text == text; });
+    if (it == kept_.end()) return nullptr;
+    it->shown = ++showings_;
+    return &*it;
+}
+
+void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places) {
+    const std::size_t hash = qHash(text) | 1;
+    const bool seen = std::find(seen_.begin(), seen_.end(), hash) != seen_.end();
+    if (!seen) {
+        seen_[seenNext_] = hash;
+        seenNext_ = (seenNext_ + 1) % seen_.size();
+        return;
+    }
+    const std::int64_t bytes = image.sizeInBytes();
+    if (bytes > keptPictureBytes) return;
+    while (!kept_.empty() && keptBytes_ + bytes > keptPicturesBytes) {
+        const auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                             [](const KeptPicture& a, const KeptPicture& b) { return a.shown < b.shown; });
+        keptBytes_ -= oldest->image.sizeInBytes();
+        *oldest = std::move(kept_.back());
+        kept_.pop_back();
+    }
+    kept_.push_back({text, image, places, ++showings_});
+    keptBytes_ += bytes;
+}
+
+void WidgetTextRedrawing::forgetKept() {
+    kept_.clear();
+    keptBytes_ = 0;
+    seen_.fill(0);
+    seenNext_ = 0;
+}
+
 void WidgetTextRedrawing::forget() {
+    forgetKept();
     attributes_.reset();
     image_ = QImage();
     spare_ = QImage();
@@ -778,6 +841,19 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
                                                     QSizeF maxSize) {
     partial_ = false;
     damage_.reset();
+    const bool sameSetup = attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_;
+    if (!sameSetup) {
+        forgetKept();
+    } else if (const KeptPicture* kept = keptPicture(text)) {
+        QImage image = kept->image;
+        if (image_.size() == image.size()) {
+            if (const auto area = changedArea(places_, kept->places, glowReachOf(attributes)))
+                damage_ = CompositionLayer::Damage{image_.cacheKey(), *area};
+        }
+        places_ = kept->places;
+        if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
+        return image;
+    }
     if (!deviceFontOf_ || *deviceFontOf_ != attributes.font) {
         deviceFontOf_ = attributes.font;
         deviceFont_ = QFont(attributes.font, &measuringDevice());
@@ -792,8 +868,7 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     }
     const WidgetTextGlyphPlaces& places = layout.places(0);
     std::optional<std::vector<QRect>> area;
-    if (attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_ && image_.size() == size)
-        area = changedArea(places_, places, layout.glowReach());
+    if (sameSetup && image_.size() == size) area = changedArea(places_, places, layout.glowReach());
     QImage image;
     if (area) {
         partial_ = true;
@@ -827,6 +902,7 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     maxSize_ = maxSize;
     if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
     places_ = places;
+    keep(text, image, places);
     return image;
 }
 

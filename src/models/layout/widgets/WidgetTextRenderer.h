@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -98,6 +100,26 @@ private:
     // one made anew for each layout would look its engines up again.
     std::optional<QFont> deviceFontOf_;
     QFont deviceFont_;
+
+    // Pictures of texts that come back (a level going up and down), drawn
+    // once and shared after. A picture is kept from its text's second
+    // showing on, so texts that never come back (a clock) keep none.
+    struct KeptPicture {
+        QString text;
+        QImage image;
+        WidgetTextGlyphPlaces places;
+        std::uint64_t shown = 0;
+    };
+    const KeptPicture* keptPicture(const QString& text);
+    void keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places);
+    void forgetKept();
+    std::vector<KeptPicture> kept_;
+    // Counts the showings, so that the least recently shown goes first.
+    std::uint64_t showings_ = 0;
+    std::int64_t keptBytes_ = 0;
+    // The hashes of texts shown lately, a ring.
+    std::array<std::size_t, 128> seen_{};
+    std::size_t seenNext_ = 0;
 };
 
 namespace WidgetTextImage {

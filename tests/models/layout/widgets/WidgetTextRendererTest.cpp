@@ -392,6 +392,67 @@ TEST(WidgetRender, AnOverflowingTextIsRedrawnByItsChangedGlyphsAsAWholeDrawingIs
     }
 }
 
+TEST(WidgetTextRedrawing, ATextThatComesBackIsShownAgainAsDrawnAndNothingStaleOutlivesASetup) {
+    const QSizeF limit(2560, 1440);
+    const auto red = attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow, 27, QColor(255, 0, 0));
+    auto green = red;
+    green.glowColor = QColor(0, 255, 0);
+    const struct {
+        const char* text;
+        const WidgetTextAttributes* attributes;
+        QSizeF limit;
+        // The index of an earlier step whose very picture this one is.
+        int sameAs = -1;
+    } steps[] = {
+        {"1: 37%", &red, limit},
+        {"1: 38%", &red, limit},
+        {"1: 37%", &red, limit},
+        {"1: 38%", &red, limit},
+        {"1: 37%", &red, limit, 2},
+        {"1: 100%", &red, limit},
+        {"1: 38%", &red, limit, 3},
+        // A new glow colour or limit draws anew.
+        {"1: 37%", &green, limit},
+        {"1: 38%", &green, limit},
+        {"1: 37%", &green, QSizeF(40, 1440)},
+        {"1: 37%", &green, QSizeF(40, 1440)},
+        {"1: 37%", &green, QSizeF(40, 1440)},
+        {"1: 37%", &green, limit},
+    };
+    WidgetTextRedrawing redrawing;
+    std::vector<QImage> shown;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << shown.size() << " " << step.text);
+        const QString text = QString::fromUtf8(step.text);
+        const auto image = redrawing.generate(text, *step.attributes, step.limit);
+        const auto whole = WidgetTextImage::generate(text, *step.attributes, step.limit);
+        ASSERT_TRUE(image && whole);
+        EXPECT_EQ(*image, *whole);
+        if (step.sameAs >= 0) {
+            EXPECT_EQ(image->cacheKey(), shown[std::size_t(step.sameAs)].cacheKey());
+        }
+        if (const auto& damage = redrawing.lastDamage(); damage && !shown.empty()) {
+            const QImage& before = shown.back();
+            EXPECT_EQ(damage->since, before.cacheKey());
+            ASSERT_EQ(before.size(), image->size());
+            QRegion named;
+            for (const QRect& r : damage->rects) named += r;
+            int missed = 0;
+            for (int y = 0; y < image->height(); ++y)
+                for (int x = 0; x < image->width(); ++x)
+                    missed += before.pixel(x, y) != image->pixel(x, y) && !named.contains(QPoint(x, y));
+            EXPECT_EQ(missed, 0);
+        }
+        shown.push_back(*image);
+    }
+    // Every picture handed out is still the drawing of its own text.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i], *WidgetTextImage::generate(QString::fromUtf8(steps[i].text), *steps[i].attributes,
+                                                       steps[i].limit))
+            << i;
+    }
+}
+
 TEST(WidgetRender, AnUndrawableBoxGivesATransparentPixelAtTheAlignedSpot) {
     Live live(QPointF(100, 50), QSizeF(300, 100), WidgetAlignment::center);
     live.widget->alignable()->setWrapping(WidgetWrapping::wrap);

@@ -1,5 +1,6 @@
 #include "models/layout/widgets/tracking/AutoPointWidgets.h"
 
+#include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 
@@ -19,11 +20,7 @@ WidgetCustomComponent piece(C c, const char* name) {
             std::string("WIDGET_AUTOPOINT_COMPONENT_BRIEF_") + name, ""};
 }
 
-QString number(double value, int digits) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', std::clamp(digits, 0, 17));
-}
+QString number(double value, int digits) { return Double::fixedUngrouped(value, digits); }
 
 double positionMultiplier(AutoPointPositionUnit unit) {
     switch (unit) {
@@ -259,22 +256,29 @@ QString AutoPointTextHandler::fillTemplate(const AutoPoint& point) const {
     const auto& v = values();
     const int pd = int(std::clamp<std::int64_t>(v.positionFractionDigits, 0, 17));
     const int rd = int(std::clamp<std::int64_t>(v.rotationFractionDigits, 0, 17));
-    QString numbers[6];
-    for (int i = 0; i < 3; ++i) {
-        numbers[i] = formatAutoPointPosition(point.position[std::size_t(i)], v.positionUnits, v.displayUnits, pd);
-        numbers[3 + i] = formatAutoPointRotation(point.rotation[std::size_t(i)], v.rotationUnits, v.displayUnits, rd);
-    }
+    // Each number written once, and only when the template shows it.
+    std::optional<QString> numbers[6];
+    const auto position = [&](int i) -> const QString& {
+        auto& n = numbers[i];
+        if (!n) n = formatAutoPointPosition(point.position[std::size_t(i)], v.positionUnits, v.displayUnits, pd);
+        return *n;
+    };
+    const auto rotation = [&](int i) -> const QString& {
+        auto& n = numbers[3 + i];
+        if (!n) n = formatAutoPointRotation(point.rotation[std::size_t(i)], v.rotationUnits, v.displayUnits, rd);
+        return *n;
+    };
     return formatter().compiled().fillWith([&](int token) -> std::optional<QString> {
         switch (static_cast<C>(token)) {
         case C::address: return v.address;
         case C::name: return point.name.value_or(QString());
         case C::customLabel: return formatter().formatterCustomLabel();
-        case C::positionX: return numbers[0];
-        case C::positionY: return numbers[1];
-        case C::positionZ: return numbers[2];
-        case C::rotationX: return numbers[3];
-        case C::rotationY: return numbers[4];
-        case C::rotationZ: return numbers[5];
+        case C::positionX: return position(0);
+        case C::positionY: return position(1);
+        case C::positionZ: return position(2);
+        case C::rotationX: return rotation(0);
+        case C::rotationY: return rotation(1);
+        case C::rotationZ: return rotation(2);
         default: return std::nullopt;
         }
     });
