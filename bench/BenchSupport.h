@@ -255,6 +255,16 @@ inline std::map<std::string, double> threadCPUSeconds() {
         std::string name = line.substr(open + 1, close - open - 1);
         if (task.path().filename() == self) name = "main";
         else if (name == unnamed) name = "unnamed";
+        // The time on a core in nanoseconds where the kernel keeps it: the
+        // user and system times below come in whole clock ticks, a tenth of
+        // a percent of a core over a ten-second phase.
+        if (std::ifstream schedstat(task.path() / "schedstat"); schedstat) {
+            double nanoseconds = -1;
+            if (schedstat >> nanoseconds && nanoseconds >= 0) {
+                seconds[name] += nanoseconds * 1e-9;
+                continue;
+            }
+        }
         // After the name: state, then fields 4 to 13, then user and system time.
         std::istringstream rest(line.substr(close + 2));
         std::string field;

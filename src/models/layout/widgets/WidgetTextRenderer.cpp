@@ -793,17 +793,21 @@ constexpr std::int64_t keptPictureBytes = std::int64_t(128) << 10;
 } // namespace
 
 const WidgetTextRedrawing::KeptPicture* WidgetTextRedrawing::keptPicture(const QString& text) {
-    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptPicture& k) { return k.text == text; });
+    const std::size_t hash = qHash(text);
+    const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const KeptPicture& k) { return k.hash == hash && k.text == text; });
     if (it == kept_.end()) return nullptr;
     it->shown = ++showings_;
     return &*it;
 }
 
 void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places) {
-    const std::size_t hash = qHash(text) | 1;
-    const bool seen = std::find(seen_.begin(), seen_.end(), hash) != seen_.end();
+    const std::size_t hash = qHash(text);
+    // Never 0, which marks a free place.
+    const std::size_t mark = hash | 1;
+    const bool seen = std::find(seen_.begin(), seen_.end(), mark) != seen_.end();
     if (!seen) {
-        seen_[seenNext_] = hash;
+        seen_[seenNext_] = mark;
         seenNext_ = (seenNext_ + 1) % seen_.size();
         return;
     }
@@ -816,7 +820,7 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
         *oldest = std::move(kept_.back());
         kept_.pop_back();
     }
-    kept_.push_back({text, image, places, ++showings_});
+    kept_.push_back({text, hash, image, places, ++showings_});
     keptBytes_ += bytes;
 }
 

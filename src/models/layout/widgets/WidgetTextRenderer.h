@@ -106,6 +106,7 @@ private:
     // showing on, so texts that never come back (a clock) keep none.
     struct KeptPicture {
         QString text;
+        std::size_t hash = 0;
         QImage image;
         WidgetTextGlyphPlaces places;
         std::uint64_t shown = 0;
