@@ -241,6 +241,13 @@ public:
         height_ = y;
     }
 
+    // A text whose glyph places are known already (the same glyphs' places
+    // with others in them): drawn from those places alone, with no line of
+    // its own, so never in a decorated font.
+    Layout(const WidgetTextAttributes& attributes, WidgetTextGlyphPlaces places, double naturalWidth)
+        : attributes_(attributes), height_(places.height), naturalWidth_(naturalWidth), kept_(std::move(places)),
+          placesOnly_(true) {}
+
     double height() const noexcept { return height_; }
     double naturalWidth() const noexcept { return naturalWidth_; }
 
@@ -257,7 +264,7 @@ public:
     // Where the shown lines put their glyphs, at the origin (0, 0). Kept:
     // the drawing draws these runs.
     const WidgetTextGlyphPlaces& places(double heightLimit) const {
-        if (kept_ && keptLimit_ == heightLimit) return *kept_;
+        if (kept_ && (keptLimit_ == heightLimit || placesOnly_)) return *kept_;
         kept_.emplace();
         keptLimit_ = heightLimit;
         inks_.clear();
@@ -278,10 +285,8 @@ public:
         if (attributes_.fillColor) {
             QPainter painter(&image);
             if (clip) painter.setClipRect(*clip);
-            for (const auto* l : shown) {
-                QRectF rect = l->line.naturalTextRect().translated(origin);
-                painter.fillRect(rect, *attributes_.fillColor);
-            }
+            for (const auto& line : places(heightLimit).lines)
+                painter.fillRect(line.naturalRect.translated(origin), *attributes_.fillColor);
         }
         if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, heightLimit, shown, clip);
         QPainter painter(&image);
@@ -412,8 +417,8 @@ private:
         // margin are blurred.
         int from = image.width();
         int to = 0;
-        for (const auto* l : shown) {
-            const QRectF ink = l->line.naturalTextRect().translated(origin);
+        for (const auto& line : places(heightLimit).lines) {
+            const QRectF ink = line.naturalRect.translated(origin);
             from = std::min(from, int(std::floor(ink.left())) - 2);
             to = std::max(to, int(std::ceil(ink.right())) + 2);
         }
@@ -629,6 +634,7 @@ private:
     double naturalWidth_ = 0;
     mutable std::optional<WidgetTextGlyphPlaces> kept_;
     mutable double keptLimit_ = 0;
+    const bool placesOnly_ = false;
     mutable std::vector<std::optional<std::vector<QRectF>>> inks_;
 };
 
@@ -801,7 +807,8 @@ const WidgetTextRedrawing::KeptPicture* WidgetTextRedrawing::keptPicture(const Q
     return &*it;
 }
 
-void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places) {
+void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places,
+                               double naturalWidth) {
     const std::size_t hash = qHash(text);
     // Never 0, which marks a free place.
     const std::size_t mark = hash | 1;
@@ -820,11 +827,12 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
         *oldest = std::move(kept_.back());
         kept_.pop_back();
     }
-    kept_.push_back({text, hash, image, places, ++showings_});
+    kept_.push_back({text, hash, image, places, naturalWidth, ++showings_});
     keptBytes_ += bytes;
 }
 
 void WidgetTextRedrawing::forgetKept() {
+    pairs_.clear();
     kept_.clear();
     keptBytes_ = 0;
     seen_.fill(0);
@@ -837,8 +845,87 @@ void WidgetTextRedrawing::forget() {
     image_ = QImage();
     spare_ = QImage();
     places_ = {};
+    text_.clear();
+    naturalWidth_ = 0;
     partial_ = false;
+    laidOut_ = false;
     damage_.reset();
+}
+
+const std::optional<WidgetTextRedrawing::PairPlaces>&
+WidgetTextRedrawing::pairPlaces(char16_t first, char16_t second, const WidgetTextAttributes& atDevice) {
+    const std::uint32_t key = std::uint32_t(first) << 16 | second;
+    const auto found = pairs_.find(key);
+    if (found != pairs_.end()) return found->second;
+    auto& placed = pairs_[key];
+    QString text = QChar(first);
+    if (second) text += QChar(second);
+    const Layout layout(text, atDevice, 0, &measuringDevice());
+    const auto& lines = layout.places(0).lines;
+    if (lines.size() != 1 || lines[0].runs.size() != 1) return placed;
+    const QList<quint32> glyphs = lines[0].runs[0].glyphIndexes();
+    const QList<QPointF> positions = lines[0].runs[0].positions();
+    if (glyphs.size() != text.size() || positions.size() != text.size()) return placed;
+    if (second) {
+        placed = PairPlaces{glyphs[0], glyphs[1], positions[1] - positions[0], {}};
+    } else {
+        // A last glyph's overhang widens the text, and with it moves an
+        // aligned text's glyphs.
+        placed = PairPlaces{glyphs[0], 0, QPointF(layout.naturalWidth(), 0), positions[0]};
+    }
+    return placed;
+}
+
+std::optional<WidgetTextGlyphPlaces> WidgetTextRedrawing::withOtherDigits(const QString& text,
+                                                                          const WidgetTextAttributes& atDevice) {
+    const QFont& font = atDevice.font;
+    if (font.underline() || font.overline() || font.strikeOut()) return std::nullopt;
+    if (text.size() != text_.size() || places_.lines.size() != 1 || places_.lines[0].runs.size() != 1)
+        return std::nullopt;
+    const QGlyphRun& run = places_.lines[0].runs[0];
+    const QList<quint32> glyphs = run.glyphIndexes();
+    if (glyphs.size() != text.size() || run.positions().size() != text.size()) return std::nullopt;
+    // Printable ASCII only, one glyph a character, left to right; only digits change.
+    const auto plain = [](char16_t c) { return c >= 0x20 && c <= 0x7e; };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype n = text.size();
+    bool changed = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = text_[i].unicode();
+        const char16_t b = text[i].unicode();
+        if (!plain(a) || !plain(b)) return std::nullopt;
+        if (a == b) continue;
+        if (!digit(a) || !digit(b)) return std::nullopt;
+        changed = true;
+    }
+    if (!changed) return places_;
+    // Each pair with a changed character must have the same glyphs as laid
+    // out in the last text, and its second glyph start where it started:
+    // then every glyph stands where it stood.
+    QList<quint32> next = glyphs;
+    std::vector<bool> set(std::size_t(n), false);
+    const auto place = [&](qsizetype i, quint32 glyph) {
+        if (set[std::size_t(i)] && next[i] != glyph) return false;
+        set[std::size_t(i)] = true;
+        next[i] = glyph;
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        if (text_[i] == text[i] && (last || text_[i + 1] == text[i + 1])) continue;
+        const char16_t secondBefore = last ? 0 : text_[i + 1].unicode();
+        const char16_t secondNow = last ? 0 : text[i + 1].unicode();
+        const auto before = pairPlaces(text_[i].unicode(), secondBefore, atDevice);
+        const auto now = pairPlaces(text[i].unicode(), secondNow, atDevice);
+        if (!before || !now || before->offset != now->offset || before->start != now->start ||
+            before->first != glyphs[i])
+            return std::nullopt;
+        if (!last && before->second != glyphs[i + 1]) return std::nullopt;
+        if (!place(i, now->first) || (!last && !place(i + 1, now->second))) return std::nullopt;
+    }
+    WidgetTextGlyphPlaces places = places_;
+    places.lines[0].runs[0].setGlyphIndexes(next);
+    return places;
 }
 
 std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const WidgetTextAttributes& attributes,
@@ -855,6 +942,9 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
                 damage_ = CompositionLayer::Damage{image_.cacheKey(), *area};
         }
         places_ = kept->places;
+        text_ = text;
+        naturalWidth_ = kept->naturalWidth;
+        laidOut_ = false;
         if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
         return image;
     }
@@ -864,7 +954,13 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     }
     WidgetTextAttributes atDevice = attributes;
     atDevice.font = deviceFont_;
-    const Layout layout(text, atDevice, 0, &measuringDevice());
+    std::optional<Layout> laid;
+    if (sameSetup) {
+        if (auto placed = withOtherDigits(text, atDevice)) laid.emplace(atDevice, std::move(*placed), naturalWidth_);
+    }
+    laidOut_ = !laid;
+    if (!laid) laid.emplace(text, atDevice, 0, &measuringDevice());
+    const Layout& layout = *laid;
     const QSize size = generatedSize(layout, maxSize);
     if (size.isEmpty()) {
         forget();
@@ -906,7 +1002,9 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     maxSize_ = maxSize;
     if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
     places_ = places;
-    keep(text, image, places);
+    text_ = text;
+    naturalWidth_ = layout.naturalWidth();
+    keep(text, image, places, naturalWidth_);
     return image;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrin {
@@ -82,6 +83,9 @@ public:
     std::optional<QImage> generate(const QString& text, const WidgetTextAttributes& attributes, QSizeF maxSize);
     // Whether the last picture was made from the one before.
     bool lastDrawWasPartial() const noexcept { return partial_; }
+    // Whether the last picture's text was laid out anew, not placed as the
+    // one before with other digits in the same places.
+    bool lastDrawWasLaidOut() const noexcept { return laidOut_; }
     // Where the last picture differs from the one before it; none after a
     // whole drawing.
     const std::optional<CompositionLayer::Damage>& lastDamage() const noexcept { return damage_; }
@@ -100,6 +104,28 @@ private:
     // one made anew for each layout would look its engines up again.
     std::optional<QFont> deviceFontOf_;
     QFont deviceFont_;
+    // The text of the last picture and its width as laid out.
+    QString text_;
+    double naturalWidth_ = 0;
+    bool laidOut_ = false;
+
+    // A text that differs from the last one only in digits whose glyphs
+    // take the same room next to the same neighbours (a clock, a position)
+    // has the last one's glyph places with the new digits' glyphs in them:
+    // laying it out again would find the same. None where that is not
+    // known for sure.
+    std::optional<WidgetTextGlyphPlaces> withOtherDigits(const QString& text, const WidgetTextAttributes& atDevice);
+    // Two characters laid out on their own: their glyphs and where the
+    // second one starts from the first. With no second: how wide the text
+    // of the first alone is, and where its glyph starts.
+    struct PairPlaces {
+        quint32 first = 0;
+        quint32 second = 0;
+        QPointF offset;
+        QPointF start;
+    };
+    const std::optional<PairPlaces>& pairPlaces(char16_t first, char16_t second, const WidgetTextAttributes& atDevice);
+    std::unordered_map<std::uint32_t, std::optional<PairPlaces>> pairs_;
 
     // Pictures of texts that come back (a level going up and down), drawn
     // once and shared after. A picture is kept from its text's second
@@ -109,10 +135,11 @@ private:
         std::size_t hash = 0;
         QImage image;
         WidgetTextGlyphPlaces places;
+        double naturalWidth = 0;
         std::uint64_t shown = 0;
     };
     const KeptPicture* keptPicture(const QString& text);
-    void keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places);
+    void keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places, double naturalWidth);
     void forgetKept();
     std::vector<KeptPicture> kept_;
     // Counts the showings, so that the least recently shown goes first.

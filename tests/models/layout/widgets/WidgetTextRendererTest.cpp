@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrin::widget_text_renderer_test {
 using namespace test;
@@ -451,6 +453,75 @@ TEST(WidgetTextRedrawing, ATextThatComesBackIsShownAgainAsDrawnAndNothingStaleOu
                                                        steps[i].limit))
             << i;
     }
+}
+
+TEST(WidgetTextRedrawing, DigitsPutInTheLastTextsPlacesDrawWhatALayoutDraws) {
+    // Digits next to the glyphs fonts kern against them, digits that widen
+    // in proportional fonts (1 against 4), and texts that must be laid out
+    // anew: another length, a letter changed, a character beyond ASCII.
+    const char* const steps[] = {
+        "T1 x: 80.990m y: 40.495m", "T1 x: 81.323m y: 40.662m", "T7 x: 11.111m y: 47.444m", "T7 x: 11.111m y: 47.444m",
+        "V4 x: 11.111m y: 47.444m", "V4 x: 17.171m y: 70.707m", "V4 x: 17.171m y: 70.707n", "V4 x: 117.171m y: 70.707n",
+        "V4 x: 117.171m y: 70.7\u00b0n", "V4 x: 117.171m y: 70.8\u00b0n", "12:34:56:07", "12:34:56:08", "12:34:57:19",
+        "11/1-1,1.1", "47/4-7,4.7", "1", "7"};
+    // And digits drawn at random into texts with kerned neighbours.
+    std::vector<std::string> walk;
+    std::uint32_t seed = 7;
+    for (const char* pattern : {"Y7 x: 80.990m y: 40.495m", "AV1 7.7 L1' T 1/7 Ty4", "12:34:56:07"}) {
+        std::string text = pattern;
+        for (int i = 0; i < 12; ++i) {
+            for (char& c : text) {
+                seed = seed * 1664525u + 1013904223u;
+                if (c >= '0' && c <= '9' && (seed >> 28) < 6) c = char('0' + (seed >> 8) % 10);
+            }
+            walk.push_back(text);
+        }
+    }
+    struct Setup {
+        WidgetFont font;
+        double size;
+        bool italic;
+        std::optional<QColor> glow;
+        std::optional<Qt::Alignment> alignment;
+    };
+    std::vector<Setup> setups;
+    for (const WidgetFont font : sortedCases())
+        setups.push_back({font, 27, false, QColor(255, 0, 0), std::nullopt});
+    setups.push_back({WidgetFont::arial, 13.5, true, std::nullopt, Qt::AlignRight});
+    setups.push_back({WidgetFont::gillSans, 61, false, std::nullopt, Qt::AlignHCenter});
+    int placedOnly = 0;
+    for (const auto& setup : setups) {
+        WidgetTextFormatData format;
+        format.fontSize = {setup.size};
+        format.font = setup.font;
+        format.italic = setup.italic;
+        auto attributes = WidgetHandlerTextFormat::makeTextAttributes(
+            format, WidgetPlatformColors{Qt::white, setup.glow, std::nullopt},
+            WidgetAlignableData{WidgetAlignment::topLeading, WidgetWrapping::overflow}, 1);
+        attributes.horizontalAlignment = setup.alignment;
+        WidgetTextRedrawing redrawing;
+        QString before;
+        std::vector<std::string> all(std::begin(steps), std::end(steps));
+        all.insert(all.end(), walk.begin(), walk.end());
+        for (const std::string& step : all) {
+            const QString text = QString::fromStdString(step);
+            SCOPED_TRACE(testing::Message() << name(setup.font).toStdString() << " " << setup.size << " " << step);
+            const auto image = redrawing.generate(text, attributes, QSizeF(2560, 1440));
+            const auto whole = WidgetTextImage::generate(text, attributes, QSizeF(2560, 1440));
+            ASSERT_TRUE(image && whole);
+            EXPECT_EQ(*image, *whole);
+            bool digitsOnly = !before.isEmpty() && before.size() == text.size() && before != text;
+            for (qsizetype i = 0; digitsOnly && i < text.size(); ++i)
+                digitsOnly = text[i].unicode() < 0x7f && (before[i] == text[i] || (text[i].isDigit() && before[i].isDigit()));
+            if (!digitsOnly && before != text) {
+                EXPECT_TRUE(redrawing.lastDrawWasLaidOut());
+            }
+            placedOnly += !redrawing.lastDrawWasLaidOut();
+            before = text;
+        }
+    }
+    // Most digit changes are placed, not laid out.
+    EXPECT_GT(placedOnly, int(setups.size()) * 3);
 }
 
 TEST(WidgetRender, AnUndrawableBoxGivesATransparentPixelAtTheAlignedSpot) {
