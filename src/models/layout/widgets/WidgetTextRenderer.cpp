@@ -704,8 +704,11 @@ QRect unitedRect(const std::vector<QRect>& rects) {
 void clear(QImage& image, const QRect& area) {
     const QRect r = area & image.rect();
     if (r.isEmpty()) return;
+    // Detached once, not at every row.
+    std::uint8_t* bits = image.bits();
+    const auto stride = std::size_t(image.bytesPerLine());
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::fill_n(reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + r.left(), r.width(), 0u);
+        std::fill_n(reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride) + r.left(), r.width(), 0u);
     }
 }
 
@@ -833,6 +836,7 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
 
 void WidgetTextRedrawing::forgetKept() {
     pairs_.clear();
+    pairIndex_.clear();
     kept_.clear();
     keptBytes_ = 0;
     seen_.fill(0);
@@ -854,10 +858,12 @@ void WidgetTextRedrawing::forget() {
 
 const std::optional<WidgetTextRedrawing::PairPlaces>&
 WidgetTextRedrawing::pairPlaces(char16_t first, char16_t second, const WidgetTextAttributes& atDevice) {
-    const std::uint32_t key = std::uint32_t(first) << 16 | second;
-    const auto found = pairs_.find(key);
-    if (found != pairs_.end()) return found->second;
-    auto& placed = pairs_[key];
+    // Printable ASCII each, the second one or none: at most 95 x 96.
+    const std::size_t key = std::size_t(first - 0x20) * 96 + (second ? std::size_t(second - 0x20) + 1 : 0);
+    if (pairIndex_.empty()) pairIndex_.assign(95 * 96, -1);
+    if (pairIndex_[key] >= 0) return pairs_[std::size_t(pairIndex_[key])];
+    pairIndex_[key] = std::int16_t(pairs_.size());
+    auto& placed = pairs_.emplace_back();
     QString text = QChar(first);
     if (second) text += QChar(second);
     const Layout layout(text, atDevice, 0, &measuringDevice());

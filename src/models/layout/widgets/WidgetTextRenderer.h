@@ -11,8 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrin {
@@ -125,7 +125,9 @@ private:
         QPointF start;
     };
     const std::optional<PairPlaces>& pairPlaces(char16_t first, char16_t second, const WidgetTextAttributes& atDevice);
-    std::unordered_map<std::uint32_t, std::optional<PairPlaces>> pairs_;
+    // Laid out so far, and where each pair's is (-1: not yet).
+    std::deque<std::optional<PairPlaces>> pairs_;
+    std::vector<std::int16_t> pairIndex_;
 
     // Pictures of texts that come back (a level going up and down), drawn
     // once and shared after. A picture is kept from its text's second
