@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     // The smoothed gap between the pictures the widgets are drawn into; zero
     // while pictures do not come in steadily. Any thread.
     virtual std::chrono::steady_clock::duration framePeriod() const { return {}; }
+    // The first picture due after `after`; none while pictures do not come
+    // in steadily. Any thread.
+    virtual std::optional<std::chrono::steady_clock::time_point> nextFrame(std::chrono::steady_clock::time_point) const {
+        return std::nullopt;
+    }
 
 private:
     mutable std::atomic<std::uint64_t> unversionedCalls_{0};
@@ -116,26 +122,41 @@ void postToFeeds(std::shared_ptr<ConnectionWidgetFeeds> feeds, const QUuid& conn
 // sending faster than the picture changes costs a widget update (and a
 // redraw) per frame, not per packet. A turn reads the values at their
 // latest when it runs, so the last one is never lost and waits a frame at
-// most. Any thread.
+// most. While pictures come in steadily, every connection's turn runs a
+// little before the picture it is drawn for: the turns of all connections
+// wake the queue once a picture, and each is in time for its picture. Any
+// thread.
 class WidgetTurnPacing {
 public:
+    using Clock = std::chrono::steady_clock;
     // A frame at 60 Hz, the fastest the program draws.
-    static constexpr std::chrono::steady_clock::duration interval = std::chrono::microseconds(16'667);
+    static constexpr Clock::duration interval = std::chrono::microseconds(16'667);
+    // How long before its picture a turn runs.
+    static constexpr std::chrono::milliseconds frameLead{3};
 
-    // How long a turn posted now waits: the rest of a frame since the last
-    // one began. A frame is the pictures' own gap when they come slower
-    // than 60 Hz (framePeriod, zero when unknown): a redraw between two
-    // pictures is never seen.
-    std::chrono::steady_clock::duration delay(std::chrono::steady_clock::duration framePeriod = {}) const {
-        const auto next = std::chrono::steady_clock::time_point(
-                              std::chrono::steady_clock::duration(lastTurn_.load(std::memory_order_relaxed))) +
-                          std::max(interval, framePeriod);
-        const auto now = std::chrono::steady_clock::now();
-        return next > now ? next - now : std::chrono::steady_clock::duration::zero();
+    // When a turn posted at `now` runs. Without steady pictures: a frame
+    // after the last turn began, a frame being the pictures' own gap when
+    // they come slower than 60 Hz (a redraw between two pictures is never
+    // seen). With them: the lead before the first picture due once half a
+    // picture has passed since the last turn, and no sooner than a 60 Hz frame.
+    Clock::time_point turnAt(const ConnectionWidgetFeeds& feeds, Clock::time_point now) const {
+        const auto period = feeds.framePeriod();
+        const auto last = Clock::time_point(Clock::duration(lastTurn_.load(std::memory_order_relaxed)));
+        const auto spacing = std::max(interval, period);
+        if (period > Clock::duration::zero()) {
+            const auto earliest = std::max(now, last + spacing - period / 2);
+            if (const auto frame = feeds.nextFrame(earliest + frameLead)) return std::max(earliest, *frame - frameLead);
+        }
+        return std::max(now, last + spacing);
+    }
+    // How long a turn posted now waits.
+    Clock::duration delay(const ConnectionWidgetFeeds& feeds) const {
+        const auto now = Clock::now();
+        return turnAt(feeds, now) - now;
     }
     // On the widget queue, as a turn begins.
-    void turnBegins() {
-        lastTurn_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    void turnBegins(Clock::time_point at = Clock::now()) {
+        lastTurn_.store(at.time_since_epoch().count(), std::memory_order_relaxed);
     }
     // Posts work on the queue after delay().
     static void post(SerialQueue& queue, std::chrono::steady_clock::duration wait, std::function<void()> work) {

@@ -169,7 +169,7 @@ void SACNConnectionHandler::deliver() const {
     if (!feeds || !networkModel() || widgetTurnPosted_.load(std::memory_order_relaxed)) return;
     // Most universes a show sends have no widget: their levels wake nobody.
     if (boundWidgets_.feedsNobody(*feeds) || widgetTurnPosted_.exchange(true)) return;
-    const auto wait = widgetPacing_.delay(feeds->framePeriod());
+    const auto wait = widgetPacing_.delay(*feeds);
     WidgetTurnPacing::post(*feeds->queue(), wait, [feeds, connectionId = connectionId(), weak = weakSelf_] {
         const auto self = weak.lock();
         if (!self) return;

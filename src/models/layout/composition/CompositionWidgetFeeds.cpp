@@ -36,15 +36,25 @@ std::uint64_t CompositionWidgetFeeds::feedsVersion() const {
     return model ? model->feedsVersion() : 0;
 }
 
-std::chrono::steady_clock::duration CompositionWidgetFeeds::framePeriod() const {
+std::shared_ptr<const FramePace> CompositionWidgetFeeds::pace() const {
     std::shared_ptr<CompositionModel> model;
     {
         std::lock_guard lock(mutex_);
         model = model_.lock();
     }
     const auto sink = model ? model->layerSink() : nullptr;
-    const auto pace = sink ? sink->framePace() : nullptr;
-    return pace ? pace->period() : std::chrono::steady_clock::duration{};
+    return sink ? sink->framePace() : nullptr;
+}
+
+std::chrono::steady_clock::duration CompositionWidgetFeeds::framePeriod() const {
+    const auto p = pace();
+    return p ? p->period() : std::chrono::steady_clock::duration{};
+}
+
+std::optional<std::chrono::steady_clock::time_point>
+CompositionWidgetFeeds::nextFrame(std::chrono::steady_clock::time_point after) const {
+    const auto p = pace();
+    return p ? p->nextFrame(after) : std::nullopt;
 }
 
 } // namespace kestrin

@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kestrin {
 
 class CompositionModel;
+class FramePace;
 
 // The live widget handlers of the active composition as the connections see
 // them: the coordinator hands one to the network model once and points it at
@@ -23,8 +25,10 @@ public:
     std::uint64_t feedsVersion() const override;
     // The recording's own pace, read from the composition's layer sink.
     std::chrono::steady_clock::duration framePeriod() const override;
+    std::optional<std::chrono::steady_clock::time_point> nextFrame(std::chrono::steady_clock::time_point after) const override;
 
 private:
+    std::shared_ptr<const FramePace> pace() const;
     mutable std::mutex mutex_;
     std::weak_ptr<CompositionModel> model_;
 };

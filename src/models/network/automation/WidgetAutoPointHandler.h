@@ -35,7 +35,7 @@ template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
                        AutomationConnectionInput& store, FeedList<W>& bound) {
     if (!feeds || !store.takeWidgetHandOver()) return;
-    WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(feeds->framePeriod()),
+    WidgetTurnPacing::post(*feeds->queue(), store.widgetPacing().delay(*feeds),
                            [feeds, connectionId, owner = store.handler(), store = &store, bound = &bound] {
         // The store lives as long as its handler.
         const auto alive = owner.lock();

@@ -167,10 +167,12 @@ TEST(CompositionWidgetFeeds, TheFramePeriodIsTheRecordingsOwn) {
     EXPECT_EQ(feeds.framePeriod(), std::chrono::steady_clock::duration::zero()) << "no model yet";
     feeds.setModel(model);
     EXPECT_EQ(feeds.framePeriod(), std::chrono::milliseconds(40));
+    EXPECT_EQ(feeds.nextFrame(start + std::chrono::milliseconds(365)), start + std::chrono::milliseconds(400));
     model->stop();
     model.reset();
     drainWidgetQueue();
     EXPECT_EQ(feeds.framePeriod(), std::chrono::steady_clock::duration::zero()) << "the model is gone";
+    EXPECT_EQ(feeds.nextFrame(start), std::nullopt);
 }
 
 } // namespace
