@@ -278,22 +278,32 @@ public:
     int glowReach() const noexcept { return glowReachOf(attributes_); }
 
     // Draws the lines that fit the height (all with a non-positive limit),
-    // offset by origin, with their fill and glow; with a clip, only the
-    // pixels inside it are touched, and they come out as in a whole drawing.
-    void draw(QImage& image, QPointF origin, double heightLimit, const QRect* clip = nullptr) const {
+    // offset by origin, with their fill and glow; with areas, only the pixels
+    // inside them are touched, and they come out as in a whole drawing. Each
+    // area is drawn on its own: the glyphs and the glow between them are
+    // left alone.
+    void draw(QImage& image, QPointF origin, double heightLimit, const std::vector<QRect>* areas = nullptr) const {
         const std::vector<const LaidOutLine*> shown = shownLines(heightLimit);
+        const std::size_t count = areas ? areas->size() : 1;
+        const auto clipOf = [&](std::size_t i) { return areas ? &(*areas)[i] : nullptr; };
         if (attributes_.fillColor) {
             QPainter painter(&image);
-            if (clip) painter.setClipRect(*clip);
-            for (const auto& line : places(heightLimit).lines)
-                painter.fillRect(line.naturalRect.translated(origin), *attributes_.fillColor);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (areas) painter.setClipRect((*areas)[i]);
+                for (const auto& line : places(heightLimit).lines)
+                    painter.fillRect(line.naturalRect.translated(origin), *attributes_.fillColor);
+            }
         }
-        if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, heightLimit, shown, clip);
+        if (attributes_.glowColor && attributes_.glowRadius > 0) {
+            for (std::size_t i = 0; i < count; ++i) drawGlow(image, origin, heightLimit, shown, clipOf(i));
+        }
         QPainter painter(&image);
-        if (clip) painter.setClipRect(*clip);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(attributes_.foreground);
-        drawGlyphs(painter, origin, heightLimit, shown, clip);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (areas) painter.setClipRect((*areas)[i]);
+            drawGlyphs(painter, origin, heightLimit, shown, clipOf(i));
+        }
     }
 
 private:
@@ -694,21 +704,16 @@ std::optional<std::vector<QRect>> changedArea(const WidgetTextGlyphPlaces& from,
     return area;
 }
 
-QRect unitedRect(const std::vector<QRect>& rects) {
-    QRect united;
-    for (const QRect& r : rects) united |= r;
-    return united;
-}
-
-// Clears the area to transparent, as the whole drawing starts.
-void clear(QImage& image, const QRect& area) {
-    const QRect r = area & image.rect();
-    if (r.isEmpty()) return;
+// Clears the areas to transparent, as the whole drawing starts.
+void clear(QImage& image, const std::vector<QRect>& areas) {
+    if (areas.empty()) return;
     // Detached once, not at every row.
     std::uint8_t* bits = image.bits();
     const auto stride = std::size_t(image.bytesPerLine());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::fill_n(reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride) + r.left(), r.width(), 0u);
+    for (const QRect& area : areas) {
+        const QRect r = area & image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride) + r.left(), r.width(), 0u);
     }
 }
 
@@ -778,9 +783,8 @@ std::optional<QImage> WidgetTextRenderer::draw(const QString& text) {
     const auto area = places_ ? changedArea(*places_, places, layout.glowReach()) : std::nullopt;
     partial_ = area.has_value();
     if (area) {
-        const QRect united = unitedRect(*area);
-        clear(bitmap, united);
-        if (!united.isEmpty()) layout.draw(bitmap, QPointF(0, 0), size_.height(), &united);
+        clear(bitmap, *area);
+        if (!area->empty()) layout.draw(bitmap, QPointF(0, 0), size_.height(), &*area);
     } else {
         bitmap.fill(Qt::transparent);
         layout.draw(bitmap, QPointF(0, 0), size_.height());
@@ -832,6 +836,15 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
     }
     kept_.push_back({text, hash, image, places, naturalWidth, ++showings_});
     keptBytes_ += bytes;
+}
+
+void WidgetTextRedrawing::handOut(const QImage& image) {
+    if (image.cacheKey() == image_.cacheKey()) return;
+    QImage last = std::exchange(image_, image);
+    // A kept picture is never free again: the spare before it stays.
+    const bool kept = std::any_of(kept_.begin(), kept_.end(),
+                                  [&](const KeptPicture& k) { return k.image.cacheKey() == last.cacheKey(); });
+    if (!kept) spare_ = std::move(last);
 }
 
 void WidgetTextRedrawing::forgetKept() {
@@ -951,7 +964,7 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
         text_ = text;
         naturalWidth_ = kept->naturalWidth;
         laidOut_ = false;
-        if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
+        handOut(image);
         return image;
     }
     if (!deviceFontOf_ || *deviceFontOf_ != attributes.font) {
@@ -982,21 +995,20 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
         // The last picture is shared with the layer handed over: the new one
         // is drawn into the picture before it once nobody else holds that
         // one (its paint engine is kept with it), else into a copy.
-        const QRect united = unitedRect(*area);
-        if (!united.isEmpty() && spare_.size() == image_.size() && spare_.bytesPerLine() == image_.bytesPerLine() &&
+        if (!area->empty() && spare_.size() == image_.size() && spare_.bytesPerLine() == image_.bytesPerLine() &&
             spare_.isDetached()) {
-            image = std::move(spare_);
+            image = std::exchange(spare_, QImage());
             std::memcpy(image.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
         } else {
             image = image_;
         }
-        spare_ = QImage();
-        if (!united.isEmpty()) {
-            clear(image, united);
-            layout.draw(image, QPointF(0, 0), 0, &united);
+        if (!area->empty()) {
+            clear(image, *area);
+            layout.draw(image, QPointF(0, 0), 0, &*area);
         }
     } else {
-        image = WidgetTextImage::makeImage(size.width(), size.height());
+        if (spare_.size() == size && spare_.isDetached()) image = std::exchange(spare_, QImage());
+        else image = WidgetTextImage::makeImage(size.width(), size.height());
         if (image.isNull()) {
             forget();
             return std::nullopt;
@@ -1006,7 +1018,7 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
     }
     attributes_ = attributes;
     maxSize_ = maxSize;
-    if (image.cacheKey() != image_.cacheKey()) spare_ = std::exchange(image_, image);
+    handOut(image);
     places_ = places;
     text_ = text;
     naturalWidth_ = layout.naturalWidth();

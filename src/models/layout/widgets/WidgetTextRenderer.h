@@ -95,8 +95,11 @@ private:
     std::optional<WidgetTextAttributes> attributes_;
     QSizeF maxSize_;
     QImage image_;
-    // The picture before the last one, drawn into again once it is free.
+    // A picture handed out before the last one and not kept, drawn into
+    // again once it is free.
     QImage spare_;
+    // The picture becomes the last one.
+    void handOut(const QImage& image);
     WidgetTextGlyphPlaces places_;
     bool partial_ = false;
     std::optional<CompositionLayer::Damage> damage_;

@@ -453,6 +453,20 @@ TEST(WidgetTextRedrawing, ATextThatComesBackIsShownAgainAsDrawnAndNothingStaleOu
                                                        steps[i].limit))
             << i;
     }
+
+    // A level going up and down, its pictures let go of at once: the ones
+    // drawn anew go into pictures that are free again, never into kept ones.
+    WidgetTextRedrawing levels;
+    for (int round = 0; round < 3; ++round) {
+        for (int step = 0; step < 30; ++step) {
+            const int level = step < 15 ? 30 + step : 59 - step;
+            const QString text = round == 1 && step == 7 ? QStringLiteral("1: 100%") : QStringLiteral("1: %1%").arg(level);
+            SCOPED_TRACE(testing::Message() << round << " " << text.toStdString());
+            const auto image = levels.generate(text, red, limit);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(*image, *WidgetTextImage::generate(text, red, limit));
+        }
+    }
 }
 
 TEST(WidgetTextRedrawing, DigitsPutInTheLastTextsPlacesDrawWhatALayoutDraws) {
