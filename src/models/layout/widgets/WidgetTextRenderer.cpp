@@ -717,6 +717,21 @@ void clear(QImage& image, const std::vector<QRect>& areas) {
     }
 }
 
+// The areas of one picture copied into another of the same size and format.
+void copyAreas(QImage& to, const QImage& from, const std::vector<QRect>& areas) {
+    if (areas.empty()) return;
+    std::uint8_t* bits = to.bits();
+    const std::uint8_t* source = from.constBits();
+    const auto stride = std::size_t(to.bytesPerLine());
+    for (const QRect& area : areas) {
+        const QRect r = area & to.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::size_t at = std::size_t(y) * stride + 4 * std::size_t(r.left());
+            std::memcpy(bits + at, source + at, 4 * std::size_t(r.width()));
+        }
+    }
+}
+
 // The size of generate's picture of a layout; empty when there is none.
 QSize generatedSize(const Layout& layout, QSizeF maxSize) {
     const double limitW =
@@ -950,7 +965,8 @@ std::optional<WidgetTextGlyphPlaces> WidgetTextRedrawing::withOtherDigits(const 
 std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const WidgetTextAttributes& attributes,
                                                     QSizeF maxSize) {
     partial_ = false;
-    damage_.reset();
+    // What the last picture changed against the one before it.
+    const std::optional<CompositionLayer::Damage> lastDamage = std::exchange(damage_, std::nullopt);
     const bool sameSetup = attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_;
     if (!sameSetup) {
         forgetKept();
@@ -998,7 +1014,10 @@ std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const W
         if (!area->empty() && spare_.size() == image_.size() && spare_.bytesPerLine() == image_.bytesPerLine() &&
             spare_.isDetached()) {
             image = std::exchange(spare_, QImage());
-            std::memcpy(image.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
+            // Untouched since it was the last picture, the spare takes only
+            // what changed after it.
+            if (lastDamage && lastDamage->since == image.cacheKey()) copyAreas(image, image_, lastDamage->rects);
+            else std::memcpy(image.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
         } else {
             image = image_;
         }
