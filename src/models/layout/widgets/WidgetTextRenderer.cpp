@@ -825,7 +825,7 @@ const WidgetTextRedrawing::KeptPicture* WidgetTextRedrawing::keptPicture(const Q
     const auto it = std::find_if(kept_.begin(), kept_.end(),
                                  [&](const KeptPicture& k) { return k.hash == hash && k.text == text; });
     if (it == kept_.end()) return nullptr;
-    it->shown = ++showings_;
+    it->shown = showings_;
     return &*it;
 }
 
@@ -845,11 +845,15 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
     while (!kept_.empty() && keptBytes_ + bytes > keptPicturesBytes) {
         const auto oldest = std::min_element(kept_.begin(), kept_.end(),
                                              [](const KeptPicture& a, const KeptPicture& b) { return a.shown < b.shown; });
+        // Texts that come back in turn, more than fit (a fade): the ones kept
+        // stay while they come back, rather than each going just before its
+        // next showing.
+        if (showings_ - oldest->shown < seen_.size()) return;
         keptBytes_ -= oldest->image.sizeInBytes();
         *oldest = std::move(kept_.back());
         kept_.pop_back();
     }
-    kept_.push_back({text, hash, image, places, naturalWidth, ++showings_});
+    kept_.push_back({text, hash, image, places, naturalWidth, showings_});
     keptBytes_ += bytes;
 }
 
@@ -965,6 +969,7 @@ std::optional<WidgetTextGlyphPlaces> WidgetTextRedrawing::withOtherDigits(const 
 std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const WidgetTextAttributes& attributes,
                                                     QSizeF maxSize) {
     partial_ = false;
+    ++showings_;
     // What the last picture changed against the one before it.
     const std::optional<CompositionLayer::Damage> lastDamage = std::exchange(damage_, std::nullopt);
     const bool sameSetup = attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_;

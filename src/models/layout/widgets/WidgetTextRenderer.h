@@ -147,7 +147,8 @@ private:
     void keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places, double naturalWidth);
     void forgetKept();
     std::vector<KeptPicture> kept_;
-    // Counts the showings, so that the least recently shown goes first.
+    // Counts the showings, so that the least recently shown goes first, once
+    // it has not come back for as long as the seen texts are remembered.
     std::uint64_t showings_ = 0;
     std::int64_t keptBytes_ = 0;
     // The hashes of texts shown lately, a ring.
