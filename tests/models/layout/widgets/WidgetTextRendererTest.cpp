@@ -467,17 +467,17 @@ TEST(WidgetTextRedrawing, ATextThatComesBackIsShownAgainAsDrawnAndNothingStaleOu
             EXPECT_EQ(*image, *WidgetTextImage::generate(text, red, limit));
         }
     }
-    // A fade through more pictures than a widget keeps: the ones kept are
-    // shown again in every later round, not each let go just before it
-    // comes back.
-    const auto large = attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow, 80, QColor(255, 0, 0));
+    // A fade through more pictures than a widget keeps (each of them large):
+    // the ones kept are shown again in every later round, not each let go
+    // just before it comes back.
+    const auto large = attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow, 40, QColor(255, 0, 0));
     WidgetTextRedrawing fade;
     std::vector<qint64> lastRound;
     for (int round = 0; round < 5; ++round) {
         std::vector<qint64> keys;
         int again = 0;
         for (int level = 30; level < 54; ++level) {
-            const QString text = QStringLiteral("1: %1%").arg(level);
+            const QString text = QStringLiteral("Fader 1 at %1% of its travel").arg(level);
             const auto image = fade.generate(text, large, limit);
             ASSERT_TRUE(image);
             ASSERT_LE(image->sizeInBytes(), 128 << 10);
