@@ -336,7 +336,11 @@ int main(int argc, char** argv) {
         // them, more than the intake itself; every other thread of the
         // program (the handlers, the widget queue, the main thread) is set
         // against the bare thread on its own, and the camera's swing shown apart.
+        // A thread that used less than in the quiet phase did none of the
+        // intake: the busier machine ran its same work faster (the camera's
+        // threads do too), so it counts as nothing rather than against the rest.
         std::string grownThreads;
+        double shrunk = 0;
         const auto grown = [&](bool camera) {
             double sum = 0;
             for (const auto& [name, used] : threadsAfter) {
@@ -350,17 +354,20 @@ int main(int argc, char** argv) {
                                              : (quietEnd->second - (quietAt == quietThreads.end() ? 0.0 : quietAt->second)) /
                                                    double(seconds);
                 const double more = used - (at == threadsBefore.end() ? 0.0 : at->second) - quietRate * elapsed;
-                sum += more;
+                if (camera || more > 0) sum += more;
+                else shrunk += more;
                 if (!camera && std::abs(more) >= 0.0005 * elapsed)
                     grownThreads += fmt::format("{} {:+.2f}%, ", name, 100 * more / elapsed);
             }
             return sum;
         };
         const double intakeThreads = grown(false);
-        fmt::print("round {}: by thread: intake {:.2f}% of a core ({}) | ratio {:.2f} (goal at most 1.5) | camera "
-                   "threads {:+.2f}% against the quiet phase\n",
+        fmt::print("round {}: by thread: intake {:.2f}% of a core ({}) | ratio {:.2f} (goal at most 1.5; with the "
+                   "threads that shrank {:.2f}) | camera threads {:+.2f}% against the quiet phase\n",
                    round, 100 * intakeThreads / elapsed, grownThreads.substr(0, grownThreads.size() - 2),
-                   receiver.cpuSeconds() > 0 ? intakeThreads / receiver.cpuSeconds() : 0, 100 * grown(true) / elapsed);
+                   receiver.cpuSeconds() > 0 ? intakeThreads / receiver.cpuSeconds() : 0,
+                   receiver.cpuSeconds() > 0 ? (intakeThreads + shrunk) / receiver.cpuSeconds() : 0,
+                   100 * grown(true) / elapsed);
         fmt::print("round {}: widgets show {} (bare: tracker 1 at x {:.2f} m)\n", round, shown(),
                    receiver.lastX(1) / 1000.0);
     }
