@@ -21,6 +21,7 @@
 #include "families/psn/widgets/PSNWidget.h"
 #include "families/sacn/model/SACNConnection.h"
 #include "families/sacn/widgets/SACNWidget.h"
+#include "foundation/AllocatorSettings.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
 #include "models/device/PermissionsModel.h"
@@ -213,6 +214,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    settleAllocator(); // as the program does
     const auto home = bench::privateHome();
     QtMessageLog::install();
     QGuiApplication app(argc, argv);
