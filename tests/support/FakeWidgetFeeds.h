@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,11 @@ public:
     }
     // As the composition's does: moved by every change.
     std::uint64_t feedsVersion() const override { return version_; }
+    // The pictures' gap; none unless set. Any thread.
+    std::chrono::steady_clock::duration framePeriod() const override {
+        return std::chrono::steady_clock::duration(period_.load());
+    }
+    void setFramePeriod(std::chrono::steady_clock::duration period) { period_ = period.count(); }
     // Any thread; installed on the queue.
     void add(const QUuid& connectionId, std::shared_ptr<ConnectionWidgetFeed> feed) {
         queue_->sync([&] {
@@ -43,6 +49,7 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.WidgetFeeds");
     std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
     std::atomic<std::uint64_t> version_{1};
+    std::atomic<std::chrono::steady_clock::rep> period_{0};
 };
 
 } // namespace kestrin::test

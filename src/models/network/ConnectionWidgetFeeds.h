@@ -133,6 +133,17 @@ public:
     static constexpr Clock::duration interval = std::chrono::microseconds(16'667);
     // How long before its picture a turn runs.
     static constexpr std::chrono::milliseconds frameLead{3};
+    // How far apart a feed that widgets show once a frame takes its bursts
+    // of datagrams (UDPServer::setBurstSpacing): half a picture, so that a
+    // turn finds values at most half a picture old and a source sending a
+    // thousand times a second wakes its handler twice a picture. Half a
+    // 60 Hz frame while no pictures come, or when they come faster; at most
+    // half a 25 Hz frame, for the screens that follow a store burst by burst.
+    static constexpr Clock::duration fastestBurstSpacing = std::chrono::milliseconds(8);
+    static constexpr Clock::duration slowestBurstSpacing = std::chrono::milliseconds(20);
+    static Clock::duration burstSpacing(const ConnectionWidgetFeeds& feeds) {
+        return std::clamp<Clock::duration>(feeds.framePeriod() / 2, fastestBurstSpacing, slowestBurstSpacing);
+    }
 
     // When a turn posted at `now` runs. Without steady pictures: a frame
     // after the last turn began, a frame being the pictures' own gap when

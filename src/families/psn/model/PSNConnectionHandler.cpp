@@ -15,7 +15,7 @@ PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>&
     : CueFeedHandlerOf(connection, model, std::move(feeds)),
       automationInput_(std::make_unique<AutomationConnectionInput>(true, queue())) {
     // Trackers may come a thousand times a second; the widgets read them once a frame.
-    udpServer().setBurstSpacing(UDPServer::frameFeedBurstSpacing);
+    udpServer().setBurstSpacing(WidgetTurnPacing::fastestBurstSpacing);
     if (!connection) return;
     positionUnits_ = connection->sourcePositionUnits();
     rotationUnits_ = connection->sourceRotationUnits();
@@ -76,7 +76,11 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     if (changed) deliver();
 }
 
-void PSNConnectionHandler::finishBurst() { automationInput_->releasePublication(); }
+void PSNConnectionHandler::finishBurst() {
+    automationInput_->releasePublication();
+    // The pictures' rate may have changed since the last burst.
+    if (feeds_) udpServer().setBurstSpacing(WidgetTurnPacing::burstSpacing(*feeds_));
+}
 
 void PSNConnectionHandler::refreshWidgets() {
     automationInput_->markAllForWidgets();

@@ -5,6 +5,7 @@
 #include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/cuefeed/UDPListenerReports.h"
+#include "models/network/sacn/SACNSocketPool.h"
 #include "families/sacn/model/WidgetSACNHandlers.h"
 
 #include <utility>
@@ -157,18 +158,20 @@ void SACNConnectionHandler::setInterface(const QString& interface) {
 
 void SACNConnectionHandler::refreshWidgets() { deliver(); }
 
-void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t universe, const sacn::Levels& levels) {
+void SACNConnectionHandler::receiverMergedData(SACNReceiver& receiver, std::uint16_t universe,
+                                               const sacn::Levels& levels) {
     // One copy, written on the queue and read by any thread.
     if (universe != universe_ || published_.holds(levels)) return;
     published_.store(levels);
-    deliver();
+    // Once a turn: the sockets take their bursts twice a picture, at the pictures' rate of now.
+    if (deliver() && receiver.pool()) receiver.pool()->setBurstSpacing(WidgetTurnPacing::burstSpacing(*feeds_));
 }
 
-void SACNConnectionHandler::deliver() const {
+bool SACNConnectionHandler::deliver() const {
     const auto feeds = feeds_;
-    if (!feeds || !networkModel() || widgetTurnPosted_.load(std::memory_order_relaxed)) return;
+    if (!feeds || !networkModel() || widgetTurnPosted_.load(std::memory_order_relaxed)) return false;
     // Most universes a show sends have no widget: their levels wake nobody.
-    if (boundWidgets_.feedsNobody(*feeds) || widgetTurnPosted_.exchange(true)) return;
+    if (boundWidgets_.feedsNobody(*feeds) || widgetTurnPosted_.exchange(true)) return false;
     const auto wait = widgetPacing_.delay(*feeds);
     WidgetTurnPacing::post(*feeds->queue(), wait, [feeds, connectionId = connectionId(), weak = weakSelf_] {
         const auto self = weak.lock();
@@ -179,6 +182,7 @@ void SACNConnectionHandler::deliver() const {
         const auto levels = self->levels();
         self->boundWidgets_.forEach(*feeds, connectionId, [&levels](const auto& widget) { widget->update(levels); });
     });
+    return true;
 }
 
 void SACNConnectionHandler::receiverSocketClosed(SACNReceiver& receiver, const std::optional<std::string>&,

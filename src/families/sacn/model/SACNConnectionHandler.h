@@ -68,7 +68,8 @@ private:
     // Hands the levels to the widgets, at their latest when the turn runs: at
     // most one turn on its way, and one a frame; none while the last turn
     // found no widget and the widgets have not changed since.
-    void deliver() const;
+    // Whether it posted a turn.
+    bool deliver() const;
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const std::uint16_t port_;

@@ -85,8 +85,7 @@ SACNSocketPool::Socket& SACNSocketPool::socketFor() {
         if (!socket->full) return *socket;
     auto socket = std::make_unique<Socket>();
     socket->server = std::make_unique<UDPServer>(interface_, port_, weak_from_this(), queue_);
-    // Levels are shown once a frame; a console sends each universe up to 44 times a second.
-    socket->server->setBurstSpacing(UDPServer::frameFeedBurstSpacing);
+    socket->server->setBurstSpacing(burstSpacing_);
     // Every receiver of the machine shares the port.
     try {
         socket->server->enablePortReuse();
@@ -95,6 +94,12 @@ SACNSocketPool::Socket& SACNSocketPool::socketFor() {
     socket->server->listen(/*anyInterface=*/true);
     sockets_.push_back(std::move(socket));
     return *sockets_.back();
+}
+
+void SACNSocketPool::setBurstSpacing(std::chrono::steady_clock::duration spacing) {
+    if (spacing == burstSpacing_) return;
+    burstSpacing_ = spacing;
+    for (const auto& socket : sockets_) socket->server->setBurstSpacing(spacing);
 }
 
 void SACNSocketPool::join(std::uint16_t universe) {

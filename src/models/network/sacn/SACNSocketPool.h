@@ -2,8 +2,10 @@
 
 #include "foundation/LogRepeatFilter.h"
 #include "foundation/SerialQueue.h"
+#include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/transport/UDPServer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +50,9 @@ public:
     // Leaves the group with the universe's last receiver, closes a socket
     // left without groups. Nothing for an id not attached.
     void detach(std::uint64_t id);
+    // How far apart each socket's bursts are taken (UDPServer::setBurstSpacing).
+    void setBurstSpacing(std::chrono::steady_clock::duration spacing);
+    std::chrono::steady_clock::duration burstSpacing() const noexcept { return burstSpacing_; }
     // The groups joined, for the tests: one set per socket.
     std::vector<std::set<std::string>> joinedGroups() const;
 
@@ -94,6 +99,8 @@ private:
     std::vector<std::uint16_t> universes_;
     LogRepeatFilter refusals_;
     std::shared_ptr<RepeatingTimer> expiry_;
+    // Levels are shown once a frame; a console sends each universe up to 44 times a second.
+    std::chrono::steady_clock::duration burstSpacing_ = WidgetTurnPacing::fastestBurstSpacing;
 };
 
 } // namespace kestrin

@@ -616,6 +616,10 @@ void UDPServer::setBurstSpacing(std::chrono::steady_clock::duration spacing) {
     impl_->burstSpacingMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(spacing).count();
 }
 
+std::chrono::microseconds UDPServer::burstSpacing() const {
+    return std::chrono::microseconds(impl_->burstSpacingMicroseconds.load());
+}
+
 void UDPServer::setOwner(std::string name) {
     std::lock_guard lock(impl_->settingsMutex);
     impl_->ownerName = std::move(name);

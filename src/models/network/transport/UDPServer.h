@@ -89,10 +89,6 @@ public:
     static constexpr const char* sharedQueueLabel = QueueLabels::udpServer;
     // Asked for at every bind (SO_RCVBUF); the granted size is logged.
     static constexpr int receiveBufferSize = 4 << 20;
-    // The burst spacing of a feed that widgets show once a frame: half a
-    // frame at 60 pictures a second.
-    static constexpr std::chrono::milliseconds frameFeedBurstSpacing{8};
-
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
               std::weak_ptr<UDPServerDelegate> delegate = {}, std::shared_ptr<SerialQueue> queue = nullptr);
@@ -147,6 +143,7 @@ public:
     // not per datagram. A datagram on an idle socket still wakes it at once.
     // Any thread; read after the next burst.
     void setBurstSpacing(std::chrono::steady_clock::duration spacing);
+    std::chrono::microseconds burstSpacing() const;
 
     // Takes effect on the queue; never waits.
     void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);

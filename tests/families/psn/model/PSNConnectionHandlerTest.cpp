@@ -181,6 +181,31 @@ TEST_F(PSNHandlerTest, AWidgetBoundOrUnboundBetweenTurnsGetsExactlyItsTurns) {
     EXPECT_EQ(xs(*tracker9), (std::vector<double>{1000, 3000}));
 }
 
+// The widgets read the trackers once a picture: the socket takes its bursts
+// half a picture apart, at the pictures' rate of the last burst, within half
+// a 60 Hz and half a 25 Hz frame.
+TEST_F(PSNHandlerTest, BurstsAreTakenHalfAPictureApartAtThePicturesRateOfNow) {
+    using std::chrono::microseconds;
+    startHandler();
+    EXPECT_EQ(handler->udpServer().burstSpacing(), 8ms) << "before any burst";
+    const struct {
+        const char* name;
+        std::chrono::steady_clock::duration framePeriod;
+        microseconds spacing;
+    } cases[] = {
+        {"29.97 Hz", microseconds(33'366), microseconds(16'683)},
+        {"one a second", 1s, 20ms},
+        {"faster than 60 Hz", 5ms, 8ms},
+        {"no pictures any more", 0s, 8ms},
+    };
+    const auto packet = dataPacket({{3, std::vector<float>{1, 2, 3}, std::nullopt, ""}});
+    for (const auto& c : cases) {
+        feeds->setFramePeriod(c.framePeriod);
+        EXPECT_TRUE(sendUntil(packet, [&] { return handler->udpServer().burstSpacing() == c.spacing; }))
+            << c.name << ": " << handler->udpServer().burstSpacing().count() << " us";
+    }
+}
+
 TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {
     startHandler();
     ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),

@@ -8,6 +8,7 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/sacn/SACNSocketPool.h"
 #include "families/sacn/model/WidgetSACNHandlers.h"
 #include "support/ChildProcess.h"
 #include "support/FakeWidgetFeeds.h"
@@ -69,6 +70,7 @@ protected:
         universe = olaUniverse(name.find("Priority") != std::string::npos    ? 1
                                : name.find("Interface") != std::string::npos ? 2
                                : name.find("Hostile") != std::string::npos   ? 5 // no OLA output there
+                               : name.find("Bursts") != std::string::npos    ? 4 // nor there
                                                                              : 0);
         if (universe == 0) GTEST_SKIP() << "the test services did not start olad (Debian package ola)";
         EventStore::install(&events);
@@ -195,6 +197,38 @@ TEST_F(SACNHandlerTest, AnInterfaceChangeMovesTheReceiverAndAUniverseChangeResta
     test::spinFor(300ms);
     feeds->queue()->sync([] {});
     EXPECT_TRUE(widgetShows(77));
+}
+
+// The widgets read the levels once a picture: the sockets take their bursts
+// half a picture apart, at the pictures' rate of the last turn.
+TEST_F(SACNHandlerTest, BurstsAreTakenHalfAPictureApartAtThePicturesRateOfNow) {
+    using std::chrono::microseconds;
+    start();
+    const auto spacing = [&] {
+        std::chrono::steady_clock::duration value{};
+        handler->queue()->sync([&] { value = handler->receiver()->pool()->burstSpacing(); });
+        return value;
+    };
+    EXPECT_EQ(spacing(), 8ms) << "before any levels";
+    const struct {
+        const char* name;
+        std::chrono::steady_clock::duration framePeriod;
+        std::chrono::steady_clock::duration spacing;
+    } cases[] = {
+        {"29.97 Hz", microseconds(33'366), microseconds(16'683)},
+        {"one a second", 1s, 20ms},
+        {"no pictures any more", 0s, 8ms},
+    };
+    std::uint8_t level = 1;
+    for (const auto& c : cases) {
+        feeds->setFramePeriod(c.framePeriod);
+        // New levels each time: the same ones again post no turn.
+        EXPECT_TRUE(spinUntil([&] {
+            peerSends(100, {level++});
+            return spacing() == c.spacing;
+        }, 5000ms)) << c.name << ": " << std::chrono::duration_cast<microseconds>(spacing()).count() << " us, "
+                    << widget->levels().size() << " levels shown";
+    }
 }
 
 TEST_F(SACNHandlerTest, AUniverseOutOfRangeIsShownAsDisconnected) {
