@@ -26,30 +26,24 @@ AbsoluteConnectionHandler::State AbsoluteConnectionHandler::state() const {
 
 void AbsoluteConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
     // Throws before anything is kept.
-    const auto info = AbsoluteMessages::decode(json);
+    auto info = AbsoluteMessages::decode(json);
     {
         std::lock_guard lock(mutex_);
         if (state_.info == info) return;
     }
-    applyInfo(info);
+    applyInfo(std::move(info));
 }
 
-void AbsoluteConnectionHandler::applyInfo(const AbsoluteInfo& info) {
+void AbsoluteConnectionHandler::applyInfo(AbsoluteInfo info) {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
-    const auto& previous = state_.cue;
+    auto& previous = state_.cue;
     auto cue = AbsoluteCueProvider::make(info, previous ? &*previous : nullptr, now);
+    // The previous cue is replaced below, so the transition takes it whole.
     if (previous && previous->playbacksReceived != cue.playbacksReceived)
-        state_.previousTransition = AbsoluteCueTransition{*previous, now};
+        state_.previousTransition = AbsoluteCueTransition{std::move(*previous), now};
     state_.cue = std::move(cue);
-    if (info.io) {
-        AbsoluteIOVariables variables;
-        for (const auto& variable : *info.io) variables.insert(variable.name, variable);
-        state_.io = std::move(variables);
-    } else {
-        state_.io.reset();
-    }
-    state_.info = info;
+    state_.info = std::move(info);
     cuePending_ = true;
     ioPending_ = true;
 }
@@ -58,18 +52,25 @@ void AbsoluteConnectionHandler::finishBurst() { flushPushes(); }
 
 void AbsoluteConnectionHandler::flushPushes() {
     if (!cuePending_ && !ioPending_) return;
-    const auto current = state();
-    if (cuePending_ && current.cue) pushCue(*current.cue);
-    if (ioPending_) pushIOVariables(current.io.value_or(AbsoluteIOVariables{}));
+    // Only what is handed on is copied, once a burst.
+    std::optional<AbsoluteCueProvider> cue;
+    std::vector<AbsoluteIOVariable> variables;
+    {
+        std::lock_guard lock(mutex_);
+        if (cuePending_) cue = state_.cue;
+        if (ioPending_ && state_.info && state_.info->io) variables = *state_.info->io;
+    }
+    if (cue) pushCue(*cue);
+    if (ioPending_) pushIOVariables(variables);
     cuePending_ = false;
     ioPending_ = false;
 }
 
 void AbsoluteConnectionHandler::refreshWidgets() {
-    const auto current = state();
+    auto current = state();
     if (current.cue) pushTransition(*current.cue, current.previousTransition);
     if (current.info) {
-        applyInfo(*current.info);
+        applyInfo(std::move(*current.info));
         flushPushes();
     }
 }
@@ -82,9 +83,13 @@ void AbsoluteConnectionHandler::pushCue(const AbsoluteCueProvider& cue) const {
     });
 }
 
-void AbsoluteConnectionHandler::pushIOVariables(const AbsoluteIOVariables& variables) const {
+void AbsoluteConnectionHandler::pushIOVariables(const std::vector<AbsoluteIOVariable>& list) const {
     const auto feeds = feeds_;
-    if (!feeds || !networkModel() || variables.isEmpty()) return;
+    if (!feeds || !networkModel() || list.empty()) return;
+    // A name given twice keeps its last value.
+    AbsoluteIOVariables variables;
+    variables.reserve(qsizetype(list.size()));
+    for (const auto& variable : list) variables.insert(variable.name, variable);
     postToFeeds<WidgetAbsoluteIOHandler>(feeds, connectionId(), [variables](const auto& handler) {
         if (observesAny(handler->observedVariableNames(), variables)) handler->update(variables);
     });

@@ -16,8 +16,9 @@ class ConnectionWidgetFeeds;
 
 // The live half of an Absolute connection: the shared cue-feed transport,
 // and what the datagrams carry: the last one applied, the cue data made from
-// it, the last change of the running playbacks and the input/output
-// variables, handed to the Absolute widgets bound to this connection.
+// it and the last change of the running playbacks, handed with the
+// datagram's input/output variables to the Absolute widgets bound to this
+// connection.
 //
 // Threads: the transport's, main thread for the operations. Datagrams are
 // read on the class queue "app.kestrinhq.Kestrin.AbsoluteConnectionHandler"
@@ -39,7 +40,6 @@ public:
         std::optional<AbsoluteInfo> info;
         std::optional<AbsoluteCueProvider> cue;
         std::optional<AbsoluteCueTransition> previousTransition;
-        std::optional<AbsoluteIOVariables> io;
     };
     // A copy; any thread.
     State state() const;
@@ -52,9 +52,9 @@ protected:
     void finishBurst() override;
 
 private:
-    void applyInfo(const AbsoluteInfo& info);
+    void applyInfo(AbsoluteInfo info);
     void pushCue(const AbsoluteCueProvider& cue) const;
-    void pushIOVariables(const AbsoluteIOVariables& variables) const;
+    void pushIOVariables(const std::vector<AbsoluteIOVariable>& variables) const;
     void pushTransition(const AbsoluteCueProvider& cue, const std::optional<AbsoluteCueTransition>& transition) const;
     void flushPushes();
 

@@ -15,7 +15,9 @@ namespace {
 
 AbsolutePlayback decodePlaybacks(const CueFeedDatagram::Value& value) {
     AbsolutePlayback table;
-    for (const auto& [name, member] : CueFeedDatagram::members(CueFeedDatagram::toObject(value, "playback"))) {
+    const auto object = CueFeedDatagram::toObject(value, "playback");
+    table.playbacks.reserve(CueFeedDatagram::size(object));
+    CueFeedDatagram::forEachMember(object, [&](std::string_view name, const CueFeedDatagram::Value& member) {
         // The value is read before the name: a skipped member must still be
         // a playback object.
         CueFeedDatagram::toObject(member, "playback");
@@ -23,14 +25,14 @@ AbsolutePlayback decodePlaybacks(const CueFeedDatagram::Value& value) {
         const AbsolutePlaybackInfo info{AbsolutePlaybackInfo::stateFromText(state).value_or(
             AbsolutePlaybackInfo::State::stopped)};
         const auto number = AbsoluteMessages::playbackNumber(name);
-        if (!number) continue;
+        if (!number) return;
         auto found = std::find_if(table.playbacks.begin(), table.playbacks.end(),
                                   [&](const auto& entry) { return entry.first == *number; });
         if (found != table.playbacks.end())
             found->second = info;
         else
             table.playbacks.emplace_back(*number, info);
-    }
+    });
     return table;
 }
 
@@ -67,6 +69,7 @@ AbsoluteCueProvider AbsoluteCueProvider::make(const AbsoluteInfo& info, const Ab
     AbsoluteCueProvider provider;
     const bool sameCue = previous && previous->currentCueNumber == info.currentCue.number;
     if (info.currentCue.playback) provider.playbacks = info.currentCue.playback->playbacks;
+    provider.playbacksReceived.reserve(provider.playbacks.size());
     for (const auto& [number, playback] : provider.playbacks) {
         if (playback.state != AbsolutePlaybackInfo::State::running) continue;
         const auto kept = sameCue ? previous->received(number) : std::nullopt;
@@ -126,11 +129,13 @@ AbsoluteInfo decode(const CueFeedDatagram::Value& json) {
     info.currentCue = decodeCue(required(json, "currentCue"), "currentCue");
     if (const auto pending = CueFeedDatagram::find(json, "pendingCue")) info.pendingCue = decodeCue(*pending, "pendingCue");
     if (const auto io = CueFeedDatagram::find(json, "io")) {
+        const auto array = CueFeedDatagram::toArray(*io, "io");
         std::vector<AbsoluteIOVariable> variables;
-        for (const auto& element : CueFeedDatagram::elements(CueFeedDatagram::toArray(*io, "io"))) {
+        variables.reserve(CueFeedDatagram::size(array));
+        CueFeedDatagram::forEachElement(array, [&](const CueFeedDatagram::Value& element) {
             CueFeedDatagram::toObject(element, "io");
             variables.push_back({requiredText(element, "name"), CueFeedDatagram::toBool(required(element, "enabled"), "enabled")});
-        }
+        });
         info.io = std::move(variables);
     }
     return info;

@@ -170,7 +170,7 @@ bool readsAlike(simdjson::dom::element element, std::size_t open, std::size_t& v
     }
 }
 
-[[noreturn]] void fail(const char* key, const char* what) {
+[[noreturn]] void fail(std::string_view key, const char* what) {
     throw StoredValueError(fmt::format("The value of \"{}\" {}.", key, what));
 }
 
@@ -213,9 +213,9 @@ void read(std::span<const std::uint8_t> bytes, const std::function<void(const Va
     use(Value(json));
 }
 
-std::optional<Value> find(const Value& object, const char* key) {
+std::optional<Value> find(const Value& object, std::string_view key) {
     if (const auto* json = ValueAccess::json(object)) {
-        const auto* found = stored::find(*json, key, /*nullIsAbsent=*/true);
+        const auto* found = stored::find(*json, std::string(key).c_str(), /*nullIsAbsent=*/true);
         return found ? std::optional<Value>(Value(*found)) : std::nullopt;
     }
     simdjson::dom::object members;
@@ -263,7 +263,10 @@ double toDouble(const Value& value, const char* key) {
     return result;
 }
 
-std::string_view toString(const Value& value, const char* key) {
+namespace {
+// The key, by pointer or with its length, is only read when the value is refused.
+template <class Key>
+std::string_view stringOf(const Value& value, Key key) {
     if (const auto* json = ValueAccess::json(value)) {
         if (!json->is_string()) fail(key, "is not a string");
         return json->get_ref<const std::string&>();
@@ -272,6 +275,9 @@ std::string_view toString(const Value& value, const char* key) {
     if (ValueAccess::element(value).get(result) != simdjson::SUCCESS) fail(key, "is not a string");
     return result;
 }
+} // namespace
+
+std::string_view toString(const Value& value, const char* key) { return stringOf(value, key); }
 
 Value toObject(const Value& value, const char* key) {
     if (!value.isObject()) fail(key, "is not an object");
@@ -287,33 +293,50 @@ Value toArray(const Value& value, const char* key) {
     return value;
 }
 
-std::vector<std::pair<std::string_view, Value>> members(const Value& object) {
-    std::vector<std::pair<std::string_view, Value>> result;
+void visitMembers(const Value& object, MemberVisitor visit, void* each) {
     if (const auto* json = ValueAccess::json(object)) {
-        if (!json->is_object()) return result;
-        result.reserve(json->size());
-        for (const auto& [name, member] : json->items()) result.emplace_back(name, Value(member));
-        return result;
+        if (!json->is_object()) return;
+        for (const auto& [name, member] : json->items()) visit(each, name, Value(member));
+        return;
     }
     simdjson::dom::object table;
-    if (ValueAccess::element(object).get(table) != simdjson::SUCCESS) return result;
-    result.reserve(table.size());
-    for (const auto [name, member] : table) result.emplace_back(name, ValueAccess::of(member));
+    if (ValueAccess::element(object).get(table) != simdjson::SUCCESS) return;
+    for (const auto [name, member] : table) visit(each, name, ValueAccess::of(member));
+}
+
+void visitElements(const Value& array, ElementVisitor visit, void* each) {
+    if (const auto* json = ValueAccess::json(array)) {
+        if (!json->is_array()) return;
+        for (const auto& element : *json) visit(each, Value(element));
+        return;
+    }
+    simdjson::dom::array list;
+    if (ValueAccess::element(array).get(list) != simdjson::SUCCESS) return;
+    for (const auto element : list) visit(each, ValueAccess::of(element));
+}
+
+std::size_t size(const Value& container) {
+    if (const auto* json = ValueAccess::json(container))
+        return json->is_object() || json->is_array() ? json->size() : 0;
+    const auto element = ValueAccess::element(container);
+    simdjson::dom::object table;
+    if (element.get(table) == simdjson::SUCCESS) return table.size();
+    simdjson::dom::array list;
+    if (element.get(list) == simdjson::SUCCESS) return list.size();
+    return 0;
+}
+
+std::vector<std::pair<std::string_view, Value>> members(const Value& object) {
+    std::vector<std::pair<std::string_view, Value>> result;
+    result.reserve(size(object));
+    forEachMember(object, [&](std::string_view name, const Value& value) { result.emplace_back(name, value); });
     return result;
 }
 
 std::vector<Value> elements(const Value& array) {
     std::vector<Value> result;
-    if (const auto* json = ValueAccess::json(array)) {
-        if (!json->is_array()) return result;
-        result.reserve(json->size());
-        for (const auto& element : *json) result.push_back(Value(element));
-        return result;
-    }
-    simdjson::dom::array list;
-    if (ValueAccess::element(array).get(list) != simdjson::SUCCESS) return result;
-    result.reserve(list.size());
-    for (const auto element : list) result.push_back(ValueAccess::of(element));
+    result.reserve(size(array));
+    forEachElement(array, [&](const Value& value) { result.push_back(value); });
     return result;
 }
 
@@ -336,14 +359,14 @@ stored::Json parse(std::span<const std::uint8_t> bytes) {
     }
 }
 
-Value required(const Value& object, const char* key) {
+Value required(const Value& object, std::string_view key) {
     auto value = find(object, key);
     if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
     return *value;
 }
 
-QString requiredText(const Value& object, const char* key) {
-    const auto text = toString(required(object, key), key);
+QString requiredText(const Value& object, std::string_view key) {
+    const auto text = stringOf(required(object, key), key);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

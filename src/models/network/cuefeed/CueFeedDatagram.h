@@ -74,8 +74,9 @@ private:
 // those of parse. Throws what parse throws, and what use throws.
 void read(std::span<const std::uint8_t> bytes, const std::function<void(const Value&)>& use);
 
-// The member, or none when absent, null or the value is no object.
-std::optional<Value> find(const Value& object, const char* key);
+// The member, or none when absent, null or the value is no object. A key
+// given as a literal comes with its length, so none is counted per look-up.
+std::optional<Value> find(const Value& object, std::string_view key);
 bool toBool(const Value& value, const char* key);
 std::int64_t toInteger(const Value& value, const char* key, std::int64_t minimum, std::int64_t maximum);
 double toDouble(const Value& value, const char* key);
@@ -86,6 +87,25 @@ Value toArray(const Value& value, const char* key);
 // An object's members in order, each name once; an array's elements.
 std::vector<std::pair<std::string_view, Value>> members(const Value& object);
 std::vector<Value> elements(const Value& array);
+// The same handed one at a time to each(name, value) or each(value), with no
+// list made: a datagram's reader runs thousands of times a second. An
+// object's members or an array's elements are counted by size; a value of
+// another kind has none.
+using MemberVisitor = void (*)(void* each, std::string_view name, const Value& value);
+using ElementVisitor = void (*)(void* each, const Value& value);
+void visitMembers(const Value& object, MemberVisitor visit, void* each);
+void visitElements(const Value& array, ElementVisitor visit, void* each);
+std::size_t size(const Value& container);
+template <class Each>
+void forEachMember(const Value& object, Each&& each) {
+    visitMembers(
+        object, [](void* f, std::string_view name, const Value& value) { (*static_cast<Each*>(f))(name, value); },
+        &each);
+}
+template <class Each>
+void forEachElement(const Value& array, Each&& each) {
+    visitElements(array, [](void* f, const Value& value) { (*static_cast<Each*>(f))(value); }, &each);
+}
 
 // The datagram as decode reads it from the document: the parse's refusals
 // as they are, and decode's StoredValueError as wrongShape.
@@ -108,9 +128,9 @@ QString cueNumberText(double cue);
 
 // A member of a feed's object that must be present and not null; throws
 // StoredValueError naming the key otherwise.
-Value required(const Value& object, const char* key);
+Value required(const Value& object, std::string_view key);
 // A required member that is a string.
-QString requiredText(const Value& object, const char* key);
+QString requiredText(const Value& object, std::string_view key);
 
 } // namespace CueFeedDatagram
 

@@ -158,7 +158,8 @@ TEST_F(AbsoluteHandlerTest, RepeatsAreDroppedAndACueChangeMakesATransition) {
     ASSERT_TRUE(state.previousTransition);
     EXPECT_EQ(state.previousTransition->previousCue.currentCueNumber, QStringLiteral("5"));
     // No "io": nothing for the input/output widgets.
-    EXPECT_FALSE(state.io);
+    ASSERT_TRUE(state.info);
+    EXPECT_FALSE(state.info->io);
     EXPECT_TRUE(ioWidget->updates().empty());
 
     // A refresh hands the transition to the elapsed widgets, then the cue again.
