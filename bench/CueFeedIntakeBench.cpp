@@ -11,6 +11,7 @@
 //   bench_CueFeedIntakeBench [rate per second] [seconds] [rounds] [sides: 0 all, 1 simdjson, 2 handler]
 #include "BenchSupport.h"
 #include "families/absolute/model/AbsoluteConnectionHandler.h"
+#include "foundation/AllocatorSettings.h"
 #include "foundation/MainQueue.h"
 
 #include <QCoreApplication>
@@ -233,6 +234,8 @@ Result handlerSide(const char* self, int rate, int seconds) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "send") return sender(std::atoi(argv[2]), std::atoi(argv[3]));
+    // As the program sets it up, before any thread runs.
+    settleAllocator();
     QCoreApplication app(argc, argv);
     attachMainQueue();
     const int rate = argument(argc, argv, 1, 10000);

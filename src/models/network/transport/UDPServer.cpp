@@ -126,12 +126,16 @@ struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
     static constexpr std::size_t slotSize = 65536;
-    static constexpr std::size_t bufferBytes = batch * slotSize;
+    // Slots start nine cache lines apart beyond their size: a burst's small
+    // datagrams, each at the start of its slot, would otherwise all fall on
+    // the same few sets of the core's data cache and push each other out.
+    static constexpr std::size_t slotStride = slotSize + 9 * 64;
+    static constexpr std::size_t bufferBytes = (batch * slotStride + 4095) / 4096 * 4096;
 
     Socket(const asio::any_io_executor& executor, std::uint64_t generation)
         : socket(executor), generation(generation), buffers(mapBuffers()) {
         for (std::size_t i = 0; i < batch; ++i) {
-            vectors[i].iov_base = buffers + i * slotSize;
+            vectors[i].iov_base = buffers + i * slotStride;
             vectors[i].iov_len = slotSize;
             headers[i].msg_hdr.msg_name = senders[i].data();
             headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());
