@@ -25,8 +25,9 @@ AbsoluteConnectionHandler::State AbsoluteConnectionHandler::state() const {
 }
 
 void AbsoluteConnectionHandler::applyDatagram(const CueFeedDatagram::Value& json) {
-    // Throws before anything is kept.
-    auto info = AbsoluteMessages::decode(json);
+    // Throws before anything is kept. The state is written only on this
+    // queue, so reading it here needs no lock.
+    auto info = AbsoluteMessages::decode(json, state_.info ? &*state_.info : nullptr);
     {
         std::lock_guard lock(mutex_);
         if (state_.info == info) return;

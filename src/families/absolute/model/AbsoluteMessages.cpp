@@ -36,11 +36,11 @@ AbsolutePlayback decodePlaybacks(const CueFeedDatagram::Value& value) {
     return table;
 }
 
-AbsoluteCue decodeCue(const CueFeedDatagram::Value& value, const char* key) {
+AbsoluteCue decodeCue(const CueFeedDatagram::Value& value, const char* key, const AbsoluteCue* previous) {
     CueFeedDatagram::toObject(value, key);
     AbsoluteCue cue;
-    cue.number = requiredText(value, "number");
-    cue.label = requiredText(value, "label");
+    cue.number = requiredText(value, "number", previous ? &previous->number : nullptr);
+    cue.label = requiredText(value, "label", previous ? &previous->label : nullptr);
     if (const auto playback = CueFeedDatagram::find(value, "playback")) cue.playback = decodePlaybacks(*playback);
     return cue;
 }
@@ -122,19 +122,26 @@ std::optional<std::int64_t> playbackNumber(std::string_view name) {
     return value;
 }
 
-AbsoluteInfo decode(const CueFeedDatagram::Value& json) {
+AbsoluteInfo decode(const CueFeedDatagram::Value& json, const AbsoluteInfo* previous) {
     CueFeedDatagram::toObject(json, "datagram");
     AbsoluteInfo info;
-    info.absoluteMotionControl = requiredText(json, "absoluteMotionControl");
-    info.currentCue = decodeCue(required(json, "currentCue"), "currentCue");
-    if (const auto pending = CueFeedDatagram::find(json, "pendingCue")) info.pendingCue = decodeCue(*pending, "pendingCue");
+    info.absoluteMotionControl =
+        requiredText(json, "absoluteMotionControl", previous ? &previous->absoluteMotionControl : nullptr);
+    info.currentCue = decodeCue(required(json, "currentCue"), "currentCue", previous ? &previous->currentCue : nullptr);
+    if (const auto pending = CueFeedDatagram::find(json, "pendingCue"))
+        info.pendingCue = decodeCue(*pending, "pendingCue",
+                                    previous && previous->pendingCue ? &*previous->pendingCue : nullptr);
     if (const auto io = CueFeedDatagram::find(json, "io")) {
         const auto array = CueFeedDatagram::toArray(*io, "io");
         std::vector<AbsoluteIOVariable> variables;
         variables.reserve(CueFeedDatagram::size(array));
+        // A variable is matched with the one at its place in the last datagram.
+        const auto* before = previous && previous->io ? &*previous->io : nullptr;
         CueFeedDatagram::forEachElement(array, [&](const CueFeedDatagram::Value& element) {
             CueFeedDatagram::toObject(element, "io");
-            variables.push_back({requiredText(element, "name"), CueFeedDatagram::toBool(required(element, "enabled"), "enabled")});
+            const auto place = variables.size();
+            const auto* name = before && place < before->size() ? &(*before)[place].name : nullptr;
+            variables.push_back({requiredText(element, "name", name), CueFeedDatagram::toBool(required(element, "enabled"), "enabled")});
         });
         info.io = std::move(variables);
     }

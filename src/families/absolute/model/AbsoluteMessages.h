@@ -107,7 +107,9 @@ std::optional<std::int64_t> playbackNumber(std::string_view name);
 
 // Reads a parsed datagram. Throws StoredValueError naming the member when a
 // required member is missing, null or of another type; nothing is partial.
-AbsoluteInfo decode(const CueFeedDatagram::Value& json);
+// Texts the same as in previous (the last datagram read) are shared with it
+// rather than made again; what is read is the same either way.
+AbsoluteInfo decode(const CueFeedDatagram::Value& json, const AbsoluteInfo* previous = nullptr);
 
 // Parses and reads the bytes of one datagram under the cue feeds' size and
 // depth limits (CueFeedDatagram); throws StoredValueError (or its

@@ -2,6 +2,9 @@
 
 #include "foundation/BoundedJsonBuilder.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include <fmt/format.h>
 #include <simdjson.h>
 
@@ -365,8 +368,10 @@ Value required(const Value& object, std::string_view key) {
     return *value;
 }
 
-QString requiredText(const Value& object, std::string_view key) {
+QString requiredText(const Value& object, std::string_view key, const QString* before) {
     const auto text = stringOf(required(object, key), key);
+    const QUtf8StringView utf8(text.data(), qsizetype(text.size()));
+    if (before && QAnyStringView::equal(*before, utf8)) return *before;
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

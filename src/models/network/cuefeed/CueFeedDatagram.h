@@ -129,8 +129,10 @@ QString cueNumberText(double cue);
 // A member of a feed's object that must be present and not null; throws
 // StoredValueError naming the key otherwise.
 Value required(const Value& object, std::string_view key);
-// A required member that is a string.
-QString requiredText(const Value& object, std::string_view key);
+// A required member that is a string. Given the text the member had in the
+// last datagram, that one is handed back, shared, when the text is the same:
+// a controller repeats most of its state in every datagram.
+QString requiredText(const Value& object, std::string_view key, const QString* before = nullptr);
 
 } // namespace CueFeedDatagram
 

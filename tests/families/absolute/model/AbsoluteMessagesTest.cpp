@@ -96,6 +96,38 @@ TEST(AbsoluteMessages, ReadsCuesPlaybacksAndVariables) {
     EXPECT_FALSE(empty.currentCue.playback);
 }
 
+// A text the same as in the last datagram is that one, shared; any other is
+// read anew, and what is read never depends on the last datagram.
+TEST(AbsoluteMessages, TextsTheSameAsInTheLastDatagramAreShared) {
+    const auto read = [](const std::string& text, const AbsoluteInfo* previous) {
+        return CueFeedDatagram::decodeWith(
+            bytes(text), [&](const CueFeedDatagram::Value& json) { return AbsoluteMessages::decode(json, previous); });
+    };
+    const auto last = read(R"({"absoluteMotionControl":"amc","currentCue":{"number":"5","label":"Open é"},)"
+                           R"("io":[{"name":"A","enabled":true},{"name":"B","enabled":false}]})",
+                           nullptr);
+    const auto next = R"({"absoluteMotionControl":"amc","currentCue":{"number":"5","label":"Open éa"},)"
+                      R"("pendingCue":{"number":"5","label":"Next"},)"
+                      R"("io":[{"name":"B","enabled":true},{"name":"B","enabled":true},{"name":"C","enabled":true}]})";
+    const auto info = read(next, &last);
+    EXPECT_EQ(info, read(next, nullptr));
+    const auto shared = [](const QString& a, const QString& b) { return a.constData() == b.constData(); };
+    EXPECT_TRUE(shared(info.absoluteMotionControl, last.absoluteMotionControl));
+    EXPECT_TRUE(shared(info.currentCue.number, last.currentCue.number));
+    // A text that begins with the last one is another.
+    EXPECT_EQ(info.currentCue.label, QStringLiteral("Open éa"));
+    // The pending cue is matched with the last pending cue only.
+    ASSERT_TRUE(info.pendingCue);
+    EXPECT_FALSE(shared(info.pendingCue->number, last.currentCue.number));
+    // Variables are matched by place: the first is now B where A was, the
+    // second is B at B's place, the third had none.
+    ASSERT_TRUE(info.io);
+    ASSERT_EQ(info.io->size(), 3u);
+    EXPECT_EQ((*info.io)[0].name, QStringLiteral("B"));
+    EXPECT_TRUE(shared((*info.io)[1].name, (*last.io)[1].name));
+    EXPECT_EQ((*info.io)[2].name, QStringLiteral("C"));
+}
+
 TEST(AbsoluteMessages, StateTextsOutsideTheFourReadAsStopped) {
     const std::pair<const char*, State> cases[] = {
         {"running", State::running}, {"Running", State::running}, {"stopped", State::stopped},
