@@ -130,7 +130,8 @@ struct Socket {
     // datagrams, each at the start of its slot, would otherwise all fall on
     // the same few sets of the core's data cache and push each other out.
     static constexpr std::size_t slotStride = slotSize + 9 * 64;
-    static constexpr std::size_t bufferBytes = (batch * slotStride + 4095) / 4096 * 4096;
+    // The system rounds the mapping up to whole pages, of whatever size.
+    static constexpr std::size_t bufferBytes = batch * slotStride;
 
     Socket(const asio::any_io_executor& executor, std::uint64_t generation)
         : socket(executor), generation(generation), buffers(mapBuffers()) {
@@ -185,7 +186,8 @@ struct Socket {
 
     // Resident bytes of the buffer, for tests.
     std::size_t residentBytes() const {
-        std::vector<unsigned char> pages(bufferBytes / pageBytes());
+        // One entry for each page the mapping spans, the last one partly.
+        std::vector<unsigned char> pages((bufferBytes + pageBytes() - 1) / pageBytes());
         if (::mincore(buffers, bufferBytes, pages.data()) != 0) return 0;
         return std::size_t(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; })) *
                pageBytes();
