@@ -13,6 +13,7 @@
 #include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 #include "views/common/FileDialogPicker.h"
+#include "views/common/ViewMotion.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QAbstractButton>
@@ -151,6 +152,9 @@ void settle() {
         QCoreApplication::processEvents();
         QTest::qWait(10);
     }
+    // A picture shows where the screen's motions end.
+    Motion::finishAll();
+    QCoreApplication::processEvents();
 }
 
 // Draws the screens and reports every fault; the number of screens drawn.

@@ -7,6 +7,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/CompositionSymbols.h"
 #include "views/main/RecordControlsMenu.h"
 #include "views/widgets/common/WidgetInspector.h"
@@ -106,6 +107,11 @@ void ArrangeActions::refresh() {
     for (auto* a : distribution_) a->setEnabled(enabled);
 }
 
+void showLayout(SceneViewModel& scene, bool visible) {
+    WithMotion spring(MotionCurve::spring(0.15, 0.85));
+    scene.setIsLayoutVisible(visible);
+}
+
 LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* settings, RecordingModel* recording,
                                    QObject* parent)
     : QAction(parent), scene_(scene), settings_(settings), recording_(recording) {
@@ -114,7 +120,7 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     setCheckable(true);
     AppShortcuts::apply(*this, AppShortcut::editLayout);
     setShortcutContext(Qt::WindowShortcut);
-    connect(this, &QAction::triggered, this, [this](bool checked) { scene_.setIsLayoutVisible(checked); });
+    connect(this, &QAction::triggered, this, [this](bool checked) { showLayout(scene_, checked); });
     connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &LayoutModeAction::refresh);
     if (settings_) connect(settings_, &PortableSettings::activeCompositionIdChanged, this, &LayoutModeAction::refresh);
     if (recording_) connect(&recording_->view(), &RecordingViewModel::recordingChanged, this, &LayoutModeAction::refresh);

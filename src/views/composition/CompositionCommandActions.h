@@ -47,6 +47,10 @@ private:
     std::array<QAction*, 2> distribution_{};
 };
 
+// Shows or hides the layout as the layout-mode switches do: the canvas
+// springs the layer in or out.
+void showLayout(SceneViewModel& scene, bool visible);
+
 // The layout-mode switch (command + l): shows and hides the composition's
 // widgets over the picture. Disabled without an active composition and
 // while a recording runs.

@@ -11,6 +11,7 @@
 #include "views/main/ResolutionContainer.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -18,6 +19,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +27,20 @@
 #include <cmath>
 
 namespace kestrin {
+
+namespace {
+
+// How the canvas travels: after a gesture it springs back into its limits,
+// a drag or a wheel pan follows on a spring, the zoom buttons spring to
+// their zoom, and a fit, a double click and hiding the layout glide there.
+MotionCurve settleMotion() { return MotionCurve::spring(0.1, 0.85); }
+MotionCurve dragMotion() { return MotionCurve::spring(0.15, 0.85); }
+MotionCurve zoomMotion() { return MotionCurve::spring(0.15, 0.85); }
+MotionCurve glideMotion() { return MotionCurve::linear(0.15); }
+
+std::vector<double> shownValues(const CanvasTransform& t) { return {t.a, t.d, t.tx, t.ty}; }
+
+} // namespace
 
 // ---- Canvas state ----
 
@@ -49,20 +65,26 @@ void CompositionCanvasState::show(const CanvasTransform& t) {
 void CompositionCanvasState::commit(const CanvasTransform& t) {
     transform_ = t;
     lastTransform_ = t;
+    scrollTransform_ = {};
     zoom_ = t.scale();
     Q_EMIT changed();
 }
 
 void CompositionCanvasState::settle(std::optional<CanvasTransform> recorded) {
+    WithMotion motion(settleMotion());
     if (recorded && !recorded->isIdentity()) commit(*recorded);
     else commit(settledCanvasTransform(transform_, containerSize_, cameraViewSize_));
 }
 
-void CompositionCanvasState::zoomToFit() { commit(CanvasTransform::identity()); }
+void CompositionCanvasState::zoomToFit() {
+    WithMotion motion(glideMotion());
+    commit(CanvasTransform::identity());
+}
 void CompositionCanvasState::zoomOut() { setZoom(canvasZoomOutTarget(zoom_)); }
 void CompositionCanvasState::zoomIn() { setZoom(canvasZoomInTarget(zoom_)); }
 
 void CompositionCanvasState::setZoom(double target) {
+    WithMotion motion(zoomMotion());
     commit(zoomedCanvasTransform(lastTransform_, zoom_, target, containerSize_, cameraViewSize_));
 }
 
@@ -79,10 +101,22 @@ CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& sc
     camera_->show();
     layout_ = new WidgetsLayout(scene_, this);
     layout_->hide();
+    shown_.setObjectName("canvasTransformMotion");
+    shown_.setParent(this);
+    shown_.jump(shownValues(state_.transform()));
+    shown_.onStep([this] { place(); });
+    overlay_.setObjectName("canvasLayoutMotion");
+    overlay_.setParent(this);
+    overlay_.jump({0});
+    overlay_.onStep([this] { place(); });
     connect(&state_, &CompositionCanvasState::changed, this, &CompositionView::relayout);
     connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, [this] {
-        if (!scene_.isLayoutVisible()) state_.commit(CanvasTransform::identity());
+        // The layer comes and goes with the change's own motion, the picture glides home.
         relayout();
+        if (!scene_.isLayoutVisible()) {
+            WithMotion glide(glideMotion());
+            state_.commit(CanvasTransform::identity());
+        }
     });
     wheelSettle_.setSingleShot(true);
     wheelSettle_.setInterval(200);
@@ -90,8 +124,10 @@ CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& sc
         state_.settle(wheelRecorded_);
         wheelRecorded_.reset();
         magnifyValidTransform_ = {};
-        scrollTransform_ = {};
     });
+    tap_.setSingleShot(true);
+    tap_.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(&tap_, &QTimer::timeout, &scene_, &SceneViewModel::clearSettingsWidgetsItems);
 
     // Arrow keys move the selection, from the shortcut table; they act only
     // while the canvas has the keyboard focus, so lists keep their arrows.
@@ -135,7 +171,7 @@ void CompositionView::setComposition(Composition* composition) {
 
 void CompositionView::resetTransform() {
     magnifyValidTransform_ = {};
-    scrollTransform_ = {};
+    WithMotion none(std::nullopt);
     state_.commit(CanvasTransform::identity());
     measure();
     relayout();
@@ -165,14 +201,34 @@ void CompositionView::measure() {
     }
 }
 
+CanvasTransform CompositionView::shownTransform() const {
+    const auto& v = shown_.value();
+    return CanvasTransform{v[0], 0, 0, v[1], v[2], v[3]};
+}
+
 void CompositionView::relayout() {
+    const auto motion = WithMotion::current();
+    shown_.follow(shownValues(state_.transform()), motion);
+    const bool wanted = composition_ && isCanvasInteractive();
+    if (wanted != overlayWanted_) {
+        overlayWanted_ = wanted;
+        overlay_.follow({wanted ? 1.0 : 0.0}, motion);
+    }
+    place();
+}
+
+void CompositionView::place() {
     const QRectF base = baseFrame();
-    const CanvasTransform& t = state_.transform();
+    const CanvasTransform t = shownTransform();
     const QRectF zoomed(base.left() + t.tx, base.top() + t.ty, base.width() * t.scaleX(), base.height() * t.scaleY());
     camera_->setGeometry(zoomed.toAlignedRect());
-    const auto spacing = composition_ ? activeZoomDivisionSpacing(composition_->grid(), state_.zoom()) : std::nullopt;
-    const bool overlay = composition_ && isCanvasInteractive() && spacing;
-    layout_->setMetrics(state_.zoom(), relativeSize_, referenceRelativeSize_, spacing);
+    const auto spacing = composition_ ? activeZoomDivisionSpacing(composition_->grid(), t.scale()) : std::nullopt;
+    const double opacity = std::clamp(overlay_.value().front(), 0.0, 1.0);
+    const bool overlay = composition_ && spacing && opacity > 0;
+    layout_->setMetrics(t.scale(), relativeSize_, referenceRelativeSize_, spacing);
+    // A layer on its way out is only drawn.
+    layout_->setAttribute(Qt::WA_TransparentForMouseEvents, !overlayWanted_);
+    layout_->setLayerOpacity(opacity);
     if (overlay) {
         layout_->setGeometry(zoomed.toAlignedRect());
         layout_->raise();
@@ -183,7 +239,7 @@ void CompositionView::relayout() {
 
 void CompositionView::resizeEvent(QResizeEvent*) {
     measure();
-    relayout();
+    place();
 }
 
 void CompositionView::paintEvent(QPaintEvent*) {
@@ -208,13 +264,14 @@ void CompositionView::mouseMoveEvent(QMouseEvent* event) {
     if (!panning_ && allowed && dragged_) panning_ = true;
     if (!panning_) return;
     const CanvasTransform& now = state_.transform();
+    WithMotion spring(dragMotion());
     state_.show(state_.lastTransform().translatedBy(translation.x() / now.scaleX(), translation.y() / now.scaleY()));
 }
 
 void CompositionView::mouseReleaseEvent(QMouseEvent*) {
     if (!pressPoint_) return;
     if (panning_) state_.settle();
-    else if (!dragged_) scene_.clearSettingsWidgetsItems();
+    else if (!dragged_) tap_.start();
     pressPoint_.reset();
     dragged_ = false;
     panning_ = false;
@@ -225,6 +282,9 @@ void CompositionView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPointF at = event->position() - baseFrame().topLeft();
     const CanvasTransform target =
         state_.transform().isIdentity() ? CanvasTransform::zoom(4, at) : CanvasTransform::identity();
+    // The second click: the first one was no tap on its own.
+    tap_.stop();
+    WithMotion glide(glideMotion());
     state_.commit(target);
     pressPoint_.reset();
 }
@@ -236,17 +296,15 @@ bool CompositionView::event(QEvent* event) {
     switch (gesture->gestureType()) {
     case Qt::BeginNativeGesture: {
         pinch_ = 1;
-        pinchAnchor_ = QPointF(width() > 0 ? gesture->position().x() / width() : 0,
-                               height() > 0 ? gesture->position().y() / height() : 0);
+        // Between the fingers, on the picture's own unzoomed frame.
+        pinchAnchor_ = gesture->position() - baseFrame().topLeft();
         magnifyValidTransform_ = {};
         return true;
     }
     case Qt::ZoomNativeGesture: {
         // Each event carries an increment; the magnification since the start accumulates.
         pinch_ = std::max(0.01, pinch_ * (1 + gesture->value()));
-        const QSizeF v = state_.cameraViewSize();
-        const CanvasTransform next = state_.lastTransform().followedBy(
-            CanvasTransform::zoom(pinch_, {pinchAnchor_.x() * v.width(), pinchAnchor_.y() * v.height()}));
+        const CanvasTransform next = state_.lastTransform().followedBy(CanvasTransform::zoom(pinch_, pinchAnchor_));
         if (mode_ != CompositionViewMode::edit && next.scale() < 1) return true;
         state_.show(next);
         if (next.scale() >= canvasMaximumZoom && magnifyValidTransform_.isIdentity()) {
@@ -299,16 +357,20 @@ void CompositionView::wheelEvent(QWheelEvent* event) {
     }
     if (state_.transform().isIdentity()) return;
     if (moving && !momentum) {
-        if (scrollTransform_.isIdentity()) scrollTransform_ = state_.lastTransform();
-        scrollTransform_ = scrollTransform_.translatedBy(delta.x(), delta.y());
-        state_.show(scrollTransform_);
+        const CanvasTransform base =
+            state_.scrollTransform().isIdentity() ? state_.lastTransform() : state_.scrollTransform();
+        const CanvasTransform next = base.translatedBy(delta.x(), delta.y());
+        {
+            WithMotion spring(dragMotion());
+            state_.show(next);
+        }
+        state_.setScrollTransform(next);
         if (event->phase() == Qt::NoScrollPhase) {
             wheelRecorded_.reset();
             wheelSettle_.start();
         }
     } else if (ended) {
         state_.settle();
-        scrollTransform_ = {};
     }
 }
 

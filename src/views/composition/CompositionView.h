@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/composition/CompositionCommands.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/CanvasTransform.h"
 
 #include <QFrame>
@@ -40,10 +41,13 @@ public:
     void setContainerSize(QSizeF size);
     // The transform shown now, with its zoom.
     void show(const CanvasTransform& transform);
-    // Shown and settled.
+    // Shown and settled; the scroll wheel's base starts again.
     void commit(const CanvasTransform& transform);
     // Back into the limits; a recorded transform other than the identity wins.
     void settle(std::optional<CanvasTransform> recorded = std::nullopt);
+    // The base the wheel pans from while a scroll is under way; the identity otherwise.
+    const CanvasTransform& scrollTransform() const { return scrollTransform_; }
+    void setScrollTransform(const CanvasTransform& transform) { scrollTransform_ = transform; }
 
     // The zoom control's three buttons.
     void zoomToFit();
@@ -58,6 +62,7 @@ private:
     double zoom_ = 1;
     CanvasTransform transform_;
     CanvasTransform lastTransform_;
+    CanvasTransform scrollTransform_;
     QSizeF containerSize_{0, 0};
     QSizeF cameraViewSize_{0, 0};
 };
@@ -66,9 +71,11 @@ private:
 // transform, and over the zoomed picture the grid and widgets layer while
 // the layout is shown. The empty canvas pans when dragged (while zoomed),
 // zooms to 4 and back on a double click, clears the widgets page's
-// selection on a click; a pinch and Control-wheel zoom about the pointer and
-// the plain wheel pans while zoomed. Arrow keys move the selected widgets by one pixel,
-// with Shift by ten. Main thread.
+// selection on a click that no second click follows; a pinch and
+// Control-wheel zoom about the pointer and the plain wheel pans while
+// zoomed. Arrow keys move the selected widgets by one pixel, with Shift by
+// ten. The state changes at once; the picture and the layer travel to it
+// with the motion the change was made under. Main thread.
 class CompositionView : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +92,8 @@ public:
     double cameraViewRelativeSize() const { return relativeSize_; }
     // The picture's frame at zoom 1, in this view.
     QRectF baseFrame() const;
+    // The transform drawn now, on its way to the state's.
+    CanvasTransform shownTransform() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,7 +106,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The state or the layout's presence changed: the picture and the layer
+    // set off towards it.
     void relayout();
+    // Lays the picture and the layer out as shown now.
+    void place();
     void measure();
     void resetTransform();
 
@@ -111,13 +124,19 @@ private:
     double relativeSize_ = 0;
     double referenceRelativeSize_ = 0;
     CanvasTransform magnifyValidTransform_;
-    CanvasTransform scrollTransform_;
+    // The transform drawn (a, d, tx, ty) and the layer's opacity.
+    Motion shown_;
+    Motion overlay_;
+    bool overlayWanted_ = false;
+    // A click on the empty canvas counts once no second click follows it.
+    QTimer tap_;
     // The empty-canvas press.
     std::optional<QPointF> pressPoint_;
     // The pointer went the drag distance: no tap, whether or not it pans.
     bool dragged_ = false;
     bool panning_ = false;
-    // The pinch under way: its magnification so far and where it began.
+    // The pinch under way: its magnification so far and where it began, in
+    // the picture's frame.
     double pinch_ = 1;
     QPointF pinchAnchor_;
     // Settles phase-less wheel input once the wheel has been quiet.

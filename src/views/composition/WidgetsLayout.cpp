@@ -19,6 +19,22 @@ namespace kestrin {
 
 namespace {
 constexpr double lowPassFactor = 0.5;
+
+// A snap target and the widgets that follow a resize glide; a drop eases
+// onto its target; a click's selection springs.
+MotionCurve targetMotion() { return MotionCurve::linear(0.3); }
+MotionCurve dropMotion() { return MotionCurve::easeInOut(0.3); }
+MotionCurve clickMotion() { return MotionCurve::spring(0.15, 0.85); }
+
+std::vector<double> boxValues(const WidgetPlacement& p) {
+    const QPointF centre = p.resizePosition().value_or(p.position());
+    const QSizeF size = p.resizeSize().value_or(p.size());
+    return {centre.x(), centre.y(), size.width(), size.height()};
+}
+
+QRectF frameOf(const std::vector<double>& v, double m) {
+    return QRectF((v[0] - v[2] / 2) * m, (v[1] - v[3] / 2) * m, v[2] * m, v[3] * m);
+}
 } // namespace
 
 WidgetsLayout::WidgetsLayout(SceneViewModel& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
@@ -27,7 +43,100 @@ WidgetsLayout::WidgetsLayout(SceneViewModel& scene, QWidget* parent) : QWidget(p
     setAutoFillBackground(false);
     setFocusPolicy(Qt::ClickFocus);
     lastDragTime_.start();
-    connect(&scene_, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, &WidgetsLayout::invalidate);
+    shownTargets_.setObjectName("targetsMotion");
+    shownTargets_.setParent(this);
+    shownTargets_.jump({0});
+    shownTargets_.onStep([this] { repaintDynamic(); });
+    connect(&shownTargets_, &QAbstractAnimation::stateChanged, this, &WidgetsLayout::refreshAnimating);
+    connect(&scene_, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, &WidgetsLayout::followSelection);
+}
+
+WidgetsLayout::~WidgetsLayout() {
+    // A motion stopped on its way out reports to no one.
+    shownTargets_.disconnect(this);
+    for (auto& [id, shown] : shown_) {
+        for (auto* motion : {shown.box, shown.target, shown.selected}) {
+            motion->disconnect(this);
+            delete motion;
+        }
+    }
+}
+
+WidgetsLayout::Shown& WidgetsLayout::shownFor(Widget& widget) {
+    auto [it, added] = shown_.try_emplace(widget.id());
+    auto& s = it->second;
+    if (added) {
+        const QString id = widget.id().toString(QUuid::WithoutBraces);
+        const auto make = [&](const char* name) {
+            auto* motion = new Motion(this);
+            motion->setObjectName(QStringLiteral("%1:%2").arg(QLatin1String(name), id));
+            motion->onStep([this] { repaintDynamic(); });
+            connect(motion, &QAbstractAnimation::stateChanged, this, &WidgetsLayout::refreshAnimating);
+            return motion;
+        };
+        s.box = make("boxMotion");
+        s.target = make("targetMotion");
+        s.selected = make("selectionMotion");
+        auto& p = widget.placement();
+        s.box->jump(boxValues(p));
+        s.selected->jump({isSelected(widget.id()) ? 1.0 : 0.0});
+        if (auto target = p.targetPosition()) {
+            const QSizeF size = p.targetSize().value_or(p.size());
+            s.target->jump({target->x(), target->y(), size.width(), size.height()});
+            s.targetPresent = true;
+        }
+    }
+    return s;
+}
+
+void WidgetsLayout::follow(Widget& widget) {
+    auto& s = shownFor(widget);
+    auto& p = widget.placement();
+    s.box->follow(boxValues(p), WithMotion::current());
+    if (auto target = p.targetPosition()) {
+        const QSizeF size = p.targetSize().value_or(p.size());
+        std::vector<double> values{target->x(), target->y(), size.width(), size.height()};
+        // A target that just appeared shows where it is; after that it glides.
+        if (s.targetPresent) s.target->follow(std::move(values), targetMotion());
+        else s.target->jump(std::move(values));
+        s.targetPresent = true;
+        s.targetFading = false;
+    } else if (s.targetPresent) {
+        s.targetPresent = false;
+        s.targetFading = shownTargetsOpacity() > 0;
+    }
+}
+
+void WidgetsLayout::followSelection() {
+    if (composition_) {
+        const auto curve = WithMotion::current();
+        for (const auto& widget : composition_->widgets())
+            shownFor(*widget).selected->follow({isSelected(widget->id()) ? 1.0 : 0.0}, curve);
+    }
+    invalidate();
+}
+
+void WidgetsLayout::refreshAnimating() {
+    const bool fading = shownTargets_.isMoving();
+    std::set<QUuid> animating;
+    for (auto& [id, s] : shown_) {
+        if (!fading && shownTargetsOpacity() <= 0) s.targetFading = false;
+        const bool targetShows = fading && (s.targetPresent || s.targetFading);
+        if (s.box->isMoving() || s.target->isMoving() || s.selected->isMoving() || targetShows) animating.insert(id);
+    }
+    if (animating == animating_) return;
+    animating_ = std::move(animating);
+    invalidate();
+}
+
+void WidgetsLayout::repaintDynamic() { update(lastMoverRegion_ + moverRegion()); }
+
+double WidgetsLayout::shownTargetsOpacity() const { return std::clamp(shownTargets_.value().front(), 0.0, 1.0); }
+
+void WidgetsLayout::setLayerOpacity(double opacity) {
+    if (opacity == layerOpacity_) return;
+    layerOpacity_ = opacity;
+    update();
 }
 
 void WidgetsLayout::setComposition(Composition* composition) {
@@ -40,6 +149,19 @@ void WidgetsLayout::setComposition(Composition* composition) {
 void WidgetsLayout::rewire() {
     for (const auto& c : connections_) disconnect(c);
     connections_.clear();
+    // What is drawn of widgets that left goes with them.
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (composition_ && composition_->widget(it->first)) {
+            ++it;
+            continue;
+        }
+        for (auto* motion : {it->second.box, it->second.target, it->second.selected}) {
+            motion->disconnect(this);
+            delete motion;
+        }
+        animating_.erase(it->first);
+        it = shown_.erase(it);
+    }
     if (!composition_) return;
     const auto repaint = [this] {
         staticDirty_ = true;
@@ -51,14 +173,16 @@ void WidgetsLayout::rewire() {
     }));
     connections_.push_back(connect(composition_, &Composition::gridChanged, this, repaint));
     for (const auto& widget : composition_->widgets()) {
+        shownFor(*widget);
         // A change of a widget that is not being moved changes the still picture.
-        const auto changed = [this, id = widget->id()] {
-            if (!movers_.contains(id)) {
+        const auto changed = [this, w = widget.get()] {
+            follow(*w);
+            if (!isDynamic(w->id())) {
                 staticDirty_ = true;
                 update();
             } else {
                 // A moving widget repaints where it was and where it is.
-                update(lastMoverRegion_ + moverRegion());
+                repaintDynamic();
             }
         };
         auto* p = &widget->placement();
@@ -97,6 +221,12 @@ QRectF WidgetsLayout::boxFrame(const Widget& widget) const {
     return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
 }
 
+QRectF WidgetsLayout::shownBoxFrame(const Widget& widget) const {
+    const auto it = shown_.find(widget.id());
+    if (it == shown_.end()) return boxFrame(widget);
+    return frameOf(it->second.box->value(), modifier());
+}
+
 void WidgetsLayout::invalidate() {
     staticDirty_ = true;
     update();
@@ -116,18 +246,39 @@ WidgetViewStyle WidgetsLayout::styleFor(const Widget& widget) const {
 }
 
 void WidgetsLayout::paintGroup(QPainter& painter, Widget& widget) {
-    auto& p = widget.placement();
+    auto& s = shownFor(widget);
     const double m = modifier();
-    if (auto target = p.targetPosition()) {
-        const QSizeF size = p.targetSize().value_or(p.size()) * m;
-        const QPointF centre = *target * m;
-        paintWidgetTarget(painter,
-                          QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
-                                 size.height()),
-                          cornerRadius(), targetsOpacity_);
+    if (s.targetPresent || s.targetFading) {
+        paintWidgetTarget(painter, frameOf(s.target->value(), m), cornerRadius(),
+                          painter.opacity() * shownTargetsOpacity());
     }
-    const QRectF frame = boxFrame(widget);
-    painter.drawImage(frame.topLeft() - QPointF(boxMargin(), boxMargin()), boxPicture(widget, frame.size(), styleFor(widget)));
+    paintBox(painter, widget, shownBoxFrame(widget), std::clamp(s.selected->value().front(), 0.0, 1.0));
+}
+
+void WidgetsLayout::paintBox(QPainter& painter, Widget& widget, QRectF frame, double selected) {
+    const QPointF at = frame.topLeft() - QPointF(boxMargin(), boxMargin());
+    WidgetViewStyle style = styleFor(widget);
+    if (selected == 0 || selected == 1) {
+        style.isSelected = selected == 1;
+        painter.drawImage(at, boxPicture(widget, frame.size(), style));
+        return;
+    }
+    // On the way between the looks: the two pictures mixed by how far it is.
+    style.isSelected = false;
+    const QImage& off = boxPicture(widget, frame.size(), style);
+    style.isSelected = true;
+    const QImage& on = boxPicture(widget, frame.size(), style);
+    if (blend_.size() != on.size()) blend_ = QImage(on.size(), QImage::Format_ARGB32_Premultiplied);
+    blend_.setDevicePixelRatio(on.devicePixelRatio());
+    blend_.fill(Qt::transparent);
+    QPainter mix(&blend_);
+    mix.setCompositionMode(QPainter::CompositionMode_Plus);
+    mix.setOpacity(1 - selected);
+    mix.drawImage(QPointF(0, 0), off);
+    mix.setOpacity(selected);
+    mix.drawImage(QPointF(0, 0), on);
+    mix.end();
+    painter.drawImage(at, blend_);
 }
 
 void WidgetsLayout::paintEvent(QPaintEvent*) {
@@ -149,7 +300,7 @@ void WidgetsLayout::paintEvent(QPaintEvent*) {
         QPainter above(&above_);
         bool pastMover = false;
         for (const auto& widget : widgets) {
-            if (movers_.contains(widget->id())) {
+            if (isDynamic(widget->id())) {
                 pastMover = true;
                 continue;
             }
@@ -158,16 +309,17 @@ void WidgetsLayout::paintEvent(QPaintEvent*) {
         aboveEmpty_ = !pastMover;
     }
     QPainter painter(this);
+    painter.setOpacity(layerOpacity_);
     painter.drawImage(QPointF(0, 0), below_);
     lastMoverRegion_ = moverRegion();
-    if (movers_.empty()) return;
+    if (movers_.empty() && animating_.empty()) return;
     for (const auto& widget : widgets) {
-        if (movers_.contains(widget->id())) paintGroup(painter, *widget);
+        if (isDynamic(widget->id())) paintGroup(painter, *widget);
     }
     if (!aboveEmpty_) painter.drawImage(QPointF(0, 0), above_);
     // Pictures of widgets that left the composition go.
-    if (boxes_.size() > widgets.size()) {
-        std::erase_if(boxes_, [this](const auto& entry) { return !composition_->widget(entry.first); });
+    if (boxes_.size() > 2 * widgets.size()) {
+        std::erase_if(boxes_, [this](const auto& entry) { return !composition_->widget(entry.first.first); });
     }
 }
 
@@ -177,22 +329,21 @@ QRegion WidgetsLayout::moverRegion() const {
     const double m = modifier();
     const double margin = boxMargin() + 1;
     for (const auto& widget : composition_->widgets()) {
-        if (!movers_.contains(widget->id())) continue;
-        region += boxFrame(*widget).adjusted(-margin, -margin, margin, margin).toAlignedRect();
-        auto& p = widget->placement();
-        if (auto target = p.targetPosition()) {
-            const QSizeF size = p.targetSize().value_or(p.size()) * m;
-            const QPointF centre = *target * m;
-            region += QRectF(centre.x() - size.width() / 2 - 1, centre.y() - size.height() / 2 - 1, size.width() + 2,
-                             size.height() + 2)
-                          .toAlignedRect();
-        }
+        if (!isDynamic(widget->id())) continue;
+        // Where it is drawn and where it is going.
+        for (const QRectF& frame : {shownBoxFrame(*widget), boxFrame(*widget)})
+            region += frame.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        const auto it = shown_.find(widget->id());
+        if (it != shown_.end() && (it->second.targetPresent || it->second.targetFading))
+            region += frameOf(it->second.target->value(), m).adjusted(-1, -1, 1, 1).toAlignedRect();
     }
     return region;
 }
 
 void WidgetsLayout::beginMoving() {
     movers_ = scene_.selectedLayoutWidgetIds();
+    // The last drop's targets have had their time.
+    for (auto& [id, shown] : shown_) shown.targetFading = false;
     invalidate();
 }
 
@@ -209,7 +360,7 @@ const QImage& WidgetsLayout::boxPicture(Widget& widget, QSizeF size, const Widge
     BoxKey key{size.toSize(), size, style.isSelected, style.targetsOpacity > 0, style.modifier, style.cornerRadius,
                widget.name(), widget.enabled(), widgetShowsConnectionWarning(widget),
                widget.placement().size()};
-    auto& entry = boxes_[widget.id()];
+    auto& entry = boxes_[{widget.id(), style.isSelected}];
     if (entry.second.isNull() || !(entry.first == key)) {
         const qreal ratio = devicePixelRatioF();
         const double margin = boxMargin();
@@ -347,6 +498,7 @@ void WidgetsLayout::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WidgetsLayout::click(const std::shared_ptr<Widget>& widget, Qt::KeyboardModifiers modifiers) {
+    WithMotion spring(clickMotion());
     const QUuid id = widget->id();
     const auto& selected = scene_.selectedLayoutWidgetIds();
     if (modifiers & Qt::ControlModifier) {
@@ -426,6 +578,7 @@ void WidgetsLayout::moveStep(QPointF l, QPointF t, Qt::KeyboardModifiers modifie
 }
 
 void WidgetsLayout::moveEnd() {
+    WithMotion ease(dropMotion());
     for (auto* p : selectedPlacements()) {
         const auto target = p->targetPosition();
         if (!target) continue;
@@ -470,12 +623,14 @@ void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
         const QSizeF s = p->size();
         const double px = leading ? l.x() - delta.x() : trailing ? l.x() + s.width() + delta.x() : 0;
         const double py = top ? l.y() - delta.y() : bottom ? l.y() + s.height() + delta.y() : 0;
+        WithMotion glide(targetMotion());
         p->resize(d, ratio, false, QPointF(px, py), *snapInterval_, grid.width(), grid.height());
     }
     setTargetsOpacity(ratio ? 0 : 1);
 }
 
 void WidgetsLayout::resizeEnd() {
+    WithMotion ease(dropMotion());
     for (auto* p : selectedPlacements()) p->endResize();
     setTargetsOpacity(0);
     endMoving();
@@ -496,9 +651,11 @@ void WidgetsLayout::reportSelection() {
 void WidgetsLayout::setTargetsOpacity(double opacity) {
     if (opacity == targetsOpacity_) return;
     targetsOpacity_ = opacity;
+    // Within a gesture's own motion, else the standard one.
+    shownTargets_.follow({opacity}, WithMotion::current().value_or(MotionCurve::standard()));
     // Only the moving widgets show it; the still pictures stay.
-    if (movers_.empty()) invalidate();
-    else update(lastMoverRegion_ + moverRegion());
+    if (movers_.empty() && animating_.empty()) invalidate();
+    else repaintDynamic();
 }
 
 void WidgetsLayout::nudgeSelection(double dx, double dy) {

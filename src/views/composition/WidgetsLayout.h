@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/WidgetPlacement.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/WidgetView.h"
 
 #include <QElapsedTimer>
@@ -30,7 +31,10 @@ class Widget;
 // in the placements and the stored location and size change only when the
 // press is released, so a drag is one change of the document. A press on no
 // widget is left to the canvas below. Its origin is the composition's
-// top-left corner at m canvas points per pixel. Main thread.
+// top-left corner at m canvas points per pixel. What it draws travels to
+// the placements' geometry: a snap target and the widgets that follow a
+// resize glide there, a drop eases onto its target, a click's selection
+// springs; presses hit the geometry itself. Main thread.
 class WidgetsLayout : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,7 @@ public:
     static constexpr double targetsSpeedLimit = 300;
 
     WidgetsLayout(SceneViewModel& scene, QWidget* parent = nullptr);
+    ~WidgetsLayout() override;
 
     void setComposition(Composition* composition);
     Composition* composition() const { return composition_; }
@@ -49,11 +54,17 @@ public:
     double cornerRadius() const;
     std::optional<double> snapInterval() const { return snapInterval_; }
     double targetsOpacity() const { return targetsOpacity_; }
+    // The targets' opacity as drawn now, on its way to targetsOpacity().
+    double shownTargetsOpacity() const;
+    // The whole layer fades in and out with the layout.
+    void setLayerOpacity(double opacity);
     static constexpr double handleWidth = 8;
     static constexpr double referenceCornerRadius = 20;
 
     // The canvas frame of a widget's box (its live geometry).
     QRectF boxFrame(const Widget& widget) const;
+    // Where the box is drawn now, on its way to boxFrame().
+    QRectF shownBoxFrame(const Widget& widget) const;
     // Moves the selected widgets by whole pixels, kept inside the composition.
     void nudgeSelection(double dx, double dy);
 
@@ -82,6 +93,22 @@ private:
     void resizeStep(QPointF translation, Qt::KeyboardModifiers modifiers);
     void resizeEnd();
     void setTargetsOpacity(double opacity);
+    // What is drawn of each widget: its box, its snap target (centre and
+    // size in composition pixels) and how far it is drawn selected.
+    struct Shown {
+        Motion* box = nullptr;
+        Motion* target = nullptr;
+        Motion* selected = nullptr;
+        bool targetPresent = false;
+        // A target gone while the targets fade out is drawn until they have.
+        bool targetFading = false;
+    };
+    Shown& shownFor(Widget& widget);
+    void follow(Widget& widget);
+    void followSelection();
+    void refreshAnimating();
+    bool isDynamic(const QUuid& id) const { return movers_.contains(id) || animating_.contains(id); }
+    void repaintDynamic();
     // The grid changes only with the zoom and the composition's size, so
     // it is drawn once into a picture that every repaint of a drag reuses.
     const QImage& gridPicture();
@@ -100,6 +127,7 @@ private:
         friend bool operator==(const BoxKey&, const BoxKey&) = default;
     };
     const QImage& boxPicture(Widget& widget, QSizeF size, const WidgetViewStyle& style);
+    void paintBox(QPainter& painter, Widget& widget, QRectF frame, double selected);
     double boxMargin() const;
     WidgetViewStyle styleFor(const Widget& widget) const;
     void paintGroup(QPainter& painter, Widget& widget);
@@ -118,7 +146,12 @@ private:
     std::optional<double> snapInterval_;
     double targetsOpacity_ = 0;
     QImage gridPicture_;
-    std::map<QUuid, std::pair<BoxKey, QImage>> boxes_;
+    std::map<std::pair<QUuid, bool>, std::pair<BoxKey, QImage>> boxes_;
+    QImage blend_;
+    std::map<QUuid, Shown> shown_;
+    Motion shownTargets_;
+    std::set<QUuid> animating_;
+    double layerOpacity_ = 1;
     // The widgets a drag moves or resizes, and the still pictures around them.
     std::set<QUuid> movers_;
     bool staticDirty_ = true;

@@ -10,6 +10,7 @@
 #include "models/capture/CameraPreview.h"
 #include "models/layout/composition/Composition.h"
 #include "models/settings/PortableSettings.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/CanvasTransform.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionGridView.h"
@@ -24,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QStyleHints>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -158,6 +161,7 @@ protected:
     QPointF centreOf(const Widget& w) const { return const_cast<Widget&>(w).placement().position() * m(); }
     void zoomTo(double zoom) {
         container->state().setZoom(zoom);
+        Motion::finishAll();
         ASSERT_TRUE(layer()->isVisible());
         ASSERT_DOUBLE_EQ(layer()->zoom(), zoom);
     }
@@ -233,6 +237,7 @@ TEST_F(CompositionCanvasTest, ARestingPointerShowsTheTargetWhereTheWidgetWillLan
     ASSERT_TRUE(a->placement().targetPosition());
     EXPECT_EQ(*a->placement().targetPosition(), QPointF(480 - snap() + 180, 240 + 90)) << "the nearer grid line";
     EXPECT_EQ(layer()->targetsOpacity(), 1);
+    Motion::finishAll();
     EXPECT_LT(lightness(), before) << "the target darkens the picture";
     send(QEvent::MouseButtonRelease, to);
     EXPECT_EQ(a->placement().location(), QPointF(480 - snap(), 240));
@@ -466,6 +471,7 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     EXPECT_EQ(zoom->zoomLabel()->text().left(3), "100");
     zoom->zoomInButton()->click();
     EXPECT_DOUBLE_EQ(container->state().zoom(), 2);
+    Motion::finishAll();
     EXPECT_DOUBLE_EQ(m(), 1);
     EXPECT_TRUE(zoom->fitButton()->isEnabled());
     zoom->fitButton()->click();
@@ -502,7 +508,7 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     container->state().zoomToFit();
     scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
     QTest::mouseClick(container->canvas(), Qt::LeftButton, {}, QPoint(950, 10));
-    EXPECT_TRUE(scene->settingsWidgetsItems().empty());
+    EXPECT_TRUE(test::spinUntil([&] { return scene->settingsWidgetsItems().empty(); }, 2000ms));
 }
 
 TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) {
@@ -533,6 +539,8 @@ TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) 
         press(QEvent::MouseButtonPress, empty);
         for (int i = 1; i <= 6; ++i) press(QEvent::MouseMove, empty - c.by * (i / 6.0));
         press(QEvent::MouseButtonRelease, empty - c.by);
+        // A click counts once no second click can follow it.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         EXPECT_EQ(scene->settingsWidgetsItems().empty(), c.clears);
         EXPECT_EQ(container->state().lastTransform() != before, c.pans);
     }

@@ -156,7 +156,8 @@ TEST_F(CompositionEditorWindowTest, LayoutModeDragSnapAlignAndOrderInTheMainWind
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_FALSE(scene->isLayoutVisible());
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_FALSE(layer()->isVisible());
+    EXPECT_TRUE(layer()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a layer on its way out takes no press";
+    EXPECT_TRUE(test::spinUntil([&] { return !layer()->isVisible(); }, 2000ms)) << "and is gone once it has faded";
     EXPECT_FALSE(menuItem("arrangeMenu", "orderBackwardAction")->isEnabled()) << "arranging needs the layout";
 }
 

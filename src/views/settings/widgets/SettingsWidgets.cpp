@@ -1,5 +1,6 @@
 #include "views/settings/widgets/SettingsWidgets.h"
 
+#include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionPicker.h"
 #include "views/composition/CompositionToolbarButtons.h"
 
@@ -299,7 +300,7 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     layoutMode_ = barButton(QStringLiteral("layoutModeButton"), symbolIcon(AppSymbol::compositions, this),
                             localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"), this);
     layoutMode_->setCheckable(true);
-    connect(layoutMode_, &QToolButton::clicked, this, [this](bool on) { scene_.setIsLayoutVisible(on); });
+    connect(layoutMode_, &QToolButton::clicked, this, [this](bool on) { showLayout(scene_, on); });
     toolbar_->addWidget(layoutMode_);
     // Chooses the application's active composition; usable while recording.
     toolbar_->addWidget(new CompositionPicker(settings_, std::nullopt, this));
