@@ -287,17 +287,23 @@ void WidgetsLayout::paintEvent(QPaintEvent*) {
     // pictures, under and over the first moving widget in list order; each
     // repaint of the drag then draws those and the moving widgets only.
     const auto& widgets = composition_->widgets();
-    if (staticDirty_ || below_.size() != size() * devicePixelRatioF()) {
+    // Zoomed in, the layer reaches far past the canvas: the pictures hold
+    // only the part that shows.
+    const QRect area = visibleArea();
+    if (staticDirty_ || area != staticArea_) {
         staticDirty_ = false;
+        staticArea_ = area;
         const qreal ratio = devicePixelRatioF();
         for (QImage* picture : {&below_, &above_}) {
-            *picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            *picture = QImage((area.size() * ratio).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             picture->setDevicePixelRatio(ratio);
             picture->fill(Qt::transparent);
         }
         QPainter below(&below_);
-        below.drawImage(QPointF(0, 0), gridPicture());
+        below.translate(-area.topLeft());
+        below.drawImage(area.topLeft(), gridPicture(area));
         QPainter above(&above_);
+        above.translate(-area.topLeft());
         bool pastMover = false;
         for (const auto& widget : widgets) {
             if (isDynamic(widget->id())) {
@@ -310,13 +316,13 @@ void WidgetsLayout::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setOpacity(layerOpacity_);
-    painter.drawImage(QPointF(0, 0), below_);
+    painter.drawImage(area.topLeft(), below_);
     lastMoverRegion_ = moverRegion();
     if (movers_.empty() && animating_.empty()) return;
     for (const auto& widget : widgets) {
         if (isDynamic(widget->id())) paintGroup(painter, *widget);
     }
-    if (!aboveEmpty_) painter.drawImage(QPointF(0, 0), above_);
+    if (!aboveEmpty_) painter.drawImage(area.topLeft(), above_);
     // Pictures of widgets that left the composition go.
     if (boxes_.size() > 2 * widgets.size()) {
         std::erase_if(boxes_, [this](const auto& entry) { return !composition_->widget(entry.first.first); });
@@ -377,15 +383,23 @@ const QImage& WidgetsLayout::boxPicture(Widget& widget, QSizeF size, const Widge
     return entry.second;
 }
 
-const QImage& WidgetsLayout::gridPicture() {
+QRect WidgetsLayout::visibleArea() const {
+    if (!parentWidget()) return rect();
+    return rect() & QRect(mapFromParent(QPoint(0, 0)), parentWidget()->size());
+}
+
+void WidgetsLayout::moveEvent(QMoveEvent*) { update(); }
+
+const QImage& WidgetsLayout::gridPicture(QRect area) {
     const qreal ratio = devicePixelRatioF();
-    const auto key = std::tuple{size(), zoom_, sizeModifier_, composition_->grid().size(), ratio};
+    const auto key = std::tuple{area, zoom_, sizeModifier_, composition_->grid().size(), ratio};
     if (gridPicture_.isNull() || key != gridKey_) {
         gridKey_ = key;
-        gridPicture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        gridPicture_ = QImage((area.size() * ratio).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         gridPicture_.setDevicePixelRatio(ratio);
         gridPicture_.fill(Qt::transparent);
         QPainter painter(&gridPicture_);
+        painter.translate(-area.topLeft());
         paintCompositionGrid(painter, compositionGridPaths(composition_->grid(), zoom_, sizeModifier_, 4.0), 0.4);
     }
     return gridPicture_;

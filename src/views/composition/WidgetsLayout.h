@@ -71,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -111,7 +112,9 @@ private:
     void repaintDynamic();
     // The grid changes only with the zoom and the composition's size, so
     // it is drawn once into a picture that every repaint of a drag reuses.
-    const QImage& gridPicture();
+    const QImage& gridPicture(QRect area);
+    // The part of the layer inside the canvas.
+    QRect visibleArea() const;
     // Each widget's box as last drawn, redrawn when its look changes.
     struct BoxKey {
         QSize pixels;
@@ -159,7 +162,8 @@ private:
     QImage above_;
     bool aboveEmpty_ = true;
     QRegion lastMoverRegion_;
-    std::tuple<QSize, double, double, QSizeF, qreal> gridKey_;
+    std::tuple<QRect, double, double, QSizeF, qreal> gridKey_;
+    QRect staticArea_;
 
     // The press under way.
     std::shared_ptr<Widget> pressed_;

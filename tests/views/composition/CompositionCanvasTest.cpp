@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 namespace kestrin {
 namespace {
@@ -121,6 +122,68 @@ TEST(WidgetViewStyle, FillIsLighterOnlyForTheSelectedWidgetWhileTargetsShow) {
     EXPECT_EQ(widgetViewFillOpacity(style), 0.4);
     style.isSelected = true;
     EXPECT_EQ(widgetViewFillOpacity(style), 0.2);
+}
+
+TEST(ViewMotion, CurvesEndOnTheirTargetAndARetargetStartsWhereTheValueIsShown) {
+    struct Case {
+        const char* name;
+        MotionCurve curve;
+        int durationMs;
+        double half; // progress at half the duration
+    };
+    const std::vector<Case> cases{
+        {"linear", MotionCurve::linear(0.3), 300, 0.5},
+        {"ease in and out", MotionCurve::easeInOut(0.3), 300, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.curve.durationMs(), c.durationMs);
+        EXPECT_DOUBLE_EQ(c.curve.progress(c.durationMs / 2000.0), c.half);
+        EXPECT_DOUBLE_EQ(c.curve.progress(c.durationMs / 1000.0), 1);
+    }
+    EXPECT_LT(MotionCurve::easeInOut(0.3).progress(0.075), 0.25) << "slow at the start";
+    // A spring swings a little past its end and has come to rest by its duration.
+    const auto spring = MotionCurve::spring(0.15, 0.85);
+    double most = 0;
+    for (int ms = 0; ms <= spring.durationMs(); ++ms) most = std::max(most, spring.progress(ms / 1000.0));
+    EXPECT_GT(most, 1);
+    EXPECT_LT(most, 1.02);
+    EXPECT_NEAR(spring.progress(spring.durationMs() / 1000.0), 1, 0.002);
+    EXPECT_LT(spring.durationMs(), 300);
+
+    Motion motion;
+    int steps = 0;
+    motion.onStep([&] { ++steps; });
+    motion.follow({10}, MotionCurve::linear(0.1));
+    EXPECT_EQ(motion.value(), std::vector<double>{10}) << "the first value shows at once";
+    EXPECT_FALSE(motion.isMoving());
+    motion.follow({20}, MotionCurve::linear(0.1));
+    ASSERT_TRUE(motion.isMoving());
+    motion.pause();
+    motion.setCurrentTime(50);
+    EXPECT_DOUBLE_EQ(motion.value()[0], 15);
+    // Sent elsewhere half-way: from 15, not from 10 or 20.
+    motion.follow({35}, MotionCurve::linear(0.1));
+    motion.pause();
+    motion.setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(motion.value()[0], 15);
+    motion.setCurrentTime(50);
+    EXPECT_DOUBLE_EQ(motion.value()[0], 25);
+    motion.setCurrentTime(100);
+    EXPECT_EQ(motion.value(), std::vector<double>{35});
+    EXPECT_FALSE(motion.isMoving());
+    // A spring sent elsewhere keeps its speed: it goes on the way it went.
+    motion.follow({135}, spring);
+    motion.pause();
+    motion.setCurrentTime(40);
+    const double before = motion.value()[0];
+    motion.follow({-100}, spring);
+    motion.pause();
+    motion.setCurrentTime(5);
+    EXPECT_GT(motion.value()[0], before) << "no stop dead when the target turns round";
+    Motion::finishAll();
+    EXPECT_EQ(motion.value(), std::vector<double>{-100});
+    EXPECT_GT(steps, 5);
 }
 
 // ---- The canvas over a document ----
@@ -544,6 +607,239 @@ TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) 
         EXPECT_EQ(scene->settingsWidgetsItems().empty(), c.clears);
         EXPECT_EQ(container->state().lastTransform() != before, c.pans);
     }
+}
+
+
+// ---- Motion on the canvas ----
+
+// Motions are looked at frame by frame: held still and set to a moment.
+Motion* heldMotion(QObject* owner, const QString& name) {
+    auto* motion = owner->findChild<Motion*>(name);
+    if (!motion) {
+        ADD_FAILURE() << name.toStdString() << " does not exist";
+        return nullptr;
+    }
+    if (!motion->isMoving()) {
+        ADD_FAILURE() << name.toStdString() << " is not moving";
+        return nullptr;
+    }
+    motion->pause();
+    return motion;
+}
+
+QString motionName(const char* kind, const Widget& widget) {
+    return QStringLiteral("%1:%2").arg(QLatin1String(kind), widget.id().toString(QUuid::WithoutBraces));
+}
+
+TEST_F(CompositionCanvasTest, ThePictureTravelsToEachNewTransformWhileTheStateHasItAtOnce) {
+    struct Case {
+        const char* name;
+        double from;                     // zoom before, at rest
+        std::function<void()> change;
+        double to;                       // the state's zoom at once, and the picture's at the end
+        int middleMs;
+        std::optional<double> middle;    // the zoom drawn then: exact for a glide
+    };
+    auto* zoom = container->controls()->zoomControl();
+    const std::vector<Case> cases{
+        {"the zoom-in button springs", 1, [&] { zoom->zoomInButton()->click(); }, 2, 60, std::nullopt},
+        {"the fit button glides", 2, [&] { zoom->fitButton()->click(); }, 1, 75, 1.5},
+        {"a double click on the empty canvas glides", 1,
+         [&] { QTest::mouseDClick(container->canvas(), Qt::LeftButton, {}, QPoint(20, 20)); }, 4, 75, 2.5},
+        {"hiding the layout glides home", 2, [&] { scene->setIsLayoutVisible(false); }, 1, 75, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->setIsLayoutVisible(true);
+        container->state().setZoom(c.from);
+        Motion::finishAll();
+        ASSERT_DOUBLE_EQ(camera->width(), 960 * c.from);
+        c.change();
+        EXPECT_DOUBLE_EQ(container->state().zoom(), c.to) << "the state changes at once";
+        auto* motion = heldMotion(container->canvas(), "canvasTransformMotion");
+        ASSERT_NE(motion, nullptr);
+        motion->setCurrentTime(0);
+        EXPECT_DOUBLE_EQ(container->canvas()->shownTransform().scale(), c.from);
+        EXPECT_EQ(camera->width(), int(960 * c.from));
+        motion->setCurrentTime(c.middleMs);
+        const double middle = container->canvas()->shownTransform().scale();
+        if (c.middle) {
+            EXPECT_NEAR(middle, *c.middle, 1e-9);
+        }
+        EXPECT_GT(std::abs(middle - c.from), 0.2);
+        EXPECT_GT(std::abs(c.to - middle), 0.05);
+        EXPECT_NEAR(camera->width(), 960 * middle, 2) << "the picture is drawn as shown";
+        motion->setCurrentTime(motion->duration());
+        EXPECT_EQ(container->canvas()->shownTransform(), container->state().transform());
+        EXPECT_EQ(camera->width(), int(960 * c.to));
+        EXPECT_FALSE(motion->isMoving());
+    }
+}
+
+TEST_F(CompositionCanvasTest, TheLayoutSwitchFadesTheLayerOutAndBackIn) {
+    LayoutModeAction layoutMode(*scene, &document, nullptr);
+    ASSERT_TRUE(layoutMode.isChecked());
+    layoutMode.trigger();
+    EXPECT_FALSE(scene->isLayoutVisible());
+    auto* fade = heldMotion(container->canvas(), "canvasLayoutMotion");
+    ASSERT_NE(fade, nullptr);
+    fade->setCurrentTime(40);
+    EXPECT_TRUE(layer()->isVisible()) << "still fading";
+    EXPECT_TRUE(layer()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "but no longer taking presses";
+    const double part = fade->value().front();
+    EXPECT_GT(part, 0.05);
+    EXPECT_LT(part, 0.95);
+    fade->setCurrentTime(fade->duration());
+    EXPECT_FALSE(layer()->isVisible());
+
+    layoutMode.trigger();
+    fade = heldMotion(container->canvas(), "canvasLayoutMotion");
+    ASSERT_NE(fade, nullptr);
+    fade->setCurrentTime(0);
+    EXPECT_FALSE(layer()->isVisible()) << "nothing drawn yet";
+    EXPECT_FALSE(layer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    fade->setCurrentTime(fade->duration());
+    EXPECT_TRUE(layer()->isVisible());
+    // Hidden without the switch (a recording starts), the layer goes at once.
+    scene->setIsLayoutVisible(false);
+    EXPECT_FALSE(layer()->isVisible());
+}
+
+TEST_F(CompositionCanvasTest, TheTargetGlidesAlongTheGridAndTheDropEasesOntoIt) {
+    const QPointF from = centreOf(*a);
+    const auto move = [&](double pixels) { send(QEvent::MouseMove, from + QPointF(pixels * m(), 0)); };
+    send(QEvent::MouseButtonPress, from);
+    // Two thirds of a step right, resting so that the targets show.
+    for (int i = 0; i < 40; ++i) move(snap() * 2 / 3);
+    Motion::finishAll();
+    ASSERT_EQ(a->placement().targetPosition(), QPointF(480 + snap() + 180, 330));
+    ASSERT_DOUBLE_EQ(layer()->shownTargetsOpacity(), 1);
+    // One step further: the target glides there in 0.3 s.
+    move(snap() * 5 / 3);
+    EXPECT_EQ(a->placement().targetPosition(), QPointF(480 + 2 * snap() + 180, 330));
+    auto* target = heldMotion(layer(), motionName("targetMotion", *a));
+    ASSERT_NE(target, nullptr);
+    for (auto [ms, x] : std::vector<std::pair<int, double>>{{0, 480 + snap() + 180}, {150, 480 + 1.5 * snap() + 180}, {300, 480 + 2 * snap() + 180}}) {
+        target->setCurrentTime(ms);
+        EXPECT_DOUBLE_EQ(target->value()[0], x) << ms;
+    }
+    EXPECT_EQ(layer()->shownBoxFrame(*a), layer()->boxFrame(*a)) << "the box itself follows the pointer";
+    // That step was quick: the pointer rests again until the targets show.
+    for (int i = 0; i < 40; ++i) move(snap() * 5 / 3);
+    Motion::finishAll();
+    ASSERT_DOUBLE_EQ(layer()->shownTargetsOpacity(), 1);
+
+    // The drop: stored at once, drawn easing from the pointer onto the target.
+    const double left = layer()->shownBoxFrame(*a).left();
+    send(QEvent::MouseButtonRelease, from + QPointF(snap() * 5 / 3 * m(), 0));
+    EXPECT_EQ(a->placement().location(), QPointF(480 + 2 * snap(), 240));
+    const double landing = (480 + 2 * snap()) * m();
+    auto* box = heldMotion(layer(), motionName("boxMotion", *a));
+    auto* targets = heldMotion(layer(), "targetsMotion");
+    ASSERT_TRUE(box && targets);
+    for (auto* motion : {box, targets}) motion->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(layer()->shownBoxFrame(*a).left(), left);
+    EXPECT_DOUBLE_EQ(layer()->shownTargetsOpacity(), 1);
+    for (auto* motion : {box, targets}) motion->setCurrentTime(75);
+    const double quarter = (layer()->shownBoxFrame(*a).left() - left) / (landing - left);
+    EXPECT_GT(quarter, 0);
+    EXPECT_LT(quarter, 0.25) << "eased in";
+    for (auto* motion : {box, targets}) motion->setCurrentTime(150);
+    EXPECT_NEAR(layer()->shownBoxFrame(*a).left(), (left + landing) / 2, 1e-9);
+    EXPECT_NEAR(layer()->shownTargetsOpacity(), 0.5, 1e-9) << "the target fades with it";
+    for (auto* motion : {box, targets}) motion->setCurrentTime(300);
+    EXPECT_EQ(layer()->shownBoxFrame(*a), layer()->boxFrame(*a));
+    EXPECT_DOUBLE_EQ(layer()->shownTargetsOpacity(), 0);
+}
+
+TEST_F(CompositionCanvasTest, AWidgetFollowingAResizeGlidesAndAClickSpringsTheSelection) {
+    scene->selectLayoutWidgets({a->id(), b->id()});
+    Motion::finishAll();
+    const QPointF trailing = (a->placement().location() + QPointF(360, 90)) * m();
+    send(QEvent::MouseButtonPress, trailing);
+    // Half a step on: a's target lands a whole step further, and b follows by as much.
+    send(QEvent::MouseMove, trailing + QPointF(snap() / 2 * m(), 0));
+    ASSERT_TRUE(b->placement().resizeSize());
+    EXPECT_EQ(b->placement().resizeSize()->width(), 360 + snap()) << "the follower's geometry changes at once";
+    auto* follower = heldMotion(layer(), motionName("boxMotion", *b));
+    ASSERT_NE(follower, nullptr);
+    for (auto [ms, width] : std::vector<std::pair<int, double>>{{0, 360}, {150, 360 + snap() / 2}, {300, 360 + snap()}}) {
+        follower->setCurrentTime(ms);
+        EXPECT_NEAR(layer()->shownBoxFrame(*b).width(), width * m(), 1e-9) << ms;
+    }
+    EXPECT_NEAR(layer()->shownBoxFrame(*a).width(), (360 + snap() / 2) * m(), 1e-9) << "the dragged edge follows the pointer";
+    send(QEvent::MouseButtonRelease, trailing + QPointF(snap() / 2 * m(), 0));
+    EXPECT_EQ(a->placement().size(), QSizeF(360 + snap(), 180));
+    EXPECT_EQ(b->placement().size(), QSizeF(360 + snap(), 180));
+    Motion::finishAll();
+
+    // A click: selected at once, drawn selected along a spring.
+    scene->selectLayoutWidgets({});
+    Motion::finishAll();
+    click(*a);
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id()}));
+    auto* look = heldMotion(layer(), motionName("selectionMotion", *a));
+    ASSERT_NE(look, nullptr);
+    look->setCurrentTime(0);
+    EXPECT_EQ(look->value().front(), 0);
+    look->setCurrentTime(30);
+    EXPECT_GT(look->value().front(), 0.1);
+    EXPECT_LT(look->value().front(), 0.9);
+    look->setCurrentTime(look->duration());
+    EXPECT_EQ(look->value().front(), 1);
+}
+
+TEST_F(CompositionCanvasTest, APinchZoomsAboutTheFingersOnALetterboxedPicture) {
+    // Taller than the picture: black bands of 80 points above and below it.
+    container->resize(960, 700);
+    ASSERT_EQ(container->canvas()->baseFrame(), QRectF(0, 80, 960, 540));
+    const QPointF fingers(240, 80 + 135);
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, fingers, fingers,
+                                  container->canvas()->mapToGlobal(fingers), value, QPointF(), 0);
+        QApplication::sendEvent(container->canvas(), &event);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 1);
+    // The picture's point under the fingers stays under them.
+    EXPECT_EQ(container->state().transform(), CanvasTransform::zoom(2, QPointF(240, 135)));
+    EXPECT_EQ(camera->geometry().topLeft(), QPoint(-240, 80 - 135)) << "drawn at once, no motion";
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_DOUBLE_EQ(container->state().lastTransform().scale(), 2);
+}
+
+TEST_F(CompositionCanvasTest, ADoubleClickOnTheEmptyCanvasLeavesTheWidgetsPageSelection) {
+    scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+    // As a window delivers it: press, release, double click, release.
+    const QPointF empty(950, 10);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                      QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, empty, container->canvas()->mapToGlobal(empty), Qt::LeftButton, held, {});
+        QApplication::sendEvent(container->canvas(), &event);
+    }
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    EXPECT_FALSE(scene->settingsWidgetsItems().empty()) << "the first click of a double click is no tap";
+}
+
+TEST_F(CompositionCanvasTest, ASettledTransformStartsTheWheelPanAfresh) {
+    const auto scroll = [&](QPoint delta) {
+        QWheelEvent wheel(QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), delta, delta * 8,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(container->canvas(), &wheel);
+    };
+    container->state().setZoom(2);
+    scroll(QPoint(-30, -20));
+    EXPECT_EQ(container->state().transform(), container->state().lastTransform().translatedBy(-30, -20));
+    EXPECT_FALSE(container->state().scrollTransform().isIdentity());
+    // Before the wheel's own settle: a zoom button commits a new transform.
+    container->controls()->zoomControl()->zoomInButton()->click();
+    EXPECT_TRUE(container->state().scrollTransform().isIdentity());
+    const CanvasTransform zoomed = container->state().lastTransform();
+    EXPECT_DOUBLE_EQ(zoomed.scale(), 3);
+    scroll(QPoint(-10, 0));
+    EXPECT_EQ(container->state().transform(), zoomed.translatedBy(-10, 0)) << "from the new transform, no jump back";
 }
 
 } // namespace
