@@ -5,6 +5,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "models/capture/CameraPreview.h"
 #include "models/layout/widgets/Widget.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionGalleryFixture.h"
 #include "views/composition/CompositionView.h"
@@ -126,6 +127,8 @@ const GalleryRegistration canvas{GalleryScreen{
             screen->canvas().state().commit(CanvasTransform{2, 0, 0, 2, 0, -screen->canvas().state().cameraViewSize().height()});
             screen->canvas().state().settle();
         }
+        // The picture shows where the canvas's motions end.
+        Motion::finishAll();
         return screen;
     },
     QSize(1000, 620),

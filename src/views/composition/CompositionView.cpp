@@ -11,6 +11,7 @@
 #include "views/main/ResolutionContainer.h"
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,8 +73,10 @@ void CompositionCanvasState::commit(const CanvasTransform& t) {
 
 void CompositionCanvasState::settle(std::optional<CanvasTransform> recorded) {
     WithMotion motion(settleMotion());
-    if (recorded && !recorded->isIdentity()) commit(*recorded);
-    else commit(settledCanvasTransform(transform_, containerSize_, cameraViewSize_));
+    // A recorded transform keeps the shift it had when the zoom reached its
+    // limit; it is still kept over the container like any other.
+    const CanvasTransform& from = recorded && !recorded->isIdentity() ? *recorded : transform_;
+    commit(settledCanvasTransform(from, containerSize_, cameraViewSize_));
 }
 
 void CompositionCanvasState::zoomToFit() {
@@ -530,6 +533,10 @@ CompositionViewContainer::CompositionViewContainer(CameraViewContainer* camera, 
     view_ = new CompositionView(camera, scene_, state_, this);
     view_->setMode(CompositionViewMode::combined);
     overlay_ = new CompositionControlsOverlay(arrange, state_, controlSize, this);
+    controlsFade_.setObjectName("canvasControlsMotion");
+    controlsFade_.setParent(this);
+    controlsFade_.jump({scene_.isLayoutVisible() ? 1.0 : 0.0});
+    controlsFade_.onStep([this] { showControls(); });
     connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &CompositionViewContainer::refreshControls);
     refreshControls();
 }
@@ -542,7 +549,25 @@ void CompositionViewContainer::setComposition(Composition* composition) {
 
 void CompositionViewContainer::refreshControls() {
     overlay_->setShown(composition_ != nullptr, CompositionViewMode::combined);
-    overlay_->setVisible(scene_.isLayoutVisible());
+    // The controls come and go with the layout, in the change's motion.
+    controlsFade_.follow({scene_.isLayoutVisible() ? 1.0 : 0.0}, WithMotion::current());
+    showControls();
+}
+
+void CompositionViewContainer::showControls() {
+    const double opacity = std::clamp(controlsFade_.value().front(), 0.0, 1.0);
+    overlay_->setVisible(opacity > 0);
+    overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, !scene_.isLayoutVisible());
+    if (opacity > 0 && opacity < 1) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(overlay_->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(overlay_);
+            overlay_->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    } else if (overlay_->graphicsEffect()) {
+        overlay_->setGraphicsEffect(nullptr);
+    }
     overlay_->raise();
 }
 

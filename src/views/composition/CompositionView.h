@@ -216,8 +216,10 @@ protected:
 
 private:
     void refreshControls();
+    void showControls();
     SceneViewModel& scene_;
     CompositionCanvasState state_;
+    Motion controlsFade_;
     CompositionView* view_;
     CompositionControlsOverlay* overlay_;
     QPointer<Composition> composition_;

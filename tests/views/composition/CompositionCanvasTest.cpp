@@ -682,15 +682,19 @@ TEST_F(CompositionCanvasTest, TheLayoutSwitchFadesTheLayerOutAndBackIn) {
     layoutMode.trigger();
     EXPECT_FALSE(scene->isLayoutVisible());
     auto* fade = heldMotion(container->canvas(), "canvasLayoutMotion");
-    ASSERT_NE(fade, nullptr);
-    fade->setCurrentTime(40);
+    auto* controls = heldMotion(container.get(), "canvasControlsMotion");
+    ASSERT_TRUE(fade && controls);
+    for (auto* motion : {fade, controls}) motion->setCurrentTime(40);
     EXPECT_TRUE(layer()->isVisible()) << "still fading";
     EXPECT_TRUE(layer()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "but no longer taking presses";
+    EXPECT_TRUE(container->controls()->isVisible());
+    EXPECT_TRUE(container->controls()->testAttribute(Qt::WA_TransparentForMouseEvents));
     const double part = fade->value().front();
     EXPECT_GT(part, 0.05);
     EXPECT_LT(part, 0.95);
-    fade->setCurrentTime(fade->duration());
+    for (auto* motion : {fade, controls}) motion->setCurrentTime(motion->duration());
     EXPECT_FALSE(layer()->isVisible());
+    EXPECT_FALSE(container->controls()->isVisible());
 
     layoutMode.trigger();
     fade = heldMotion(container->canvas(), "canvasLayoutMotion");
