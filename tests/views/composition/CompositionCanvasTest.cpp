@@ -75,6 +75,16 @@ TEST(CanvasTransformMath, TransformOperations) {
     EXPECT_EQ(CanvasTransform::zoom(4, {100, 50}), (CanvasTransform{4, 0, 0, 4, -300, -150}));
 }
 
+TEST(CanvasTransformMath, ARecordedPinchEndIsKeptOverThePicture) {
+    CompositionCanvasState state;
+    state.setCameraViewSize(QSizeF(800, 450));
+    // Recorded when a pinch about the right edge passed 4: its shift leaves
+    // a gap at the left.
+    state.settle(CanvasTransform{4, 0, 0, 4, 100, -50});
+    EXPECT_EQ(state.transform(), (CanvasTransform{4, 0, 0, 4, 0, -50}));
+    EXPECT_EQ(state.lastTransform(), state.transform());
+}
+
 TEST(CompositionGridDrawing, ActiveDivisionAndLineWidth) {
     const CompositionGrid grid = Composition(nullptr, QSizeF(1920, 1080), {}, {}, {}).grid();
     ASSERT_EQ(grid.zoomDivisions().size(), 3u);
