@@ -21,4 +21,52 @@ std::string_view pulseSampleFormatName(PulseSampleFormat format) {
     return "invalid";
 }
 
+namespace {
+
+// Bits per sample of a linear format; 0 for the companded ones.
+int linearBits(PulseSampleFormat format) {
+    switch (format) {
+    case PulseSampleFormat::u8: return 8;
+    case PulseSampleFormat::s16le:
+    case PulseSampleFormat::s16be: return 16;
+    case PulseSampleFormat::s24le:
+    case PulseSampleFormat::s24be:
+    case PulseSampleFormat::s24_32le:
+    case PulseSampleFormat::s24_32be: return 24;
+    case PulseSampleFormat::s32le:
+    case PulseSampleFormat::s32be:
+    case PulseSampleFormat::float32le:
+    case PulseSampleFormat::float32be: return 32;
+    case PulseSampleFormat::alaw:
+    case PulseSampleFormat::ulaw: return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<PulseStreamFormat> pulseDeliverableFormats(const PulseStreamFormat& source) {
+    std::vector<PulseStreamFormat> formats;
+    if (source.rate == 0) return formats;
+    static constexpr std::uint32_t standardRates[] = {16000, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+    std::vector<std::uint32_t> rates{source.rate};
+    bool standardOffered = false;
+    for (const std::uint32_t rate : standardRates) {
+        if (rate == source.rate) standardOffered = true;
+        if (rate < source.rate) {
+            rates.push_back(rate);
+            standardOffered = true;
+        }
+    }
+    if (!standardOffered) rates.push_back(48000);
+    std::vector<PulseSampleFormat> sampleFormats{source.format};
+    const int bits = linearBits(source.format);
+    if (bits > 24) sampleFormats.push_back(PulseSampleFormat::s24le);
+    if (bits > 16) sampleFormats.push_back(PulseSampleFormat::s16le);
+    for (const PulseSampleFormat format : sampleFormats) {
+        for (const std::uint32_t rate : rates) formats.push_back({format, rate, source.channels});
+    }
+    return formats;
+}
+
 } // namespace kestrin

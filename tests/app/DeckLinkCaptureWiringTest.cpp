@@ -190,5 +190,58 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     test::spinFor(50ms);
 }
 
+// Without a recording: a lost frame is logged and the card passes frames
+// again; an input that changes its format by itself has its next frame taken
+// in anew, even at the same picture size.
+TEST_F(DeckLinkCaptureWiringTest, ADroppedFrameIsLoggedAndAnInputFormatChangeIsTakenInAgain) {
+    auto api = std::make_shared<test::FakeDeckLinkApi>();
+    auto card = std::make_shared<FakeDeckLinkCard>(42, QStringLiteral("Stage left"));
+    const auto slow = FakeDeckLinkCard::mode(1280, 720, "2vuy", 1001, 30000, QStringLiteral("720p29.97"));
+    const auto fast = FakeDeckLinkCard::mode(1280, 720, "2vuy", 1001, 60000, QStringLiteral("720p59.94"));
+    card->videoModes = {slow, fast};
+    card->audioFormats = {FakeDeckLinkCard::audio(48000, 32, 2)};
+    card->channelCounts = {2};
+    api->browser->plug(card);
+    AppCoordinator::useDeckLinkApi(api);
+
+    DeviceSettings settings;
+    settings.setVideoCaptureDevice({CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("SDI")}});
+    AppCoordinator coordinator;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    coordinator.start(false);
+    auto* model = coordinator.recordingModel();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return model->screenMirror().videoCaptureDevice().framework == CaptureFramework::blackmagic; }, 10s));
+    std::int64_t frame = 0;
+    const auto deliver = [&] {
+        card->sendFrame(frame++);
+        test::spinFor(10ms);
+    };
+    ASSERT_TRUE(test::spinUntil([&] { deliver(); return model->intake().hasCompositedFrame(); }, 10s));
+
+    const auto linesBefore = test::appLines().size();
+    card->dropFrame();
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return !test::appLinesSince(linesBefore, "[Recording] A frame was dropped").empty(); }, 5s));
+    EXPECT_FALSE(model->stateSnapshot().recording);
+    const auto before = model->intake().emittedFrames();
+    EXPECT_TRUE(test::spinUntil([&] { deliver(); return model->intake().emittedFrames() > before; }, 5s));
+
+    ASSERT_TRUE(model->internalStateSnapshot().didAnalyzeVideo);
+    card->changeInputFormat(fast);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_VIDEO_FORMAT_CHANGED_UNEXPECTEDLY"); }, 5s));
+    // No frame was sent since: the next one is analysed as a new input's.
+    EXPECT_FALSE(model->internalStateSnapshot().didAnalyzeVideo);
+    ASSERT_TRUE(model->screenMirror().activeVideoCaptureFrameRate().has_value());
+    EXPECT_EQ(model->screenMirror().activeVideoCaptureFrameRate()->minDuration.timescale, 60000);
+    EXPECT_TRUE(test::spinUntil([&] { deliver(); return model->internalStateSnapshot().didAnalyzeVideo; }, 5s));
+    EXPECT_EQ(model->screenMirror().activeVideoCaptureResolution(), (VideoDimensions{1280, 720}));
+
+    coordinator.stop(true);
+    test::spinFor(50ms);
+}
+
 } // namespace
 } // namespace kestrin

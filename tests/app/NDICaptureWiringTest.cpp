@@ -13,6 +13,7 @@
 
 #include "support/FakeNdiRuntimeControls.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,31 @@ TEST_F(NDICaptureWiringTest, AStoredSenderIsListedAppliedAndRecordedFromWithItsE
     coordinator.stop(true);
     EXPECT_TRUE(test::spinUntil([&] { return coordinator.ndiModel()->videoReceiver() == nullptr; }, 5s));
     EXPECT_EQ(settings.videoCaptureDevice(), sender);
+    test::spinFor(50ms);
+}
+
+// The sender's sound is stereo and says so: the input's log line names its layout.
+TEST_F(NDICaptureWiringTest, TheSendersAudioFormatIsLoggedWithItsChannelLayout) {
+    // The clocked sender sends stereo sound with its pictures.
+    test::FakeNdiRuntimeControls runtime(KESTRIN_FAKE_NDI_RUNTIME);
+    ASSERT_TRUE(runtime.loaded()) << dlerror();
+    runtime.useClock(true);
+    const QString name = QStringLiteral("Runtime sender (1)");
+    DeviceSettings settings;
+    settings.setVideoCaptureDevice(VideoCaptureDevice{CaptureFramework::ndi, name, false, {}});
+    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::ndi, name, true, {QString(), 0}});
+    AppCoordinator coordinator;
+    ASSERT_NE(coordinator.ndiModel(), nullptr) << "the fake NDI runtime did not load";
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<test::GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    const auto before = test::appLines().size();
+    coordinator.start(false);
+    const std::string line = "[Recording] Audio input format: 2 channels, 48000.0 Hz, 32-bit float, channel layout Stereo";
+    EXPECT_TRUE(test::spinUntil([&] { return !test::appLinesSince(before, line).empty(); }, 15s));
+    EXPECT_TRUE(test::appLinesSince(before, "channel layout none").empty());
+
+    coordinator.stop(true);
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator.ndiModel()->videoReceiver() == nullptr; }, 5s));
     test::spinFor(50ms);
 }
 

@@ -89,7 +89,8 @@ public:
         return videoFormatAnswer.value_or(CaptureVideoFormatUpdate{{}, format.resolution, format.frameRate});
     }
     CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-    applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observed, RecordingAudioCodec) override {
+    applyAudioFormat(const std::optional<AudioFormat>& format, const QString&, int, std::optional<double> observed,
+                     RecordingAudioCodec) override {
         log_.push_back("camera.applyAudioFormat");
         askedAudioFormat = format;
         askedObservedRate = observed;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace brellow {
 
@@ -16,23 +15,6 @@ std::optional<CaptureAudioFormat> CaptureAudioFormat::from(const AudioStreamDesc
         return std::nullopt;
     return CaptureAudioFormat{static_cast<std::int64_t>(rounded), description.bitsPerChannel,
                               description.channelsPerFrame, description.formatFlags};
-}
-
-bool confirmPhysicalFormat(const AudioStreamDescription& requested,
-                           const std::function<std::optional<AudioStreamDescription>()>& readBack,
-                           std::chrono::milliseconds limit, std::chrono::milliseconds step) {
-    const auto wanted = CaptureAudioFormat::from(requested);
-    if (!wanted)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto current = readBack()) {
-            if (CaptureAudioFormat::from(*current) == wanted)
-                return true;
-        }
-        std::this_thread::sleep_for(step);
-    }
-    return false;
 }
 
 CoreAudioAudioFormatSource::CoreAudioAudioFormatSource(std::shared_ptr<const AudioHardwareBackend> backend)

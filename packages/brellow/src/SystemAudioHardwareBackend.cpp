@@ -58,20 +58,24 @@ std::vector<AudioStreamDescription> SystemAudioHardwareBackend::availablePhysica
     const auto source = sourceWithId(stream);
     if (!source)
         return {};
-    const auto description = describePulseFormat(source->format);
-    if (!description)
-        return {};
-    return {*description};
+    std::vector<AudioStreamDescription> descriptions;
+    for (const auto& format : kestrin::pulseDeliverableFormats(source->format)) {
+        if (const auto description = describePulseFormat(format))
+            descriptions.push_back(*description);
+    }
+    return descriptions;
 }
 
 bool SystemAudioHardwareBackend::setPhysicalFormat(const AudioStreamDescription& description,
                                                    std::uint32_t stream) const {
-    return confirmPhysicalFormat(description, [stream]() -> std::optional<AudioStreamDescription> {
-        const auto source = sourceWithId(stream);
-        if (!source)
-            return std::nullopt;
-        return describePulseFormat(source->format);
-    });
+    // The server never switches the source itself, so there is nothing to
+    // wait for: the source runs in the format or it does not.
+    const auto source = sourceWithId(stream);
+    if (!source)
+        return false;
+    const auto running = describePulseFormat(source->format);
+    const auto wanted = CaptureAudioFormat::from(description);
+    return running && wanted && CaptureAudioFormat::from(*running) == wanted;
 }
 
 } // namespace brellow

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
 #include <linux/videodev2.h>
 
 namespace brellow {
@@ -103,12 +106,28 @@ TEST(CaptureDeviceDiscoveryTest, MicrophonesAreTheSoundServersCaptureSourcesWith
     EXPECT_TRUE(has("kestrin_96k_8ch"));
     EXPECT_FALSE(has("kestrin_null.monitor"));
 
-    const std::vector<CaptureAudioFormat> expected = {{96000, 32, 8, AudioStreamDescription::isSignedInteger |
-                                                                          AudioStreamDescription::isPacked}};
-    EXPECT_EQ(CaptureDeviceDiscovery::audioFormats({"kestrin_96k_8ch", "", "", ""}), expected);
-    // The server cannot switch the source: only the format it runs in applies.
+    // What the server delivers the 96 kHz 32-bit source in: its own rate and
+    // the standard ones below it, at its own depth and the narrower ones.
+    constexpr std::uint32_t integer = AudioStreamDescription::isSignedInteger | AudioStreamDescription::isPacked;
+    const auto formats = CaptureDeviceDiscovery::audioFormats({"kestrin_96k_8ch", "", "", ""});
+    std::set<std::int64_t> rates;
+    std::set<std::int64_t> depths;
+    for (const auto& format : formats) {
+        EXPECT_EQ(format.channels, 8);
+        EXPECT_EQ(format.formatFlags, integer);
+        rates.insert(format.sampleRate);
+        depths.insert(format.bitDepth);
+    }
+    EXPECT_EQ(rates, (std::set<std::int64_t>{16000, 24000, 32000, 44100, 48000, 88200, 96000}));
+    EXPECT_EQ(depths, (std::set<std::int64_t>{16, 24, 32}));
+    EXPECT_EQ(formats.size(), rates.size() * depths.size());
+    // The server never switches the source: the format it runs in is confirmed
+    // at once, any other refused at once (a capture takes it converted).
     CoreAudioAudioFormatSource source;
-    EXPECT_TRUE(source.applyFormat(expected[0], "kestrin_96k_8ch"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(source.applyFormat({96000, 32, 8, integer}, "kestrin_96k_8ch"));
+    EXPECT_FALSE(source.applyFormat({48000, 16, 8, integer}, "kestrin_96k_8ch"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_TRUE(CaptureDeviceDiscovery::audioFormats({"no_such_source", "", "", ""}).empty());
 }
 

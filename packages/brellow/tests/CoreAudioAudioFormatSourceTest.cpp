@@ -48,10 +48,8 @@ struct FakeHardware : AudioHardwareBackend {
         sets.emplace_back(stream, description);
         if (!stuck.count(stream) || !stuck.at(stream))
             current[stream] = description;
-        return confirmPhysicalFormat(description, [this, stream]() -> std::optional<D> {
-            auto found = current.find(stream);
-            return found == current.end() ? std::nullopt : std::optional(found->second);
-        }, std::chrono::milliseconds(100), std::chrono::milliseconds(10));
+        const auto found = current.find(stream);
+        return found != current.end() && CaptureAudioFormat::from(found->second) == CaptureAudioFormat::from(description);
     }
 };
 
@@ -123,20 +121,6 @@ TEST(CoreAudioAudioFormatSourceTest, ApplyingSetsTheListedDescriptionOnEveryStre
     hardware->current.clear();
     EXPECT_FALSE(source.applyFormat(format(48000, 2, 24), "mic"));
     EXPECT_FALSE(source.applyFormat(format(96000, 2, 24), "mic"));
-}
-
-TEST(CoreAudioAudioFormatSourceTest, ConfirmationWaitsForTheFormatAndGivesUpAtTheLimit) {
-    const D wanted = pcm(48000, 2, 24);
-    int reads = 0;
-    EXPECT_TRUE(confirmPhysicalFormat(wanted, [&]() -> std::optional<D> {
-        return ++reads < 3 ? pcm(44100, 2, 24) : wanted;
-    }));
-    EXPECT_EQ(reads, 3);
-
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(confirmPhysicalFormat(wanted, [] { return std::optional<D>(); }, std::chrono::milliseconds(50)));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-    EXPECT_FALSE(confirmPhysicalFormat(pcm(0, 2, 24), [&] { return std::optional<D>(pcm(0, 2, 24)); }));
 }
 
 TEST(PulseDescriptionsTest, SoundServerFormatsBecomeTheirStreamDescriptions) {

@@ -559,8 +559,8 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
 }
 
 CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
-                           RecordingAudioCodec codec) {
+AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, const QString&, int,
+                           std::optional<double> fallbackSampleRate, RecordingAudioCodec codec) {
     using Code = AudioCaptureDeviceFormatError::Code;
     const auto e = engine();
     if (!e || !audioInput_) return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};

@@ -124,8 +124,8 @@ public:
     CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>
     applyVideoFormat(const VideoFormat& format) override;
     CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-    applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
-                     RecordingAudioCodec codec) override;
+    applyAudioFormat(const std::optional<AudioFormat>& format, const QString& connection, int channelsPerFrame,
+                     std::optional<double> fallbackSampleRate, RecordingAudioCodec codec) override;
 
     // RecordingFrameworkZoom: the range is 1 to 10; no factor reaches a device here.
     std::optional<double> clampToDeviceRange(double zoomFactor, const QString& deviceId) const override;

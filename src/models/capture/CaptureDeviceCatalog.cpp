@@ -69,31 +69,14 @@ std::shared_ptr<const CaptureDevice> captureDeviceFromPulse(const PulseSourceInf
     auto device = std::make_shared<CaptureDevice>();
     device->uniqueID = QString::fromStdString(source.name);
     device->localizedName = QString::fromStdString(source.description.empty() ? source.name : source.description);
-    auto add = [&](std::uint32_t rate) {
-        PulseStreamFormat format = source.format;
-        format.rate = rate;
+    // What the server can deliver the source in, its own format first.
+    for (const auto& format : pulseDeliverableFormats(source.format)) {
         CaptureFormat entry;
         entry.mediaType = MediaType::audio;
         entry.mediaSubtype = AudioStreamBasicDescription::linearPCM;
         entry.audioStreamBasicDescription = AudioStreamBasicDescription::fromPulse(format);
         device->formats.push_back(std::move(entry));
-    };
-    if (source.format.rate == 0)
-        return device;
-    // The server converts the source to any rate, but a higher one only
-    // interpolates: the source's own rate comes first, then the standard
-    // rates below it; one slower than them all can still be taken at 48 kHz.
-    add(source.format.rate);
-    bool standardOffered = SampleRate::standardRates(true).contains(SampleRate{double(source.format.rate)});
-    for (const auto& rate : SampleRate::standardRates(true)) {
-        const auto hz = static_cast<std::uint32_t>(rate.rawValue);
-        if (hz < source.format.rate) {
-            add(hz);
-            standardOffered = true;
-        }
     }
-    if (!standardOffered)
-        add(48000);
     return device;
 }
 

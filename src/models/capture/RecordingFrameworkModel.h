@@ -158,9 +158,11 @@ public:
     virtual ~RecordingFrameworkFormat() = default;
     virtual CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>
     applyVideoFormat(const VideoFormat& format) = 0;
+    // The connection and channel count are those of the audio device the
+    // recording model uses, which a source with several inputs keeps.
     virtual CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-    applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
-                     RecordingAudioCodec codec) = 0;
+    applyAudioFormat(const std::optional<AudioFormat>& format, const QString& connection, int channelsPerFrame,
+                     std::optional<double> fallbackSampleRate, RecordingAudioCodec codec) = 0;
 };
 
 class RecordingFrameworkZoom {

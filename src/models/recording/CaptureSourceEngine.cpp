@@ -167,13 +167,18 @@ void CaptureSourceEngine::applyRecordingAudioFormat() {
     const auto source = source_.lock();
     if (!source) return;
     const auto codec = model_ ? model_->recordingSettings().audioCodec : RecordingAudioCodec::aac;
-    source->applyAudioFormat(audioFormat_, std::nullopt, codec);
+    const auto device = selectedAudioCaptureDevice();
+    source->applyAudioFormat(audioFormat_, device.options.connection, device.options.channelsPerFrame, std::nullopt,
+                             codec);
 }
 
 void CaptureSourceEngine::applyDefaultAudioFormat(RecordingAudioCodec codec) {
     ++audioFormatApplications_;
     if (appliesThroughModel()) return model_->deviceApplication().applyDefaultAudioFormat(codec);
-    if (auto source = source_.lock()) source->applyAudioFormat(std::nullopt, std::nullopt, codec);
+    const auto device = selectedAudioCaptureDevice();
+    if (auto source = source_.lock())
+        source->applyAudioFormat(std::nullopt, device.options.connection, device.options.channelsPerFrame, std::nullopt,
+                                 codec);
 }
 
 AudioCaptureDevice CaptureSourceEngine::selectedAudioCaptureDevice() const {
@@ -187,7 +192,9 @@ void CaptureSourceEngine::audioDeviceSampleRateDidChange(double sampleRate) {
     const auto source = source_.lock();
     if (!source) return;
     const auto codec = model_ ? model_->recordingSettings().audioCodec : RecordingAudioCodec::aac;
-    source->applyAudioFormat(audioFormat_, sampleRate, codec);
+    const auto device = selectedAudioCaptureDevice();
+    source->applyAudioFormat(audioFormat_, device.options.connection, device.options.channelsPerFrame, sampleRate,
+                             codec);
 }
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/recording/CaptureSourceEngine.h"
+#include "models/recording/RecordingLog.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 
@@ -67,6 +68,7 @@ void DeckLinkSourceEngine::resetAudioFormatSupport() { shared_->resetAudioFormat
 
 void DeckLinkSourceEngine::handleDroppedFrame() {
     if (!model_) return;
+    Log::frameDropped();
     QPointer<RecordingModel> model = model_;
     const auto resume = [model] {
         if (!model) return;
@@ -92,6 +94,8 @@ void DeckLinkSourceEngine::handleVideoFormatChange(const VideoFormat& format) {
         event.videoFormat = format;
         RecordingModel::reportCaptureEvent(event);
         model->deviceApplication().adoptVideoFormat(format, std::nullopt);
+        // The next frame's size and rate are taken in again, even when its size is the old one.
+        model->modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
         if (auto* source = capability<RecordingFrameworkFormatChanged>(
                 model->deviceApplication().frameworkModel(CaptureFramework::blackmagic)))
             source->acknowledgeFormatChange();

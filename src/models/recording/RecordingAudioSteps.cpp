@@ -259,8 +259,7 @@ RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& wri
     }
     const auto error = writer->appendAudio(buffer, offset, arrival);
     if (!error) return std::nullopt;
-    // A full encoder queue drops the buffer and is counted, not a fault of the file.
-    if (*error == MovieWriterAppendError::encoderBusy) return error;
+    // A full encoder queue loses the buffer too: logged once, like any other.
     if (recorderError_ != *error) Log::audioAppendFailed(recorderErrorText(*error).toStdString());
     recorderError_ = *error;
     return error;

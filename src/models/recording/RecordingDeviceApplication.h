@@ -180,9 +180,6 @@ private:
     std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
     std::chrono::milliseconds deviceChangeDelay_{250};
     std::chrono::milliseconds audioSwitchHold_{500};
-    // Audio switches begun and not yet ended: the flag falls with the last
-    // one, so an earlier end never cuts a later switch short.
-    int audioSwitchesUnderWay_ = 0;
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
 };
 

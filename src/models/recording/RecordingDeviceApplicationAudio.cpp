@@ -136,15 +136,11 @@ void RecordingDeviceApplication::applyAudioCaptureDevice(const AudioCaptureDevic
 }
 
 void RecordingDeviceApplication::beginAudioSwitching() {
-    ++audioSwitchesUnderWay_;
     model_.modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
 }
 
 void RecordingDeviceApplication::endAudioSwitching() {
-    // A switch that ends while another is still under way (a format applied
-    // during a device's hold, a second device chosen) leaves the flag up.
-    if (audioSwitchesUnderWay_ > 0) --audioSwitchesUnderWay_;
-    if (audioSwitchesUnderWay_ > 0) return;
+    // Whichever switch ends first lets the sound through again.
     model_.modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
 }
 
@@ -166,8 +162,10 @@ bool RecordingDeviceApplication::applyAudioFormat(const std::optional<AudioForma
         finishAudioChanges();
         return false;
     }
-    const auto result =
-        formats->applyAudioFormat(format, observedSampleRate, codec.value_or(model_.recordingSettings().audioCodec));
+    const auto& device = model_.screenMirror().audioCaptureDevice();
+    const auto result = formats->applyAudioFormat(format, device.options.connection, device.options.channelsPerFrame,
+                                                  observedSampleRate,
+                                                  codec.value_or(model_.recordingSettings().audioCodec));
     if (const auto* update = std::get_if<CaptureAudioFormatUpdate>(&result)) {
         model_.modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
         model_.screenMirror().setActiveAudioFormat(update->format.sampleRate, update->format.bitDepth);

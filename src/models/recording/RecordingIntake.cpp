@@ -324,8 +324,10 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
         // A new format starts a new fault report.
         if (audioSteps_) audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report = {}; });
         if (events_.audioFormatObserved) {
-            post([f = events_.audioFormatObserved, input] {
-                f(input.sampleRate, input.channels, input.bitsPerChannel, input.isFloat);
+            std::optional<std::string> layout;
+            if (buffer->channelLayoutTag) layout = channelLayoutText(buffer->channelLayoutTag);
+            post([f = events_.audioFormatObserved, input, layout = std::move(layout)] {
+                f(input.sampleRate, input.channels, input.bitsPerChannel, input.isFloat, layout);
             });
         }
         // The first buffer of a newly analysed format is not recorded, unless

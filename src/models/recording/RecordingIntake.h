@@ -52,7 +52,10 @@ struct RecordingIntakeEvents {
     std::function<void(QImage image, PixelBufferRef frame)> compositedFrame;
     // A frame or audio buffer no longer matches the running file.
     std::function<void()> inputFormatChanged;
-    std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat)> audioFormatObserved;
+    // The layout is the stream's channel layout by name ("Stereo"); none when the stream names none.
+    std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat,
+                       std::optional<std::string> layout)>
+        audioFormatObserved;
     std::function<void(QString error)> appendFailed;
     // Camera preview status: a frame came while a video source switch runs.
     std::function<void()> previewCleared;

@@ -105,6 +105,7 @@ void Log::framesDropping(std::int64_t count) {
 void Log::framesDropped(std::int64_t count) {
     recordingError(fmt::format("{} frames were dropped because the engine could not keep up", count));
 }
+void Log::frameDropped() { recordingError("A frame was dropped"); }
 void Log::encoderBehind(std::int64_t milliseconds, std::int64_t mostMilliseconds) {
     recordingError(fmt::format("Frames wait {} ms for the encoder (at most {} ms in this recording)", milliseconds,
                                mostMilliseconds));

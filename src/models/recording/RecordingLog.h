@@ -56,6 +56,8 @@ void framesDropped(std::int64_t count);
 // How long frames wait for the encoder now, and the longest wait of the recording.
 void encoderBehind(std::int64_t milliseconds, std::int64_t mostMilliseconds);
 void framesCutAtStop(std::int64_t count);
+// The capture card lost a frame of its input.
+void frameDropped();
 void audioAppendFailed(std::optional<std::string_view> error);
 void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount);
 

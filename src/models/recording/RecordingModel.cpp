@@ -81,8 +81,11 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     events.previewCleared = [this] { preview_->clearPreviewImages(); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
-    events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
-        audioChannels_->observeAudioInputFormat(static_cast<int>(channels), rate, static_cast<int>(bits), isFloat, std::nullopt);
+    events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat,
+                                        const std::optional<std::string>& layout) {
+        audioChannels_->observeAudioInputFormat(
+            static_cast<int>(channels), rate, static_cast<int>(bits), isFloat,
+            layout ? std::optional<QString>(QString::fromStdString(*layout)) : std::nullopt);
         refreshRecordingTimeEstimate();
     };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);

@@ -6,10 +6,11 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingAudioSteps.h"
 
-#include "foundation/Formatters.h"
+#include "models/layout/composition/Resolution.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingScreenMirror.h"
 #include "models/recording/RecordingViewModel.h"
 
 #include <QDir>
@@ -128,11 +129,11 @@ std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordAc
     settings.videoCodec = model_.recordingSettings().videoCodec;
     settings.quality = model_.recordingSettings().quality;
     settings.pixelFormat = model_.intake().outputPixelFormat();
-    std::optional<VideoDimensions> dimensions;
-    if (const auto size = model_.intake().frameSize()) dimensions = VideoDimensions{size->first, size->second};
-    // Without a known picture size the file is laid out for 1280 x 720 at the encoder's own rate.
-    settings.width = dimensions ? dimensions->width : 1280;
-    settings.height = dimensions ? dimensions->height : 720;
+    // The encoder takes the frames as the intake hands them over; without a
+    // known picture size the file is laid out for 1280 x 720.
+    const auto size = model_.intake().frameSize();
+    settings.width = size ? size->first : 1280;
+    settings.height = size ? size->second : 720;
 
     std::pair<int, int> rate{30, 1};
     if (model_.activeFrameRate_ && model_.activeFrameRate_->first > 0 && model_.activeFrameRate_->second > 0) {
@@ -145,10 +146,10 @@ std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordAc
     }
     settings.frameRateNumerator = rate.first;
     settings.frameRateDenominator = rate.second;
-    // The bit rate of the file's own rate, not of one measured before the
-    // analyzer has seen enough frames.
-    settings.averageBitRate =
-        averageBitRate(settings.videoCodec, dimensions, settings.quality, double(rate.first) / rate.second);
+    // The bit rate follows the resolution the frames are known to have and
+    // the rate they were measured at (none measured yet counts as 30 or less).
+    settings.averageBitRate = averageBitRate(settings.videoCodec, model_.screenMirror().activeVideoCaptureResolution(),
+                                             settings.quality, model_.frameAnalyzer().framesPerSecond());
     // A fifth of a second of frames may wait for the encoder, so that a busy
     // machine's short stall costs no frame; the renderer's pool still has
     // room for them and the frames in render.
@@ -269,12 +270,14 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
     RecordingEvent event;
     event.kind = RecordingEvent::Kind::recordingStarted;
     event.source = source;
-    event.context.resolution = QStringLiteral("%1x%2").arg(settings->width).arg(settings->height);
+    const auto& resolution = model_.screenMirror().activeVideoCaptureResolution();
+    event.context.resolution =
+        resolution ? Resolution::displayName(resolution->width, resolution->height) : QStringLiteral("unknown");
     const auto sources = startSources_.lock();
     const auto composition = sources ? sources->activeCompositionName() : std::nullopt;
     event.context.composition = composition ? *composition : QStringLiteral("none");
-    event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
-                                                               settings->frameRateDenominator);
+    const auto& frameRate = model_.screenMirror().activeVideoCaptureFrameRate();
+    event.context.frameRate = frameRate ? frameRate->label() : QStringLiteral("unknown");
     const auto& videoDevice = model_.view().activeVideoCaptureDevice();
     const auto& audioDevice = model_.view().activeAudioCaptureDevice();
     event.context.videoDevice = videoDevice ? videoDevice->name : QStringLiteral("unknown");

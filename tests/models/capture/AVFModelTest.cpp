@@ -126,6 +126,20 @@ protected:
             if (d.device->uniqueID == SyntheticCamera::uniqueId) return &d;
         return nullptr;
     }
+    // Selects a source the test loaded. A sound server busy with the suite's
+    // other clients may refuse a listing; the new source is there once a
+    // refresh reaches it.
+    bool selectOwnSource(const test::OwnPipeSource& pipe) {
+        const AudioCaptureDevice selection{CaptureFramework::avFoundation, QString::fromStdString(pipe.name()), false,
+                                           {}};
+        if (!test::spinUntil([&] {
+                source->refreshCaptureDevices(true);
+                return source->discoveredAudioDevice(selection).has_value();
+            }, 10s))
+            return false;
+        engine->selectAudioCaptureDevice(selection);
+        return source->hasActiveAudioDevice();
+    }
     std::size_t eventsOf(NDICaptureEvent::Kind kind, const QString& id) const {
         std::size_t n = 0;
         for (const auto& e : engine->events) n += e.kind == kind && e.uniqueId == id;
@@ -260,6 +274,33 @@ TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
     EXPECT_NEAR(peak, 16384, 400);
 }
 
+// The sound server converts on the way: a source switched to another rate
+// and depth is captured in them, and the source says what it delivers.
+TEST_F(AVFModelTest, ASourceSwitchedToAnotherRateAndDepthDeliversInThem) {
+    test::OwnPipeSource pipe("kestrin_avf_switch", "s32le", 96000, 2);
+    ASSERT_TRUE(pipe.loaded());
+    ASSERT_TRUE(selectOwnSource(pipe));
+
+    const AudioFormat chosen{SampleRate{48000}, BitDepth{16, false}};
+    const auto applied = source->applyAudioFormat(chosen, QString(), 0, std::nullopt, RecordingAudioCodec::linearPCM);
+    const auto* update = std::get_if<CaptureAudioFormatUpdate>(&applied);
+    ASSERT_TRUE(update) << "the format was refused";
+    EXPECT_EQ(update->format, chosen);
+    EXPECT_EQ(source->camera()->activeAudioFormat(),
+              (brellow::CaptureAudioFormat{48000, 16, 2,
+                                           brellow::AudioStreamDescription::isSignedInteger |
+                                               brellow::AudioStreamDescription::isPacked}));
+
+    source->camera()->start();
+    const auto tone = test::TestSoundServer::tone(4, 2, 96000, 0.5, {0.5, 0.5});
+    ASSERT_TRUE(test::TestSoundServer::feed(pipe.name(), tone));
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().audioInput().has_value(); }, 5s));
+    EXPECT_EQ(model.intake().audioInput()->sampleRate, 48000);
+    EXPECT_EQ(model.intake().audioInput()->bitsPerChannel, 16u);
+    EXPECT_EQ(model.intake().audioInput()->channels, 2u);
+    source->deselectAudioDevice();
+}
+
 TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperator) {
     struct Case {
         const char* name;
@@ -286,15 +327,7 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
         test::OwnPipeSource pipe(std::string("kestrin_avf_gone_") + (c.recording ? "rec" : "idle"), "s16le", 48000, 2);
         ASSERT_TRUE(pipe.loaded());
         const QString id = QString::fromStdString(pipe.name());
-        // A sound server busy with the suite's other clients may refuse a
-        // listing; the new source is there once a refresh reaches it.
-        const AudioCaptureDevice selection{CaptureFramework::avFoundation, id, false, {}};
-        ASSERT_TRUE(test::spinUntil([&] {
-            source->refreshCaptureDevices(true);
-            return source->discoveredAudioDevice(selection).has_value();
-        }, 10s));
-        engine->selectAudioCaptureDevice(selection);
-        ASSERT_TRUE(source->hasActiveAudioDevice());
+        ASSERT_TRUE(selectOwnSource(pipe));
         source->configureAudioCapture();
         // The switch reaches the event log with the source's name.
         ASSERT_TRUE(test::spinUntil([&] { return !store.events().empty(); }, 5s));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <linux/videodev2.h>
 
 #include <QtGlobal>
@@ -63,13 +66,17 @@ TEST(CaptureDeviceCatalogTest, ASourceOffersItsOwnFormatFirstThenTheStandardRate
         const auto device = captureDeviceFromPulse(source);
         ASSERT_FALSE(device->formats.empty());
         EXPECT_EQ(device->formats[0].audioStreamBasicDescription->sampleRate, c.rate);
-        std::set<double> rates;
+        EXPECT_EQ(device->formats[0].audioStreamBasicDescription->bitsPerChannel, 24u);
+        // Each rate at the source's own depth and at the narrower 16 bits.
+        std::map<std::uint32_t, std::set<double>> ratesByDepth;
         for (const auto& f : device->formats) {
             EXPECT_EQ(f.audioStreamBasicDescription->channelsPerFrame, 2u);
-            EXPECT_EQ(f.audioStreamBasicDescription->bitsPerChannel, 24u);
-            EXPECT_TRUE(rates.insert(f.audioStreamBasicDescription->sampleRate).second) << "a rate twice";
+            EXPECT_TRUE(ratesByDepth[f.audioStreamBasicDescription->bitsPerChannel]
+                            .insert(f.audioStreamBasicDescription->sampleRate)
+                            .second)
+                << "a format twice";
         }
-        EXPECT_EQ(rates, c.offered);
+        EXPECT_EQ(ratesByDepth, (std::map<std::uint32_t, std::set<double>>{{16, c.offered}, {24, c.offered}}));
         for (const auto& f : avfAudioFormats(*device)) {
             if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac)) {
                 EXPECT_EQ(f.sampleRate.rawValue, c.preferredForAAC);

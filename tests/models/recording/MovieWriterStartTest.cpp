@@ -294,23 +294,37 @@ TEST_F(MovieWriterStartTest, ExistingFilesAreNeverTouchedAndQuickStartsKeepEvery
     }
 }
 
-// A camera whose format says 60 fps while the frames measured so far come
-// at 30 (a take started right after the camera came up): the file and its
-// bit rate both take the format's rate.
-TEST_F(MovieWriterStartTest, TheBitRateIsThatOfTheFilesFrameRate) {
-    model_->setActiveVideoFrameRate(std::pair{60, 1});
+// The file takes the format's rate; the bit rate takes the rate the frames
+// were measured at, counted as 30 or less before any was measured.
+TEST_F(MovieWriterStartTest, TheBitRateFollowsTheMeasuredFrameRate) {
+    struct Case {
+        const char* name;
+        std::pair<int, int> formatRate;
+        double measured;
+        double factor;
+    };
+    const Case cases[] = {
+        {"a 60 fps format, nothing measured yet", {60, 1}, 0, 1.0},
+        {"a 30 fps format measured at 59.94", {30, 1}, 59.94, 1.3},
+    };
     test::PacedCaptureSource source(*model_, 640, 360, false);
     ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
-    model_->toggleRecording(RecordActionSource::user);
-    ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
-    const auto writer = model_->movieWriter();
-    ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->settings().frameRateNumerator, 60);
-    EXPECT_EQ(writer->settings().frameRateDenominator, 1);
-    EXPECT_EQ(writer->settings().averageBitRate,
-              RecordingWriterStart::averageBitRate(RecordingVideoCodec::h264, VideoDimensions{640, 360}, Recording{}.quality, 60));
-    model_->toggleRecording(RecordActionSource::user);
-    EXPECT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 30s));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->setActiveVideoFrameRate(c.formatRate);
+        model_->frameAnalyzer().storeFramesPerSecond(c.measured);
+        ASSERT_EQ(model_->frameAnalyzer().framesPerSecond(), c.measured);
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
+        const auto writer = model_->movieWriter();
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(writer->settings().frameRateNumerator, c.formatRate.first);
+        EXPECT_EQ(writer->settings().frameRateDenominator, c.formatRate.second);
+        // High quality: half of 640 x 360's share (a quarter) of 720p's 8 Mbit/s.
+        EXPECT_EQ(writer->settings().averageBitRate, static_cast<std::int64_t>(1000000 * c.factor));
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 30s));
+    }
 }
 
 // The encoder refuses the audio: the file this start made goes, the button
@@ -363,6 +377,8 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     });
     test::PacedCaptureSource source(*model_, 160, 120, false);
     ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    const MediaTime frame{1001, 30000};
+    model_->screenMirror().setActiveVideoCaptureFrameRate(FrameRate{{frame, frame, std::nullopt}, frame, frame});
     const QString path = record(200ms);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(steps, (std::vector<std::string>{"state", "screen", "status on", "event", "dimmed", "started",
@@ -372,7 +388,8 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
         return event.kind == RecordingEvent::Kind::recordingStarted;
     });
     ASSERT_NE(started, events_.end());
-    EXPECT_EQ(started->context.resolution, QStringLiteral("160x120"));
+    EXPECT_EQ(started->context.resolution, QStringLiteral("160 x 120"));
+    EXPECT_EQ(started->context.frameRate, QStringLiteral("29.97 fps"));
     EXPECT_EQ(started->context.composition, QStringLiteral("none"));
     EXPECT_EQ(started->context.videoDevice, QStringLiteral("unknown"));
     EXPECT_EQ(started->context.audioDevice, QStringLiteral("unknown"));

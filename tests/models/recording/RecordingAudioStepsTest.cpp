@@ -54,7 +54,7 @@ protected:
         e.audioNotRecorded = [this](const QString& reason) { reasons.push_back(reason); };
         return e;
     }
-    std::shared_ptr<MovieWriter> writer(int channels) {
+    std::shared_ptr<MovieWriter> writer(int channels, int audioQueueDepth = MovieWriterSettings{}.audioQueueDepth) {
         auto file = createUniqueFile(QString::fromStdString(folder().string()), QStringLiteral("Take"),
                                      QStringLiteral("mov"));
         if (!file) return nullptr;
@@ -66,6 +66,7 @@ protected:
         settings.frameRateNumerator = 30;
         settings.frameRateDenominator = 1;
         settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::linearPCM, 48000, channels, 16};
+        settings.audioQueueDepth = audioQueueDepth;
         return MovieWriter::make(*file, std::move(settings));
     }
     void pumpMain() { test::spinFor(50ms); }
@@ -218,6 +219,30 @@ TEST_F(RecordingAudioStepsTest, ARepeatedAppendErrorIsLoggedOnceWithTheRecorders
     EXPECT_EQ(linesWith(count), countBefore + 3);
     movie->stopRecording();
     next->stopRecording();
+}
+
+// An encoder that cannot take the sound in time loses it like any other
+// failed append: logged once and kept as the recorder's error.
+TEST_F(RecordingAudioStepsTest, AnEncoderTooBusyForTheSoundIsLoggedOnceAndKept) {
+    const auto busy = std::string("Appending an audio sample buffer failed due to error ") +
+                      description(MovieWriterAppendError::encoderBusy).toStdString();
+    // Room for one buffer: sound handed over faster than the encoder drains it.
+    const auto movie = writer(2, 1);
+    ASSERT_TRUE(movie);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    const auto before = linesWith(busy);
+    int refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (int i = 0; refused < 3 && std::chrono::steady_clock::now() < deadline; ++i) {
+        const auto buffer =
+            TestCaptureSource::audio(48, 2, 48000, TestCaptureSource::at(start.value, i * 0.001), 1000, i * 48);
+        if (steps.appendAudioToWriter(movie, buffer, std::nullopt) == MovieWriterAppendError::encoderBusy) ++refused;
+    }
+    ASSERT_EQ(refused, 3) << "the encoder always kept up";
+    EXPECT_EQ(steps.recorderError(), MovieWriterAppendError::encoderBusy);
+    EXPECT_EQ(linesWith(busy), before + 1);
+    movie->stopRecording();
 }
 
 TEST_F(RecordingAudioStepsTest, TheRecordedFileReportsItsAudioTracksOrTheirAbsence) {

@@ -575,28 +575,33 @@ TEST_F(RecordingModelApplicationTest, TheRequestedAudioFormatAndCodecReachTheFra
     EXPECT_EQ(cameras_.lastAudioRequest->codec, RecordingAudioCodec::linearPCM);
 }
 
-TEST_F(RecordingModelApplicationTest, AnEarlierAudioSwitchEndingNeverCutsALaterOneShort) {
-    model_->deviceApplication().setAudioSwitchHold(150ms);
+// Switches that overlap share the one flag: the first to end lets the sound through.
+TEST_F(RecordingModelApplicationTest, TheFirstOfTwoOverlappingAudioSwitchesToEndLetsTheSoundThrough) {
+    model_->deviceApplication().setAudioSwitchHold(400ms);
     model_->deviceApplication().applyAudioCaptureDevice(microphone("mic1"), false, false);
-    test::spinFor(90ms);
+    test::spinFor(200ms);
     senders_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
+    const auto second = std::chrono::steady_clock::now();
     model_->deviceApplication().applyAudioCaptureDevice(audioSender("s1"), false, false);
-    // Past the first switch's end, within the second's.
-    test::spinFor(110ms);
-    EXPECT_TRUE(model_->stateSnapshot().audioSwitching);
-    EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    ASSERT_TRUE(model_->stateSnapshot().audioSwitching);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    // The first switch's end, about 200 ms after the second began, not the second's own 400 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - second, 350ms);
+    // The second's end comes later and changes nothing.
+    test::spinFor(300ms);
+    EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
 }
 
-// A switch that ends at once while a device's first buffers are still held
-// back leaves them held back until the hold is over.
-TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHoldInPlace) {
+// A format application clears the flag as it ends, and an early return at
+// once, also while a device's first buffers are held back.
+TEST_F(RecordingModelApplicationTest, AFormatApplicationOrAMissingDeviceEndsTheSwitchAtOnce) {
     struct Case {
         const char* name;
         AudioCaptureDevice device;
         std::function<void(RecordingModel&)> second;
     };
     const std::vector<Case> cases = {
-        {"a format applied (the chosen one cleared after the device)", microphone("mic1"),
+        {"a format applied", microphone("mic1"),
          [](RecordingModel& m) { m.deviceApplication().applyAudioFormat(std::nullopt, std::nullopt, std::nullopt); }},
         {"a device that is not there", microphone("cam2"),
          [](RecordingModel& m) { m.deviceApplication().applyAudioCaptureDevice(audioSender("gone"), false, false); }},
@@ -607,8 +612,9 @@ TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHo
         model_->deviceApplication().applyAudioCaptureDevice(c.device, false, false);
         ASSERT_TRUE(model_->stateSnapshot().audioSwitching);
         c.second(*model_);
-        EXPECT_TRUE(model_->stateSnapshot().audioSwitching) << "the device's hold was cut short";
-        EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+        EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
+        // Let the device's own end pass before the next case.
+        test::spinFor(250ms);
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include "brellow/CaptureAudioFormat.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,18 +21,12 @@ public:
     virtual bool setPhysicalFormat(const AudioStreamDescription& description, std::uint32_t stream) const = 0;
 };
 
-// Waits until the stream reads back the requested format (equal as a
-// CaptureAudioFormat), reading every `step` until `limit` has passed. False
-// at once for a description that is no format.
-bool confirmPhysicalFormat(const AudioStreamDescription& requested,
-                           const std::function<std::optional<AudioStreamDescription>()>& readBack,
-                           std::chrono::milliseconds limit = std::chrono::seconds(1),
-                           std::chrono::milliseconds step = std::chrono::milliseconds(10));
-
 // The sound server as the hardware: a device is a capture source (named by
-// its source name), with one input stream that offers the source's own
-// format. The server resamples and cannot switch a device's format, so a
-// format is confirmed only when the source already runs in it.
+// its source name), with one input stream that offers the formats the server
+// can deliver the source in. The server converts on the way to a capture
+// opened in another format (the session's devices do that) but never
+// switches the source itself, so a format is confirmed, at once, only when
+// the source runs in it.
 class SystemAudioHardwareBackend : public AudioHardwareBackend {
 public:
     std::optional<std::uint32_t> deviceID(const std::string& uid) const override;

@@ -850,11 +850,12 @@ bool DeckLinkModel::restartAudio(const DeviceRef& card, bool asAudioDevice) {
 }
 
 CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-DeckLinkModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
+DeckLinkModel::applyAudioFormat(const std::optional<AudioFormat>& format, const QString& connection,
+                                int channelsPerFrame, std::optional<double> fallbackSampleRate,
                                 RecordingAudioCodec codec) {
     const SampleRate rate = format ? format->sampleRate : SampleRate{fallbackSampleRate.value_or(0)};
-    return applyAudioFormat(rate, format ? std::optional<BitDepth>(format->bitDepth) : std::nullopt, audioOptions_,
-                            codec);
+    return applyAudioFormat(rate, format ? std::optional<BitDepth>(format->bitDepth) : std::nullopt,
+                            AudioCaptureDeviceOptions{connection, channelsPerFrame}, codec);
 }
 
 CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>

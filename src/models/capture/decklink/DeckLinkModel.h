@@ -176,8 +176,8 @@ public:
     CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>
     applyVideoFormat(const VideoFormat& format) override;
     CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
-    applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
-                     RecordingAudioCodec codec) override;
+    applyAudioFormat(const std::optional<AudioFormat>& format, const QString& connection, int channelsPerFrame,
+                     std::optional<double> fallbackSampleRate, RecordingAudioCodec codec) override;
     // The card's form: the requested rate, an optional depth and options, an optional codec.
     CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
     applyAudioFormat(SampleRate sampleRate, const std::optional<BitDepth>& bitDepth,

@@ -344,9 +344,16 @@ TEST_F(DeckLinkModelTest, AudioFormatAndChannelChangesKeepWhatWasNotAskedFor) {
     EXPECT_TRUE(card->captureActive());
 
     // Without a depth the rate is not used: the codec's preferred format with the channels.
-    const auto aac = model->applyAudioFormat(std::nullopt, 96000.0, RecordingAudioCodec::aac);
+    const auto aac = model->applyAudioFormat(std::nullopt, QStringLiteral("SDI (Embedded)"), 8, 96000.0,
+                                             RecordingAudioCodec::aac);
     ASSERT_TRUE(std::get_if<CaptureAudioFormatUpdate>(&aac));
     EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[4]);
+    // The channel count is the one the recording's device names, not the card's last.
+    const auto stereo = model->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}},
+                                                QStringLiteral("SDI (Embedded)"), 2, std::nullopt,
+                                                RecordingAudioCodec::aac);
+    ASSERT_TRUE(std::get_if<CaptureAudioFormatUpdate>(&stereo));
+    EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[2]);
 }
 
 TEST_F(DeckLinkModelTest, ConnectionChoicesSetTheCardAndReportIt) {
