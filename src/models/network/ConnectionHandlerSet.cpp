@@ -84,7 +84,12 @@ void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::applySettings(Connection
     if (!d || (d->accepts && !d->accepts(connection))) return;
     auto handler = findHandler(Handlers(handlers(connection.kind())), connection.id());
     if (!handler) return;
-    if (!connection.enabled()) connection.info().setStatus(ConnectionStatus::disabled());
+    if (!connection.enabled()) {
+        auto& info = connection.info();
+        info.setStatus(ConnectionStatus::disabled());
+        // A second link (Eos's controls client) reads disabled with the first.
+        if (info.controlStatus()) info.setControlStatus(ConnectionStatus::disabled());
+    }
     handler->pushSettings(connection);
     if (handler->isStopRequired()) handler->stop();
     if (handler->isRestartRequired() || handler->isStartRequired()) {

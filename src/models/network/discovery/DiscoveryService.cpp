@@ -1,6 +1,7 @@
 #include "models/network/discovery/DiscoveryService.h"
 
 #include "BuildInfo.h"
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QueueLabels.h"
@@ -313,8 +314,8 @@ DiscoveryService::TXTRecord DiscoveryService::makeTXTRecord(const QUuid& connect
     return record;
 }
 
-std::string deviceDisplayName(const QString& typedName, const std::string& computerName, std::size_t maxBytes) {
-    const std::string full = typedName.isEmpty() ? computerName : typedName.toStdString();
+std::string deviceDisplayName(const QString& typedName, std::size_t maxBytes) {
+    const std::string full = (typedName.isEmpty() ? localized("COMMON_APP_TITLE") : typedName).toStdString();
     if (maxBytes == 0) return full;
     return DiscoveryService::prefixWithinBytes(full, maxBytes);
 }
