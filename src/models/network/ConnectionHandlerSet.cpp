@@ -129,6 +129,11 @@ void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::removeAll() {
 template <class Kind, class ConnectionT, class HandlerT>
 void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::reviveAll() {
     for (auto kind : visitOrder_) {
+        auto d = ConnectionHandlerFactory::descriptor(kind);
+        if (d && d->reviveAll) {
+            d->reviveAll(model_, handlers(kind));
+            continue;
+        }
         for (const auto& handler : Handlers(handlers(kind))) {
             auto connection = handler->connection();
             if (connection && connection->enabled()) handler->revive();

@@ -255,6 +255,26 @@ TEST_F(NetworkModelTest, RevivalReopensAClosedSocketWithinOneTick) {
     EXPECT_EQ(udp[1]->revivals, 0);
 }
 
+// A kind whose service decides what to connect is handed its whole list on
+// every pass, also when none of its connections is enabled.
+TEST_F(NetworkModelTest, AKindRevivedAsAWholeIsHandedEveryHandlerEnabledOrNot) {
+    auto d = ConnectionHandlerFactory::descriptor(FakeFamilies::plainKind);
+    ASSERT_TRUE(d);
+    std::vector<std::size_t> passes;
+    d->reviveAll = [&](NetworkModel&, const ConnectionKindDescriptor::Handlers& handlers) {
+        passes.push_back(handlers.size());
+    };
+    const auto previous = ConnectionHandlerFactory::registerKind(FakeFamilies::plainKind, *d);
+    add(FakeFamilies::plainKind, false);
+    add(FakeFamilies::plainKind, false);
+    model->start();
+    model->reviveHandlers();
+    model->reviveHandlers();
+    ConnectionHandlerFactory::restore(FakeFamilies::plainKind, previous);
+    ASSERT_GE(passes.size(), 2u);
+    for (const auto count : passes) EXPECT_EQ(count, 2u);
+}
+
 TEST_F(NetworkModelTest, NothingIsRevivedAfterStop) {
     add(FakeFamilies::udpKind, true);
     model->start();
