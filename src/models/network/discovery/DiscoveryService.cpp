@@ -159,7 +159,7 @@ struct DiscoveryService::State {
         ServicePublisher::Events events;
         events.published = [this, prefix](const std::string& published) {
             write(&State::publishedName, published);
-            Log::networkInfo(fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
+            Log::networkDebug(fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
         };
         events.renamed = [this](const std::string&, const std::string& newName) {
             write(&State::publishedName, newName);
@@ -177,7 +177,7 @@ struct DiscoveryService::State {
         advertised = false;
         liveAdvertisementCount.fetch_sub(1);
         write(&State::publishedName, std::nullopt);
-        if (hadPublisher) Log::networkInfo(logPrefix() + " NetService Stopped");
+        if (hadPublisher) Log::networkDebug(logPrefix() + " NetService Stopped");
     }
 
     void startWatching(const std::shared_ptr<State>&) { watching = true; }
@@ -191,7 +191,7 @@ struct DiscoveryService::State {
             if (!state) return;
             state->queue->async([state] {
                 if (!state->watching) return;
-                Log::networkInfo("[Discovery] System configuration changed");
+                Log::networkDebug("[Discovery] System configuration changed");
                 auto name = state->read(&State::connectionName);
                 auto current = state->read(&State::port);
                 if (name && current) state->doUpdate(*name, *current);
