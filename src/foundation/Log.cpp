@@ -78,6 +78,7 @@ void Log::writeLeftOutSummaries() {
 std::uint64_t Log::droppedLineCount() { return LogDestination::droppedLineCount(); }
 
 KESTRIN_LOG_CATEGORY(networkInfo, logger, info, "[Network] ")
+KESTRIN_LOG_CATEGORY(networkDebug, logger, debug, "[Network] ")
 KESTRIN_LOG_CATEGORY(networkError, logger, error, "[Network] ")
 KESTRIN_LOG_CATEGORY(recordingInfo, logger, info, "[Recording] ")
 KESTRIN_LOG_CATEGORY(recordingError, logger, error, "[Recording] ")

@@ -36,6 +36,8 @@ void writeLeftOutSummaries();
 std::uint64_t droppedLineCount();
 
 void networkInfo(std::string_view message);
+// Below what the log files keep.
+void networkDebug(std::string_view message);
 void networkError(std::string_view message);
 void recordingInfo(std::string_view message);
 void recordingError(std::string_view message);

@@ -34,7 +34,14 @@
 namespace kestrin {
 namespace fs = std::filesystem;
 
-std::string_view logLevelName(LogLevel level) noexcept { return level == LogLevel::error ? "Error" : "Info"; }
+std::string_view logLevelName(LogLevel level) noexcept {
+    switch (level) {
+    case LogLevel::debug: return "Debug";
+    case LogLevel::error: return "Error";
+    case LogLevel::info: break;
+    }
+    return "Info";
+}
 
 namespace {
 
@@ -429,7 +436,8 @@ void LogDestination::writeLeftOutSummaries() noexcept {
 }
 
 void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
-    if (!logger_) return;
+    // Never kept: it takes no share of its category's rate either.
+    if (!logger_ || level == LogLevel::debug) return;
     // The header and other lines without a category are never limited.
     if (options_.categoryLinesPerSecond > 0 && !prefix.empty()) {
         try {
@@ -459,7 +467,9 @@ void LogDestination::compose(LogLevel level, int line, std::string_view prefix, 
     try {
         spdlog::memory_buf_t out;
         appendDate(out);
-        out.append(level == LogLevel::error ? std::string_view(" [Error] ") : std::string_view(" [Info] "));
+        out.append(std::string_view(" ["));
+        out.append(logLevelName(level));
+        out.append(std::string_view("] "));
         if (options_.showThread) {
             out.push_back('[');
             appendThreadLabel(out);
@@ -473,8 +483,10 @@ void LogDestination::compose(LogLevel level, int line, std::string_view prefix, 
             std::lock_guard lock(kept_->mutex);
             if (kept_->lines.size() < maximumKeptLines) kept_->lines.emplace_back(out.data(), out.size());
         }
-        logger_->log(level == LogLevel::error ? spdlog::level::err : spdlog::level::info,
-                     spdlog::string_view_t(out.data(), out.size()));
+        const auto spdLevel = level == LogLevel::error   ? spdlog::level::err
+                              : level == LogLevel::debug ? spdlog::level::debug
+                                                         : spdlog::level::info;
+        logger_->log(spdLevel, spdlog::string_view_t(out.data(), out.size()));
     } catch (...) {
         // Out of memory while composing: the line is lost.
     }

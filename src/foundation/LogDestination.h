@@ -21,9 +21,11 @@ class thread_pool;
 
 namespace kestrin {
 
-enum class LogLevel { info, error };
+// Debug lines are below what the files keep (info and above): they are
+// dropped as they are written.
+enum class LogLevel { debug, info, error };
 
-// "Info" or "Error", as log lines show them.
+// "Debug", "Info" or "Error", as log lines show them.
 std::string_view logLevelName(LogLevel level) noexcept;
 
 // One numbered log file set ("KestrinLog1.log" … "KestrinLog5.log") in one

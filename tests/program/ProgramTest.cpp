@@ -157,13 +157,8 @@ TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
         quitLogged |= contentsOf(entry.path()).find("[Lifecycle] Preparing to quit") != std::string::npos;
     }
     EXPECT_TRUE(quitLogged);
-    // Withdrawn before the process ended, not left for the daemon to notice.
-    bool withdrawalLogged = false;
-    for (const auto& entry : fs::directory_iterator(logs)) {
-        withdrawalLogged |= contentsOf(entry.path()).find("_kestrin-osc._udp NetService Stopped") != std::string::npos;
-    }
-    EXPECT_TRUE(withdrawalLogged);
-    // Others on the network drop it within the goodbye's one-second lifetime.
+    // Withdrawn before the process ended, not left for the daemon to notice:
+    // others on the network drop it within the goodbye's one-second lifetime.
     EXPECT_TRUE(test::spinUntil([] { return test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
 }
 

@@ -6,7 +6,7 @@
 
 namespace kestrin::test {
 
-MIDITestPeer::MIDITestPeer() : out_(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "kestrin-test-peer")) {}
+MIDITestPeer::MIDITestPeer(const std::string& client) : out_(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, client)) {}
 
 MIDITestPeer::~MIDITestPeer() {
     if (out_) out_->closePort();

@@ -15,7 +15,8 @@ namespace kestrin::test {
 // the application's MIDI inputs, found by the end of its port name.
 class MIDITestPeer {
 public:
-    MIDITestPeer();
+    // client: the peer's JACK client name, which names its ports.
+    explicit MIDITestPeer(const std::string& client = "kestrin-test-peer");
     ~MIDITestPeer();
     MIDITestPeer(const MIDITestPeer&) = delete;
     MIDITestPeer& operator=(const MIDITestPeer&) = delete;

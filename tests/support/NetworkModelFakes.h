@@ -237,7 +237,6 @@ protected:
         document->setActionsConnections({});
         model->setTiming({std::chrono::milliseconds(80), heartbeat});
         NetworkModel::Environment env;
-        env.computerName = [] { return std::string("Test Computer"); };
         model->setEnvironment(env);
     }
     void TearDown() override {

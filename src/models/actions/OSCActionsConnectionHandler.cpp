@@ -149,13 +149,51 @@ std::string OSCActionsConnectionHandler::connectionName() const {
 }
 
 void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
-    // A port the transport cannot take fails the start as any other reason
-    // does; the base has no hook for it.
-    if (status == ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")))
-        reportServerFailure(status.error()->toStdString());
-    postToMain(connection_, [weak = connection_, status] {
-        if (auto connection = weak.lock()) connection->info().setStatus(status);
+    const auto t = transport();
+    Lost lost;
+    if (t) {
+        lost.client = !t->isServer();
+        lost.server = serverKind(*t);
+        lost.host = t->settings().hostname.toStdString();
+    }
+    const std::weak_ptr<OSCActionsConnectionHandler> weak = weak_from_this();
+    postToMain(weak, [weak, status, lost] {
+        if (const auto self = weak.lock()) self->statusOnMain(status, lost);
     });
+}
+
+// A lost or refused transport, told once per text: the up statuses were
+// logged and posted on the class queue as they came.
+void OSCActionsConnectionHandler::statusOnMain(const ConnectionStatus& status, const Lost& lost) {
+    const auto connection = connection_.lock();
+    if (!connection) return;
+    auto& info = connection->info();
+    const auto statusCase = status.statusCase();
+    if (statusCase == ConnectionStatus::Case::listening || statusCase == ConnectionStatus::Case::connected) {
+        info.setStatus(status);
+        return;
+    }
+    // The transport runs again: the report is of the socket before.
+    if (isListening()) return;
+    if (info.status() == status) return;
+    const bool enabled = connection->enabled();
+    // A disabled source keeps its status, and its socket closing is no news.
+    if (!status.error() && !enabled) return;
+    if (enabled) info.setStatus(status);
+    const std::string name = info.name().toStdString();
+    std::optional<std::string> error;
+    if (status.error()) error = status.error()->toStdString();
+    if (lost.client)
+        Log::oscActionsDisconnected(lost.host, info.status(), connectionId_, error);
+    else
+        Log::oscActionsListeningStopped(lost.server, name, connectionId_, error);
+    if (!enabled || !networkModel_) return;
+    if (error)
+        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
+                  Texts::eventMessageConnectionDisconnectedError(info.name(), *status.error()));
+    else
+        postEvent(AppEventSeverity::info, AppEventCategory::actions,
+                  Texts::eventMessageConnectionDisconnected(info.name()));
 }
 
 OSCActionsConnection::Method OSCActionsConnectionHandler::method() const {
@@ -205,7 +243,8 @@ void OSCActionsConnectionHandler::stop() {
     if (discoveryService_) discoveryService_->stop();
     auto t = transport();
     if (!t) return;
-    if ((t->udpServer() || t->tcpServer()) && t->isRunning())
+    // A UDP socket's close is reported as it comes; the TCP server's is not.
+    if (t->tcpServer() && t->isRunning())
         Log::oscActionsListeningStopped(serverKind(*t), connectionName(), connectionId_);
     stopTransport();
     // A server taken away in the middle of a burst does not end it: what it
@@ -228,34 +267,6 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
     if (networkModel_)
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
                   Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));
-}
-
-// Posted before the base's status for the same failure, so the status read
-// there is the one before it.
-void OSCActionsConnectionHandler::reportServerFailure(const std::string& error) {
-    const auto t = transport();
-    const auto server = t ? serverKind(*t) : Log::OSCActionsServer::udp;
-    postToMain(connection_, [weak = connection_, error, server, name = connectionName(), id = connectionId_,
-                             notify = networkModel_ != nullptr] {
-        auto connection = weak.lock();
-        if (!connection) return;
-        // Every revival retries; the operator hears of the same failure once.
-        if (connection->info().status() == ConnectionStatus::disconnected(QString::fromStdString(error))) return;
-        Log::oscActionsListeningStopped(server, name, id, error);
-        // A disabled source gets the line, not the event.
-        if (!notify || !connection->enabled()) return;
-        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnectedError(QString::fromStdString(name),
-                                                                 QString::fromStdString(error)));
-    });
-}
-
-void OSCActionsConnectionHandler::transportDidFailToStart(const std::exception& error) {
-    reportServerFailure(error.what());
-}
-
-void OSCActionsConnectionHandler::transportDidClose(const std::error_code& error) {
-    reportServerFailure(error.message());
 }
 
 bool OSCActionsConnectionHandler::passesRepeatFilter(std::string_view address) {
@@ -347,26 +358,6 @@ void OSCActionsConnectionHandler::didConnectToServer(const OSCConnectionTranspor
     Log::oscActionsConnected(t.settings().hostname.toStdString(), name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
               Texts::eventMessageConnectionConnected(QString::fromStdString(name)));
-}
-
-void OSCActionsConnectionHandler::didDisconnectFromServer(const OSCConnectionTransport& t,
-                                                          const std::optional<std::error_code>& error,
-                                                          bool wasConnected) {
-    // A peer that is not there yet fails every revival; only a lost
-    // connection is worth the operator's attention.
-    if (!wasConnected) return;
-    const QString title = QString::fromStdString(connectionName());
-    const std::string host = t.settings().hostname.toStdString();
-    if (error) {
-        const QString text = QString::fromStdString(error->message());
-        Log::oscActionsDisconnected(host, ConnectionStatus::disconnected(text), connectionId_, error->message());
-        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnectedError(title, text));
-    } else {
-        Log::oscActionsDisconnected(host, ConnectionStatus::disconnected(std::nullopt), connectionId_);
-        postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnected(title));
-    }
 }
 
 } // namespace kestrin

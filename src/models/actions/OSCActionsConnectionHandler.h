@@ -2,6 +2,7 @@
 
 #include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
+#include "models/actions/ActionsLog.h"
 #include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsProcessor.h"
@@ -91,15 +92,11 @@ protected:
     void postConnectionStatus(const ConnectionStatus& status) override;
     void didReceiveTransportData() override { hasReceivedData_.store(true); }
     void transportDidStartListening(const OSCConnectionTransport& transport) override;
-    void transportDidFailToStart(const std::exception& error) override;
-    void transportDidClose(const std::error_code& error) override;
     void transportDidFinishBurst() override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
-    void didDisconnectFromServer(const OSCConnectionTransport& transport, const std::optional<std::error_code>& error,
-                                 bool wasConnected) override;
 
 private:
     // The repeat filter: true when a message to this address is to go on.
@@ -121,9 +118,14 @@ private:
                                 OSCActionsProcessor::Sink sink);
     void buildTransport(const OSCActionsConnection& connection);
     Started started() const;
-    // The log line and event of a server that could not start or lost its
-    // socket; on the class queue.
-    void reportServerFailure(const std::string& error);
+    // The transport a down status came from, as it was on the class queue.
+    struct Lost {
+        bool client = false;
+        Log::OSCActionsServer server = Log::OSCActionsServer::udp;
+        std::string host;
+    };
+    // Main thread.
+    void statusOnMain(const ConnectionStatus& status, const Lost& lost);
     std::string connectionName() const;
 
     // Class queue: a client that reconnects in a loop gets one line (and

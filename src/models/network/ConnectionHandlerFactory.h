@@ -48,6 +48,10 @@ struct KindDescriptor {
     // Starts every handler of the kind at once (for a kind that starts through
     // a service); otherwise each handler's start runs.
     std::function<void(NetworkModel&, const Handlers&)> startAll;
+    // Revives every handler of the kind at once on the heartbeat, enabled or
+    // not (for a kind whose service decides what to connect); otherwise each
+    // handler of an enabled connection is revived.
+    std::function<void(NetworkModel&, const Handlers&)> reviveAll;
     // The class-wide queue; the widget refresh submits one work item per
     // handler there.
     std::shared_ptr<SerialQueue> queue;

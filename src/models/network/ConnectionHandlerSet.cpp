@@ -84,7 +84,12 @@ void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::applySettings(Connection
     if (!d || (d->accepts && !d->accepts(connection))) return;
     auto handler = findHandler(Handlers(handlers(connection.kind())), connection.id());
     if (!handler) return;
-    if (!connection.enabled()) connection.info().setStatus(ConnectionStatus::disabled());
+    if (!connection.enabled()) {
+        auto& info = connection.info();
+        info.setStatus(ConnectionStatus::disabled());
+        // A second link (Eos's controls client) reads disabled with the first.
+        if (info.controlStatus()) info.setControlStatus(ConnectionStatus::disabled());
+    }
     handler->pushSettings(connection);
     if (handler->isStopRequired()) handler->stop();
     if (handler->isRestartRequired() || handler->isStartRequired()) {
@@ -124,6 +129,11 @@ void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::removeAll() {
 template <class Kind, class ConnectionT, class HandlerT>
 void ConnectionHandlerSet<Kind, ConnectionT, HandlerT>::reviveAll() {
     for (auto kind : visitOrder_) {
+        auto d = ConnectionHandlerFactory::descriptor(kind);
+        if (d && d->reviveAll) {
+            d->reviveAll(model_, handlers(kind));
+            continue;
+        }
         for (const auto& handler : Handlers(handlers(kind))) {
             auto connection = handler->connection();
             if (connection && connection->enabled()) handler->revive();

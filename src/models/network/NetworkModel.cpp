@@ -3,7 +3,6 @@
 #include "foundation/MainQueue.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/NetworkLog.h"
-#include "platform/ComputerName.h"
 
 #include <QTimer>
 
@@ -111,13 +110,8 @@ QUuid NetworkModel::componentIdentifier() const {
     return fallbackComponentIdentifier_;
 }
 
-std::string NetworkModel::computerName() const {
-    if (auto f = environment().computerName) return f();
-    return ComputerName::system()->current();
-}
-
 std::string NetworkModel::deviceDisplayName(std::size_t maxBytes) const {
-    return kestrin::deviceDisplayName(document_ ? document_->deviceName() : QString(), computerName(), maxBytes);
+    return kestrin::deviceDisplayName(document_ ? document_->deviceName() : QString(), maxBytes);
 }
 
 HandlerContext NetworkModel::handlerContext(std::optional<std::size_t> deviceNameMaxBytes) const {
@@ -280,14 +274,13 @@ void NetworkModel::applySACNOutputSettings(SACNOutputConnection& connection) {
 }
 
 void NetworkModel::applyDeviceName(const QString& name) {
-    const std::string computer = computerName();
-    if (sACNService_) sACNService_->setSourceName(kestrin::deviceDisplayName(name, computer, SACNService::maxSourceNameBytes));
+    if (sACNService_) sACNService_->setSourceName(kestrin::deviceDisplayName(name, SACNService::maxSourceNameBytes));
     for (auto kind : showHandlers_.kinds()) {
         const Handlers list = handlers(kind);
         if (list.empty()) continue;
         auto d = ConnectionHandlerFactory::descriptor(kind);
         if (!d) continue;
-        const std::string cut = kestrin::deviceDisplayName(name, computer, d->deviceNameMaxBytes.value_or(0));
+        const std::string cut = kestrin::deviceDisplayName(name, d->deviceNameMaxBytes.value_or(0));
         for (const auto& handler : list) handler->applyDeviceName(cut);
     }
 }

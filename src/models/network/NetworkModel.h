@@ -64,7 +64,6 @@ public:
     struct Environment {
         std::function<std::vector<InterfaceAddressReport>()> listInterfaces;
         std::vector<std::string> interfaceNamePrefixes = defaultInterfaceNamePrefixes();
-        std::function<std::string()> computerName;
         std::function<QUuid()> componentIdentifier;
         SACNServiceFactory makeSACNService;
         // For the advertisements of the OSC actions servers.
@@ -197,7 +196,6 @@ private:
     template <class F>
     void withHandlerSet(const std::shared_ptr<ConnectionBase>& connection, F&& f);
     QUuid componentIdentifier() const;
-    std::string computerName() const;
     // The document's show connections that may run, counted in document order.
     std::set<QUuid> connectionsWithinLimits() const;
     bool hasHandler(const Connection& connection) const;

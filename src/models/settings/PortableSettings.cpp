@@ -36,8 +36,8 @@
 
 namespace kestrin {
 
-std::string DeviceInfo::displayName(const std::string& computerName, std::size_t maxBytes) const {
-    return deviceDisplayName(name, computerName, maxBytes);
+std::string DeviceInfo::displayName(std::size_t maxBytes) const {
+    return deviceDisplayName(name, maxBytes);
 }
 
 const QUuid& PortableSettings::placeholderCompositionId() { return Composition::placeholderId(); }

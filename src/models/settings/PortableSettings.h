@@ -55,9 +55,9 @@ public:
 struct DeviceInfo {
     QString name;
 
-    // The typed name, or the computer's name when none is typed; cut by
+    // The typed name, or the application's title when none is typed; cut by
     // whole characters to maxBytes of UTF-8 (none: uncut).
-    std::string displayName(const std::string& computerName, std::size_t maxBytes = 0) const;
+    std::string displayName(std::size_t maxBytes = 0) const;
 };
 
 // The show's settings document: its connections and actions sources, its

@@ -2,10 +2,12 @@
 // method, the bundle processor with the connection's time-tag setting, and
 // what a datagram or a TCP frame turns into. Sockets on loopback inside the
 // test namespace.
+#include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/actions/OSCActionsProcessor.h"
+#include "models/network/NetworkModel.h"
 #include "models/network/transport/OSCStreamFramer.h"
 #include "support/ActionsTargetsDouble.h"
 #include "support/FakeComputerName.h"
@@ -328,6 +330,10 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         ASSERT_EQ(listening.size(), 1u);
         EXPECT_TRUE(listening[0].ends_with(std::string("Listening for OSC actions using ") + c.transport + tail))
             << listening[0];
+        // A UDP socket's close is told from the main thread.
+        ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
+                              10s));
+        spinFor(50ms);
         const auto stopped = test::appLinesSince(before, "Stopped listening for OSC actions using ");
         ASSERT_EQ(stopped.size(), 1u);
         EXPECT_TRUE(stopped[0].ends_with(std::string("Stopped listening for OSC actions using ") + c.transport + tail))
@@ -374,6 +380,62 @@ TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 10s));
     EXPECT_FALSE(handler->isListening());
+}
+
+// A TCP client that cannot reach its server says why, once per error; a
+// disabled source keeps its status when its connection goes.
+TEST_F(OSCActionsHandlerTest, ATCPClientThatCannotConnectSaysWhyOnceAndADisabledOneKeepsItsStatus) {
+    EventStore events;
+    EventStore::install(&events);
+    NetworkModel model;
+    const auto warnings = [&] {
+        spinFor(20ms);
+        return std::count_if(events.events().begin(), events.events().end(), [](const AppEvent& e) {
+            return e.category == AppEventCategory::actions &&
+                   e.message.key == "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR";
+        });
+    };
+    // A port nobody listens on.
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {loopback, 0});
+    const auto closed = probe.local_endpoint().port();
+    probe.close();
+    build(Method::tcpClient, closed);
+    handler = OSCActionsConnectionHandler::make(connection, &model, std::nullopt, discovery, processor.sink());
+    const auto before = test::appLines().size();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status().error().has_value(); }, 10s));
+    const auto failed = connection->info().status();
+    ASSERT_TRUE(spinUntil([&] { return warnings() == 1; }, 5s));
+    const std::string line = "Disconnected from OSC actions at [127.0.0.1] using TCP client for connection ";
+    auto lines = test::appLinesSince(before, line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(" with error " + failed.error()->toStdString())) << lines[0];
+    for (int i = 0; i < 2; ++i) {
+        handler->revive();
+        spinFor(200ms);
+    }
+    EXPECT_EQ(connection->info().status(), failed);
+    EXPECT_EQ(warnings(), 1) << "the same failure is posted once";
+    EXPECT_EQ(test::appLinesSince(before, line).size(), 1u);
+
+    // Connected, then disabled as the network model does it: the connection
+    // that goes leaves the status disabled.
+    asio::ip::tcp::acceptor console(io, {loopback, 0});
+    connection->setPort(console.local_endpoint().port());
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    asio::ip::tcp::socket accepted(io);
+    console.accept(accepted);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 10s));
+    connection->setEnabled(false);
+    connection->info().setStatus(ConnectionStatus::disabled());
+    ASSERT_TRUE(handler->isStopRequired());
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
+    spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(warnings(), 1);
 }
 
 TEST_F(OSCActionsHandlerTest, StopReleasesTheUDPPortAndRestartBindsItAgain) {

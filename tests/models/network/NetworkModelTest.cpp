@@ -1,5 +1,6 @@
 #include "support/NetworkModelFakes.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkInterface.h"
 
 
@@ -254,6 +255,26 @@ TEST_F(NetworkModelTest, RevivalReopensAClosedSocketWithinOneTick) {
     EXPECT_EQ(udp[1]->revivals, 0);
 }
 
+// A kind whose service decides what to connect is handed its whole list on
+// every pass, also when none of its connections is enabled.
+TEST_F(NetworkModelTest, AKindRevivedAsAWholeIsHandedEveryHandlerEnabledOrNot) {
+    auto d = ConnectionHandlerFactory::descriptor(FakeFamilies::plainKind);
+    ASSERT_TRUE(d);
+    std::vector<std::size_t> passes;
+    d->reviveAll = [&](NetworkModel&, const ConnectionKindDescriptor::Handlers& handlers) {
+        passes.push_back(handlers.size());
+    };
+    const auto previous = ConnectionHandlerFactory::registerKind(FakeFamilies::plainKind, *d);
+    add(FakeFamilies::plainKind, false);
+    add(FakeFamilies::plainKind, false);
+    model->start();
+    model->reviveHandlers();
+    model->reviveHandlers();
+    ConnectionHandlerFactory::restore(FakeFamilies::plainKind, previous);
+    ASSERT_GE(passes.size(), 2u);
+    for (const auto count : passes) EXPECT_EQ(count, 2u);
+}
+
 TEST_F(NetworkModelTest, NothingIsRevivedAfterStop) {
     add(FakeFamilies::udpKind, true);
     model->start();
@@ -322,11 +343,10 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
 };
 
-TEST_F(NetworkModelTest, EmptyDeviceNameFallsBackToTheComputerNameCutPerField) {
+TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndAnEmptyOneIsTheApplicationTitle) {
     // 30 two-byte letters and more: neither field may end inside one.
-    const std::string computer = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
+    const std::string typed = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
     auto env = model->environment();
-    env.computerName = [computer] { return computer; };
     env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
         return std::make_shared<FakeSACNService>(output, name);
     };
@@ -338,22 +358,25 @@ TEST_F(NetworkModelTest, EmptyDeviceNameFallsBackToTheComputerNameCutPerField) {
     auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
     ASSERT_NE(service, nullptr);
     auto handler = test::typedHandlers<FakeHandler>(*model, FakeFamilies::nameKind)[0];
+    // Nothing typed: every consumer is given the application's title, not the computer's name.
+    const std::string title = localized("COMMON_APP_TITLE").toStdString();
+    EXPECT_EQ(service->sourceName(), title);
+    EXPECT_EQ(handler->deviceName, title);
+
+    model->applyDeviceName(QString::fromStdString(typed));
     struct Case { std::string got; std::size_t max; };
     for (const auto& c : {Case{service->sourceName(), 63}, Case{handler->deviceName, 32}}) {
         EXPECT_LE(c.got.size(), c.max);
         EXPECT_GE(c.got.size(), c.max - 1);
-        EXPECT_EQ(computer.compare(0, c.got.size(), c.got), 0);
-        EXPECT_TRUE(QString::fromUtf8(c.got.data(), qsizetype(c.got.size())).toUtf8().toStdString() == c.got);
+        EXPECT_EQ(typed.compare(0, c.got.size(), c.got), 0);
         EXPECT_NE(static_cast<unsigned char>(c.got.back()), 0xC3u); // never the first byte of "é"
     }
-
-    // A typed name goes through as typed; clearing it falls back again.
     model->applyDeviceName("Stage");
     EXPECT_EQ(service->sourceName(), "Stage");
     EXPECT_EQ(handler->deviceName, "Stage");
     model->applyDeviceName("");
-    EXPECT_EQ(service->sourceName().size() <= 63 && !service->sourceName().empty(), true);
-    EXPECT_EQ(handler->deviceName.substr(0, 6), "Régie");
+    EXPECT_EQ(service->sourceName(), title);
+    EXPECT_EQ(handler->deviceName, title);
 }
 
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {

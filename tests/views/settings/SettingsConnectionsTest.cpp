@@ -10,10 +10,14 @@
 #include "models/network/ConnectionInfo.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
+#include "families/eos/model/EosConnection.h"
 #include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "families/eos/model/EosTexts.h"
 #include "families/eos/views/EosConsolesList.h"
+#include "families/eos/views/EosConnectionEditor.h"
 #include "families/eos/views/EosConsolesMenu.h"
+#include "views/common/ConnectionStatusStyle.h"
+#include "views/connections/ConnectionEditorRows.h"
 #include "models/network/services/NetworkService.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/RecordingModel.h"
@@ -293,6 +297,35 @@ TEST_F(SettingsConnectionsTest, SelectionIsTheSceneModelsBothWaysAndTheDetailSho
     EXPECT_TRUE(nothing.shownRunningId().isNull());
     EXPECT_TRUE(nothing.title().isEmpty());
     EXPECT_EQ(nothing.findChild<ConnectionSmallprintInfo*>(), nullptr);
+}
+
+// The row's bar follows what the network model writes: an Eos connection the
+// operator disables reads disabled on both links, so its bar is one grey bar
+// whatever the controls link showed before.
+TEST_F(SettingsConnectionsTest, ADisabledEosConnectionShowsOneGreyBarWhateverItsControlsLinkShowedBefore) {
+    const auto eos = std::dynamic_pointer_cast<EosConnection>(add(ConnectionKind::eos, "Desk"));
+    ASSERT_TRUE(eos);
+    eos->setHostname(QStringLiteral("127.0.0.1"));
+    coordinator_->networkModel()->start();
+    // No console answers: the controls link reads disconnected.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto control = eos->info().controlStatus();
+        return control && control->statusCase() == ConnectionStatus::Case::disconnected;
+    }, 5000ms));
+    SettingsHome& settings = open();
+    SettingsConnections& list = page(settings);
+    clickRow(*list.list(), 0);
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    auto* editor = qobject_cast<EosConnectionEditor*>(detail(settings).editor()->form());
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->enabledSection()->enabledRow()->toggle(), Qt::LeftButton);
+    ASSERT_FALSE(eos->enabled());
+    ASSERT_TRUE(test::spinUntil([&] { return eos->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    test::spinFor(100ms);
+    EXPECT_EQ(eos->info().controlStatus(), ConnectionStatus::disabled());
+    const ConnectionStatusBar& bar = *list.rowItem(0)->statusBar();
+    EXPECT_EQ(bar.upperColor(), ConnectionStatusStyle::color(ConnectionStatus::disabled()));
+    EXPECT_FALSE(bar.lowerColor()) << "a second bar in " << bar.lowerColor()->name().toStdString();
 }
 
 TEST_F(SettingsConnectionsTest, AddMenuMakesTheConnectionSelectsOnlyItAndSaves) {

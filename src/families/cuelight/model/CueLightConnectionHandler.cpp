@@ -427,8 +427,9 @@ void CueLightConnectionHandler::statusOnMain(const ConnectionStatus& status) {
         reportStatus(true, std::nullopt, true);
         return;
     }
-    // A failure the status already carries is not reported again.
-    if (same) return;
+    // A failure the status already carries is not reported again, nor one
+    // of a socket before the transport that runs now.
+    if (same || isTransportRunning()) return;
     if (!status.error()) {
         if (!connection->enabled()) return;
         connection->info().setStatus(status);

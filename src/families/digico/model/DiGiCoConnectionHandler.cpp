@@ -112,6 +112,10 @@ void DiGiCoConnectionHandler::start() {
     }
 }
 
+void DiGiCoConnectionHandler::revive() {
+    if (isStartRequired()) start();
+}
+
 void DiGiCoConnectionHandler::stop() {
     isRunning_ = false;
     engine_->stop();

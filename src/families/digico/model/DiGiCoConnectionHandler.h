@@ -40,6 +40,8 @@ public:
     void restart() override;
     void start() override;
     void stop() override;
+    // An engine that does not run starts again, with the applied settings.
+    void revive() override;
     void refreshWidgets() override;
     void setNetworkModel(NetworkModel* model) override;
 

@@ -89,8 +89,8 @@ bool MA2ConnectionHandler::isStartRequired() {
     const auto connection = typedConnection();
     if (!connection || !connection->enabled()) return false;
     if (connection->method() == Method::udp) return !isListening();
-    if (hasMIDIInput() || !service_) return false;
-    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->midiOutputIdentifier());
+    return managedmidi::isMissing(service_.get(), midiInputTag(*this), connection->method() == Method::midiInput,
+                                  connection->midiOutputIdentifier());
 }
 
 bool MA2ConnectionHandler::isRestartRequired() {
@@ -123,24 +123,35 @@ void MA2ConnectionHandler::restart() {
     } else {
         pointUDPListener(*server_, interfaceName(), socketPort(connection->port()));
     }
-    start();
+    if (connection->method() != Method::udp && connection->enabled()) registerMIDIInput(*connection, true);
+    startWith(*connection);
 }
 
 void MA2ConnectionHandler::start() {
     const auto connection = typedConnection();
     if (!connection) return;
-    if (!connection->enabled()) {
+    // A first registration that fails is told, but the status waits for the
+    // restart that retries it.
+    if (connection->method() != Method::udp && connection->enabled() && !hasMIDIInput())
+        registerMIDIInput(*connection, false);
+    startWith(*connection);
+}
+
+void MA2ConnectionHandler::startWith(MA2Connection& connection) {
+    if (!connection.enabled()) {
         // A disabled connection takes nothing in, not even from MIDI.
         receiving_ = false;
         removeInput();
-        connection->info().setStatus(ConnectionStatus::disabled());
+        connection.info().setStatus(ConnectionStatus::disabled());
         return;
     }
     receiving_ = true;
-    if (connection->method() == Method::udp)
-        startUDP(*connection);
-    else
-        startMIDI(*connection);
+    if (connection.method() == Method::udp) {
+        startUDP(connection);
+    } else if (hasMIDIInput()) {
+        connection.info().setStatus(ConnectionStatus::listening());
+        reportMIDIStatus(connection, true, std::nullopt);
+    }
 }
 
 void MA2ConnectionHandler::startUDP(MA2Connection& connection) {
@@ -154,25 +165,23 @@ void MA2ConnectionHandler::startUDP(MA2Connection& connection) {
         networkModel() != nullptr);
 }
 
-void MA2ConnectionHandler::startMIDI(MA2Connection& connection) {
+void MA2ConnectionHandler::registerMIDIInput(MA2Connection& connection, bool setsStatus) {
     const Registration settings{connection.method(), connection.info().name(), connection.midiOutputIdentifier()};
-    if (!hasMIDIInput()) {
-        const auto error = registerInput(settings);
-        std::optional<ConnectionStatus> failed;
-        if (error)
-            failed = ConnectionStatus::disconnected(QString::fromStdString(*error), false);
-        else if (!hasMIDIInput())
-            failed = ConnectionStatus::disconnected(std::nullopt, false); // no output chosen
-        if (failed) {
-            if (connection.info().status() != *failed) {
-                connection.info().setStatus(*failed);
-                reportMIDIStatus(connection, false, error);
-            }
-            return;
-        }
+    const auto error = registerInput(settings);
+    std::optional<ConnectionStatus> failed;
+    if (error)
+        failed = ConnectionStatus::disconnected(QString::fromStdString(*error), false);
+    else if (!hasMIDIInput())
+        failed = ConnectionStatus::disconnected(std::nullopt, false); // no output chosen
+    if (!failed) return;
+    if (!setsStatus) {
+        reportMIDIStatus(connection, false, error);
+        return;
     }
-    connection.info().setStatus(ConnectionStatus::listening());
-    reportMIDIStatus(connection, true, std::nullopt);
+    // Every revival retries; the operator hears of a failure once.
+    if (connection.info().status() == *failed) return;
+    connection.info().setStatus(*failed);
+    reportMIDIStatus(connection, false, error);
 }
 
 std::optional<std::string> MA2ConnectionHandler::registerInput(const Registration& settings) {

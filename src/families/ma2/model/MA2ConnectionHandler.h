@@ -95,8 +95,12 @@ private:
                          MA2ActionsInputs inputs);
     void makeServer(const MA2Connection& connection);
     std::optional<std::string> interfaceName() const;
+    // Disabled, listening on UDP, or listening once the MIDI input is there.
+    void startWith(MA2Connection& connection);
     void startUDP(MA2Connection& connection);
-    void startMIDI(MA2Connection& connection);
+    // Adds the MIDI input the settings ask for. setsStatus: a failure becomes
+    // the status and is told once per text; otherwise it is only told.
+    void registerMIDIInput(MA2Connection& connection, bool setsStatus);
     // Adds the input of the method; the error text when it could not. No
     // output chosen is neither: nothing is added.
     std::optional<std::string> registerInput(const Registration& settings);

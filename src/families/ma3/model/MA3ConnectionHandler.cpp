@@ -187,6 +187,8 @@ void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& status) {
     const auto connection = typedConnection();
     if (!connection || connection->info().status() == status) return;
     const bool up = status.statusCase() == ConnectionStatus::Case::listening || status.statusCase() == ConnectionStatus::Case::connected;
+    // A report of a socket before the transport that runs now.
+    if (!up && isTransportRunning()) return;
     if (!up && !status.error()) {
         // A disabled connection's transport closing is no news.
         if (!connection->enabled()) return;

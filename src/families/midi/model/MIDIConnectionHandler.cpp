@@ -73,8 +73,9 @@ bool MIDIConnectionHandler::isStopRequired() {
 
 bool MIDIConnectionHandler::isStartRequired() {
     auto connection = typedConnection();
-    if (!connection || !connection->enabled() || !service_ || hasInput()) return false;
-    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->midiOutputIdentifier());
+    if (!connection || !connection->enabled()) return false;
+    return managedmidi::isMissing(service_.get(), midiInputTag(*this), connection->method() == Method::midiInput,
+                                  connection->midiOutputIdentifier());
 }
 
 bool MIDIConnectionHandler::isRestartRequired() {
@@ -88,42 +89,56 @@ bool MIDIConnectionHandler::isRestartRequired() {
 }
 
 void MIDIConnectionHandler::restart() {
-    if (!typedConnection()) return;
+    auto connection = typedConnection();
+    if (!connection) return;
     setHasReceivedData(false);
     stop();
-    start();
+    if (connection->enabled()) registerAndReport(*connection, true);
+    updateStatus(*connection);
 }
 
 void MIDIConnectionHandler::start() {
     auto connection = typedConnection();
     if (!connection) return;
-    if (!connection->enabled()) {
-        connection->info().setStatus(ConnectionStatus::disabled());
+    // A first registration that fails is told, but the status waits for the
+    // restart that retries it.
+    if (connection->enabled() && !hasInput()) registerAndReport(*connection, false);
+    updateStatus(*connection);
+}
+
+void MIDIConnectionHandler::registerAndReport(MIDIConnection& connection, bool setsStatus) {
+    const Registration settings{connection.method(), connection.info().name(), connection.midiOutputIdentifier()};
+    const auto error = registerInput(settings);
+    std::optional<ConnectionStatus> failed;
+    if (error) {
+        failed = ConnectionStatus::disconnected(QString::fromStdString(*error));
+    } else if (!hasInput()) {
+        failed = ConnectionStatus::disconnected(); // no output chosen
+    }
+    if (!failed) return;
+    if (!setsStatus) {
+        if (error) reportStatus(connection, settings.method, error);
+        return;
+    }
+    // Every revival retries; the operator hears of a failure once.
+    if (connection.info().status() == *failed) return;
+    connection.info().setStatus(*failed);
+    reportStatus(connection, settings.method, error);
+}
+
+void MIDIConnectionHandler::updateStatus(MIDIConnection& connection) {
+    if (!connection.enabled()) {
+        connection.info().setStatus(ConnectionStatus::disabled());
         return;
     }
     // A position from before the start is not the show's any more.
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    const Registration settings{connection->method(), connection->info().name(), connection->midiOutputIdentifier()};
-    if (!hasInput()) {
-        const auto error = registerInput(settings);
-        std::optional<ConnectionStatus> failed;
-        if (error) {
-            failed = ConnectionStatus::disconnected(QString::fromStdString(*error));
-        } else if (!hasInput()) {
-            failed = ConnectionStatus::disconnected(); // no output chosen
-        }
-        // Every revival retries; the operator hears of a failure once.
-        if (failed && connection->info().status() != *failed) {
-            connection->info().setStatus(*failed);
-            reportStatus(*connection, settings.method, error);
-        }
-    }
     if (!hasInput()) return;
-    connection->info().setStatus(ConnectionStatus::listening());
+    connection.info().setStatus(ConnectionStatus::listening());
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
-              Texts::eventMessageConnectionConnected(connection->info().name()));
+              Texts::eventMessageConnectionConnected(connection.info().name()));
 }
 
 void MIDIConnectionHandler::stop() { removeInput(); }
@@ -226,13 +241,14 @@ void MIDIConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
 }
 
 void MIDIConnectionHandler::receiveTimecode(const std::optional<MIDITimecode>& timecode) {
-    deliverTimecode(timecode);
-    if (!timecode) {
-        timecode_.reset();
-        return;
+    // The widgets are given a position only when it changed: a stopped
+    // stream's last report and a second reset redraw nothing.
+    const bool changed = timecode.has_value() != timecode_.has_value() || (timecode && !(*timecode == *timecode_));
+    if (changed) {
+        deliverTimecode(timecode);
+        timecode_ = timecode;
     }
-    timecode_ = timecode;
-    if (timecodeActionsObserved_ && inputs_.timecode) inputs_.timecode(*timecode);
+    if (timecode && timecodeActionsObserved_ && inputs_.timecode) inputs_.timecode(*timecode);
 }
 
 void MIDIConnectionHandler::handleShowControl(const MIDIShowControl& received, bool force) {

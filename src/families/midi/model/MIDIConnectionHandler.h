@@ -69,6 +69,11 @@ private:
     // Adds the input of the method; the error text when it could not. No
     // output chosen is neither: nothing is added.
     std::optional<std::string> registerInput(const Registration& settings);
+    // Adds the input the settings ask for. setsStatus: a failure becomes the
+    // status and is told once per text; otherwise it is only told.
+    void registerAndReport(MIDIConnection& connection, bool setsStatus);
+    // Disabled, or listening once the input is there; the tracker forgets.
+    void updateStatus(MIDIConnection& connection);
     // The log line (for an error) and the event of a failed or missing input.
     static void reportStatus(const MIDIConnection& connection, MIDIConnection::Method method,
                              const std::optional<std::string>& error);

@@ -152,6 +152,10 @@ void OTPConnectionHandler::start() {
     });
 }
 
+void OTPConnectionHandler::revive() {
+    if (isStartRequired()) start();
+}
+
 void OTPConnectionHandler::stop() {
     if (const auto c = consumer()) c->stop();
     queue()->async([weak = weakSelf_] {

@@ -62,6 +62,8 @@ public:
     void restart() override;
     void start() override;
     void stop() override;
+    // A consumer that is not connected starts again.
+    void revive() override;
     // The followed systems to the running consumer.
     void pushSettings(const Connection& edited) override;
     void refreshWidgets() override;

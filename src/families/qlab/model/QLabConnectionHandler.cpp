@@ -21,7 +21,8 @@ ConnectionKindDescriptor QLabConnectionHandler::descriptor() {
         [](const std::shared_ptr<QLabConnection>& connection, NetworkModel& model, const HandlerContext&) {
             return make(connection, &model, model.service<ConnectionWidgetFeeds>(), model.service<QLabService>());
         });
-    // The service connects each workspace once for all the handlers.
+    // The service connects each workspace once for all the handlers, and
+    // decides which of them, enabled or not, want one.
     kind.startAll = [](NetworkModel& model, const ConnectionKindDescriptor::Handlers& handlers) {
         const auto service = model.service<QLabService>();
         if (!service) return;
@@ -30,6 +31,7 @@ ConnectionKindDescriptor QLabConnectionHandler::descriptor() {
             if (auto h = std::dynamic_pointer_cast<QLabConnectionHandler>(handler)) typed.push_back(std::move(h));
         service->connectWorkspaces(typed);
     };
+    kind.reviveAll = kind.startAll;
     kind.queue = queue();
     return kind;
 }
@@ -138,23 +140,6 @@ void QLabConnectionHandler::restart() {
                 svc->subscribeServer(*connection);
         }
     start();
-}
-
-void QLabConnectionHandler::revive() {
-    auto* model = networkModel();
-    const auto svc = service();
-    if (!model || !svc) return;
-    const auto& all = model->handlers(ConnectionKind::qLab);
-    // The first handler the model revives (its connection enabled) asks for all of them.
-    const auto first = std::find_if(all.begin(), all.end(), [](const auto& handler) {
-        const auto connection = handler->connection();
-        return connection && connection->enabled();
-    });
-    if (first == all.end() || first->get() != static_cast<ConnectionHandler*>(this)) return;
-    std::vector<std::shared_ptr<QLabConnectionHandler>> typed;
-    for (const auto& handler : all)
-        if (auto h = std::dynamic_pointer_cast<QLabConnectionHandler>(handler)) typed.push_back(std::move(h));
-    svc->connectWorkspaces(typed);
 }
 
 bool QLabConnectionHandler::isObservingWorkspace() {

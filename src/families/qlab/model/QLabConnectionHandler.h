@@ -58,7 +58,6 @@ public:
     void stop() override;
     // The network model's heartbeat: the service connects the workspaces of
     // every QLab handler once (the first handler asks for all).
-    void revive() override;
     void refreshWidgets() override;
 
     // ---- Main thread ----

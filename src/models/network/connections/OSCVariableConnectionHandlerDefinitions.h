@@ -115,8 +115,9 @@ void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& 
         reportStatus(*connection, true, std::nullopt, true);
         return;
     }
-    // A failure the status already carries is not reported again.
-    if (same) return;
+    // A failure the status already carries is not reported again, nor one
+    // of a socket before the transport that runs now.
+    if (same || this->isTransportRunning()) return;
     if (!status.error()) {
         // A disabled connection's transport closing is no news.
         if (!connection->enabled()) return;

@@ -1,6 +1,7 @@
 #include "models/network/discovery/DiscoveryService.h"
 
 #include "BuildInfo.h"
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QueueLabels.h"
@@ -158,7 +159,7 @@ struct DiscoveryService::State {
         ServicePublisher::Events events;
         events.published = [this, prefix](const std::string& published) {
             write(&State::publishedName, published);
-            Log::networkInfo(fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
+            Log::networkDebug(fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
         };
         events.renamed = [this](const std::string&, const std::string& newName) {
             write(&State::publishedName, newName);
@@ -176,7 +177,7 @@ struct DiscoveryService::State {
         advertised = false;
         liveAdvertisementCount.fetch_sub(1);
         write(&State::publishedName, std::nullopt);
-        if (hadPublisher) Log::networkInfo(logPrefix() + " NetService Stopped");
+        if (hadPublisher) Log::networkDebug(logPrefix() + " NetService Stopped");
     }
 
     void startWatching(const std::shared_ptr<State>&) { watching = true; }
@@ -190,7 +191,7 @@ struct DiscoveryService::State {
             if (!state) return;
             state->queue->async([state] {
                 if (!state->watching) return;
-                Log::networkInfo("[Discovery] System configuration changed");
+                Log::networkDebug("[Discovery] System configuration changed");
                 auto name = state->read(&State::connectionName);
                 auto current = state->read(&State::port);
                 if (name && current) state->doUpdate(*name, *current);
@@ -313,8 +314,8 @@ DiscoveryService::TXTRecord DiscoveryService::makeTXTRecord(const QUuid& connect
     return record;
 }
 
-std::string deviceDisplayName(const QString& typedName, const std::string& computerName, std::size_t maxBytes) {
-    const std::string full = typedName.isEmpty() ? computerName : typedName.toStdString();
+std::string deviceDisplayName(const QString& typedName, std::size_t maxBytes) {
+    const std::string full = (typedName.isEmpty() ? localized("COMMON_APP_TITLE") : typedName).toStdString();
     if (maxBytes == 0) return full;
     return DiscoveryService::prefixWithinBytes(full, maxBytes);
 }

@@ -105,7 +105,7 @@ private:
 };
 
 // The device's name for a field of maxBytes (0: uncut): the typed name, or the
-// computer's when none is typed, cut by whole characters.
-std::string deviceDisplayName(const QString& typedName, const std::string& computerName, std::size_t maxBytes = 0);
+// application's title when none is typed, cut by whole characters.
+std::string deviceDisplayName(const QString& typedName, std::size_t maxBytes = 0);
 
 } // namespace kestrin

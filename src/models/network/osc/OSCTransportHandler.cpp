@@ -153,8 +153,14 @@ void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock:
     parseFailures_.setInterval(interval);
 }
 
-void OSCTransportHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (!error) return;
+void OSCTransportHandler::didClose(UDPServer& server, const std::optional<std::error_code>& error) {
+    // A replaced transport's socket: the report is of the one before.
+    if (udpServer() != &server) return;
+    if (!error) {
+        // Closed without a reason: the family shows it stopped, unless it is disabled.
+        postConnectionStatus(ConnectionStatus::disconnected());
+        return;
+    }
     transportDidClose(*error);
     postConnectionStatus(ConnectionStatus::disconnected(QString::fromStdString(error->message())));
 }

@@ -19,6 +19,13 @@ bool has(const MIDIService* service, const QString& tag) {
     return service && (service->hasManagedInput(tag) || service->hasManagedInputConnection(tag));
 }
 
+bool isMissing(const MIDIService* service, const QString& tag, bool virtualInput, std::int32_t outputEndpoint) {
+    if (!service) return false;
+    if (virtualInput) return !service->hasManagedInput(tag);
+    if (!service->hasManagedInputConnection(tag)) return true;
+    return outputEndpoint != 0 && !service->hasOutputEndpoint(outputEndpoint);
+}
+
 void remove(MIDIService* service, const QString& tag) {
     if (!service) return;
     service->removeManagedInput(tag);

@@ -102,6 +102,10 @@ std::optional<std::string> add(MIDIService* service, const QString& tag, bool vi
                                const MIDIService::UniqueIdPersistence& identity = {});
 // Whether either kind is registered under the tag.
 bool has(const MIDIService* service, const QString& tag);
+// Whether the input of the kind must be added again: none is registered
+// under the tag, or the chosen output is no longer listed (an unplugged
+// device: its input connection hears nothing, even once it is back).
+bool isMissing(const MIDIService* service, const QString& tag, bool virtualInput, std::int32_t outputEndpoint);
 // Removes both kinds under the tag.
 void remove(MIDIService* service, const QString& tag);
 } // namespace managedmidi

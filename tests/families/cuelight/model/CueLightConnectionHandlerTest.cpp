@@ -185,6 +185,28 @@ TEST_F(CueLightHandlerTest, DisablingStopsTheServerWithoutAFailure) {
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 0u);
 }
 
+// A server that closes without an error while the connection is on reads
+// stopped, with the stop line and one event, until the revival listens again.
+TEST_F(CueLightHandlerTest, AServerThatClosesWithoutAnErrorReadsDisconnectedUntilItIsRevived) {
+    connection->info().setName(QStringLiteral("Stage left"));
+    make();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const auto before = test::appLines().size();
+    ASSERT_NE(handler->udpServer(), nullptr);
+    handler->udpServer()->close();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+    EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
+    EXPECT_EQ(test::appLinesSince(before, "Stop listening for Cue Light for connection Stage left (" +
+                                              connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
+                  .size(),
+              1u);
+    handler->revive();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    test::spinFor(100ms);
+    EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
+}
+
 TEST_F(CueLightHandlerTest, TheAnswersFollowTheMethodAndItsSettings) {
     connection->setMethod(Method::sACN);
     connection->setEnabled(false);

@@ -148,6 +148,30 @@ TEST(DiGiCoConnectionHandler, RunsTheEngineReportsItsStatusAndFeedsAffectedWidge
 namespace kestrin {
 namespace {
 
+// An engine that stopped under the handler runs again at the next revival,
+// with the settings applied before.
+TEST(DiGiCoConnectionHandler, TheRevivalStartsAnEngineThatStopped) {
+    const auto receivePort = test::freeUdpPort();
+    test::DiGiCoConsolePeer peer(receivePort);
+    peer.fill(4);
+    auto connection = makeDiGiCoConnection();
+    connection->setHostname("127.0.0.1");
+    connection->setSendPort(peer.port());
+    connection->setReceivePort(receivePort);
+    connection->setEnabled(true);
+    NetworkModel model;
+    auto handler = DiGiCoConnectionHandler::make(connection, &model, nullptr);
+    handler->start();
+    ASSERT_TRUE(test::spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
+    handler->engine()->stop();
+    ASSERT_TRUE(test::spinUntil([&] { return !handler->isRunning(); }));
+    EXPECT_TRUE(handler->isStartRequired());
+    handler->revive();
+    ASSERT_TRUE(test::spinUntil([&] { return handler->isRunning(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
+    handler->stop();
+}
+
 TEST(DiGiCoConnectionHandler, APortInUseIsReportedAndADisabledConnectionStaysDisabled) {
     asio::io_context io;
     const auto port = test::freeUdpPort();

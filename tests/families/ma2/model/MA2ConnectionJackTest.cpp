@@ -1,11 +1,14 @@
 // A grandMA2 connection on MIDI over the JACK server of the test services:
 // its virtual input takes MSC System Exclusive from another program, the
 // device filter decides what the cue state and the actions get, other MIDI
-// is ignored, a malformed MSC message is counted, and a disabled connection
-// publishes no input.
+// is ignored, a malformed MSC message is counted, a disabled connection
+// publishes no input, and a console's output that is unplugged and plugged in
+// again is joined again.
 #include "families/ma2/model/MA2ConnectionHandler.h"
 
 #include "families/midi/model/MIDIServiceLive.h"
+#include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
@@ -128,6 +131,70 @@ TEST_F(MA2ConnectionJackTest, ADisabledConnectionPublishesNoInput) {
     auto other = MA2ConnectionHandler::make(connection, &model, service, nullptr, {});
     other->start();
     EXPECT_FALSE(other->hasMIDIInput());
+}
+
+// The revival finds the console's output gone, says so once, and joins it
+// again once the console is back under the same name.
+TEST(MA2ConnectionJack, AnOutputUnpluggedAndPluggedInAgainIsReportedMissingOnceAndHeardAgain) {
+    EventStore store;
+    EventStore::install(&store);
+    NetworkModel model;
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    service->start();
+    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    const std::string client = "console-" + std::to_string(::getpid());
+    auto peer = std::make_unique<MIDITestPeer>(client);
+    peer->offer("MIDI Out");
+    std::optional<std::int32_t> output;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& e : service->midiOutputEndpoints())
+            if (e.name.ends_with(client + ":MIDI Out")) output = e.uniqueId;
+        return output.has_value();
+    }, 3s));
+    auto connection = makeMA2Connection();
+    connection->setMethod(MA2Connection::Method::midiInputConnection);
+    connection->setMidiOutputIdentifier(*output);
+    connection->setEnabled(true);
+    auto handler = MA2ConnectionHandler::make(connection, &model, service, nullptr, {});
+    int sent = 0;
+    // A GO of a new cue until the handler has it: JACK carries a new
+    // connection from one of its next cycles on.
+    const auto hears = [&] {
+        const std::string cue = std::to_string(++sent);
+        return spinUntil(
+            [&] {
+                peer->send(MIDITestPeer::showControl(0x7F, 0x01, cue));
+                return spinUntil([&] {
+                    const auto shown = handler->state().mainExecutorCue();
+                    return shown && shown->number == QString::fromStdString(cue);
+                }, 300ms);
+            },
+            6s);
+    };
+    const auto warnings = [&] {
+        test::spinFor(20ms);
+        return std::count_if(store.events().begin(), store.events().end(), [](const AppEvent& e) {
+            return e.message.key == "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR";
+        });
+    };
+    handler->start();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    ASSERT_TRUE(hears());
+
+    peer.reset(); // unplugged
+    ASSERT_TRUE(spinUntil([&] { return !service->hasOutputEndpoint(*output); }, 3s));
+    for (int i = 0; i < 3; ++i) handler->revive();
+    EXPECT_EQ(connection->info().status(),
+              ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING"), false));
+    EXPECT_EQ(warnings(), 1);
+
+    peer = std::make_unique<MIDITestPeer>(client);
+    peer->offer("MIDI Out");
+    ASSERT_TRUE(spinUntil([&] { return service->hasOutputEndpoint(*output); }, 3s));
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(hears()) << "the input was not joined to the output again";
+    handler->stop();
 }
 
 } // namespace

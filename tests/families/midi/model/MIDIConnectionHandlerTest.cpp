@@ -343,6 +343,33 @@ TEST_F(MIDIWidgetFeedTest, ARefreshShowsTheLastMessageThatPassedAndTheTimecode) 
     EXPECT_TRUE(elsewhere->positions().empty());
 }
 
+// The timecode widgets are given a position only when it changed: the last
+// report of a stopped quarter-frame stream redraws nothing, and of two resets
+// only the first takes the position away.
+TEST_F(MIDIWidgetFeedTest, TheTimecodeWidgetsAreGivenOnlyAChangedPosition) {
+    const auto given = [&](const std::optional<MIDITimecode>& timecode) {
+        const auto positions = first->positions();
+        return std::count_if(positions.begin(), positions.end(), [&](const auto& p) {
+            return p.has_value() == timecode.has_value() && (!p || *p == *timecode);
+        });
+    };
+    peer.sendQuarterFrames(1, 2, 3, 0, 1, 8);
+    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 5s));
+    // The stream's stop timer reports the last position once more.
+    test::spinFor(500ms);
+    const auto last = handler->timecode();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(given(last), 1);
+
+    handler->start();
+    handler->start();
+    EXPECT_FALSE(handler->timecode().has_value());
+    test::spinFor(100ms);
+    EXPECT_EQ(given(std::nullopt), 1);
+    ASSERT_FALSE(first->positions().empty());
+    EXPECT_FALSE(first->positions().back().has_value());
+}
+
 // The events of the connection category with that text, once the posted ones are in.
 int connectionEvents(const EventStore& store, const std::string& key) {
     test::spinFor(20ms);
@@ -351,7 +378,9 @@ int connectionEvents(const EventStore& store, const std::string& key) {
     }));
 }
 
-TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedIsReportedOnceHoweverOftenItIsTried) {
+// A first start that cannot add the input tells the operator and leaves the
+// status; the restarts that retry it show the failure, told once more.
+TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
     EventStore store;
     EventStore::install(&store);
     // Never started: every registration fails the same way.
@@ -362,10 +391,12 @@ TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedIsReportedOnceHoweverOftenItI
     auto handler = MIDIConnectionHandler::make(connection, nullptr, service, {});
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
     handler->start();
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
     for (int i = 0; i < 3; ++i) handler->revive();
     handler->restart();
-    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
 
     // No output chosen: disconnected without a text, said once.
     connection->setMethod(MIDIConnection::Method::midiInputConnection);
@@ -380,18 +411,24 @@ TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedIsReportedOnceHoweverOftenItI
 }
 
 // An input connection opens the output of the chosen id, found in the list
-// the service's heartbeat made, and hears what that output sends.
-TEST(MIDIConnectionJack, AnInputConnectionOpensTheOutputOfItsId) {
+// the service's heartbeat made, and hears what that output sends. Unplugged,
+// the output is found gone by the revival, which says so once; plugged in
+// again under the same name, it is joined again.
+TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAfterAReplug) {
+    EventStore store;
+    EventStore::install(&store);
     auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
     service->start();
     ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
-    MIDITestPeer peer;
-    const std::string port = "Desk Out " + std::to_string(::getpid());
-    peer.offer(port);
+    // A client name of its own: the device comes back under the same name.
+    const std::string client = "desk-" + std::to_string(::getpid());
+    const std::string port = "Out";
+    auto peer = std::make_unique<MIDITestPeer>(client);
+    peer->offer(port);
     std::optional<RtMidiBackend::Endpoint> offered;
     ASSERT_TRUE(spinUntil([&] {
         for (const auto& e : service->midiOutputEndpoints())
-            if (e.name.ends_with(":" + port)) offered = e;
+            if (e.name.ends_with(client + ":" + port)) offered = e;
         return offered.has_value();
     }, 3s));
     EXPECT_TRUE(service->hasOutputEndpoint(offered->uniqueId));
@@ -407,20 +444,44 @@ TEST(MIDIConnectionJack, AnInputConnectionOpensTheOutputOfItsId) {
         std::lock_guard lock(mutex);
         ++heard;
     };
+    const auto hears = [&] {
+        {
+            std::lock_guard lock(mutex);
+            heard = 0;
+        }
+        // JACK carries a new connection from one of its next cycles on.
+        return spinUntil(
+            [&] {
+                peer->send(MIDITestPeer::showControl(0x7F, 0x01, "5"));
+                return spinUntil([&] {
+                    std::lock_guard lock(mutex);
+                    return heard > 0;
+                }, 300ms);
+            },
+            6s);
+    };
     auto handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
     handler->start();
     ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_FALSE(handler->isRestartRequired());
-    // JACK carries the connection from one of its next cycles on.
-    EXPECT_TRUE(spinUntil(
-        [&] {
-            peer.send(MIDITestPeer::showControl(0x7F, 0x01, "5"));
-            return spinUntil([&] {
-                std::lock_guard lock(mutex);
-                return heard > 0;
-            }, 300ms);
-        },
-        6s));
+    ASSERT_TRUE(hears());
+    EXPECT_FALSE(handler->isStartRequired());
+
+    peer.reset(); // unplugged
+    ASSERT_TRUE(spinUntil([&] { return !service->hasOutputEndpoint(offered->uniqueId); }, 3s));
+    EXPECT_TRUE(handler->isStartRequired());
+    for (int i = 0; i < 3; ++i) handler->revive();
+    EXPECT_EQ(connection->info().status(),
+              ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING")));
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+
+    peer = std::make_unique<MIDITestPeer>(client);
+    peer->offer(port);
+    ASSERT_TRUE(spinUntil([&] { return service->hasOutputEndpoint(offered->uniqueId); }, 3s));
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(hears()) << "the input was not joined to the output again";
+    EXPECT_FALSE(handler->isStartRequired());
     handler->stop();
 }
 

@@ -125,6 +125,21 @@ TEST_F(OTPHandlerTest, PointsReachTheStoreAndTheWidgetsInMillimetresAndDegrees) 
     EXPECT_EQ(widget->points().size(), before);
 }
 
+// A consumer whose socket stopped under it listens again at the next revival.
+TEST_F(OTPHandlerTest, TheRevivalStartsAConsumerThatStopped) {
+    start();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    handler->consumer()->stop();
+    ASSERT_TRUE(spinUntil([&] { return !handler->consumer()->isConnected(); }, 3000ms));
+    handler->revive();
+    ASSERT_TRUE(spinUntil([&] { return handler->consumer()->isConnected(); }, 3000ms));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(spinUntil([&] {
+        send(test::otppeer::transform(spot, 1, {{2, 3, 100, std::array<std::int32_t, 3>{1, 2, 3}, true, std::nullopt}}));
+        return shown().has_value();
+    }, 3000ms)) << "the consumer listens but hears nothing";
+}
+
 TEST_F(OTPHandlerTest, TheHigherPriorityProducerWinsAndHostileProducersAreBounded) {
     start();
     Producer backup;

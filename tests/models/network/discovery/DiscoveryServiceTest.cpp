@@ -5,6 +5,7 @@
 #include "platform/ComputerName.h"
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,31 @@ TEST_F(DiscoveryServiceTest, StartPublishesOnceAndStopWithdraws) {
     // The actions id and OSC version outlive a stop.
     EXPECT_EQ(service->actionsId(), 3);
     EXPECT_EQ(service->oscVersion(), "1.1");
+}
+
+// A publication, its withdrawal and a renamed computer are debug lines,
+// which the log does not keep; a publication that fails is an error line.
+TEST_F(DiscoveryServiceTest, OnlyAPublicationThatFailsIsLogged) {
+    DiscoveryService::Environment environment;
+    environment.computerName = computer;
+    environment.makePublisher = [this](const ServiceRegistration& r, ServicePublisher::Events events) {
+        events.published(r.name);
+        if (log.count() > 0) events.failed("name in use");
+        return std::make_unique<RecordingPublisher>(log, r);
+    };
+    DiscoveryService service(DiscoveryService::AdvertisingMethod::netService,
+                             DiscoveryService::DiscoveryProtocol::oscUdp("1.0"), id, environment);
+    const auto before = test::appLines().size();
+    service.start("Remote", 8000, std::nullopt, std::nullopt);
+    drain(service);
+    computer->rename("Booth");
+    ASSERT_TRUE(spinUntil([&] { return log.count() == 2; }));
+    service.stop();
+    drain(service);
+    const auto lines = test::appLinesSince(before, "[Discovery] ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" [Error] "), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("[Discovery] _kestrin-osc._udp NetService Failed to Publish: name in use")) << lines[0];
 }
 
 TEST_F(DiscoveryServiceTest, UpdateRepublishesOnlyWhilePublished) {

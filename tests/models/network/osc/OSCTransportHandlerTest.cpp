@@ -150,8 +150,12 @@ TEST(OSCTransportHandlerTest, UDPServerListensHandsOnWhatDecodesAndReleasesItsPo
         probe.bind({asio::ip::udp::v4(), *port}, ec);
         return !ec;
     }, 2s));
+    // A close asked for is told as a stop without an error: the family
+    // decides what its status shows.
+    ASSERT_TRUE(family->waitForLines(3));
     spinFor(50ms);
-    EXPECT_EQ(family->lines().size(), 2u) << "a close asked for is no error to show";
+    EXPECT_EQ(family->lines().size(), 3u);
+    EXPECT_EQ(family->lines().back(), "status " + plainText(ConnectionStatus::disconnected()));
 }
 
 // Any sender can flood the port with malformed datagrams: the log gets one
