@@ -252,8 +252,7 @@ SettingsActionsDetail::SettingsActionsDetail(SceneViewModel& scene, PortableSett
     head->addWidget(title_, 1);
     delete_ = toolButton(AppSymbol::commonDelete, QString(), this);
     delete_->setObjectName("actionsDetailDelete");
-    duplicate_ = new QToolButton(this);
-    duplicate_->setText(localized("COMMON_DUPLICATE_BUTTON_TITLE"));
+    duplicate_ = toolButton(AppSymbol::commonCopy, QString(), this);
     duplicate_->setObjectName("actionsDetailDuplicate");
     duplicate_->setShortcut(AppShortcuts::keySequence(AppShortcut::duplicate));
     head->addWidget(delete_);

@@ -458,15 +458,16 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
         buttons->addWidget(b);
         return b;
     };
-    activate_ = button("compositionDetailActivate", AppSymbol::commonSelected);
+    activate_ = button("compositionDetailActivate", AppSymbol::compositionMakeActive);
     activate_->setToolTip(text("COMPOSITION_ACTIVATE_BUTTON_TITLE"));
     activate_->setText(FormStyle::buttonText(text("COMPOSITION_ACTIVATE_BUTTON_TITLE")));
     connect(activate_, &QToolButton::clicked, this, &SettingsCompositionsDetail::activateSelected);
+    // Delete and Duplicate are symbols alone; their help says how many.
     delete_ = button("compositionDetailDelete", AppSymbol::commonDelete);
-    delete_->setText(FormStyle::buttonText(text("COMMON_DELETE_BUTTON_TITLE")));
+    delete_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(delete_, &QToolButton::clicked, this, &SettingsCompositionsDetail::deleteSelected);
     duplicate_ = button("compositionDetailDuplicate", AppSymbol::commonCopy);
-    duplicate_->setText(FormStyle::buttonText(text("COMMON_DUPLICATE_BUTTON_TITLE")));
+    duplicate_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Command-D from anywhere in the pane.
     auto* duplicateAction = new QAction(this);
     AppShortcuts::apply(*duplicateAction, AppShortcut::duplicate);
