@@ -52,7 +52,7 @@ void LicenseFetcher::fetch(const QUrl& repository, std::function<void(std::optio
     QNetworkRequest request(*url);
     request.setRawHeader("Accept", "application/vnd.github.raw");
     request.setRawHeader("X-GitHub-Api-Version", "2022-11-28");
-    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    request.setTransferTimeout(static_cast<int>(transferTimeout.count()));
     QNetworkReply* reply = network_->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > maximumBytes || total > maximumBytes) reply->abort();

@@ -33,7 +33,6 @@ public:
     explicit LicenseFetcher(Hosts hosts = Hosts::configured(), QObject* parent = nullptr);
 
     const Hosts& hosts() const { return hosts_; }
-    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // Whether the repository is on the service (its address begins with
     // "https://<web>/").
@@ -47,7 +46,8 @@ public:
 
 private:
     Hosts hosts_;
-    std::chrono::milliseconds timeout_{60000};
+    // The code host's answer may take this long.
+    static constexpr std::chrono::milliseconds transferTimeout{60000};
     QNetworkAccessManager* network_;
 };
 

@@ -15,7 +15,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrin {
 
@@ -112,6 +115,10 @@ AcknowledgementRow::AcknowledgementRow(Acknowledgement entry, LicenseFetcher& fe
         link->setObjectName("acknowledgementLink");
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
+        // In the link colour, apart from the inactive rows.
+        QPalette colours = link->palette();
+        colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
+        link->setPalette(colours);
         link->setToolTip(entry_.repository->toString().toHtmlEscaped());
         const QUrl address = *entry_.repository;
         connect(link, &QPushButton::clicked, this, [this, address] { openUrl_(address); });
@@ -124,6 +131,7 @@ AcknowledgementRow::AcknowledgementRow(Acknowledgement entry, LicenseFetcher& fe
         auto* title = label(entry_.title, this);
         title->setObjectName("acknowledgementTitle");
         title->setEnabled(false);
+        title->setContentsMargins(4, 4, 0, 4);
         layout_->addWidget(title);
         break;
     }
@@ -141,15 +149,24 @@ void AcknowledgementRow::showNotice() {
         notice_ = new QPlainTextEdit(this);
         notice_->setObjectName("acknowledgementNotice");
         notice_->setReadOnly(true);
-        notice_->setFixedHeight(180);
         QFont caption = notice_->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
         notice_->setFont(caption);
         layout_->addWidget(notice_);
     }
-    // The notice as written; never read as markup.
-    notice_->setPlainText(entry_.text.value_or(QString()));
+    setNoticeText(entry_.text.value_or(QString()));
     fetchLicense();
+}
+
+void AcknowledgementRow::setNoticeText(const QString& text) {
+    // The notice as written; never read as markup. A short one takes the
+    // room it needs, a long one scrolls within 180 points.
+    notice_->setPlainText(text);
+    // One line spare: the frame and the margins round.
+    const int lines = std::max(1, notice_->document()->blockCount()) + 1;
+    const int needed = lines * notice_->fontMetrics().lineSpacing() + 2 * notice_->frameWidth() +
+                       int(2 * notice_->document()->documentMargin());
+    notice_->setFixedHeight(std::min(180, needed));
 }
 
 void AcknowledgementRow::fetchLicense() {
@@ -166,7 +183,7 @@ void AcknowledgementRow::fetchLicense() {
             return;
         }
         self->entry_.text = std::move(text);
-        if (self->notice_) self->notice_->setPlainText(*self->entry_.text);
+        if (self->notice_) self->setNoticeText(*self->entry_.text);
     });
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     void showNotice();
+    void setNoticeText(const QString& text);
     void fetchLicense();
 
     Acknowledgement entry_;
@@ -98,7 +99,6 @@ public:
     QPushButton* returnButton() const { return return_; }
     QScrollArea* list() const { return list_; }
     const std::vector<AcknowledgementRow*>& rows() const { return rows_; }
-    LicenseFetcher& licenseFetcher() { return fetcher_; }
 
 private:
     void open(const QUrl& url);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace kestrin::ActionsFormParts {
 
 QComboBox* picker(const std::vector<std::pair<QString, QVariant>>& options, std::function<void(const QVariant&)> onChosen,
@@ -40,10 +42,11 @@ void showValue(SwitchButton& toggle, bool on) {
 }
 
 namespace {
-QLabel* symbolLabel(AppSymbol symbol, QWidget* parent) {
+QLabel* symbolLabel(AppSymbol symbol, QWidget* parent, int side = 16) {
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("sectionSymbol"));
-    icon->setPixmap(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::WindowText), QSize(16, 16)));
+    icon->setPixmap(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::WindowText), QSize(side, side)));
+    icon->setFixedSize(side, side);
     return icon;
 }
 } // namespace
@@ -69,18 +72,17 @@ FormSection* symbolSection(AppSymbol symbol, const QString& title, QWidget* pare
 
 void setLabelSymbol(FormRow& row, AppSymbol symbol) {
     // The label keeps its text and its place in the section's label column;
-    // the symbol sits in a margin on its leading side.
+    // the symbol sits in the room left on its leading side.
     QLabel* label = row.label();
+    // No taller than a line of the label, which is as high as its text.
+    const int side = std::min(16, label->fontMetrics().height());
     auto* layout = new QHBoxLayout(label);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(symbolLabel(symbol, label), 0, Qt::AlignLeading | Qt::AlignVCenter);
+    layout->addWidget(symbolLabel(symbol, label, side), 0, Qt::AlignLeading | Qt::AlignVCenter);
     layout->addStretch(1);
-    const int room = 16 + 6;
-    if (label->layoutDirection() == Qt::RightToLeft) {
-        label->setContentsMargins(0, 0, room, 0);
-    } else {
-        label->setContentsMargins(room, 0, 0, 0);
-    }
+    // The indent is taken on the side the label's text aligns to, in either
+    // direction, and style sheets leave it alone.
+    label->setIndent(side + 6);
 }
 
 } // namespace kestrin::ActionsFormParts

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -80,11 +81,42 @@ QPixmap downloadSymbol(const QColor& tint, QSize size) {
     return pixmap;
 }
 
+// A picture with a pointer on it, in lines: making a composition the one
+// shown. The theme has no such icon.
+QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const qreal pen = std::max<qreal>(1.2, side / 12);
+    const QPointF origin((size.width() - side) / 2, (size.height() - side) / 2);
+    painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(origin.x() + pen, origin.y() + side * 0.12, side * 0.72, side * 0.56), pen, pen);
+    // The pointer, filled, its tip inside the picture.
+    const QPointF tip = origin + QPointF(side * 0.5, side * 0.42);
+    const qreal unit = side * 0.5;
+    QPolygonF arrow;
+    for (const QPointF& corner : {QPointF(0, 0), QPointF(0, 1), QPointF(0.28, 0.74), QPointF(0.45, 1.1),
+                                  QPointF(0.6, 1.03), QPointF(0.43, 0.68), QPointF(0.78, 0.68)}) {
+        arrow << tip + corner * unit;
+    }
+    painter.setBrush(tint);
+    painter.setPen(QPen(tint, pen * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolygon(arrow);
+    return pixmap;
+}
+
 // Theme names for the roles the shared table leaves without one.
 QString themeName(AppSymbol role) {
     if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
     switch (role) {
     case AppSymbol::actions: return QStringLiteral("starred");
+    case AppSymbol::actionSourceGeneric: return QStringLiteral("network-transmit-receive");
+    case AppSymbol::actionsTimecodeRange: return QStringLiteral("view-more-horizontal");
+    case AppSymbol::commonAddDiscovered: return QStringLiteral("zoom-in");
+    case AppSymbol::commonInspector: return QStringLiteral("sidebar-show-right");
     case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
     case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
     case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
@@ -118,6 +150,7 @@ QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
     }();
     (void)themeReady;
     if (role == AppSymbol::updates) return downloadSymbol(tint, size);
+    if (role == AppSymbol::compositionMakeActive) return makeActiveSymbol(tint, size);
     const QString name = themeName(role);
     // Debian's Adwaita ships the symbolic forms only, beside a few legacy
     // pictures in full colour: those are drawn as they are, since a tint
