@@ -59,9 +59,10 @@ QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
     return pixmap;
 }
 
-// A circle around an arrow pointing down, in lines: the theme's update icons
-// are filled badges that read as a dark blot at list size.
-QPixmap downloadSymbol(const QColor& tint, QSize size) {
+// A symbol drawn in lines of the tint: draw gets the painter, the square it
+// may fill (its top-left corner and side) and the width of a line.
+template <class Draw>
+QPixmap lineSymbol(const QColor& tint, QSize size, Draw draw) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -70,42 +71,42 @@ QPixmap downloadSymbol(const QColor& tint, QSize size) {
     const qreal pen = std::max<qreal>(1.2, side / 12);
     painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QRectF circle = QRectF((size.width() - side) / 2, (size.height() - side) / 2, side, side)
-                              .adjusted(pen, pen, -pen, -pen);
-    painter.drawEllipse(circle);
-    const QPointF centre = circle.center();
-    const qreal arm = circle.width() * 0.22;
-    painter.drawLine(QPointF(centre.x(), centre.y() - arm * 1.3), QPointF(centre.x(), centre.y() + arm));
-    painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
-    painter.drawLine(QPointF(centre.x() + arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    draw(painter, QPointF((size.width() - side) / 2, (size.height() - side) / 2), side, pen);
     return pixmap;
 }
 
-// A picture with a pointer on it, in lines: making a composition the one
-// shown. The theme has no such icon.
+// A circle around an arrow pointing down, in lines: the theme's update icons
+// are filled badges that read as a dark blot at list size.
+QPixmap downloadSymbol(const QColor& tint, QSize size) {
+    return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        const QRectF circle = QRectF(origin, QSizeF(side, side)).adjusted(pen, pen, -pen, -pen);
+        painter.drawEllipse(circle);
+        const QPointF centre = circle.center();
+        const qreal arm = circle.width() * 0.22;
+        painter.drawLine(QPointF(centre.x(), centre.y() - arm * 1.3), QPointF(centre.x(), centre.y() + arm));
+        painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+        painter.drawLine(QPointF(centre.x() + arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    });
+}
+
+// A picture with a pointer on it: making a composition the one shown. The
+// theme has no such icon.
 QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const qreal pen = std::max<qreal>(1.2, side / 12);
-    const QPointF origin((size.width() - side) / 2, (size.height() - side) / 2);
-    painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(origin.x() + pen, origin.y() + side * 0.12, side * 0.72, side * 0.56), pen, pen);
-    // The pointer, filled, its tip inside the picture.
-    const QPointF tip = origin + QPointF(side * 0.5, side * 0.42);
-    const qreal unit = side * 0.5;
-    QPolygonF arrow;
-    for (const QPointF& corner : {QPointF(0, 0), QPointF(0, 1), QPointF(0.28, 0.74), QPointF(0.45, 1.1),
-                                  QPointF(0.6, 1.03), QPointF(0.43, 0.68), QPointF(0.78, 0.68)}) {
-        arrow << tip + corner * unit;
-    }
-    painter.setBrush(tint);
-    painter.setPen(QPen(tint, pen * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolygon(arrow);
-    return pixmap;
+    return lineSymbol(tint, size, [&tint](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        painter.drawRoundedRect(QRectF(origin.x() + pen, origin.y() + side * 0.12, side * 0.72, side * 0.56), pen,
+                                pen);
+        // The pointer, filled, its tip inside the picture.
+        const QPointF tip = origin + QPointF(side * 0.5, side * 0.42);
+        const qreal unit = side * 0.5;
+        QPolygonF arrow;
+        for (const QPointF& corner : {QPointF(0, 0), QPointF(0, 1), QPointF(0.28, 0.74), QPointF(0.45, 1.1),
+                                      QPointF(0.6, 1.03), QPointF(0.43, 0.68), QPointF(0.78, 0.68)}) {
+            arrow << tip + corner * unit;
+        }
+        painter.setBrush(tint);
+        painter.setPen(QPen(tint, pen * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolygon(arrow);
+    });
 }
 
 // Theme names for the roles the shared table leaves without one.
