@@ -314,6 +314,9 @@ void SettingsActionsDetail::showItems() {
     duplicate_->setEnabled(!ids.empty());
     delete_->setToolTip(Texts::actionsSourceCommonListDeleteSomeButtonHelp(count).resolved());
     duplicate_->setToolTip(Texts::actionsSourceCommonListDuplicateSomeButtonHelp(count).resolved());
+    // Symbols alone: their help names them to a screen reader.
+    delete_->setAccessibleName(delete_->toolTip());
+    duplicate_->setAccessibleName(duplicate_->toolTip());
 
     // One source: its editor stays while the same source object is shown.
     std::shared_ptr<ActionsConnection> source;

@@ -564,6 +564,9 @@ void SettingsCompositionsDetail::updateButtons() {
     delete_->setToolTip(Texts::compositionListDeleteSomeButtonHelp(std::int64_t(selected.size())).resolved());
     duplicate_->setEnabled(!selected.empty());
     duplicate_->setToolTip(Texts::compositionListDuplicateSomeButtonHelp(std::int64_t(selected.size())).resolved());
+    // Symbols alone: their help names them to a screen reader.
+    delete_->setAccessibleName(delete_->toolTip());
+    duplicate_->setAccessibleName(duplicate_->toolTip());
 }
 
 void SettingsCompositionsDetail::activateSelected() {
