@@ -127,12 +127,7 @@ int run(QApplication& app) {
     kestrin::MainWindow window(coordinator, sceneModel, documentCommands, std::move(support));
     window.show();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &coordinator, [&coordinator] {
-        const bool everyModelRuns = coordinator.status() == AppCoordinator::allModelsRunning;
-        const auto* settings = coordinator.deviceSettings();
-        // Past the first-launch introduction on this computer.
-        const bool onboarded =
-            settings && !settings->onboarding().contains(kestrin::DeviceSettings::Onboarding::firstLaunch);
-        if (everyModelRuns || onboarded) coordinator.quit();
+        if (coordinator.shouldTerminateAfterLastWindowClosed()) coordinator.quit();
     });
     // ---- Documents opened from outside: local files only ----
     for (const QString& argument : QApplication::arguments().mid(1)) {

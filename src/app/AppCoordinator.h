@@ -278,6 +278,9 @@ public:
     void setServiceRunning(ServicesRunning service, bool running);
     std::optional<TerminationCompletion> terminationCompletion() const { return terminationCompletion_; }
     TerminationReply shouldTerminate();
+    // Whether closing the last window quits: when every model runs, or once
+    // an onboarding step has been completed on this computer.
+    bool shouldTerminateAfterLastWindowClosed() const;
     // The Quit command: the application's termination request, which comes
     // back through shouldTerminate() and so follows the same quit rules.
     void requestTermination();

@@ -6,6 +6,7 @@
 #include "app/RecordingSettingsDocumentAdapter.h"
 #include "foundation/MainQueue.h"
 #include "models/device/DeviceLog.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
 #include "platform/Logind.h"
@@ -94,6 +95,16 @@ void AppCoordinator::setTerminationCompletion(TerminationCompletion completion) 
     if (terminationCompletion_ == completion) return;
     terminationCompletion_ = completion;
     Q_EMIT terminationCompletionChanged();
+}
+
+bool AppCoordinator::shouldTerminateAfterLastWindowClosed() const {
+    if (status_ == allModelsRunning) return true;
+    if (!deviceSettings_) return false;
+    // The set holds the steps still due. Completing either step (accepting
+    // the licence) clears both, and a newer build trades the first-launch
+    // step for the new-version one only where an earlier build ran here: a
+    // step has been completed exactly when the first-launch one is not due.
+    return !deviceSettings_->onboarding().contains(DeviceSettings::Onboarding::firstLaunch);
 }
 
 AppCoordinator::TerminationReply AppCoordinator::shouldTerminate() {
@@ -294,10 +305,18 @@ void AppCoordinator::updateDisplaySleepAssertion() {
 
 void AppCoordinator::setPowerServices(PowerServices services) {
     if (power_.logind) disconnect(power_.logind, nullptr, this, nullptr);
+    if (power_.screenSaver) disconnect(power_.screenSaver, nullptr, this, nullptr);
     power_ = services;
     activity_.reset();
     recordingInhibitor_.reset();
     sleepDelay_.reset();
+    // The screens going dark is handled as a sleep, their return as a wake.
+    if (power_.screenSaver) {
+        connect(power_.screenSaver, &ScreenSaverInhibitor::activeChanged, this, [this](bool active) {
+            handleLifecycleNotification(active ? LifecycleNotification::screensDidSleep
+                                               : LifecycleNotification::screensDidWake);
+        });
+    }
     if (!power_.logind) return;
     const QDBusConnection& bus = power_.logind->bus();
     activity_ = std::make_unique<LogindInhibitor>(bus, "idle", applicationName, activityReason, "block");

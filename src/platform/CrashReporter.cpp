@@ -192,7 +192,7 @@ std::optional<PendingReport> takePendingReport(const std::filesystem::path& repo
     report.text = file.read(1 << 20);
     file.close();
     report.eventId = QUuid::createUuid().toString(QUuid::Id128);
-    report.storedPath = reportDirectory / (report.eventId.toStdString() + ".crash");
+    report.storedPath = reportDirectory / (storedReportPrefix + report.eventId.toStdString() + ".crash");
     std::error_code error;
     std::filesystem::rename(pending, report.storedPath, error);
     if (error) {

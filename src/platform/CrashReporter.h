@@ -39,9 +39,13 @@ struct PendingReport {
     std::filesystem::path storedPath;
 };
 
+// The start of a kept report's file name: the support bundle takes the
+// reports whose names begin with it.
+inline constexpr const char* storedReportPrefix = "Kestrin-";
+
 // The report the previous run left, if any. It is renamed to
-// "<eventId>.crash" in the same folder; none when there is none or it cannot
-// be read.
+// "Kestrin-<eventId>.crash" in the same folder; none when there is none or
+// it cannot be read.
 std::optional<PendingReport> takePendingReport(const std::filesystem::path& reportDirectory);
 
 // The report file a handler writes for a signal, composed by the same code

@@ -33,9 +33,8 @@ std::optional<QUrl> MailingList::endpoint() const {
     while (host.endsWith('/')) host.chop(1);
     if (host.isEmpty()) return std::nullopt;
     const QUrl url(host + QString::fromLatin1(contactsPath), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && url.scheme() != "http")) {
-        return std::nullopt;
-    }
+    // The bearer key never travels in the clear.
+    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("https")) return std::nullopt;
     return url;
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr const char* source = "Kestrin";
 
     struct Settings {
-        // "https://host" (or a local test server's "http://127.0.0.1:port").
+        // "https://host"; an address of any other scheme makes no endpoint.
         QString host;
         // The bearer key; never logged.
         QByteArray serviceKey;
@@ -41,7 +41,8 @@ public:
     const Settings& settings() const { return settings_; }
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
-    // The service's endpoint; none when the host does not make one.
+    // The service's endpoint, always https; none when the host does not
+    // make one.
     std::optional<QUrl> endpoint() const;
     // The request body for the address, compact JSON; throws when the JSON
     // writer refuses a text.

@@ -7,9 +7,20 @@
 namespace kestrin {
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection& bus, QString applicationName, QObject* parent)
-    : QObject(parent), bus_(bus), applicationName_(std::move(applicationName)) {}
+    : QObject(parent), bus_(bus), applicationName_(std::move(applicationName)) {
+    if (bus_.isConnected()) {
+        // Naming the service makes Qt match the sender against its owner.
+        bus_.connect(service, path, interface, "ActiveChanged", this, SLOT(onActiveChanged(bool)));
+    }
+}
 
-ScreenSaverInhibitor::~ScreenSaverInhibitor() = default;
+ScreenSaverInhibitor::~ScreenSaverInhibitor() {
+    if (bus_.isConnected()) {
+        bus_.disconnect(service, path, interface, "ActiveChanged", this, SLOT(onActiveChanged(bool)));
+    }
+}
+
+void ScreenSaverInhibitor::onActiveChanged(bool active) { Q_EMIT activeChanged(active); }
 
 void ScreenSaverInhibitor::inhibit(const QString& reason,
                                    std::function<void(std::optional<std::uint32_t>)> answer) {

@@ -11,10 +11,11 @@
 
 namespace kestrin {
 
-// Keeps the display awake through the freedesktop screen saver service of
-// the session bus (Inhibit gives a cookie, UnInhibit with it ends the hold).
-// Where no session bus or no such service exists, inhibit answers a failure
-// and nothing is held. Main thread.
+// The freedesktop screen saver service of the session bus: keeps the display
+// awake (Inhibit gives a cookie, UnInhibit with it ends the hold) and tells
+// when the screens go dark and come back (its ActiveChanged signal). Where no
+// session bus or no such service exists, inhibit answers a failure, nothing
+// is held and no notice comes. Main thread.
 class ScreenSaverInhibitor : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,14 @@ public:
     void inhibit(const QString& reason, std::function<void(std::optional<std::uint32_t> cookie)> answer);
     // Ends the hold of that cookie; the result is not waited for.
     void uninhibit(std::uint32_t cookie);
+
+Q_SIGNALS:
+    // true when the screen saver took the screens, false when it let them
+    // go. Only the service's own signals count.
+    void activeChanged(bool active);
+
+private Q_SLOTS:
+    void onActiveChanged(bool active);
 
 private:
     QDBusConnection bus_;

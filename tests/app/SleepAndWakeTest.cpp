@@ -14,6 +14,7 @@
 
 #include "support/Fixtures.h"
 #include "support/GrantedAccess.h"
+#include "support/LogLines.h"
 #include "support/LogindMock.h"
 #include "support/RecordingControlDouble.h"
 
@@ -204,6 +205,25 @@ TEST_F(SleepAndWakeTest, SleepStopsAndSavesWakeStartsAgainWithTheNetworkDelayed)
     spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(logind.count("idle"), 1u) << "one activity at a time";
     recording->finishRecording();
+}
+
+// The screens going dark (the desktop's screen saver taking them) stops the
+// models as a sleep does; their return starts them again with a new camera.
+TEST_F(SleepAndWakeTest, TheScreenSaverTakingTheScreensStopsTheModelsAndItsEndStartsThem) {
+    coordinator->start(false);
+    ASSERT_TRUE(spinUntil([&] { return allRunning(); }));
+    const int savesBefore = documentSaves;
+    const auto linesBefore = test::appLines().size();
+    ASSERT_TRUE(screenSaverMock->emitSignal(ScreenSaverInhibitor::interface, "ActiveChanged", "b", {true}));
+    ASSERT_TRUE(spinUntil([&] { return coordinator->status() == 0; }));
+    EXPECT_TRUE(called("stopCapture"));
+    EXPECT_EQ(documentSaves, savesBefore + 1);
+    EXPECT_TRUE(spinUntil([&] { return test::appLinesSince(linesBefore, "[Lifecycle] Going to sleep").size() == 1; }));
+
+    recording->calls.clear();
+    ASSERT_TRUE(screenSaverMock->emitSignal(ScreenSaverInhibitor::interface, "ActiveChanged", "b", {false}));
+    ASSERT_TRUE(spinUntil([&] { return allRunning(); }));
+    EXPECT_TRUE(called("replaceCamera"));
 }
 
 // The running application, with its own recording model and the synthetic

@@ -1,6 +1,7 @@
 // Quitting and shutting down wait for the running services; alerts are
 // never merged with another of a different case or text.
 #include "app/AppCoordinator.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/NetworkModel.h"
 
 #include "support/Fixtures.h"
@@ -51,6 +52,32 @@ protected:
     int shutDownRequests = 0;
     QString shutDownError;
 };
+
+// Closing the last window quits once every model runs or once this computer
+// has been through an onboarding step; before either it stays.
+TEST_F(TerminationTest, TheLastWindowClosedQuitsOnlyOnceAStepOfOnboardingIsDone) {
+    using Onboarding = DeviceSettings::Onboarding;
+    EXPECT_FALSE(coordinator.shouldTerminateAfterLastWindowClosed()) << "no device settings";
+    DeviceSettings settings;
+    coordinator.setDeviceSettings(&settings);
+    const std::pair<int, bool> cases[] = {
+        {Onboarding::firstLaunch, false},
+        {Onboarding::firstLaunch | Onboarding::newVersion, false},
+        {Onboarding::newVersion, true},
+        {0, true},
+    };
+    for (const auto& [due, quits] : cases) {
+        settings.setOnboarding(Onboarding{due});
+        EXPECT_EQ(coordinator.shouldTerminateAfterLastWindowClosed(), quits) << "due steps " << due;
+    }
+    settings.setOnboarding(Onboarding{Onboarding::firstLaunch});
+    for (const auto model : {AppCoordinator::ModelsRunning::network, AppCoordinator::ModelsRunning::composition,
+                             AppCoordinator::ModelsRunning::recording}) {
+        coordinator.setModelRunning(model, true);
+    }
+    EXPECT_EQ(coordinator.status(), AppCoordinator::allModelsRunning);
+    EXPECT_TRUE(coordinator.shouldTerminateAfterLastWindowClosed()) << "every model runs";
+}
 
 TEST_F(TerminationTest, TheReplyFollowsTheRunningServices) {
     struct Case {

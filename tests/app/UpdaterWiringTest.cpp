@@ -104,18 +104,20 @@ TEST_F(UpdaterWiringTest, TheServicesDownloadSwitchReachesTheStoredMethod) {
 }
 
 TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressOnly) {
+    test::AppcastServer secure(test::AppcastServer::Transport::https);
+    ASSERT_TRUE(secure.started());
     auto& list = *coordinator.mailingList();
     // Without a service, or with what is not an address, nothing is sent.
     list.setSettings({});
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
-    list.setSettings({server.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
+    list.setSettings({secure.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
     for (const char* notAnAddress : {"", "operator", "write to operator@example.org please", "a@b@c"}) {
         coordinator.subscribeToMailingList(QString::fromUtf8(notAnAddress));
     }
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
 
     // The first request the server sees is the valid one.
-    const QJsonObject post = server.nextPost();
+    const QJsonObject post = secure.nextPost();
     ASSERT_FALSE(post.isEmpty());
     EXPECT_EQ(post["path"].toString(), "/api/v1/contacts/create");
     EXPECT_EQ(post["authorization"].toString(), "Bearer key-0123456789abcdef0123456789ab");
@@ -137,23 +139,37 @@ TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressOnly) {
     }
 }
 
+// The bearer key goes over https only: a plain http service gets nothing.
+TEST_F(UpdaterWiringTest, SignUpNeverSendsTheKeyInTheClear) {
+    MailingList list({server.base(""), "key", QStringLiteral("list")});
+    EXPECT_FALSE(list.endpoint().has_value());
+    bool sent = true;
+    list.subscribe(QStringLiteral("operator@example.org"), [&sent](bool wasSent) { sent = wasSent; });
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(),
+                                         "[Mail] Mailing list subscription failed: no mailing-list service is set"));
+    EXPECT_TRUE(server.nextPost(std::chrono::milliseconds(300)).isEmpty());
+}
+
 TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLogged) {
-    MailingList list({server.base("reject"), "key", QStringLiteral("list")});
+    test::AppcastServer secure(test::AppcastServer::Transport::https);
+    ASSERT_TRUE(secure.started());
+    MailingList list({secure.base("reject"), "key", QStringLiteral("list")});
     bool done = false;
     list.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
-    ASSERT_FALSE(server.nextPost().isEmpty());
+    ASSERT_FALSE(secure.nextPost().isEmpty());
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Mail] Mailing list API returned status 400"));
 
     // Nobody listens on the port a closed server had.
-    MailingList unreachable({QStringLiteral("http://127.0.0.1:9"), "key", QStringLiteral("list")});
+    MailingList unreachable({QStringLiteral("https://127.0.0.1:9"), "key", QStringLiteral("list")});
     done = false;
     unreachable.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     const auto lines = test::appLines();
     EXPECT_NE(lines.back().find("[Mail] Mailing list subscription failed: "), std::string::npos) << lines.back();
 
-    MailingList keyless({server.base(""), QByteArray("\xff\xfe", 2), QStringLiteral("list")});
+    MailingList keyless({secure.base(""), QByteArray("\xff\xfe", 2), QStringLiteral("list")});
     done = true;
     keyless.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     EXPECT_FALSE(done);

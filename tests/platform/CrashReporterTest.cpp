@@ -50,7 +50,7 @@ TEST(CrashReporterTest, APendingReportIsFoundOnceAndKeptUnderItsEvent) {
     EXPECT_EQ(report->text, "Kestrin crash report\nsignal: 11 SIGSEGV\n");
     EXPECT_EQ(report->eventId.size(), 32);
     EXPECT_TRUE(report->eventId.contains(QRegularExpression("^[0-9a-f]{32}$")));
-    EXPECT_EQ(report->storedPath, directory / (report->eventId.toStdString() + ".crash"));
+    EXPECT_EQ(report->storedPath, directory / ("Kestrin-" + report->eventId.toStdString() + ".crash"));
     EXPECT_TRUE(std::filesystem::exists(report->storedPath));
     EXPECT_FALSE(std::filesystem::exists(directory / crashreporter::pendingReportName));
     EXPECT_EQ(crashreporter::takePendingReport(directory), std::nullopt) << "a report is found at one start only";

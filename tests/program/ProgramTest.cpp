@@ -119,7 +119,7 @@ TEST_F(ProgramTest, ACrashLeavesAReportTheNextStartSends) {
     const std::string eventId = body["event_id"].toString().toStdString();
     EXPECT_EQ(eventId.size(), 32u);
     EXPECT_FALSE(fs::exists(pending));
-    EXPECT_TRUE(fs::exists(reports() / (eventId + ".crash")));
+    EXPECT_TRUE(fs::exists(reports() / ("Kestrin-" + eventId + ".crash")));
     ASSERT_TRUE(waitUntilRunning());
     ::kill(next->pid(), SIGTERM);
     EXPECT_EQ(next->wait(), 0);

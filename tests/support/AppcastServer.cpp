@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <string>
 
@@ -59,7 +61,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = self.path.strip("/").split("/")
         case = parts[0] if parts else ""
         try:
-            if case in FEEDS and parts[-1] == "changelog.xml":
+            if case == "repos" and len(parts) == 4 and parts[3] == "license":
+                asked = (self.headers.get("Accept") == "application/vnd.github.raw" and
+                         self.headers.get("X-GitHub-Api-Version") == "2022-11-28")
+                if not asked:
+                    self.send_body(400, b"wrong headers")
+                elif parts[2] == "licensed":
+                    self.send_body(200, ("Licence of %s/%s\n" % (parts[1], parts[2])).encode())
+                else:
+                    self.send_body(404, b"no licence")
+            elif case in FEEDS and parts[-1] == "changelog.xml":
                 self.send_body(200, FEEDS[case])
             elif case == "huge":
                 self.send_response(200)
@@ -100,19 +111,59 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if len(sys.argv) > 1 and sys.argv[1] == "https":
+    import base64, datetime, ipaddress, ssl, tempfile
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
+    now = datetime.datetime.utcnow()
+    cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+            .serial_number(x509.random_serial_number())
+            .not_valid_before(now - datetime.timedelta(minutes=5)).not_valid_after(now + datetime.timedelta(days=1))
+            .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]), False)
+            .add_extension(x509.BasicConstraints(ca=True, path_length=None), True)
+            .sign(key, hashes.SHA256()))
+    folder = tempfile.mkdtemp()
+    with open(os.path.join(folder, "cert.pem"), "wb") as out:
+        out.write(cert.public_bytes(serialization.Encoding.PEM))
+    with open(os.path.join(folder, "key.pem"), "wb") as out:
+        out.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                    serialization.NoEncryption()))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("CERT " + base64.b64encode(cert.public_bytes(serialization.Encoding.PEM)).decode(), flush=True)
 print("PORT %d" % server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
 
 } // namespace
 
-AppcastServer::AppcastServer() : child_(std::make_unique<Child>(std::vector<std::string>{"python3", "-c", script}, true)) {
-    const std::string line = child_->readLine(std::chrono::seconds(20));
+AppcastServer::AppcastServer(Transport transport)
+    : child_(std::make_unique<Child>(
+          std::vector<std::string>{"python3", "-c", script, transport == Transport::https ? "https" : "http"}, true)),
+      transport_(transport) {
+    std::string line = child_->readLine(std::chrono::seconds(20));
+    if (line.rfind("CERT ", 0) == 0) {
+        // Trusted by this process only, for its own requests.
+        const auto certificates =
+            QSslCertificate::fromData(QByteArray::fromBase64(QByteArray::fromStdString(line.substr(5))), QSsl::Pem);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificates(certificates);
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        line = child_->readLine(std::chrono::seconds(20));
+    }
     if (line.rfind("PORT ", 0) == 0) port_ = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
 }
 
 QString AppcastServer::base(const QString& folder) const {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(folder);
+    return QStringLiteral("%1://127.0.0.1:%2/%3")
+        .arg(transport_ == Transport::https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port_)
+        .arg(folder);
 }
 
 QJsonObject AppcastServer::nextPost(std::chrono::milliseconds timeout) {

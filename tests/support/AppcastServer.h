@@ -24,13 +24,17 @@ namespace kestrin::test {
 //   slow        one byte every 300 ms
 //   missing     404
 // and records every POST: the contacts path answers 201, below "/reject"
-// 400. Ends with the object.
+// 400. "/repos/<owner>/<name>/license" answers a licence text for the name
+// "licensed", asked with the code host's raw Accept and API version headers,
+// and 404 for any other. Over https it serves a certificate of its own for
+// 127.0.0.1, which this process then trusts. Ends with the object.
 class AppcastServer {
 public:
-    AppcastServer();
+    enum class Transport { http, https };
+    explicit AppcastServer(Transport transport = Transport::http);
     bool started() const { return port_ != 0; }
     std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:<port>/<folder>"
+    // "http://127.0.0.1:<port>/<folder>" ("https://" over https)
     QString base(const QString& folder) const;
     // The next POST the server received: "path", "authorization",
     // "contentType" and "body" (the body's text); empty when none came in time.
@@ -38,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<Child> child_;
+    Transport transport_;
     std::uint16_t port_ = 0;
 };
 

@@ -8,12 +8,17 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrin {
 
@@ -64,9 +69,129 @@ QString AboutWindow::copyrightText(const QDate& today) {
         .arg(today.year());
 }
 
+QUrl AboutWindow::termsOfUseURL(const QString& webHost) {
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(webHost.trimmed(), QUrl::StrictMode);
+    url.setPath(QStringLiteral("/macos-eula"));
+    if (webHost.trimmed().isEmpty() || url.host().isEmpty() || !url.isValid()) return {};
+    return url;
+}
+
+// ---- Acknowledgement rows ----
+
+AcknowledgementRow::AcknowledgementRow(Acknowledgement entry, LicenseFetcher& fetcher,
+                                       std::function<void(const QUrl&)> openUrl, QWidget* parent)
+    : QWidget(parent), entry_(std::move(entry)), fetcher_(fetcher), openUrl_(std::move(openUrl)) {
+    setObjectName("acknowledgementRow");
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
+    const bool hasText = entry_.text.has_value();
+    const bool onHost = entry_.repository && fetcher_.isOnHost(*entry_.repository);
+    const bool web = entry_.repository && (entry_.repository->scheme() == QLatin1String("http") ||
+                                           entry_.repository->scheme() == QLatin1String("https"));
+    form_ = hasText || onHost ? Form::expandable : web ? Form::link : Form::plain;
+    switch (form_) {
+    case Form::expandable: {
+        auto* toggle = new QToolButton(this);
+        toggle->setObjectName("acknowledgementDisclosure");
+        toggle->setText(entry_.title);
+        toggle->setCheckable(true);
+        toggle->setAutoRaise(true);
+        toggle->setArrowType(Qt::RightArrow);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(toggle, &QToolButton::toggled, this, [this, toggle](bool open) {
+            toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            if (open) showNotice();
+            if (notice_) notice_->setVisible(open);
+        });
+        button_ = toggle;
+        layout_->addWidget(toggle, 0, Qt::AlignLeading);
+        break;
+    }
+    case Form::link: {
+        auto* link = new QPushButton(entry_.title, this);
+        link->setObjectName("acknowledgementLink");
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        // In the link colour, apart from the inactive rows.
+        QPalette colours = link->palette();
+        colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
+        link->setPalette(colours);
+        link->setToolTip(entry_.repository->toString().toHtmlEscaped());
+        const QUrl address = *entry_.repository;
+        connect(link, &QPushButton::clicked, this, [this, address] { openUrl_(address); });
+        button_ = link;
+        layout_->addWidget(link, 0, Qt::AlignLeading);
+        break;
+    }
+    case Form::plain: {
+        // Inactive: nothing to open.
+        auto* title = label(entry_.title, this);
+        title->setObjectName("acknowledgementTitle");
+        title->setEnabled(false);
+        title->setContentsMargins(4, 4, 0, 4);
+        layout_->addWidget(title);
+        break;
+    }
+    }
+}
+
+bool AcknowledgementRow::isExpanded() const { return form_ == Form::expandable && button_->isChecked(); }
+
+void AcknowledgementRow::setExpanded(bool expanded) {
+    if (form_ == Form::expandable) button_->setChecked(expanded);
+}
+
+void AcknowledgementRow::showNotice() {
+    if (!notice_) {
+        notice_ = new QPlainTextEdit(this);
+        notice_->setObjectName("acknowledgementNotice");
+        notice_->setReadOnly(true);
+        QFont caption = notice_->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        notice_->setFont(caption);
+        layout_->addWidget(notice_);
+    }
+    setNoticeText(entry_.text.value_or(QString()));
+    fetchLicense();
+}
+
+void AcknowledgementRow::setNoticeText(const QString& text) {
+    // The notice as written; never read as markup. A short one takes the
+    // room it needs, a long one scrolls within 180 points.
+    notice_->setPlainText(text);
+    // One line spare: the frame and the margins round.
+    const int lines = std::max(1, notice_->document()->blockCount()) + 1;
+    const int needed = lines * notice_->fontMetrics().lineSpacing() + 2 * notice_->frameWidth() +
+                       int(2 * notice_->document()->documentMargin());
+    notice_->setFixedHeight(std::min(180, needed));
+}
+
+void AcknowledgementRow::fetchLicense() {
+    // Each showing asks again until a text came; one question at a time.
+    if (entry_.text || !entry_.repository || fetching_ || !fetcher_.isOnHost(*entry_.repository)) return;
+    fetching_ = true;
+    QPointer<AcknowledgementRow> self(this);
+    fetcher_.fetch(*entry_.repository, [self](std::optional<QString> text) {
+        if (!self) return;
+        self->fetching_ = false;
+        if (!text) {
+            // The repository's own page says what its licence is.
+            self->openUrl_(*self->entry_.repository);
+            return;
+        }
+        self->entry_.text = std::move(text);
+        if (self->notice_) self->setNoticeText(*self->entry_.text);
+    });
+}
+
+// ---- Window ----
+
 AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
-                         const std::vector<Acknowledgement>& entries)
-    : QWidget(parent, Qt::Window), entries_(entries) {
+                         const std::vector<Acknowledgement>& entries, Services services)
+    : QWidget(parent, Qt::Window), services_(std::move(services)), fetcher_(services_.codeHosts) {
     setObjectName("about");
     setWindowTitle(text("WINDOW_ABOUT_TITLE"));
     setFixedSize(500, 360);
@@ -75,9 +200,16 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/kestrin.svg")).pixmap(110, 110));
     icon->setFixedSize(110, 110);
+    // The makers' mark under the icon, at the foot of the column.
+    logo_ = new QLabel(this);
+    logo_->setObjectName("aboutLogo");
+    logo_->setPixmap(QIcon(QStringLiteral(":/icons/maker-logo.svg")).pixmap(64, 96));
+    logo_->setFixedSize(64, 96);
+    logo_->setAlignment(Qt::AlignCenter);
     auto* iconColumn = new QVBoxLayout;
-    iconColumn->addWidget(icon);
+    iconColumn->addWidget(icon, 0, Qt::AlignHCenter);
     iconColumn->addStretch(1);
+    iconColumn->addWidget(logo_, 0, Qt::AlignHCenter);
     row->addLayout(iconColumn);
     pages_ = new QStackedWidget(this);
     row->addWidget(pages_, 1);
@@ -99,13 +231,13 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     acknowledgementsButton_ = new QPushButton(text("ABOUT_VIEW_ACKNOWLEDGMENTS_BUTTON_TITLE"), about);
     acknowledgementsButton_->setObjectName("aboutAcknowledgements");
     buttons->addWidget(acknowledgementsButton_);
-    // The terms of use live on the maker's site, which is a setting: no
-    // address is built in.
-    const QUrl terms(qEnvironmentVariable("KESTRIN_TERMS_OF_USE_URL"));
-    if (terms.isValid() && (terms.scheme() == QLatin1String("https"))) {
-        auto* termsButton = new QPushButton(text("ABOUT_VIEW_TERMS_OF_USE_LINK"), about);
-        connect(termsButton, &QPushButton::clicked, this, [terms] { QDesktopServices::openUrl(terms); });
-        buttons->addWidget(termsButton);
+    // The terms of use are on the product's web site.
+    const QUrl terms = termsOfUseURL(services_.webHost);
+    if (terms.isValid()) {
+        terms_ = new QPushButton(text("ABOUT_VIEW_TERMS_OF_USE_LINK"), about);
+        terms_->setObjectName("aboutTerms");
+        connect(terms_, &QPushButton::clicked, this, [this, terms] { open(terms); });
+        buttons->addWidget(terms_);
     }
     buttons->addStretch(1);
     aboutLayout->addLayout(buttons);
@@ -115,24 +247,22 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     auto* acknowledgements = new QWidget(pages_);
     auto* ackLayout = new QVBoxLayout(acknowledgements);
     ackLayout->addWidget(label(text("ABOUT_VIEW_ACKNOWLEDGMENTS_HEADING"), acknowledgements, 1.4, true));
-    list_ = new QListWidget(acknowledgements);
+    list_ = new QScrollArea(acknowledgements);
     list_->setObjectName("aboutAcknowledgementsList");
+    list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setTextElideMode(Qt::ElideRight);
-    for (const auto& entry : entries_) {
-        auto* item = new QListWidgetItem(entry.licenseName ? QStringLiteral("%1 — %2").arg(entry.title, *entry.licenseName)
-                                                           : entry.title);
-        item->setToolTip(entry.title.toHtmlEscaped());
-        list_->addItem(item);
+    auto* column = new QWidget(list_);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setSpacing(0);
+    const auto openUrl = [this](const QUrl& url) { open(url); };
+    for (const auto& entry : entries) {
+        auto* entryRow = new AcknowledgementRow(entry, fetcher_, openUrl, column);
+        columnLayout->addWidget(entryRow);
+        rows_.push_back(entryRow);
     }
+    columnLayout->addStretch(1);
+    list_->setWidget(column);
     ackLayout->addWidget(list_, 1);
-    notice_ = new QPlainTextEdit(acknowledgements);
-    notice_->setObjectName("aboutNotice");
-    notice_->setReadOnly(true);
-    QFont small = notice_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    notice_->setFont(small);
-    ackLayout->addWidget(notice_, 2);
     return_ = new QPushButton(text("ABOUT_VIEW_RETURN_BUTTON_TITLE"), acknowledgements);
     return_->setObjectName("aboutReturn");
     ackLayout->addWidget(return_, 0, Qt::AlignLeading);
@@ -140,21 +270,18 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
 
     connect(acknowledgementsButton_, &QPushButton::clicked, this, [this] { showAcknowledgements(true); });
     connect(return_, &QPushButton::clicked, this, [this] { showAcknowledgements(false); });
-    connect(list_, &QListWidget::currentRowChanged, this, &AboutWindow::showEntry);
-    if (!entries_.empty()) list_->setCurrentRow(0);
 }
 
 bool AboutWindow::showsAcknowledgements() const { return pages_->currentIndex() == 1; }
 
 void AboutWindow::showAcknowledgements(bool shown) { pages_->setCurrentIndex(shown ? 1 : 0); }
 
-void AboutWindow::showEntry(int row) {
-    if (row < 0 || row >= int(entries_.size())) {
-        notice_->clear();
-        return;
+void AboutWindow::open(const QUrl& url) {
+    if (services_.openUrl) {
+        services_.openUrl(url);
+    } else {
+        QDesktopServices::openUrl(url);
     }
-    // The notice as written; never read as markup.
-    notice_->setPlainText(entries_[std::size_t(row)].text.value_or(QString()));
 }
 
 } // namespace kestrin

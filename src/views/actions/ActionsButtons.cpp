@@ -4,6 +4,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/actions/ActionsTexts.h"
 #include "models/settings/PortableSettings.h"
+#include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
 #include "views/common/ConnectionStatusStyle.h"
 
@@ -61,13 +62,12 @@ SettingsActionsItem itemOf(ActionsKind kind) {
 ActionsJumpButton::ActionsJumpButton(SceneViewModel& scene, std::vector<ActionsKind> actionsKinds, QWidget* parent)
     : FormRow(localized("COMMON_ACTIONS_JUMP_BUTTON_LABEL"), parent) {
     setObjectName("actionsJumpButton");
+    ActionsFormParts::setLabelSymbol(*this, AppSymbol::actions);
     auto* content = new QWidget(this);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     for (const ActionsKind kind : actionsKinds) {
         auto* button = new QPushButton(Texts::commonActionsJumpButtonTitle(ActionsKinds::title(kind)).resolved(), content);
-        button->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::actions, palette().color(QPalette::ButtonText),
-                                                            QSize(14, 14))));
         QPointer<SceneViewModel> target(&scene);
         connect(button, &QPushButton::clicked, this, [target, kind] {
             if (target) target->showSettingsActionsItem(itemOf(kind));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/AppSymbol.h"
+
 #include <QComboBox>
 #include <QVariant>
 
@@ -9,6 +11,8 @@
 
 namespace kestrin {
 
+class FormRow;
+class FormSection;
 class SwitchButton;
 
 // The small controls the actions editors share. Each shows a value when
@@ -27,6 +31,11 @@ void showValue(QComboBox& picker, const QVariant& value);
 // A switch whose clicks alone report.
 SwitchButton* toggle(std::function<void(bool)> onToggled, QWidget* parent = nullptr);
 void showValue(SwitchButton& toggle, bool on);
+
+// A section whose header is its symbol beside its title.
+FormSection* symbolSection(AppSymbol symbol, const QString& title, QWidget* parent);
+// Puts the symbol before a row's label.
+void setLabelSymbol(FormRow& row, AppSymbol symbol);
 
 } // namespace ActionsFormParts
 

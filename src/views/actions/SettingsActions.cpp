@@ -252,8 +252,7 @@ SettingsActionsDetail::SettingsActionsDetail(SceneViewModel& scene, PortableSett
     head->addWidget(title_, 1);
     delete_ = toolButton(AppSymbol::commonDelete, QString(), this);
     delete_->setObjectName("actionsDetailDelete");
-    duplicate_ = new QToolButton(this);
-    duplicate_->setText(localized("COMMON_DUPLICATE_BUTTON_TITLE"));
+    duplicate_ = toolButton(AppSymbol::commonCopy, QString(), this);
     duplicate_->setObjectName("actionsDetailDuplicate");
     duplicate_->setShortcut(AppShortcuts::keySequence(AppShortcut::duplicate));
     head->addWidget(delete_);
@@ -315,6 +314,9 @@ void SettingsActionsDetail::showItems() {
     duplicate_->setEnabled(!ids.empty());
     delete_->setToolTip(Texts::actionsSourceCommonListDeleteSomeButtonHelp(count).resolved());
     duplicate_->setToolTip(Texts::actionsSourceCommonListDuplicateSomeButtonHelp(count).resolved());
+    // Symbols alone: their help names them to a screen reader.
+    delete_->setAccessibleName(delete_->toolTip());
+    duplicate_->setAccessibleName(duplicate_->toolTip());
 
     // One source: its editor stays while the same source object is shown.
     std::shared_ptr<ActionsConnection> source;

@@ -101,7 +101,9 @@ TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& documen
         row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto* symbol = new QLabel(this);
-        symbol->setPixmap(actionsKindImage(ActionsKind::timecode, palette().color(QPalette::WindowText)));
+        symbol->setObjectName("timecodeRangeSymbol");
+        symbol->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRange,
+                                                        palette().color(QPalette::WindowText), QSize(16, 16)));
         row->addWidget(symbol);
     }
     // A labelled row of the page, or a label beside the field in the row.
@@ -145,7 +147,7 @@ TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& documen
     } else {
         delete_ = new QToolButton(this);
         delete_->setObjectName("timecodeRangeDelete");
-        delete_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonRemove,
+        delete_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonDismiss,
                                                              palette().color(QPalette::ButtonText), QSize(14, 14))));
         connect(delete_, &QToolButton::clicked, this, [this] {
             const QUuid id = id_;
@@ -314,10 +316,12 @@ TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget
     rangesLayout_->addWidget(rangesNone_);
     layout->addLayout(rangesLayout_);
 
-    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
+    connections_ = ActionsFormParts::symbolSection(
+        AppSymbol::actionSourceGeneric, localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
     layout->addSpacing(8);
     layout->addWidget(connections_);
-    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
+    sources_ = ActionsFormParts::symbolSection(AppSymbol::actions,
+                                               localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
     layout->addWidget(sources_);
 
     connect(&document_, &PortableSettings::actionsChanged, this, &TimecodeActionsEditor::refresh);
@@ -458,8 +462,10 @@ void TimecodeActionsEditor::rebuildSources() {
     const int connectionsAt = layout->indexOf(connections_);
     connections_->deleteLater();
     sources_->deleteLater();
-    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
-    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
+    connections_ = ActionsFormParts::symbolSection(
+        AppSymbol::actionSourceGeneric, localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
+    sources_ = ActionsFormParts::symbolSection(AppSymbol::actions,
+                                               localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
     layout->insertWidget(connectionsAt, connections_);
     layout->insertWidget(connectionsAt + 1, sources_);
     connectionSwitches_.clear();

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -58,9 +59,10 @@ QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
     return pixmap;
 }
 
-// A circle around an arrow pointing down, in lines: the theme's update icons
-// are filled badges that read as a dark blot at list size.
-QPixmap downloadSymbol(const QColor& tint, QSize size) {
+// A symbol drawn in lines of the tint: draw gets the painter, the square it
+// may fill (its top-left corner and side) and the width of a line.
+template <class Draw>
+QPixmap lineSymbol(const QColor& tint, QSize size, Draw draw) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -69,15 +71,42 @@ QPixmap downloadSymbol(const QColor& tint, QSize size) {
     const qreal pen = std::max<qreal>(1.2, side / 12);
     painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QRectF circle = QRectF((size.width() - side) / 2, (size.height() - side) / 2, side, side)
-                              .adjusted(pen, pen, -pen, -pen);
-    painter.drawEllipse(circle);
-    const QPointF centre = circle.center();
-    const qreal arm = circle.width() * 0.22;
-    painter.drawLine(QPointF(centre.x(), centre.y() - arm * 1.3), QPointF(centre.x(), centre.y() + arm));
-    painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
-    painter.drawLine(QPointF(centre.x() + arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    draw(painter, QPointF((size.width() - side) / 2, (size.height() - side) / 2), side, pen);
     return pixmap;
+}
+
+// A circle around an arrow pointing down, in lines: the theme's update icons
+// are filled badges that read as a dark blot at list size.
+QPixmap downloadSymbol(const QColor& tint, QSize size) {
+    return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        const QRectF circle = QRectF(origin, QSizeF(side, side)).adjusted(pen, pen, -pen, -pen);
+        painter.drawEllipse(circle);
+        const QPointF centre = circle.center();
+        const qreal arm = circle.width() * 0.22;
+        painter.drawLine(QPointF(centre.x(), centre.y() - arm * 1.3), QPointF(centre.x(), centre.y() + arm));
+        painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+        painter.drawLine(QPointF(centre.x() + arm, centre.y()), QPointF(centre.x(), centre.y() + arm));
+    });
+}
+
+// A picture with a pointer on it: making a composition the one shown. The
+// theme has no such icon.
+QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
+    return lineSymbol(tint, size, [&tint](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        painter.drawRoundedRect(QRectF(origin.x() + pen, origin.y() + side * 0.12, side * 0.72, side * 0.56), pen,
+                                pen);
+        // The pointer, filled, its tip inside the picture.
+        const QPointF tip = origin + QPointF(side * 0.5, side * 0.42);
+        const qreal unit = side * 0.5;
+        QPolygonF arrow;
+        for (const QPointF& corner : {QPointF(0, 0), QPointF(0, 1), QPointF(0.28, 0.74), QPointF(0.45, 1.1),
+                                      QPointF(0.6, 1.03), QPointF(0.43, 0.68), QPointF(0.78, 0.68)}) {
+            arrow << tip + corner * unit;
+        }
+        painter.setBrush(tint);
+        painter.setPen(QPen(tint, pen * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolygon(arrow);
+    });
 }
 
 // Theme names for the roles the shared table leaves without one.
@@ -85,6 +114,10 @@ QString themeName(AppSymbol role) {
     if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
     switch (role) {
     case AppSymbol::actions: return QStringLiteral("starred");
+    case AppSymbol::actionSourceGeneric: return QStringLiteral("network-transmit-receive");
+    case AppSymbol::actionsTimecodeRange: return QStringLiteral("view-more-horizontal");
+    case AppSymbol::commonAddDiscovered: return QStringLiteral("zoom-in");
+    case AppSymbol::commonInspector: return QStringLiteral("sidebar-show-right");
     case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
     case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
     case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
@@ -118,6 +151,7 @@ QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
     }();
     (void)themeReady;
     if (role == AppSymbol::updates) return downloadSymbol(tint, size);
+    if (role == AppSymbol::compositionMakeActive) return makeActiveSymbol(tint, size);
     const QString name = themeName(role);
     // Debian's Adwaita ships the symbolic forms only, beside a few legacy
     // pictures in full colour: those are drawn as they are, since a tint

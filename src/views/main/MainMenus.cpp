@@ -62,18 +62,13 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     connect(exportLogs_, &QAction::triggered, this, [this] {
         if (support_.openSupportWindow) support_.openSupportWindow();
     });
+    // Offered only for an address that makes a link.
     const QUrl mail = supportEmailURL(support_.emailAddress);
     if (mail.isValid()) {
         contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, "mail-message-new");
         const QString address = support_.emailAddress.trimmed();
         connect(contact_, &QAction::triggered, this,
                 [this, mail, address] { open(mail, Texts::mainContactNotOpenedInfo(address).resolved()); });
-    } else {
-        // No usable address: the address itself, as text that does nothing.
-        contact_ = help->addAction(support_.emailAddress.isEmpty() ? text("COMMANDS_MENU_CONTACT_NO_ADDRESS_TITLE")
-                                                                    : support_.emailAddress);
-        contact_->setObjectName("contactAction");
-        contact_->setEnabled(false);
     }
 
     // The product's questions and answers, opened in the browser; no item

@@ -48,6 +48,7 @@ public:
     // connects it to the quit rules.
     QAction* quitAction() const { return quit_; }
     QAction* exportLogsAction() const { return exportLogs_; }
+    // None when the support address makes no link.
     QAction* contactAction() const { return contact_; }
     // The Help menu's link to the product's questions and answers; none
     // when the web host makes no address.

@@ -2,6 +2,7 @@
 
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
+#include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
@@ -12,6 +13,7 @@
 #include "models/settings/PortableSettings.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionPicker.h"
 #include "views/composition/CompositionView.h"
@@ -302,7 +304,9 @@ void MainView::buildToolBar() {
     inspectorButton_->setObjectName("inspectorButton");
     inspectorButton_->setText(text("COMMON_INSPECTOR_BUTTON_TITLE"));
     inspectorButton_->setToolTip(text("COMMON_INSPECTOR_BUTTON_TITLE"));
-    inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    inspectorButton_->setIcon(ConnectionStatusStyle::symbol(
+        AppSymbol::commonInspector, inspectorButton_->palette().color(QPalette::ButtonText), QSize(16, 16)));
+    inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     inspectorButton_->setFocusPolicy(Qt::NoFocus);
     inspectorButton_->setCheckable(true);
     inspectorButton_->setChecked(scene_.isMainViewInspectorPresented());
@@ -371,7 +375,6 @@ QWidget* MainView::buildSidebar() {
     if (!settings || !device) return new QWidget(this);
     auto* sidebar = new MainViewSidebar(*settings, scene_, *device, this);
     sidebar->setObjectName("sidebar");
-    sidebar->setMinimumWidth(180);
     // A click into it takes the keyboard focus, which it gives back a second later.
     sidebar->setFocusPolicy(Qt::ClickFocus);
     // The capture section: the chosen devices, then what cannot be opened.

@@ -51,10 +51,13 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
+    webHost_ = support.webHost;
+    openUrl_ = support.openUrl;
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
     new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     installCompositionMenus(*menuBar(), *mainView_->arrangeActions(), *mainView_->layoutModeAction(),
                             coordinator_.recordingModel());
+    installInspectorCommand();
     // Help comes last, where desktops put it.
     if (auto* help = menuBar()->findChild<QMenu*>("helpMenu")) {
         menuBar()->removeAction(help->menuAction());
@@ -87,6 +90,24 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
         if (state != Qt::ApplicationActive) scene_.saveNavigationState();
     });
     presentAlert();
+}
+
+void MainWindow::installInspectorCommand() {
+    // The desktop's usual View menu item for the inspector pane, beside the
+    // toolbar's button: both turn the same flag.
+    QMenu* view = menuBar()->addMenu(text("COMMANDS_MENU_VIEW_TITLE"));
+    view->setObjectName("viewMenu");
+    inspectorAction_ = view->addAction(QString());
+    inspectorAction_->setObjectName("inspectorAction");
+    inspectorAction_->setShortcutContext(Qt::ApplicationShortcut);
+    const auto refresh = [this] {
+        inspectorAction_->setText(text(scene_.isMainViewInspectorPresented() ? "COMMANDS_MENU_HIDE_INSPECTOR_BUTTON_TITLE"
+                                                                             : "COMMANDS_MENU_SHOW_INSPECTOR_BUTTON_TITLE"));
+    };
+    connect(inspectorAction_, &QAction::triggered, this,
+            [this] { scene_.setIsMainViewInspectorPresented(!scene_.isMainViewInspectorPresented()); });
+    connect(&scene_, &SceneViewModel::isMainViewInspectorPresentedChanged, this, refresh);
+    refresh();
 }
 
 void MainWindow::followImport(SettingsDocumentCommands& commands) {
@@ -187,7 +208,10 @@ void MainWindow::openSupportWindow() {
 void MainWindow::openAboutWindow() {
     // A new window starts on the About page.
     if (!aboutWindow_) {
-        auto* window = new AboutWindow(coordinator_.buildChannel(), this);
+        AboutWindow::Services services;
+        services.webHost = webHost_;
+        services.openUrl = openUrl_;
+        auto* window = new AboutWindow(coordinator_.buildChannel(), this, Acknowledgements::list(), std::move(services));
         window->setAttribute(Qt::WA_DeleteOnClose);
         aboutWindow_ = window;
     }

@@ -41,6 +41,8 @@ public:
     void openSupportWindow();
     QWidget* aboutWindow() const { return aboutWindow_; }
     QAction* aboutAction() const { return about_; }
+    // The View menu's item that shows or hides the inspector.
+    QAction* inspectorAction() const { return inspectorAction_; }
     void openAboutWindow();
 
 protected:
@@ -57,6 +59,7 @@ private:
     // of the document's file; true when it did (the quit waits for it).
     bool askBeforeQuittingUnsaved();
     void followImport(SettingsDocumentCommands& commands);
+    void installInspectorCommand();
 
     AppCoordinator& coordinator_;
     SceneViewModel& scene_;
@@ -66,8 +69,12 @@ private:
     QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
     QPointer<QWidget> supportWindow_;
+    // The product's web site and the opener of links, for the About window.
+    QString webHost_;
+    std::function<bool(const QUrl&)> openUrl_;
     QPointer<QWidget> aboutWindow_;
     QAction* about_ = nullptr;
+    QAction* inspectorAction_ = nullptr;
     SettingsDocumentCommands& commands_;
     bool restored_ = false;
 };

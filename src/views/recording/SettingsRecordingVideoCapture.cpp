@@ -457,21 +457,33 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     refresh();
 }
 
-void SettingsRecordingVideoCapture::keyPressEvent(QKeyEvent* event) {
-    // Return reaches here after a number field took its number; the keys act
-    // on the section that has the focus, as the audio section has its own.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && editing_) {
+void SettingsRecordingVideoCapture::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* window = this->window();
+    if (window == keyWindow_) return;
+    if (keyWindow_) keyWindow_->removeEventFilter(this);
+    keyWindow_ = window;
+    window->installEventFilter(this);
+}
+
+bool SettingsRecordingVideoCapture::eventFilter(QObject* watched, QEvent* event) {
+    // While editing, Return applies and Escape cancels wherever the focus is
+    // in the window: a key no control on the way took ends at the window.
+    // A number field takes its number on Return first, and lets it go on.
+    if (watched != keyWindow_ || event->type() != QEvent::KeyPress || !editing_ || !isVisible()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (edit_->isEnabled()) edit_->click();
-        event->accept();
-        return;
+        return true;
     }
-    if (event->key() == Qt::Key_Escape && editing_) {
+    if (key->key() == Qt::Key_Escape) {
         cancel();
-        event->accept();
-        return;
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsRecordingVideoCapture::edit() {

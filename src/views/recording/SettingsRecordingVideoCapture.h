@@ -131,7 +131,8 @@ public:
     void reset();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -144,6 +145,8 @@ private:
     DeviceSettings& deviceSettings_;
     PortableSettings& document_;
     bool editing_ = false;
+    // The window whose unclaimed Return and Escape this section takes.
+    QPointer<QWidget> keyWindow_;
     bool awaiting_ = false;
     // How long after a change, or after its end, the device's refusal is taken as its answer.
     static constexpr int answerWindowMs = 2000;

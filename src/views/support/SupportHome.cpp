@@ -166,8 +166,7 @@ void SupportHome::startExport() {
         if (url && !self->recordingActive()) {
             const auto written = supportbundle::write(
                 url->toLocalFile().toStdString(),
-                supportbundle::Sources::application(self->coordinator_.portableSettings(),
-                                                    self->coordinator_.eventStore()));
+                supportbundle::Sources::application(self->coordinator_.portableSettings()));
             const QString error = QString::fromStdString(written.error);
             if (self->exported) self->exported(written.bundle.value_or(std::filesystem::path()), error);
             if (!written.bundle) {

@@ -83,16 +83,13 @@ UpdaterEditor::UpdaterEditor(DeviceSettings& settings, AppCoordinator* coordinat
     connect(interval_, &QComboBox::activated, this, [this](int index) {
         if (auto* u = updater()) u->setInterval(picked<S::Interval>(interval_, index));
     });
+    // Always offered: a check the updater cannot start now is refused, and
+    // logged, by the updater itself.
     connect(check_, &QPushButton::clicked, this, [this] {
         if (coordinator_ && coordinator_->updaterModel()) coordinator_->updaterModel()->checkForUpdates();
     });
     connect(&settings, &DeviceSettings::updaterChanged, this, &UpdaterEditor::bind);
-    if (coordinator_ && coordinator_->updaterModel() && coordinator_->updaterModel()->controller()) {
-        connect(coordinator_->updaterModel()->controller(), &UpdateController::canCheckForUpdatesChanged, this,
-                &UpdaterEditor::refreshCheckButton);
-    }
     bind();
-    refreshCheckButton();
 }
 
 QLabel* UpdaterEditor::channelFooter() const { return channelRow_->captionLabel(); }
@@ -125,11 +122,6 @@ void UpdaterEditor::refresh() {
     channelRow_->setCaption(UpdaterSettings::footer(u->channel()));
     // Off keeps its interval for when checks come back.
     intervalRow_->setEnabled(u->method() != UpdaterSettings::Method::manual);
-}
-
-void UpdaterEditor::refreshCheckButton() {
-    const auto* model = coordinator_ ? coordinator_->updaterModel() : nullptr;
-    check_->setEnabled(model && model->controller() && model->controller()->canCheckForUpdates());
 }
 
 } // namespace kestrin

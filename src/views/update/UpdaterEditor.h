@@ -39,7 +39,6 @@ private:
     UpdaterSettings* updater() const;
     void bind();
     void refresh();
-    void refreshCheckButton();
 
     QPointer<DeviceSettings> settings_;
     QPointer<AppCoordinator> coordinator_;

@@ -3,11 +3,13 @@
 #include "models/device/Acknowledgements.h"
 #include "views/about/AboutWindow.h"
 
+#include "support/AppcastServer.h"
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,22 +91,140 @@ TEST(Acknowledgements, ABrokenListGivesNoEntriesAndTitlesSortWithoutLocaleRules)
     EXPECT_EQ(sorted[2].title, QStringLiteral("zlib"));
 }
 
-TEST(AboutWindow, TheAcknowledgementsPageShowsEachNoticeAndReturns) {
-    const std::vector<Acknowledgement> entries{{QStringLiteral("alpha"), QStringLiteral("Alpha <b>notice</b>"),
-                                                QStringLiteral("MIT"), std::nullopt},
-                                               {QStringLiteral("beta"), QStringLiteral("Beta notice"), std::nullopt,
-                                                std::nullopt}};
-    AboutWindow window(Channel::release(), nullptr, entries);
+// A row opens to its notice when it has one or its licence is on the code
+// host; another web address is a button to it; anything else is inactive.
+TEST(AboutWindow, EachAcknowledgementTakesTheFormItsEntryCallsFor) {
+    using Form = AcknowledgementRow::Form;
+    const std::vector<Acknowledgement> entries{
+        {QStringLiteral("alpha"), QStringLiteral("Alpha <b>notice</b>"), QStringLiteral("MIT"),
+         QUrl(QStringLiteral("https://example.org/alpha"))},
+        {QStringLiteral("hosted"), std::nullopt, std::nullopt, QUrl(QStringLiteral("https://github.com/o/hosted.git"))},
+        {QStringLiteral("elsewhere"), std::nullopt, std::nullopt, QUrl(QStringLiteral("https://example.org/elsewhere"))},
+        {QStringLiteral("plain web"), std::nullopt, std::nullopt, QUrl(QStringLiteral("http://github.com/o/plain"))},
+        {QStringLiteral("archive"), std::nullopt, std::nullopt, QUrl(QStringLiteral("ftp://example.org/archive"))},
+        {QStringLiteral("unlisted"), std::nullopt, std::nullopt, std::nullopt},
+    };
+    std::vector<QUrl> opened;
+    AboutWindow::Services services;
+    services.codeHosts = {QStringLiteral("github.com"), QStringLiteral("https://127.0.0.1:9")};
+    services.openUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    AboutWindow window(Channel::release(), nullptr, entries, services);
     window.show();
     EXPECT_FALSE(window.showsAcknowledgements());
     QTest::mouseClick(window.acknowledgementsButton(), Qt::LeftButton);
     ASSERT_TRUE(window.showsAcknowledgements());
-    ASSERT_EQ(window.list()->count(), 2);
-    EXPECT_EQ(window.notice()->toPlainText(), QStringLiteral("Alpha <b>notice</b>")) << "as written";
-    window.list()->setCurrentRow(1);
-    EXPECT_EQ(window.notice()->toPlainText(), QStringLiteral("Beta notice"));
+    const auto& rows = window.rows();
+    ASSERT_EQ(rows.size(), entries.size());
+    const Form forms[] = {Form::expandable, Form::expandable, Form::link, Form::link, Form::plain, Form::plain};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->form(), forms[i]) << entries[i].title.toStdString();
+        EXPECT_EQ(rows[i]->button() == nullptr, forms[i] == Form::plain);
+    }
+
+    // A notice shows as written, and nothing is fetched for it.
+    rows[0]->setExpanded(true);
+    ASSERT_NE(rows[0]->notice(), nullptr);
+    EXPECT_TRUE(rows[0]->notice()->isVisible());
+    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Alpha <b>notice</b>"));
+    rows[0]->setExpanded(false);
+    EXPECT_FALSE(rows[0]->notice()->isVisible());
+    QTest::mouseClick(rows[2]->button(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/elsewhere")));
+
     QTest::mouseClick(window.returnButton(), Qt::LeftButton);
     EXPECT_FALSE(window.showsAcknowledgements());
+}
+
+TEST(AboutWindow, TheLicenceAddressIsTheRepositorysOnTheCodeHostsInterface) {
+    LicenseFetcher fetcher({QStringLiteral("github.com"), QStringLiteral("https://api.example.net/")});
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://github.com/owner/name.git", "https://api.example.net/repos/owner/name/license"},
+        {"https://github.com/owner/name", "https://api.example.net/repos/owner/name/license"},
+        {"https://github.com/owner/name.github.io", "https://api.example.net/repos/owner/name.github.io/license"},
+        {"https://gitlab.com/owner/name", ""},
+        {"http://github.com/owner/name", ""},
+        {"https://github.com.example.org/owner/name", ""},
+    };
+    for (const auto& [repository, expected] : cases) {
+        const auto url = fetcher.licenseURL(QUrl(QString::fromLatin1(repository)));
+        EXPECT_EQ(url ? url->toString().toStdString() : std::string(), expected) << repository;
+    }
+    // The interface is asked over https only.
+    LicenseFetcher plain({QStringLiteral("github.com"), QStringLiteral("http://api.example.net")});
+    EXPECT_FALSE(plain.licenseURL(QUrl(QStringLiteral("https://github.com/owner/name"))).has_value());
+}
+
+// Against a stand-in of the code host's interface on loopback: a licence it
+// gives is shown, one it has not opens the repository instead.
+TEST(AboutWindow, AnOpenedRowFetchesItsLicenceOrOpensTheRepository) {
+    test::AppcastServer api(test::AppcastServer::Transport::https);
+    ASSERT_TRUE(api.started());
+    const std::vector<Acknowledgement> entries{
+        {QStringLiteral("licensed"), std::nullopt, std::nullopt, QUrl(QStringLiteral("https://github.com/o/licensed.git"))},
+        {QStringLiteral("missing"), std::nullopt, std::nullopt, QUrl(QStringLiteral("https://github.com/o/missing"))},
+    };
+    std::vector<QUrl> opened;
+    AboutWindow::Services services;
+    services.codeHosts = {QStringLiteral("github.com"), api.base(QString())};
+    services.openUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    AboutWindow window(Channel::release(), nullptr, entries, services);
+    window.showAcknowledgements(true);
+    window.show();
+    const auto& rows = window.rows();
+    ASSERT_EQ(rows.size(), 2u);
+
+    rows[0]->setExpanded(true);
+    ASSERT_NE(rows[0]->notice(), nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return !rows[0]->notice()->toPlainText().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Licence of o/licensed\n"));
+    EXPECT_TRUE(opened.empty());
+
+    rows[1]->setExpanded(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !opened.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://github.com/o/missing"))});
+    EXPECT_TRUE(rows[1]->notice()->toPlainText().isEmpty());
+    // Shown again, it asks again.
+    rows[1]->setExpanded(false);
+    rows[1]->setExpanded(true);
+    ASSERT_TRUE(test::spinUntil([&] { return opened.size() == 2; }, std::chrono::seconds(10)));
+    // A fetched licence is kept: showing it again asks for nothing.
+    rows[0]->setExpanded(false);
+    rows[0]->setExpanded(true);
+    test::spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Licence of o/licensed\n"));
+}
+
+TEST(AboutWindow, TheTermsOfUseAreOnTheWebHostAndTheMakersLogoStandsUnderTheIcon) {
+    EXPECT_EQ(AboutWindow::termsOfUseURL(QStringLiteral("example.org")).toString().toStdString(),
+              "https://example.org/macos-eula");
+    EXPECT_FALSE(AboutWindow::termsOfUseURL(QString()).isValid());
+    EXPECT_FALSE(AboutWindow::termsOfUseURL(QStringLiteral("no host/with path")).isValid());
+    std::vector<QUrl> opened;
+    AboutWindow::Services services;
+    services.webHost = QStringLiteral("example.org");
+    services.openUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    AboutWindow window(Channel::release(), nullptr, {}, services);
+    window.show();
+    ASSERT_NE(window.termsButton(), nullptr);
+    QTest::mouseClick(window.termsButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/macos-eula"))});
+    EXPECT_EQ(window.logo()->size(), QSize(64, 96));
+    ASSERT_FALSE(window.logo()->pixmap().isNull());
+    EXPECT_NE(window.logo()->pixmap().toImage().pixelColor(32, 67).alpha(), 0) << "the mark is drawn";
+    // Without a host of its own the product's web site has them.
+    AboutWindow plain(Channel::release(), nullptr, {});
+    EXPECT_NE(plain.termsButton(), nullptr);
 }
 
 } // namespace

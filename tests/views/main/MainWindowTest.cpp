@@ -63,6 +63,7 @@
 #include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QToolButton>
 #include <QTest>
 
@@ -254,6 +255,51 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     startWithSpaceBar();
     QTest::keyClick(window_.get(), Qt::Key_Space);
     EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
+}
+
+// The View menu's command turns the inspector as the toolbar button does,
+// and says which way it turns it.
+TEST_F(MainWindowTest, TheViewMenuShowsAndHidesTheInspector) {
+    QAction* command = window_->inspectorAction();
+    ASSERT_NE(command, nullptr);
+    auto* view = window_->menuBar()->findChild<QMenu*>("viewMenu");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(command));
+    ASSERT_FALSE(scene_->isMainViewInspectorPresented());
+    EXPECT_EQ(command->text(), localized("COMMANDS_MENU_SHOW_INSPECTOR_BUTTON_TITLE"));
+    int changes = 0;
+    QObject::connect(scene_.get(), &SceneViewModel::isMainViewInspectorPresentedChanged, [&] { ++changes; });
+    command->trigger();
+    EXPECT_TRUE(scene_->isMainViewInspectorPresented());
+    EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_EQ(command->text(), localized("COMMANDS_MENU_HIDE_INSPECTOR_BUTTON_TITLE"));
+    auto* button = window_->findChild<QToolButton*>("inspectorButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isChecked());
+    command->trigger();
+    EXPECT_FALSE(scene_->isMainViewInspectorPresented());
+    EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(changes, 2);
+    // The button shows its symbol beside its title.
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(button->text(), localized("COMMON_INSPECTOR_BUTTON_TITLE"));
+}
+
+// The sidebar opens 180 wide and may be narrowed further.
+TEST_F(MainWindowTest, TheSidebarStartsAtItsIdealWidthWithNoMinimum) {
+    window_->resize(1280, 720);
+    test::spinFor(50ms);
+    QWidget* sidebar = window_->mainView()->sidebarColumn();
+    EXPECT_EQ(sidebar->width(), 180);
+    auto* splitter = window_->mainView()->findChild<QSplitter*>("mainSplitter");
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    sizes[1] += sizes[0] - 120;
+    sizes[0] = 120;
+    splitter->setSizes(sizes);
+    EXPECT_EQ(sidebar->width(), 120);
 }
 
 TEST_F(MainWindowTest, APreviewWhoseSourceGoesQuietShowsTheSourceLostScreenUntilFramesReturn) {
@@ -878,6 +924,25 @@ TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
     EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("write to help@example.org").isValid());
+    // The Support menu offers the item only for an address that makes a link.
+    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us")}) {
+        QMenuBar bar;
+        ScriptedFilePicker picker;
+        AppCoordinator coordinator;
+        SettingsDocumentCommands commands(coordinator, picker);
+        MainMenus::Support support;
+        support.emailAddress = address;
+        MainMenus menus(bar, commands, nullptr, support);
+        auto* menu = bar.findChild<QMenu*>("supportMenu");
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> items = menu->actions();
+        const bool listed = std::any_of(items.begin(), items.end(), [](QAction* action) {
+            return action->objectName() == QLatin1String("contactAction");
+        });
+        EXPECT_EQ(listed, address == QLatin1String("help@example.org")) << address.toStdString();
+        EXPECT_EQ(menus.contactAction() != nullptr, listed);
+        EXPECT_EQ(items.size(), listed ? 2 : 1) << "only Export Logs otherwise";
+    }
 }
 
 } // namespace

@@ -362,6 +362,16 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     EXPECT_EQ(document().recording().resolution, (VideoDimensions{1920, 1080}));
     EXPECT_FALSE(document().recording().frameRate.has_value());
 
+    // Escape cancels wherever the focus is in the window.
+    QWidget* elsewhere = detail->capturePage()->audioSection()->editButton();
+    ASSERT_FALSE(section->isAncestorOf(elsewhere));
+    QTest::mouseClick(section->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(section->isEditing());
+    pick(section->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+    QTest::keyClick(elsewhere, Qt::Key_Escape);
+    EXPECT_FALSE(section->isEditing());
+    EXPECT_EQ(view().videoSelectedResolution(), Resolution(1920, 1080));
+
     // A variable range at an exact rate typed as numerator and denominator.
     QTest::mouseClick(section->editButton(), Qt::LeftButton);
     ASSERT_TRUE(section->isEditing());
@@ -400,6 +410,23 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     QTest::mouseClick(section->resetButton(), Qt::LeftButton);
     EXPECT_FALSE(section->isEditing());
     EXPECT_FALSE(document().recording().frameRate.has_value());
+    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
+
+    // Return applies wherever the focus is in the window, too.
+    QTest::mouseClick(section->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(section->isEditing());
+    pick(rates->rangePicker(), "1-30 fps");
+    ASSERT_TRUE(section->editButton()->isEnabled());
+    QTest::keyClick(elsewhere, Qt::Key_Return);
+    EXPECT_FALSE(section->isEditing());
+    ASSERT_TRUE(test::spinUntil([&] { return document().recording().frameRate.has_value(); }, 2000ms));
+    EXPECT_EQ(document().recording().frameRate->range, oneToThirty);
+    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
+    // Outside edit mode the keys are the other controls' own.
+    QTest::keyClick(elsewhere, Qt::Key_Escape);
+    QTest::keyClick(elsewhere, Qt::Key_Return);
+    EXPECT_FALSE(section->isEditing());
+    EXPECT_TRUE(document().recording().frameRate.has_value());
 }
 
 TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {

@@ -109,8 +109,12 @@ TEST_F(SupportHomeTest, ExportLogsListsTheFindingsAndWritesABundleThatUnzipsToTh
         {"python3", "-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))",
          bundles[0].string()});
     ASSERT_EQ(listed.exitCode, 0);
-    for (const char* name : {"KestrinLog9.log", "PortableSettings.kestrin", "Machine.txt", "Events.txt"}) {
+    for (const char* name : {"KestrinLog9.log", "PortableSettings.kestrin"}) {
         EXPECT_NE(listed.output.find(name), std::string::npos) << name << " in " << listed.output;
+    }
+    // Only what support asked for: no event list, no machine description.
+    for (const char* name : {"Machine.txt", "Events.txt"}) {
+        EXPECT_EQ(listed.output.find(name), std::string::npos) << name << " in " << listed.output;
     }
     EXPECT_FALSE(fs::exists(supportRootDirectory() / "Support" / "Logs" / "PortableSettings.kestrin"));
 }
@@ -133,9 +137,14 @@ TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgem
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->showsAcknowledgements());
     QTest::mouseClick(about->acknowledgementsButton(), Qt::LeftButton);
-    EXPECT_EQ(about->list()->count(), int(Acknowledgements::list().size()));
-    EXPECT_GT(about->list()->count(), 10);
-    EXPECT_FALSE(about->notice()->toPlainText().isEmpty());
+    ASSERT_EQ(about->rows().size(), Acknowledgements::list().size());
+    EXPECT_GT(about->rows().size(), 10u);
+    // The build's notices are its own: each row opens to its text.
+    AcknowledgementRow* first = about->rows().front();
+    ASSERT_EQ(first->form(), AcknowledgementRow::Form::expandable);
+    first->setExpanded(true);
+    ASSERT_NE(first->notice(), nullptr);
+    EXPECT_FALSE(first->notice()->toPlainText().isEmpty());
 }
 
 } // namespace

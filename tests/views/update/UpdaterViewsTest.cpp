@@ -161,9 +161,11 @@ TEST_F(UpdaterViewsTest, CheckNowOnThePageAsksTheCoordinatorsUpdater) {
     ASSERT_TRUE(editor.checkButton()->isEnabled());
     click(editor.checkButton());
     EXPECT_TRUE(controller().checking());
-    EXPECT_FALSE(editor.checkButton()->isEnabled());
-    ASSERT_TRUE(test::spinUntil([&] { return editor.checkButton()->isEnabled(); }));
-    EXPECT_TRUE(controller().offeredUpdate());
+    // The page's button stays: a second press while one check runs is the
+    // updater's to turn down.
+    EXPECT_TRUE(editor.checkButton()->isEnabled());
+    click(editor.checkButton());
+    ASSERT_TRUE(test::spinUntil([&] { return controller().offeredUpdate().has_value(); }));
 }
 
 TEST_F(UpdaterViewsTest, TheMenusCheckOffersTheNewerReleaseWithItsNotesAndDownloadsThroughTheBrowser) {
@@ -218,7 +220,9 @@ TEST_F(UpdaterViewsTest, WithoutAnUpdaterTheMenuHasNoCheckAndThePageCannotCheck)
     EXPECT_EQ(window.menuBar()->findChild<QAction*>("checkForUpdatesAction"), nullptr);
     EXPECT_NE(window.menuBar()->findChild<QAction*>("aboutAction"), nullptr);
     UpdaterEditor editor(settings, coordinator.get());
-    EXPECT_FALSE(editor.checkButton()->isEnabled());
+    // Pressed without an updater, it does nothing.
+    ASSERT_TRUE(editor.checkButton()->isEnabled());
+    click(editor.checkButton());
     // The choices still edit and save without an updater to apply them to.
     QTest::keyClick(editor.methodPicker(), Qt::Key_Down);
     EXPECT_EQ(settings.updater().method(), Method::downloadInstall);
@@ -240,14 +244,24 @@ TEST_F(UpdaterViewsTest, TheMenusCheckIsDisabledDuringARecording) {
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 8000ms));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(controller().canCheckForUpdates()) << "the service itself could check";
+    // The settings page still asks, and the updater refuses.
+    UpdaterEditor editor(settings, coordinator.get());
+    editor.show();
+    ASSERT_TRUE(editor.checkButton()->isEnabled());
+    click(editor.checkButton());
+    EXPECT_TRUE(test::lastLineEndingWith(
+        test::appLines(), "[Updater] A request to check for updates in the foreground was refused while recording"));
+    EXPECT_FALSE(controller().checking());
     model.stopRecording(RecordingStopReason::action(RecordActionSource::user), false);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 8000ms));
     EXPECT_TRUE(check->isEnabled());
 }
 
 TEST_F(UpdaterViewsTest, ContinueSendsATypedAddressToTheMailingListOnce) {
+    test::AppcastServer secure(test::AppcastServer::Transport::https);
+    ASSERT_TRUE(secure.started());
     coordinator->mailingList()->setSettings(
-        {server.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
+        {secure.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
     settings.setOnboarding(DeviceSettings::Onboarding{DeviceSettings::Onboarding::newVersion});
     MainWindow window(*coordinator, *scene, *commands);
     window.show();
@@ -260,11 +274,11 @@ TEST_F(UpdaterViewsTest, ContinueSendsATypedAddressToTheMailingListOnce) {
     click(page->eulaItem()->button());
     ASSERT_TRUE(test::spinUntil([&] { return page->continueButton()->isEnabled(); }));
     click(page->continueButton());
-    const QJsonObject post = server.nextPost();
+    const QJsonObject post = secure.nextPost();
     ASSERT_FALSE(post.isEmpty());
     const QJsonObject body = QJsonDocument::fromJson(post["body"].toString().toUtf8()).object();
     EXPECT_EQ(body["email"].toString(), "operator@example.org");
-    EXPECT_TRUE(server.nextPost(300ms).isEmpty()) << "one request";
+    EXPECT_TRUE(secure.nextPost(300ms).isEmpty()) << "one request";
 }
 
 using test::GrantedAccess;

@@ -1,21 +1,10 @@
 #include "models/settings/support/SupportBundle.h"
 
-#include "foundation/BundleInfo.h"
-#include "foundation/EventStore.h"
 #include "foundation/Formatters.h"
 #include "foundation/SupportRoot.h"
 #include "models/device/DeviceSettings.h"
-#include "models/network/NetworkInterface.h"
 #include "models/settings/DocumentArchive.h"
 #include "models/settings/PortableSettings.h"
-
-#include <QCryptographicHash>
-#include <QFile>
-#include <QSaveFile>
-#include <QSysInfo>
-#include <QThread>
-
-#include <unistd.h>
 
 #include <vector>
 
@@ -24,7 +13,7 @@ namespace supportbundle {
 
 namespace fs = std::filesystem;
 
-Sources Sources::application(PortableSettings* settings, EventStore* events) {
+Sources Sources::application(PortableSettings* settings) {
     Sources sources;
     sources.logsFolder = supportRootDirectory() / "Support" / "Logs";
     sources.deviceSettingsFile = DeviceSettings::settingsFileURL();
@@ -32,7 +21,6 @@ Sources Sources::application(PortableSettings* settings, EventStore* events) {
     std::error_code ec;
     if (fs::exists(crashes, ec)) sources.crashReportsFolder = crashes;
     sources.settings = settings;
-    sources.events = events;
     return sources;
 }
 
@@ -41,64 +29,12 @@ QString fileName(const QDateTime& now) {
 }
 
 bool isCrashReport(const QString& relativePath) {
-    // The folder is the application's own, so every report in it is ours.
-    return relativePath.endsWith(QLatin1String("crash")) || relativePath.endsWith(QLatin1String("ips")) ||
-           relativePath.endsWith(QLatin1String("diag"));
-}
-
-QString redacted(const QString& value) {
-    // Salted with nothing on purpose: the same address in two bundles is
-    // recognisably the same, and still not readable.
-    const QByteArray digest = QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("<private %1>").arg(QString::fromLatin1(digest.left(8)));
-}
-
-QString machineDescription() {
-    QStringList lines;
-    // Which build support looks at: the version and the build number.
-    const BundleInfo& build = BundleInfo::running();
-    const QString unknown = QStringLiteral("unknown");
-    lines << QStringLiteral("Application: Kestrin %1 (build %2)")
-                 .arg(build.shortVersion.value_or(unknown), build.bundleVersion.value_or(unknown));
-    lines << QStringLiteral("Build channel: %1, built %2")
-                 .arg(build.buildChannel.value_or(unknown), build.buildDate.value_or(unknown));
-    lines << QStringLiteral("System: %1 (kernel %2 %3, %4)")
-                 .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
-                      QSysInfo::currentCpuArchitecture());
-    lines << QStringLiteral("Host: %1").arg(redacted(QSysInfo::machineHostName()));
-    lines << QStringLiteral("Processors: %1").arg(QThread::idealThreadCount());
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) {
-        lines << QStringLiteral("Memory: %1 MiB").arg(qint64(pages) * pageSize / (1024 * 1024));
-    }
-    lines << QStringLiteral("Qt: %1").arg(QString::fromLatin1(qVersion()));
-    lines << QStringLiteral("Network interfaces:");
-    for (const InterfaceAddressReport& report : hostInterfaceAddresses()) {
-        const char* family = report.family == NetworkInterface::Family::ipv4   ? "IPv4"
-                             : report.family == NetworkInterface::Family::ipv6 ? "IPv6"
-                                                                               : "link";
-        const QString address = QString::fromStdString(report.address.value_or(std::string()));
-        // Loopback tells nothing about the computer.
-        const QString shown = address.isEmpty() ? QStringLiteral("no address")
-                              : report.loopback ? address
-                                                : redacted(address);
-        lines << QStringLiteral("  %1 %2 (%3%4): %5")
-                     .arg(QString::fromStdString(report.name), QString::fromLatin1(family),
-                          report.up ? QStringLiteral("up") : QStringLiteral("down"),
-                          report.running ? QStringLiteral(", running") : QString(), shown);
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return relativePath.startsWith(QLatin1String("Kestrin")) &&
+           (relativePath.endsWith(QLatin1String("crash")) || relativePath.endsWith(QLatin1String("ips")) ||
+            relativePath.endsWith(QLatin1String("diag")));
 }
 
 namespace {
-
-bool writeText(const fs::path& file, const QString& text) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(text.toUtf8());
-    return out.commit();
-}
 
 // Copies a regular file without following a link; refuses to replace one.
 bool copyRegular(const fs::path& from, const fs::path& to) {
@@ -140,17 +76,6 @@ Result write(const fs::path& folder, const Sources& sources, const QDateTime& no
             if (copyRegular(it->path(), copy)) cleanup.push_back(copy);
         }
         ec.clear();
-    }
-
-    const fs::path events = logs / eventsCopyName;
-    if (!fs::exists(fs::symlink_status(events, ec)) && sources.events) {
-        QStringList lines;
-        for (const AppEvent& event : sources.events->events()) lines << event.copyText();
-        if (writeText(events, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))) cleanup.push_back(events);
-    }
-    const fs::path machine = logs / machineCopyName;
-    if (!fs::exists(fs::symlink_status(machine, ec)) && writeText(machine, machineDescription())) {
-        cleanup.push_back(machine);
     }
 
     if (auto failure = documentarchive::writeFolder(logs, bundle)) {

@@ -458,15 +458,16 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
         buttons->addWidget(b);
         return b;
     };
-    activate_ = button("compositionDetailActivate", AppSymbol::commonSelected);
+    activate_ = button("compositionDetailActivate", AppSymbol::compositionMakeActive);
     activate_->setToolTip(text("COMPOSITION_ACTIVATE_BUTTON_TITLE"));
     activate_->setText(FormStyle::buttonText(text("COMPOSITION_ACTIVATE_BUTTON_TITLE")));
     connect(activate_, &QToolButton::clicked, this, &SettingsCompositionsDetail::activateSelected);
+    // Delete and Duplicate are symbols alone; their help says how many.
     delete_ = button("compositionDetailDelete", AppSymbol::commonDelete);
-    delete_->setText(FormStyle::buttonText(text("COMMON_DELETE_BUTTON_TITLE")));
+    delete_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(delete_, &QToolButton::clicked, this, &SettingsCompositionsDetail::deleteSelected);
     duplicate_ = button("compositionDetailDuplicate", AppSymbol::commonCopy);
-    duplicate_->setText(FormStyle::buttonText(text("COMMON_DUPLICATE_BUTTON_TITLE")));
+    duplicate_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Command-D from anywhere in the pane.
     auto* duplicateAction = new QAction(this);
     AppShortcuts::apply(*duplicateAction, AppShortcut::duplicate);
@@ -563,6 +564,9 @@ void SettingsCompositionsDetail::updateButtons() {
     delete_->setToolTip(Texts::compositionListDeleteSomeButtonHelp(std::int64_t(selected.size())).resolved());
     duplicate_->setEnabled(!selected.empty());
     duplicate_->setToolTip(Texts::compositionListDuplicateSomeButtonHelp(std::int64_t(selected.size())).resolved());
+    // Symbols alone: their help names them to a screen reader.
+    delete_->setAccessibleName(delete_->toolTip());
+    duplicate_->setAccessibleName(duplicate_->toolTip());
 }
 
 void SettingsCompositionsDetail::activateSelected() {

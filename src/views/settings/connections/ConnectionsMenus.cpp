@@ -95,7 +95,7 @@ AddDiscoveredConnectionButton::AddDiscoveredConnectionButton(SceneViewModel& sce
     setObjectName("addDiscoveredConnectionButton");
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
-    setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonDiscovery, palette().color(QPalette::ButtonText),
+    setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAddDiscovered, palette().color(QPalette::ButtonText),
                                                 QSize(16, 16))));
     menu_ = new DiscoveryMenu(scene, document, this);
     setMenu(menu_);

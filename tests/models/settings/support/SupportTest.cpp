@@ -1,7 +1,5 @@
 // The support bundle written from fixture folders and read back by Python's
 // zipfile, and the log analysis over fixture log files.
-#include "foundation/BundleInfo.h"
-#include "foundation/EventStore.h"
 #include "models/settings/support/SupportBundle.h"
 #include "models/settings/support/SupportLogAnalysis.h"
 
@@ -10,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSysInfo>
 #include <QTimeZone>
 
 #include <fstream>
@@ -71,7 +68,6 @@ protected:
         s.logsFolder = logs();
         s.deviceSettingsFile = folder() / "Device" / "DeviceSettings.dat";
         s.crashReportsFolder = crashes();
-        s.events = &events;
         return s;
     }
     void SetUp() override {
@@ -79,53 +75,37 @@ protected:
         writeFile(logs() / "KestrinLog1.log", "2024-05-01 14:03:59.120 [Info] [System] Launch\n");
         writeFile(logs() / "KestrinDeviceLog1.log", "2024-05-01 14:04:00.000 [Info] [Device] eth0\n");
         writeFile(folder() / "Device" / "DeviceSettings.dat", "{\"onboarding\":0}");
-        writeFile(crashes() / "3f2a.crash", "crash one");
+        writeFile(crashes() / "Kestrin-3f2a.crash", "crash one");
+        writeFile(crashes() / "Kestrin-3f2b.ips", "crash two");
+        writeFile(crashes() / "Other-1.ips", "another application's");
         writeFile(crashes() / "notes.txt", "not a report");
-        writeFile(crashes() / "old" / "1.crash", "in a subfolder");
+        writeFile(crashes() / "Kestrin-old" / "Kestrin-1.crash", "in a subfolder");
         fs::create_directories(out());
     }
-    EventStore events;
 };
 
 TEST_F(SupportBundleTest, TheBundleHoldsTheLogsAndCopiesThatAreRemovedAfterwards) {
     // A leftover of an earlier crash stays as it is and is zipped as it is.
-    writeFile(logs() / "leftover.crash", "left over");
-    writeFile(crashes() / "leftover.crash", "newer report");
+    writeFile(logs() / "Kestrin-leftover.crash", "left over");
+    writeFile(crashes() / "Kestrin-leftover.crash", "newer report");
     // A link planted in the logs folder is not followed into the bundle.
     fs::create_symlink("/etc/hostname", logs() / "planted.log");
-    events.insertEvent(AppEvent::make(AppEventSeverity::warning, AppEventCategory::connection,
-                                      LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH")));
     const auto before = listing(logs());
 
     const auto result = supportbundle::write(out(), sources());
     ASSERT_TRUE(result.bundle.has_value()) << result.error;
     EXPECT_TRUE(fs::exists(*result.bundle));
     EXPECT_EQ(listing(logs()), before) << "the logs folder ends as it was";
-    EXPECT_EQ(readFile(logs() / "leftover.crash"), "left over");
+    EXPECT_EQ(readFile(logs() / "Kestrin-leftover.crash"), "left over");
 
-    const std::string zipped = zipListing(*result.bundle, "Machine.txt");
+    // The logs, the settings copy and the application's own reports; no
+    // other application's report, nothing from a subfolder, nothing else.
+    const std::string zipped = zipListing(*result.bundle, "Kestrin-leftover.crash");
     const std::string names = zipped.substr(0, zipped.find("--"));
-    for (const char* name : {"KestrinLog1.log", "KestrinDeviceLog1.log", "DeviceSettings.dat", "3f2a.crash",
-                             "leftover.crash", "Events.txt", "Machine.txt"}) {
-        EXPECT_NE(names.find(std::string(name) + "\n"), std::string::npos) << name << " in\n" << names;
-    }
-    for (const char* name : {"notes.txt", "1.crash", "planted.log", "PortableSettings.kestrin"}) {
-        EXPECT_EQ(names.find(name), std::string::npos) << name;
-    }
-    const std::string machine = zipped.substr(zipped.find("--") + 3);
-    EXPECT_NE(machine.find("Processors:"), std::string::npos) << machine;
-    // The version and build of the running application, as the build wrote them.
-    const BundleInfo& build = BundleInfo::running();
-    ASSERT_TRUE(build.shortVersion && build.bundleVersion);
-    EXPECT_NE(machine.find(("Application: Kestrin " + *build.shortVersion + " (build " + *build.bundleVersion + ")\n")
-                               .toStdString()),
-              std::string::npos)
-        << machine;
-    const std::string host = QSysInfo::machineHostName().toStdString();
-    if (!host.empty()) {
-        EXPECT_EQ(machine.find("Host: " + host), std::string::npos) << "the host name is a digest";
-    }
-    EXPECT_NE(machine.find("<private "), std::string::npos);
+    EXPECT_EQ(names,
+              "DeviceSettings.dat\nKestrin-3f2a.crash\nKestrin-3f2b.ips\nKestrin-leftover.crash\n"
+              "KestrinDeviceLog1.log\nKestrinLog1.log\n");
+    EXPECT_EQ(zipped.substr(zipped.find("--") + 3), "left over");
 }
 
 TEST_F(SupportBundleTest, AFolderThatCannotBeWrittenGivesTheReasonAndLeavesNoCopies) {
@@ -134,13 +114,6 @@ TEST_F(SupportBundleTest, AFolderThatCannotBeWrittenGivesTheReasonAndLeavesNoCop
     EXPECT_FALSE(result.bundle.has_value());
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(listing(logs()), before);
-}
-
-TEST(SupportBundleRedaction, EqualValuesGiveEqualDigestsAndNoneShowsTheValue) {
-    const QString a = supportbundle::redacted(QStringLiteral("192.168.1.20"));
-    EXPECT_EQ(a, supportbundle::redacted(QStringLiteral("192.168.1.20")));
-    EXPECT_NE(a, supportbundle::redacted(QStringLiteral("192.168.1.21")));
-    EXPECT_FALSE(a.contains(QStringLiteral("192.168")));
 }
 
 // ---- Log analysis ----
