@@ -442,7 +442,7 @@ void MainView::recordButtonStateChanged() {
     auto* recording = coordinator_.recordingModel();
     const bool busy = recording && recording->recordButtonState() != RecordButtonState::stopped;
     // The layout overlay goes when a recording starts, and does not come back.
-    if (busy && !recordingBusy_) scene_.setIsLayoutVisible(false);
+    if (busy && !recordingBusy_) showLayout(scene_, false);
     recordingBusy_ = busy;
 }
 
@@ -545,7 +545,7 @@ void MainView::activeCompositionChanged() {
     }
     canvas_->setComposition(watchedComposition_);
     scene_.clearSettingsWidgetsItems();
-    if (!watchedComposition_) scene_.setIsLayoutVisible(false);
+    if (!watchedComposition_) showLayout(scene_, false);
 }
 
 void MainView::activeWidgetsChanged() {

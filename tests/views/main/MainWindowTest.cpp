@@ -17,6 +17,7 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/settings/PortableSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "views/common/ViewMotion.h"
 #include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/ConnectionStatusItem.h"
@@ -165,7 +166,14 @@ TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhil
     screenshot("idle");
     for (auto* action : documentActions()) EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
 
+    // The layout overlay goes as the recording starts, with the spring of the layout switch.
+    scene_->setIsLayoutVisible(true);
+    std::optional<MotionCurve> hiding;
+    QObject::connect(scene_.get(), &SceneViewModel::isLayoutVisibleChanged, window_.get(),
+                     [&] { hiding = WithMotion::current(); });
     startWithSpaceBar();
+    EXPECT_FALSE(scene_->isLayoutVisible());
+    EXPECT_EQ(hiding, MotionCurve::spring(0.15, 0.85));
     for (auto* action : documentActions()) EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     // Their shortcuts reach nothing either: no panel is asked for.
     QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
