@@ -14,7 +14,8 @@ std::shared_ptr<MIDIServiceLive> MIDIServiceLive::make(RtMidiBackend::Api api, s
 }
 
 MIDIServiceLive::MIDIServiceLive(RtMidiBackend::Api api, std::chrono::milliseconds heartbeat)
-    : backend_(api, clientName), interval_(heartbeat), heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)) {}
+    : backend_(api, clientName), interval_(heartbeat), heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)),
+      delegateQueue_(SerialQueue::named(delegateQueueLabel)) {}
 
 MIDIServiceLive::~MIDIServiceLive() {
     heartbeatQueue_->sync([this] {
