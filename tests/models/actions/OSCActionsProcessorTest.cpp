@@ -189,6 +189,22 @@ TEST_F(OSCActionsProcessorTest, TheActionsIdIsRequiredWhileInUse) {
     }
 }
 
+// An address heard by an actions source over UDP and handed on by a show
+// connection (an Eos console forwards "/kestrin" addresses) acts once.
+TEST_F(OSCActionsProcessorTest, TheSameAddressFromAnActionsSourceAndAShowConnectionActsOnce) {
+    listen(39166);
+    const auto showConnection = processor.sink();
+    oscsend("/kestrin/record/snapshot");
+    showConnection(OSCMessage{"/kestrin/record/snapshot", {}});
+    settle();
+    EXPECT_EQ(targets->calls(), Calls{"takeSnapshot()"});
+    // Later than a tenth of a second, it acts again.
+    std::this_thread::sleep_for(OSCActionsProcessor::repeatInterval + 20ms);
+    showConnection(OSCMessage{"/kestrin/record/snapshot", {}});
+    settle();
+    EXPECT_EQ(targets->calls(), (Calls{"takeSnapshot()", "takeSnapshot()"}));
+}
+
 // Straight into the processor, so that only its own repeat rule is at work.
 TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedByAddressWhateverTheSource) {
     const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
