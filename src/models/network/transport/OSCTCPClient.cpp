@@ -153,18 +153,21 @@ void OSCTCPClient::close() {
 bool OSCTCPClient::isConnected() const { return impl_->connected.load(); }
 
 void OSCTCPClient::send(const OSCPacket& packet, SendFailed failed) {
-    // Told on the queue, as a failed write is.
-    SendFailed told = [weak = std::weak_ptr<Impl>(impl_), failed = std::move(failed)](const std::error_code& error) {
-        if (const auto self = weak.lock(); self && self->trace) self->trace->sendFailed(error);
-        if (failed) failed(error);
-    };
+    // Told on the queue, as a failed write is; nothing to tell without a
+    // trace or a caller that asks.
+    SendFailed told;
+    if (impl_->trace || failed)
+        told = [weak = std::weak_ptr<Impl>(impl_), failed = std::move(failed)](const std::error_code& error) {
+            if (const auto self = weak.lock(); self && self->trace) self->trace->sendFailed(error);
+            if (failed) failed(error);
+        };
     std::vector<std::uint8_t> bytes;
     try {
         bytes = encodeOSCPacket(packet);
     } catch (const std::length_error&) {
         // Larger than any packet: it cannot be sent at all.
         impl_->queue->async([impl = impl_, told = std::move(told)] {
-            if (impl->stream) told(std::make_error_code(std::errc::message_size));
+            if (impl->stream && told) told(std::make_error_code(std::errc::message_size));
         });
         return;
     }
