@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (format != ResponseGateway::smpte || smpte->h > 0x1F || !std::isfinite(smpte->fractions))
                     std::abort();
             } else if (const auto* msc = std::get_if<MIDIShowControl>(&result)) {
-                if (format != ResponseGateway::midi || msc->deviceId > 0x7F) std::abort();
+                // FF is the no-filter id a gateway may name; 80 to FE are none.
+                if (format != ResponseGateway::midi || (msc->deviceId > 0x7F && msc->deviceId != 0xFF)) std::abort();
                 // A gateway's message always carries data after its command.
                 if (!msc->data || msc->data->size() > midi::maximumSysExSize) std::abort();
             } else if (format != ResponseGateway::midi) {

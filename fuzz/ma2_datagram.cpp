@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= ma2::headerSize) std::abort();
     const auto& msc = std::get<std::optional<MIDIShowControl>>(result);
     if (!msc) return 0;
-    if (msc->deviceId > 0x7F) std::abort();
+    if (msc->deviceId > 0x7F && msc->deviceId != 0xFF) std::abort();
     if (msc->data && msc->data->size() > midi::maximumSysExSize) std::abort();
 
     const auto now = std::chrono::system_clock::now();

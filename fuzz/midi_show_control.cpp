@@ -11,8 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const auto message = kestrin::midi::readShowControl(bytes);
     const auto carried = kestrin::midi::readShowControlData(bytes);
-    // The carried form is the event form with data, and nothing else.
-    if (carried && (!message || !carried->data || !(*carried == *message))) std::abort();
+    // The carried form is the event form with data, and nothing else; only
+    // a packet names the no-filter device FF.
+    if (carried && !carried->data) std::abort();
+    if (carried && size >= 3 && bytes[2] == 0xFF) {
+        if (message || carried->deviceId != 0xFF) std::abort();
+    } else if (carried && (!message || !(*carried == *message))) {
+        std::abort();
+    }
     if (!message) return 0;
     if (size < 7 || size > kestrin::midi::maximumSysExSize || bytes.back() != 0xF7) std::abort();
     if (message->deviceId != bytes[2] || message->commandFormat != bytes[4]) std::abort();

@@ -1,5 +1,6 @@
 // Feeds a byte stream to the SLIP framer in pieces whose sizes come from the
-// input; every frame must stay within the limit and survive framing again.
+// input; every frame must stay within the limit, survive framing again and
+// come out the same however the stream was cut.
 #include "models/network/transport/OSCStreamFramer.h"
 
 #include <cstddef>
@@ -36,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     }
     if (index != frames.size()) {
+        std::abort();
+    }
+    // Where the stream was cut changes nothing.
+    kestrin::OSCSLIPFramer whole;
+    std::size_t same = 0;
+    whole.feed(stream, [&](std::span<const std::uint8_t> frame) {
+        if (same >= frames.size() || !std::equal(frame.begin(), frame.end(), frames[same].begin(), frames[same].end()))
+            std::abort();
+        ++same;
+    });
+    if (same != frames.size()) {
         std::abort();
     }
     return 0;

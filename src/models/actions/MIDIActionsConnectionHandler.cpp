@@ -1,7 +1,6 @@
 #include "models/actions/MIDIActionsConnectionHandler.h"
 
 #include "foundation/EventStore.h"
-#include "foundation/LocalizedStringResource.h"
 #include "models/actions/ActionsLog.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
@@ -98,12 +97,10 @@ void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited)
 
 std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsConnection& connection) {
     const Method method = connection.method();
-    if (!service_ || !service_->isStarted()) return localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR").toStdString();
-    if (method == Method::midiInputConnection) {
-        if (connection.midiOutputIdentifier() == 0) return std::nullopt;
-        if (!service_->hasOutputEndpoint(connection.midiOutputIdentifier()))
-            return localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR").toStdString();
-    }
+    // No output chosen: nothing to register (the service is not asked).
+    if (method == Method::midiInputConnection && connection.midiOutputIdentifier() == 0 && service_ &&
+        service_->isStarted())
+        return std::nullopt;
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (auto handler = weak.lock()) handler->receive(bytes);
@@ -116,10 +113,9 @@ std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsCon
     MIDIService::UniqueIdPersistence identity;
     identity.stored = [&connection] { return connection.midiInputIdentifier(); };
     identity.assigned = [&connection](std::int32_t uniqueId) { connection.setMidiInputIdentifier(uniqueId); };
-    const auto error = method == Method::midiInput
-                           ? service_->addManagedInput(inputTag(), name, identity, std::move(receiver))
-                           : service_->addManagedInputConnection(inputTag(), connection.midiOutputIdentifier(),
-                                                                 std::move(receiver));
+    // The service's own errors: not started, the chosen output missing.
+    const auto error = managedmidi::add(service_.get(), inputTag(), method == Method::midiInput, name,
+                                        connection.midiOutputIdentifier(), std::move(receiver), identity);
     if (error) return error;
     registration_ = Registration{method, name, connection.midiOutputIdentifier()};
     return std::nullopt;

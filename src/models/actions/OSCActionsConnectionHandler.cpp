@@ -269,27 +269,15 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
                   Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));
 }
 
-bool OSCActionsConnectionHandler::passesRepeatFilter(std::string_view address) {
-    const auto now = std::chrono::steady_clock::now();
-    if (lastMessage_ && lastMessage_->addressPattern == address && now - lastMessage_->received < repeatInterval) {
-        return false;
-    }
-    // Assigned in place: the record keeps its storage from message to message.
-    if (!lastMessage_) lastMessage_.emplace();
-    lastMessage_->addressPattern.assign(address);
-    lastMessage_->received = now;
-    return true;
-}
-
 void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
-    if (passesRepeatFilter(message.address) && sink_ && sink_.takes(message.address)) sink_(message);
+    if (sink_ && sink_.takes(message.address)) sink_(message);
 }
 
-// A dropped repeat, or a message the sink does not take, is never copied out
-// of its datagram; a passed message is copied once and moved to the processor.
+// A message the sink does not take is never copied out of its datagram; a
+// taken one is copied once and moved to the processor.
 void OSCActionsConnectionHandler::handleOSCMessageView(const OSCMessageView& message) {
     const auto address = message.addressPattern();
-    if (passesRepeatFilter(address) && sink_ && sink_.takes(address)) burst_.push_back(message.toMessage());
+    if (sink_ && sink_.takes(address)) burst_.push_back(message.toMessage());
 }
 
 // The burst goes over in one hand-off: the processor's queue takes it in one
@@ -301,15 +289,14 @@ void OSCActionsConnectionHandler::transportDidFinishBurst() {
     burst_.reserve(size);
 }
 
-// The messages of a due bundle pass the repeat filter one by one, as lone
-// ones do, and what passes goes over as one burst, after any lone messages
-// still collected.
+// The messages of a due bundle go over as one burst, after any lone
+// messages still collected.
 void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> messages) {
     queue()->async([weak = weak_from_this(), messages = std::move(messages)]() mutable {
         auto self = weak.lock();
         if (!self) return;
         for (auto& message : messages) {
-            if (self->passesRepeatFilter(message.address) && self->sink_ && self->sink_.takes(message.address))
+            if (self->sink_ && self->sink_.takes(message.address))
                 self->burst_.push_back(std::move(message));
         }
         self->transportDidFinishBurst();

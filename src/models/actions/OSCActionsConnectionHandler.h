@@ -29,21 +29,18 @@ namespace kestrin {
 // OSC transport base, and for the servers a service advertisement. Its
 // servers bind to the chosen interface's address only, UDP included (this
 // port starts and stops recordings and can shut the computer down), and are
-// advertised on that interface only; what is its own are the advertisement,
-// the log lines and events, and the repeat filter before the sink.
+// advertised on that interface only; what is its own are the advertisement
+// and the log lines and events. Every message under the root goes to the
+// sink: repeats are the processor's to judge, over every source at once.
 //
 // Threads: operations are called on the main thread, which owns the
-// advertisement service; socket work, callbacks and the repeat filter run on
-// the class queue. What a start captured for the queue (the name and the
+// advertisement service; socket work and callbacks run on the class queue. What a start captured for the queue (the name and the
 // advertisement) sits behind a mutex.
 class OSCActionsConnectionHandler : public ActionsConnectionHandler,
                                     public OSCTransportHandler,
                                     public std::enable_shared_from_this<OSCActionsConnectionHandler> {
 public:
     static constexpr const char* queueLabel = QueueLabels::oscActionsConnectionHandler;
-    // A repeat of the same address within this time is dropped.
-    static constexpr std::chrono::milliseconds repeatInterval{100};
-
     // Shared by every handler of the class; made on first use.
     static const std::shared_ptr<SerialQueue>& queue();
     // The family's entry in the kind registry.
@@ -99,13 +96,6 @@ protected:
     void didConnectToServer(const OSCConnectionTransport& transport) override;
 
 private:
-    // The repeat filter: true when a message to this address is to go on.
-    bool passesRepeatFilter(std::string_view address);
-
-    struct LastMessage {
-        std::string addressPattern;
-        std::chrono::steady_clock::time_point received;
-    };
     // Read at the last start on the main thread, for the class queue.
     struct Started {
         std::string name; // for log lines
@@ -142,8 +132,6 @@ private:
     std::shared_ptr<DiscoveryService> discoveryService_;
     // Behind startedMutex_: written on the main thread, read at a start on the class queue.
     std::optional<std::int64_t> actionsId_;
-    // On the class queue.
-    std::optional<LastMessage> lastMessage_;
     // The lone datagram messages of the current burst, handed to the sink in
     // one burst at its end: the processor's queue then takes them in one turn
     // instead of being woken for each.

@@ -7,6 +7,7 @@
 
 #include <asio/dispatch.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <deque>
@@ -19,11 +20,9 @@ namespace {
 // it all at once in one post, at most one post at a time and the next no
 // sooner than batchSpacing after the last one ran: a flood then costs the main
 // thread a bounded share of its time and never keeps it from its event loop.
-// A show name or number set that follows another set (of either) with nothing
-// in between updates the waiting one in place, so only the latest is applied;
-// anything else closes them, so that it still runs after the values sent
-// before it and before those sent after it. Beyond maximumPendingMainWork
-// waiting entries, further commands are dropped and counted.
+// Commands run in the order they came, every one of them (each show name or
+// number set is applied and logged). Beyond maximumPendingMainWork waiting
+// commands, further ones are dropped and counted.
 class MainHandOff {
 public:
     static constexpr std::size_t maximumPending = OSCActionsProcessor::maximumPendingMainWork;
@@ -35,23 +34,10 @@ public:
     // Queue side. False when the command was dropped.
     bool post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
-        openShowName_ = openShowNumber_ = nullptr;
-        if (!room()) return false;
-        pending_.push_back({Entry::Kind::work, std::move(work), {}, 0, {}});
+        if (pending_.size() >= maximumPending) return false;
+        pending_.push_back(std::move(work));
         schedule();
         return true;
-    }
-    bool setShowName(QString name, std::weak_ptr<ActionsDocumentControl> document) {
-        return setLatest(Entry::Kind::showName, openShowName_, [&](Entry& entry) {
-            entry.showName = std::move(name);
-            entry.document = std::move(document);
-        });
-    }
-    bool setShowNumber(std::int32_t number, std::weak_ptr<ActionsDocumentControl> document) {
-        return setLatest(Entry::Kind::showNumber, openShowNumber_, [&](Entry& entry) {
-            entry.showNumber = number;
-            entry.document = std::move(document);
-        });
     }
 
     std::size_t pending() const {
@@ -60,32 +46,6 @@ public:
     }
 
 private:
-    struct Entry {
-        enum class Kind { work, showName, showNumber };
-        Kind kind;
-        std::function<void()> work;
-        QString showName;
-        std::int32_t showNumber;
-        std::weak_ptr<ActionsDocumentControl> document;
-    };
-
-    bool room() const { return pending_.size() < maximumPending; }
-
-    // A set of a value whose latest alone counts: the waiting entry `open`
-    // takes it, or a new one when none is open.
-    template <class Assign>
-    bool setLatest(Entry::Kind kind, Entry*& open, Assign&& assign) {
-        std::lock_guard lock(mutex_);
-        if (!open) {
-            if (!room()) return false;
-            pending_.push_back({kind, {}, {}, 0, {}});
-            open = &pending_.back();
-        }
-        assign(*open);
-        schedule();
-        return true;
-    }
-
     // Under the mutex, with something waiting.
     void schedule() {
         if (scheduled_) return;
@@ -106,30 +66,17 @@ private:
 
     // Main thread.
     void runBatch() {
-        std::deque<Entry> taken;
+        std::deque<std::function<void()>> taken;
         {
             std::lock_guard lock(mutex_);
             taken.swap(pending_);
-            openShowName_ = openShowNumber_ = nullptr;
         }
         // Whatever a command does, the hand-off goes on taking commands.
         struct Done {
             MainHandOff& handOff;
             ~Done() { handOff.batchDone(); }
         } done{*this};
-        for (auto& entry : taken) {
-            switch (entry.kind) {
-            case Entry::Kind::work: entry.work(); break;
-            case Entry::Kind::showName:
-                Log::showNameSet(entry.showName.toStdString());
-                if (auto control = entry.document.lock()) control->setShowName(entry.showName);
-                break;
-            case Entry::Kind::showNumber:
-                Log::showNumberSet(entry.showNumber);
-                if (auto control = entry.document.lock()) control->setShowNumber(entry.showNumber);
-                break;
-            }
-        }
+        for (auto& work : taken) work();
     }
 
     // What came in meanwhile waits for the next batch, after the spacing
@@ -144,9 +91,7 @@ private:
     const std::shared_ptr<SerialQueue> queue_;
     std::weak_ptr<MainHandOff> self_;
     mutable std::mutex mutex_;
-    std::deque<Entry> pending_;
-    Entry* openShowName_ = nullptr;
-    Entry* openShowNumber_ = nullptr;
+    std::deque<std::function<void()>> pending_;
     // A batch is posted, or waits on the queue for its time.
     bool scheduled_ = false;
     std::chrono::steady_clock::time_point lastRun_{};
@@ -163,8 +108,8 @@ struct OSCActionsProcessor::State {
     std::optional<OSCMessage> lastMessage;
     std::uint64_t receivedCount = 0;
     ActionsTargets targets;
-    // On the queue: the last accepted address per source.
-    std::map<QUuid, std::pair<std::string, std::chrono::steady_clock::time_point>> lastAccepted;
+    // On the queue: the last accepted address, whatever its source.
+    std::optional<std::pair<std::string, std::chrono::steady_clock::time_point>> lastAccepted;
 
     // What acceptance reads of the inbox, taken once per turn of the queue.
     struct Settings {
@@ -224,16 +169,27 @@ std::optional<std::string> firstString(const OSCMessage& message) {
     return std::nullopt;
 }
 
-// A signed decimal: optional sign, at least one digit, nothing else, in range.
+// A signed decimal: one optional sign, at least one digit, nothing else, in range.
 std::optional<std::int64_t> signedDecimal(std::string_view text) {
+    const bool signedText = !text.empty() && (text.front() == '+' || text.front() == '-');
+    const auto digits = signedText ? text.substr(1) : text;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    // from_chars takes a minus but no plus.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const bool negative = !text.empty() && text.front() == '-';
-    const auto digits = negative ? text.substr(1) : text;
-    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// "/" and at least one ASCII character, none a space or "#".
+bool validAddress(std::string_view text) {
+    if (text.size() < 2 || text.front() != '/') return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x80 && c != ' ' && c != '#';
+    });
 }
 
 // The log line and the command reach the main thread together, or are dropped together.
@@ -253,19 +209,28 @@ bool logOnMain(MainHandOff& handOff, std::string line) {
 
 namespace {
 
-// The address after the root and the actions id, pointing into `address`.
-std::optional<std::string_view> commandPath(std::string_view address, std::optional<std::int64_t> actionsId) {
+// The address a message is judged by, pointing into its own: what follows
+// the root and the actions id when that is a valid address, otherwise the
+// address as it was, which names no command (command false).
+struct CommandPath {
+    std::string_view address;
+    bool command = true;
+};
+
+std::optional<CommandPath> commandPath(std::string_view address, std::optional<std::int64_t> actionsId) {
     const std::string_view rootText(OSCActionsProcessor::root);
     if (!address.starts_with(rootText)) return std::nullopt;
-    std::string_view rest = address.substr(rootText.size());
-    if (!actionsId) return rest;
+    const std::string_view rest = address.substr(rootText.size());
+    if (!validAddress(rest)) return actionsId ? std::nullopt : std::optional(CommandPath{address, false});
+    if (!actionsId) return CommandPath{rest};
     // "/<id>" first, read as a signed decimal.
-    if (rest.empty() || rest.front() != '/') return std::nullopt;
     const auto end = rest.find('/', 1);
     const auto component = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
     const auto id = signedDecimal(component);
     if (!id || *id != *actionsId) return std::nullopt;
-    return rest.substr(component.size() + 1);
+    const auto after = rest.substr(component.size() + 1);
+    if (!validAddress(after)) return CommandPath{rest, false};
+    return CommandPath{after};
 }
 
 } // namespace
@@ -273,7 +238,7 @@ std::optional<std::string_view> commandPath(std::string_view address, std::optio
 std::optional<std::string> OSCActionsProcessor::commandAddress(std::string_view address,
                                                               std::optional<std::int64_t> actionsId) {
     const auto path = commandPath(address, actionsId);
-    return path ? std::optional<std::string>(*path) : std::nullopt;
+    return path ? std::optional<std::string>(path->address) : std::nullopt;
 }
 
 namespace {
@@ -342,15 +307,21 @@ const std::array<Command, 12> commandTable{{
      [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
          const auto text = firstString(message);
          if (!text || text->empty()) return true;
-         return handOff.setShowName(OSCActionsProcessor::removeLineBreaks(QString::fromStdString(*text)),
-                                    targets.document);
+         return handOff.post([name = OSCActionsProcessor::removeLineBreaks(QString::fromStdString(*text)),
+                              document = targets.document] {
+             Log::showNameSet(name.toStdString());
+             if (auto control = document.lock()) control->setShowName(name);
+         });
      }},
     {Group::show, "/shownumber/set", Type::integer, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET",
      "/kestrin/shownumber/set=5", nullptr,
      [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
          const auto number = firstInt32(message);
          if (!number) return true;
-         return handOff.setShowNumber(*number, targets.document);
+         return handOff.post([number = *number, document = targets.document] {
+             Log::showNumberSet(number);
+             if (auto control = document.lock()) control->setShowNumber(number);
+         });
      }},
     {Group::show, "/shownumber/plus", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT",
@@ -535,22 +506,24 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) con
 void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActionsOrigin& origin,
                                         const Settings& settings) {
     const ActionsTargets& current = settings.targets;
-    const auto address = commandPath(message.address, settings.actionsId);
-    if (!address) return;
+    const auto path = commandPath(message.address, settings.actionsId);
+    if (!path) return;
+    const auto address = path->address;
 
-    // Measured from the last accepted message of the source, monotonic. The
-    // record keeps its storage from message to message.
+    // Measured from the last accepted message of any source (a show
+    // connection forwarding what an actions source also hears acts once),
+    // monotonic. The record keeps its storage from message to message.
     const auto now = std::chrono::steady_clock::now();
-    auto last = lastAccepted.find(origin.source);
-    if (last == lastAccepted.end()) {
-        last = lastAccepted.emplace(origin.source, std::pair{std::string(*address), now}).first;
+    if (!lastAccepted) {
+        lastAccepted.emplace(std::string(address), now);
     } else {
-        if (last->second.first == *address && now - last->second.second <= repeatWindow) return;
-        last->second.first.assign(*address);
-        last->second.second = now;
+        if (lastAccepted->first == address && now - lastAccepted->second <= repeatWindow) return;
+        lastAccepted->first.assign(address);
+        lastAccepted->second = now;
     }
+    if (!path->command) return;
 
-    const auto parts = twoComponents(*address);
+    const auto parts = twoComponents(address);
     if (!parts) return;
     const auto [group, name] = *parts;
     const auto* command = findCommand(group, name);

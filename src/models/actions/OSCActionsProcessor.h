@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,9 +24,9 @@
 
 namespace kestrin {
 
-// Who handed a message over. Repeats are judged per source; quit and
-// shut-down are taken only from a source that enables them, never from the
-// show connections that forward "/kestrin" addresses.
+// Who handed a message over. Quit and shut-down are taken only from a
+// source that enables them, never from the show connections that forward
+// "/kestrin" addresses.
 struct OSCActionsOrigin {
     QUuid source;
     // Read as each message is handled, so that the source's setting takes
@@ -58,13 +57,13 @@ struct OSCActionsCommandHelpRow {
 // operations. Acceptance (root, actions id, repeats) runs on the processor's
 // own queue, one message at a time (a burst in one turn of the queue); the
 // effects are handed to the main thread, which the queue never waits for,
-// through a bounded hand-off in which a show name or number set replaces the
-// one still waiting.
+// through a bounded hand-off that keeps their order.
 class OSCActionsProcessor {
 public:
     static constexpr const char* queueLabel = QueueLabels::oscActionsProcessor;
     static constexpr const char* root = "/kestrin";
-    // A repeat of the same address from the same source within this time is dropped.
+    // A repeat of the same address within this time is dropped, whichever
+    // source it came from.
     static constexpr std::chrono::milliseconds repeatInterval{100};
     // Commands waiting for the main thread at most; beyond, they are dropped
     // and counted. The main thread takes what waits in one go, and the next
@@ -126,7 +125,8 @@ public:
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
     // The address after the root and the actions id, when the message is
-    // for this processor; pure.
+    // for this processor (an address that is not valid after the root is
+    // kept whole and names no command); pure.
     static std::optional<std::string> commandAddress(std::string_view address, std::optional<std::int64_t> actionsId);
     // The help sections, read from the table the processor dispatches on; pure.
     static std::vector<OSCActionsCommandHelpRow> commandHelp(OSCActionsCommandGroup group,

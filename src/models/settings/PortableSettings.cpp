@@ -103,10 +103,18 @@ std::vector<T> moved(const std::vector<T>& list, const std::vector<std::size_t>&
     return before;
 }
 
+// A full-width or half-width form as its ordinary character ("Ａ" as "A").
+QChar widthFolded(QChar c) {
+    const auto tag = c.decompositionTag();
+    if (tag != QChar::Wide && tag != QChar::Narrow) return c;
+    const QString base = c.decomposition();
+    return base.size() == 1 ? base[0] : c;
+}
+
 // The standard comparison of names, as for file names: runs of digits by
-// their value, letter case ignored, then exact text so the order is total.
-// A scanner of our own: the collator's numeric mode needs an ICU locale,
-// which the C locale is not.
+// their value, letter case and character width ignored, then exact text so
+// the order is total. A scanner of our own: the collator's numeric mode
+// needs an ICU locale, which the C locale is not.
 int compareNames(const QString& a, const QString& b) {
     qsizetype i = 0;
     qsizetype j = 0;
@@ -128,8 +136,8 @@ int compareNames(const QString& a, const QString& b) {
             j = ej;
             continue;
         }
-        const QChar x = a[i].toCaseFolded();
-        const QChar y = b[j].toCaseFolded();
+        const QChar x = widthFolded(a[i]).toCaseFolded();
+        const QChar y = widthFolded(b[j]).toCaseFolded();
         if (x != y) {
             const int order = QString::localeAwareCompare(QString(x), QString(y));
             if (order != 0) return order < 0 ? -1 : 1;

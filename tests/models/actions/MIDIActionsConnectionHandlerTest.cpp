@@ -8,6 +8,7 @@
 #include "models/network/services/MIDIService.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/RtMidiBackend.h"
+#include "support/LogLines.h"
 #include "support/NetworkModelFakes.h"
 
 #include <future>
@@ -343,17 +344,18 @@ TEST_F(MIDIActionsTest, WithoutAMIDIServiceTheSourceShowsTheError) {
     c->setEnabled(true);
     auto h = MIDIActionsConnectionHandler::make(c, model, nullptr, [](MIDIShowControl) {});
     h->start();
-    EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR")));
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
     EXPECT_FALSE(h->hasInput());
 }
 
 TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
+    const auto linesBefore = test::appLines().size();
     auto virtualSource = addSource(true);
     auto wired = addSource(true, Method::midiInputConnection, deskOut);
     auto off = addSource(false);
     model->start();
     EXPECT_EQ(virtualSource->info().status(), ConnectionStatus::listening());
-    const auto missing = ConnectionStatus::disconnected(localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR"));
+    const auto missing = ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING"));
     EXPECT_EQ(wired->info().status(), missing);
     EXPECT_TRUE(handler(1)->isStartRequired());
 
@@ -373,9 +375,20 @@ TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     EXPECT_FALSE(midi->input(handler(2)->inputTag()));
     EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(midi->inputCount(), 2u);
-    // The missing output was reported once, for all the revivals.
+    // The missing output was reported once, for all the revivals, in the
+    // MIDI service's words: the status, the log line and the event alike.
     spinFor(50ms);
     EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+    const QString description = localized("COMMON_MIDI_SERVICE_DEVICE_MISSING");
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[MIDI Actions] Unable to add input connection to with: " +
+                                                   description.toStdString())
+                  .size(),
+              1u);
+    int told = 0;
+    for (const auto& e : coordinator->eventStore()->events())
+        if (e.message.key == "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR" && e.message.resolved().contains(description))
+            ++told;
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputDo) {

@@ -151,10 +151,10 @@ TEST_F(OSCActionsHandlerTest, DatagramReachesProcessorAndMalformedOneChangesNoth
     EXPECT_TRUE(handler->hasReceivedData());
     EXPECT_EQ(processor.lastMessage()->arguments, std::vector{OSCArguments::int32(1)});
 
-    // The same address again at once is a repeat and is dropped.
+    // The same address again at once is handed over too: the processor
+    // alone judges repeats, over every source.
     sendDatagram(39112, messageBytes("/kestrin/record/start"));
-    spinFor(60ms);
-    EXPECT_EQ(processor.receivedCount(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return processor.receivedCount() == 2; }, 2s));
 }
 
 TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresTimeTags) {

@@ -170,6 +170,13 @@ TEST_F(OSCActionsProcessorTest, TheActionsIdIsRequiredWhileInUse) {
         {"/kestrin/6/record/start", 5, std::nullopt},
         {"/kestrin/5a/record/start", 5, std::nullopt},
         {"/kestrin/+/record/start", 5, std::nullopt},
+        {"/kestrin/+-5/record/start", 5, std::nullopt},
+        {"/kestrin/-+5/record/start", 5, std::nullopt},
+        {"/kestrin/--5/record/start", -5, std::nullopt},
+        {"/kestrin/5/record/st art", 5, std::nullopt},
+        {"/kestrin/5/", 5, "/5/"}, // kept: matches no command
+        {"/kestrin/record/st#art", std::nullopt, "/kestrin/record/st#art"},
+        {"/kestrin", std::nullopt, "/kestrin"},
         {"/kestrin//record/start", 5, std::nullopt},
         {"/kestrin/99999999999999999999/record/start", 5, std::nullopt},
         {"/kestrin/5/record/start", std::nullopt, "/5/record/start"}, // kept: matches no command
@@ -182,21 +189,39 @@ TEST_F(OSCActionsProcessorTest, TheActionsIdIsRequiredWhileInUse) {
     }
 }
 
+// An address heard by an actions source over UDP and handed on by a show
+// connection (an Eos console forwards "/kestrin" addresses) acts once.
+TEST_F(OSCActionsProcessorTest, TheSameAddressFromAnActionsSourceAndAShowConnectionActsOnce) {
+    listen(39166);
+    const auto showConnection = processor.sink();
+    oscsend("/kestrin/record/snapshot");
+    showConnection(OSCMessage{"/kestrin/record/snapshot", {}});
+    settle();
+    EXPECT_EQ(targets->calls(), Calls{"takeSnapshot()"});
+    // Later than a tenth of a second, it acts again.
+    std::this_thread::sleep_for(OSCActionsProcessor::repeatInterval + 20ms);
+    showConnection(OSCMessage{"/kestrin/record/snapshot", {}});
+    settle();
+    EXPECT_EQ(targets->calls(), (Calls{"takeSnapshot()", "takeSnapshot()"}));
+}
+
 // Straight into the processor, so that only its own repeat rule is at work.
-TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedPerSourceAndAddress) {
+TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedByAddressWhateverTheSource) {
     const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
     const OSCActionsOrigin other{QUuid::createUuid(), nullptr};
+    // What a show connection (an Eos console) hands on.
+    const auto showConnection = processor.sink();
     const auto snapshot = OSCMessage{"/kestrin/record/snapshot", {}};
     const auto plus = OSCMessage{"/kestrin/shownumber/plus", {}};
 
     processor.receive(snapshot, desk);
     processor.receive(snapshot, desk);  // repeat: dropped
-    processor.receive(snapshot, other); // another source: taken
-    processor.receive(plus, desk);
+    showConnection(snapshot);           // the same address from a show connection: dropped
+    processor.receive(snapshot, other); // and from another actions source: dropped
+    processor.receive(plus, other);
     processor.receive(snapshot, desk);  // A, B, A: taken
     settle();
-    EXPECT_EQ(targets->calls(),
-              (Calls{"takeSnapshot()", "takeSnapshot()", "incrementShowNumber()", "takeSnapshot()"}));
+    EXPECT_EQ(targets->calls(), (Calls{"takeSnapshot()", "incrementShowNumber()", "takeSnapshot()"}));
 
     // A refused message still counts as the last one of its address.
     targets->clear();
@@ -210,6 +235,17 @@ TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedPerSourceA
     processor.receive(OSCMessage{"/kestrin/record/toggle\r", {}}, desk);
     settle();
     EXPECT_EQ(targets->calls(), (Calls{"setShowNumber(7)", "toggleRecording(osc)"}));
+
+    // An address that is not valid after the root names no command, but is
+    // the last address all the same.
+    targets->clear();
+    std::this_thread::sleep_for(150ms);
+    for (const char* address : {"/kestrin/record/snap shot", "/kestrin/record/snapshot#", "/kestrin/record/snapshot\xC3\xA9"}) {
+        processor.receive(snapshot, desk);
+        processor.receive(OSCMessage{address, {}}, desk);
+    }
+    settle();
+    EXPECT_EQ(targets->calls(), Calls(3, "takeSnapshot()"));
 }
 
 // A burst handed over in one post has the effects of the same messages
@@ -411,9 +447,9 @@ namespace kestrin {
 namespace {
 
 // A peer's flood must not fill memory or hold up the main thread: what waits
-// for the main thread stays bounded whatever the peer sends, show name and
-// number sets in a row keep only the latest, nothing changes order, and what
-// finds no room is dropped, counted and logged.
+// for the main thread stays bounded whatever the peer sends, every show name
+// and number set is applied, nothing changes order, and what finds no room
+// is dropped, counted and logged.
 class OSCActionsFloodTest : public ::testing::Test {
 protected:
     void SetUp() override { processor.setTargets(targets->targets(targets)); }
@@ -429,11 +465,10 @@ protected:
     const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
 };
 
-TEST_F(OSCActionsFloodTest, ShowNameAndNumberSetsKeepOnlyTheLatestAndKeepTheirOrder) {
+TEST_F(OSCActionsFloodTest, EveryShowNameAndNumberSetIsAppliedAndLoggedInOrder) {
     using namespace OSCArguments;
-    // Each command waits until the one before it has reached the main thread
-    // or is kept back with it; sets after another command are not merged into
-    // sets before it.
+    // All of it reaches the queue before the main thread takes any.
+    const auto before = test::appLines().size();
     flood({
         {"/kestrin/showname/set", {string("A")}},
         {"/kestrin/shownumber/set", {int32(3)}},
@@ -444,13 +479,18 @@ TEST_F(OSCActionsFloodTest, ShowNameAndNumberSetsKeepOnlyTheLatestAndKeepTheirOr
         {"/kestrin/shownumber/plus", {}},
         {"/kestrin/shownumber/set", {int32(9)}},
     });
-    EXPECT_EQ(processor.pendingMainWork(), 6u);
-    ASSERT_TRUE(spinUntil([&] { return processor.pendingMainWork() == 0 && targets->calls().size() >= 6; }, 2s));
-    EXPECT_EQ(targets->calls(), (Calls{"setShowName(B)", "setShowNumber(4)", "toggleRecording(osc)",
-                                       "setShowName(C)", "incrementShowNumber()", "setShowNumber(9)"}));
+    ASSERT_TRUE(spinUntil([&] { return processor.pendingMainWork() == 0 && targets->calls().size() >= 8; }, 2s));
+    EXPECT_EQ(targets->calls(), (Calls{"setShowName(A)", "setShowNumber(3)", "setShowName(B)", "setShowNumber(4)",
+                                       "toggleRecording(osc)", "setShowName(C)", "incrementShowNumber()",
+                                       "setShowNumber(9)"}));
+    std::vector<std::string> names;
+    for (const auto& line : test::appLinesSince(before, "[OSC Actions] Set show name to "))
+        names.push_back(line.substr(line.find("Set show name to ") + 17));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(test::appLinesSince(before, "[OSC Actions] Set show number to ").size(), 3u);
 }
 
-TEST_F(OSCActionsFloodTest, AFloodOfAlternatingSetsWaitsAsTwoEntriesAndTheLatestWin) {
+TEST_F(OSCActionsFloodTest, AFloodOfAlternatingSetsIsBoundedLikeAnyCommand) {
     using namespace OSCArguments;
     // 1 KB names alternating with numbers: the alternation passes the repeat rule.
     constexpr int count = 100'000;
@@ -463,14 +503,14 @@ TEST_F(OSCActionsFloodTest, AFloodOfAlternatingSetsWaitsAsTwoEntriesAndTheLatest
             messages.push_back({"/kestrin/shownumber/set", {int32(i % 999 + 1)}});
     }
     flood(messages);
+    constexpr auto bound = OSCActionsProcessor::maximumPendingMainWork;
     EXPECT_EQ(processor.receivedCount(), std::uint64_t(count));
-    EXPECT_EQ(processor.pendingMainWork(), 2u);
-    EXPECT_EQ(processor.droppedCount(), 0u);
-    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= 2; }, 2s));
-    spinFor(30ms);
-    const std::string lastName = std::string(1000, 'a') + std::to_string(count - 2);
-    EXPECT_EQ(targets->calls(), (Calls{"setShowName(" + lastName + ")",
-                                       "setShowNumber(" + std::to_string((count - 1) % 999 + 1) + ")"}));
+    EXPECT_EQ(processor.pendingMainWork(), bound);
+    EXPECT_EQ(processor.droppedCount(), count - bound);
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= bound; }, 5s));
+    // The sets that found room were all applied, the last of them last.
+    const std::string lastName = std::string(1000, 'a') + std::to_string(bound - 2);
+    EXPECT_EQ(targets->calls()[bound - 2], "setShowName(" + lastName + ")");
     EXPECT_EQ(targets->showName.toStdString(), lastName);
 }
 

@@ -273,6 +273,18 @@ TEST_F(PortableSettingsLists, ConnectionsAreAddedEnabledCopiedAndSortedByNumberA
     EXPECT_EQ(ids.at(0), third->id().toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
 
+// Full-width letters and digits sort as their ordinary forms.
+TEST_F(PortableSettingsLists, TheNameSortIgnoresCharacterWidth) {
+    document->removeConnections({document->connections().front().connection->id()});
+    const QString wide = QString::fromUtf8("\xEF\xBC\xA4\xEF\xBD\x85\xEF\xBD\x93\xEF\xBD\x8B \xEF\xBC\x93"); // "Desk 3", full width
+    for (const auto& name : {QStringLiteral("desk 10"), wide, QStringLiteral("Desk 2"), QStringLiteral("Desk 4")})
+        document->addConnection(ConnectionKind::customOSC)->info().setName(name);
+    document->sortConnectionsByName(true);
+    std::vector<QString> names;
+    for (const auto& e : document->connections()) names.push_back(e.connection->info().name());
+    EXPECT_EQ(names, (std::vector<QString>{"Desk 2", wide, "Desk 4", "desk 10"}));
+}
+
 TEST_F(PortableSettingsLists, RemovedConnectionsLeaveTheListAndTheDocument) {
     // The new show's Eos connection goes first; its widgets show no connection then.
     const auto eos = document->connections().front().connection;

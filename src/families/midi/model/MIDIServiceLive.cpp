@@ -1,5 +1,6 @@
 #include "families/midi/model/MIDIServiceLive.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 #include "families/midi/model/MIDILog.h"
 
@@ -14,7 +15,8 @@ std::shared_ptr<MIDIServiceLive> MIDIServiceLive::make(RtMidiBackend::Api api, s
 }
 
 MIDIServiceLive::MIDIServiceLive(RtMidiBackend::Api api, std::chrono::milliseconds heartbeat)
-    : backend_(api, clientName), interval_(heartbeat), heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)) {}
+    : backend_(api, clientName), interval_(heartbeat), heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)),
+      delegateQueue_(SerialQueue::named(delegateQueueLabel)) {}
 
 MIDIServiceLive::~MIDIServiceLive() {
     heartbeatQueue_->sync([this] {
@@ -107,7 +109,7 @@ std::optional<std::string> MIDIServiceLive::addManagedInput(const QString& tag, 
 
 std::optional<std::string> MIDIServiceLive::addManagedInput(const QString& tag, const QString& name,
                                                             const UniqueIdPersistence& identity, Receiver receiver) {
-    if (!isStarted()) return std::string("The MIDI service is not started");
+    if (!isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
     std::string error;
     auto input = backend_.openVirtualInput(name.toStdString(), std::move(receiver), error);
     if (!input) return error;
@@ -142,7 +144,7 @@ std::optional<std::int32_t> MIDIServiceLive::managedInputUniqueId(const QString&
 
 std::optional<std::string> MIDIServiceLive::addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
                                                                       Receiver receiver) {
-    if (!isStarted()) return std::string("The MIDI service is not started");
+    if (!isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
     std::string error;
     auto input = backend_.connectInput(outputEndpoint, std::move(receiver), error);
     if (!input) return error;

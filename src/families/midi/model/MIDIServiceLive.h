@@ -30,6 +30,8 @@ public:
     void start() override;
     bool isStarted() const override { return started_.load(); }
     const std::shared_ptr<SerialQueue>& heartbeatQueue() const override { return heartbeatQueue_; }
+    // Made with the service for the MIDI system's notices; nothing runs on it yet.
+    const std::shared_ptr<SerialQueue>& delegateQueue() const { return delegateQueue_; }
     bool cancelHeartbeat() override;
     void startHeartbeat();
 
@@ -62,6 +64,7 @@ private:
     const std::chrono::milliseconds interval_;
     std::atomic<bool> started_{false};
     std::shared_ptr<SerialQueue> heartbeatQueue_;
+    std::shared_ptr<SerialQueue> delegateQueue_;
     mutable std::mutex mutex_;
     std::shared_ptr<WorkItem> heartbeatTask_; // on the heartbeat queue
     // Linux MIDI gives a port no lasting id: each virtual input gets the one

@@ -85,6 +85,7 @@ void OTPConsumer::stop() noexcept {
     const auto cancel = [this] {
         if (timer_) timer_->cancel();
         timer_.reset();
+        summariseRefusals();
     };
     try {
         if (queue_->isCurrent())
@@ -173,10 +174,24 @@ void OTPConsumer::protocolError(const std::string& message) {
     if (const auto errors = errors_.lock()) errors->consumerProtocolError(*this, message);
 }
 
+void OTPConsumer::refusedInput(std::string_view kind, std::string_view source, const std::string& message) {
+    const auto verdict = refusals_.note(kind, source);
+    if (verdict.logInFull) protocolError(message);
+    if (verdict.repeats > 0)
+        protocolError(fmt::format("{} more messages refused for {} from {}", verdict.repeats, kind, verdict.source));
+}
+
+void OTPConsumer::summariseRefusals() {
+    refusals_.drain([&](std::string_view kind, std::string_view source, std::uint64_t count) {
+        protocolError(fmt::format("{} more messages refused for {} from {}", count, kind, source));
+    });
+}
+
 void OTPConsumer::didReceive(UDPServer&, std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
     auto message = otp::readMessage(datagram);
     if (const auto* refusal = std::get_if<otp::Refusal>(&message)) {
-        protocolError(fmt::format("{} from {}", otp::refusalText(*refusal), sender.address().to_string()));
+        const auto source = sender.address().to_string();
+        refusedInput(otp::refusalText(*refusal), source, fmt::format("{} from {}", otp::refusalText(*refusal), source));
         return;
     }
     if (const auto* t = std::get_if<otp::Transform>(&message)) {
@@ -193,7 +208,8 @@ bool OTPConsumer::noteProducer(const otp::Header& header) {
     auto found = producers_.find(cid);
     if (found == producers_.end()) {
         if (producers_.size() >= maximumProducers) {
-            protocolError("more than " + std::to_string(maximumProducers) + " producers");
+            refusedInput("producers beyond the limit", header.componentName,
+                         "more than " + std::to_string(maximumProducers) + " producers");
             return false;
         }
         found = producers_.emplace(cid, Producer{header.componentName, {}}).first;
@@ -215,8 +231,9 @@ void OTPConsumer::transform(const otp::Transform& message) {
         // An older folio overtaken on the way; a big step back is a restarted producer.
         const auto step = static_cast<std::int32_t>(message.header.folio - last->second);
         if (step < 0 && step > -1000) {
-            protocolError(fmt::format("folio {} after {} from {}", message.header.folio, last->second,
-                                      message.header.componentName));
+            refusedInput("a folio running back", message.header.componentName,
+                         fmt::format("folio {} after {} from {}", message.header.folio, last->second,
+                                     message.header.componentName));
             return;
         }
     }
@@ -255,9 +272,13 @@ void OTPConsumer::transform(const otp::Transform& message) {
         changed_.push_back(address);
     }
     if (reserved > 0)
-        protocolError(fmt::format("{} points with a reserved priority (above {}) refused from {}", reserved,
-                                  otp::maximumPriority, message.header.componentName));
-    if (refused > 0) protocolError(fmt::format("{} points beyond {} refused", refused, maximumPoints));
+        refusedInput("points with a reserved priority", message.header.componentName,
+                     fmt::format("{} points with a reserved priority (above {}) refused from {}", reserved,
+                                 otp::maximumPriority, message.header.componentName));
+    if (refused > 0)
+        refusedInput("points beyond the limit", message.header.componentName,
+                     fmt::format("{} points beyond {} refused from {}", refused, maximumPoints,
+                                 message.header.componentName));
     if (reserved + refused > 0)
         if (const auto delegate = delegate_.lock()) delegate->consumerRefusedPoints(*this, reserved + refused);
 }

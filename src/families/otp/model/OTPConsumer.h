@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LogRepeatFilter.h"
 #include "foundation/SerialQueue.h"
 #include "families/otp/model/OTPMessages.h"
 #include "models/network/transport/UDPServer.h"
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -69,7 +71,8 @@ public:
 // Untrusted producers: a message that does not read, a folio older than
 // the last one of its producer and system, points with a reserved priority
 // (above 200), and points or producers beyond their limits are dropped and
-// told to the protocol-error delegate; memory stays bounded.
+// told to the protocol-error delegate, within the rate of a refused input's
+// log lines; memory stays bounded.
 //
 // Threads: everything lives on the queue given at creation; start, stop and
 // the setters may be called from another thread and wait for it.
@@ -128,6 +131,12 @@ private:
     void advertiseModules();
     void send(const std::vector<std::uint8_t>& bytes);
     void protocolError(const std::string& message);
+    // Input any producer can repeat at line rate: told in full the first
+    // time of its kind from its source, then summarised at most once per
+    // interval.
+    void refusedInput(std::string_view kind, std::string_view source, const std::string& message);
+    // The repeats not yet summarised (when the consumer stops).
+    void summariseRefusals();
     bool noteProducer(const otp::Header& header);
     void openSendSocket();
 
@@ -142,6 +151,7 @@ private:
     std::vector<std::uint8_t> systems_;
     std::weak_ptr<OTPConsumerDelegate> delegate_;
     std::weak_ptr<OTPProtocolErrorDelegate> errors_;
+    LogRepeatFilter refusals_;
     std::map<Address, Entry> points_;
     std::map<QUuid, Producer> producers_;
     std::vector<Address> changed_;

@@ -265,17 +265,16 @@ void QLabCueList::refreshCue(const QLabCue& cue) {
             }
         }
     }
-    bool playheadChanged = false;
+    // Each position refreshed is told on its own, the previous one after.
     for (auto* position : {&playback_, &previousPlayback_}) {
         if (*position && (*position)->id == cue.id()) {
             const auto refreshed = activeCue(cue, QLabCueState::playhead());
             if (!(refreshed == **position)) {
                 *position = refreshed;
-                playheadChanged = true;
+                notifyPlayhead();
             }
         }
     }
-    if (playheadChanged) notifyPlayhead();
 }
 
 void QLabCueList::replayState(QLabWorkspaceEventDelegate& delegate) const {

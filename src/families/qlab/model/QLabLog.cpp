@@ -2,6 +2,7 @@
 
 #include "foundation/LogText.h"
 #include "models/network/ConnectionStatus.h"
+#include "models/network/transport/OSCTCPClient.h"
 
 #include <fmt/format.h>
 
@@ -16,7 +17,42 @@ std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
     return endpoint ? fmt::format("{}:{}", e(endpoint->host), endpoint->port) : std::string("server discovery");
 }
 
+constexpr std::string_view clientPrefix = "[NWTcpOSC] ";
+
+class ClientTrace final : public OSCTCPClientTrace {
+public:
+    void connecting(bool alreadyConnected) override {
+        Log::qlabInfo(fmt::format("{}Connecting{}", clientPrefix, alreadyConnected ? ": Already connected" : ""));
+    }
+    void disconnecting(bool alreadyDisconnected) override {
+        Log::qlabInfo(
+            fmt::format("{}Disconnecting{}", clientPrefix, alreadyDisconnected ? ": Already disconnected" : ""));
+    }
+    void setUp() override { Log::qlabInfo(fmt::format("{}Client Setup", clientPrefix)); }
+    void preparing() override { Log::qlabInfo(fmt::format("{}Client Preparing", clientPrefix)); }
+    void ready() override { Log::qlabInfo(fmt::format("{}Client Ready", clientPrefix)); }
+    void waiting(const std::error_code& error) override {
+        Log::qlabError(fmt::format("{}Client Waiting: {}", clientPrefix, e(error.message())));
+    }
+    void failed(const std::error_code& error) override {
+        Log::qlabError(fmt::format("{}Client Failed: {}", clientPrefix, e(error.message())));
+    }
+    void cancelled() override { Log::qlabInfo(fmt::format("{}Client Cancelled", clientPrefix)); }
+    void sendFailed(const std::error_code& error) override {
+        Log::qlabError(fmt::format("{}Failed to send data with error {}", clientPrefix, e(error.message())));
+    }
+};
+
 } // namespace
+
+std::shared_ptr<OSCTCPClientTrace> qlabClientTrace() {
+    static const auto trace = std::make_shared<ClientTrace>();
+    return trace;
+}
+
+void Log::qlabSendFailed(std::string_view prefix, const std::error_code& error) {
+    qlabError(fmt::format("{}Failed to send OSC Message with error: {}", prefix, e(error.message())));
+}
 
 void Log::qlabInfo(std::string_view message) { networkInfo(message); }
 void Log::qlabError(std::string_view message) { networkError(message); }

@@ -5,14 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class QUuid;
 
 namespace kestrin {
 class ConnectionStatus;
+class OSCTCPClientTrace;
+
+// The "[NWTcpOSC] " lines of the QLab clients' connections (one for all).
+std::shared_ptr<OSCTCPClientTrace> qlabClientTrace();
 } // namespace kestrin
 
 // The QLab family's log lines. Every line begins with its component's
@@ -30,6 +36,8 @@ void qlabError(std::string_view message);
 // escaped.
 void qlabPeerFailure(LogRepeatFilter& filter, std::string_view prefix, std::string_view kind, std::string_view source,
                      std::string_view detail);
+// A message that could not be sent: "<prefix>Failed to send OSC Message with error: …".
+void qlabSendFailed(std::string_view prefix, const std::error_code& error);
 
 // ---- Workspace sessions ("[Network] ") ----
 struct HostPort {

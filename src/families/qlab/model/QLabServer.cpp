@@ -89,11 +89,11 @@ void QLabServer::connect(const OSCMessage& message) {
     if (!client_) {
         clientDelegate_ = std::make_shared<ClientDelegate>(weak_from_this());
         client_ = std::make_unique<OSCTCPClient>(endpoint_.host.toStdString(), endpoint_.port,
-                                                 OSCTransportFraming::slip, queue(), clientDelegate_);
+                                                 OSCTransportFraming::slip, queue(), clientDelegate_, qlabClientTrace());
         client_->setMaximumPacketSize(QLabReplies::maximumReplySize);
     }
     if (client_->isConnected()) {
-        client_->send(OSCPacket(message));
+        send(message);
         return;
     }
     queue()->async([weak = weak_from_this(), message] {
@@ -102,9 +102,13 @@ void QLabServer::connect(const OSCMessage& message) {
     client_->connect();
 }
 
+void QLabServer::send(const OSCMessage& message) {
+    client_->send(OSCPacket(message), [](const std::error_code& error) { Log::qlabSendFailed(prefix, error); });
+}
+
 void QLabServer::clientDidConnect() {
-    Log::qlabInfo(fmt::format("{}Connected to {}", prefix, e(endpoint_.displayText().toStdString())));
-    for (const auto& [address, message] : connectMessages_) client_->send(OSCPacket(message));
+    Log::qlabInfo(fmt::format("{}Connected", prefix));
+    for (const auto& [address, message] : connectMessages_) send(message);
 }
 
 void QLabServer::received(const OSCPacket& packet) {

@@ -78,6 +78,8 @@ public:
 private:
     class ClientDelegate;
     friend class ClientDelegate;
+    // The failure, when the client cannot write it, is logged.
+    void send(const OSCMessage& message);
     // Server queue.
     void clientDidConnect();
     void received(const OSCPacket& packet);

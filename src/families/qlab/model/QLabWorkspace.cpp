@@ -87,7 +87,8 @@ std::shared_ptr<QLabWorkspace> QLabWorkspace::make(const QLabEndpoint& endpoint,
     auto workspace = std::make_shared<QLabWorkspace>(endpoint, origin, reply, std::move(delegate), timing);
     workspace->clientDelegate_ = std::make_shared<ClientDelegate>(workspace);
     workspace->client_ = std::make_unique<OSCTCPClient>(endpoint.host.toStdString(), endpoint.port,
-                                                        OSCTransportFraming::slip, queue(), workspace->clientDelegate_);
+                                                        OSCTransportFraming::slip, queue(), workspace->clientDelegate_,
+                                                        qlabClientTrace());
     workspace->client_->setMaximumPacketSize(QLabReplies::maximumReplySize);
     return workspace;
 }
@@ -255,7 +256,7 @@ void QLabWorkspace::setCueLists(std::vector<QLabCueListEntry> lists) {
 
 void QLabWorkspace::send(OSCMessage message) {
     if (!client_->isConnected()) return;
-    client_->send(OSCPacket(std::move(message)));
+    client_->send(OSCPacket(std::move(message)), [](const std::error_code& error) { Log::qlabSendFailed(prefix, error); });
 }
 
 void QLabWorkspace::sendWorkspaceMessage(const std::string& suffix, std::vector<OSCArgument> arguments) {

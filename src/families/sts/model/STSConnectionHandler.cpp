@@ -1,5 +1,6 @@
 #include "families/sts/model/STSConnectionHandler.h"
 
+#include "families/sts/model/STSLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/cuefeed/PlaybackCueFeeds.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
@@ -55,7 +56,22 @@ void STSConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram, 
         takeInfo(STSMessages::decodeDatagram(datagram));
     } catch (const CueFeedDatagram::RefusedError& error) {
         refuseDatagram(CueFeedDatagram::refusalText(error.refusal()), error.what(), sender);
+        handleError(error);
     }
+}
+
+void STSConnectionHandler::handleError(const std::exception& error) {
+    const auto* server = dynamic_cast<const UDPServerException*>(&error);
+    if (!server) return;
+    std::string text;
+    switch (server->error()) {
+    case UDPServerError::isNotBound: text = "The UDP servers socket is not bound"; break;
+    case UDPServerError::multicastGroupNotJoined: text = "The UDP server is not joined to this multicast group"; break;
+    case UDPServerError::couldNotJoin: text = "The UDP server could not join multicast group " + server->multicastGroup(); break;
+    }
+    if (errorMessage_ == text) return;
+    Log::stsParseFailed(text);
+    errorMessage_ = std::move(text);
 }
 
 void STSConnectionHandler::takeInfo(STSInfo info) {
@@ -128,7 +144,9 @@ void STSConnectionHandler::refreshOnQueue() {
 
 void STSConnectionHandler::deliverCues(const Tracking& tracking) const {
     if (feeds_ && networkModel())
-        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(feeds_, connectionId(), tracking);
+        // An elapsed widget of a playback whose cue is not observed is left as it is.
+        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(feeds_, connectionId(), tracking,
+                                                                          ElapsedFeed::observedPlaybacksOnly);
 }
 
 void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {

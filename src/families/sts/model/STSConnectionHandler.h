@@ -7,10 +7,12 @@
 #include "families/sts/model/STSConnection.h"
 #include "families/sts/model/WidgetSTSHandlers.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace kestrin {
 
@@ -56,6 +58,11 @@ public:
     // A copy; any thread.
     State state() const;
 
+    // On the class queue: an error of the UDP server is logged once per
+    // distinct text; any other error (a datagram that does not decode) is
+    // left to the count of refused datagrams.
+    void handleError(const std::exception& error);
+
     STSConnectionHandler(const std::shared_ptr<STSConnection>& connection, NetworkModel* model,
                          std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
@@ -79,6 +86,8 @@ private:
     State state_;
     // On the class queue: what the burst changed and is not yet handed on.
     Pending pending_ = Pending::none;
+    // On the class queue: the text of the last UDP server error logged.
+    std::optional<std::string> errorMessage_;
 };
 
 } // namespace kestrin

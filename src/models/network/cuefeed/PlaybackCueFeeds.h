@@ -20,18 +20,27 @@ namespace kestrin {
 // update(Provider); ElapsedHandler derives from it and adds
 // setElapsedHistory(PlaybackElapsedHistory).
 
+// Which elapsed handlers that follow one playback are fed: those whose
+// playback has an elapsed cue, or only those whose playback is also among
+// the observed cues.
+enum class ElapsedFeed { everyElapsedCue, observedPlaybacksOnly };
+
 // An elapsed handler gets the elapsed cue of its playback (or the latest
 // elapsed cue), any other cue handler the observed cue of its playback (or
 // the latest cue); a handler whose playback has no such cue gets nothing.
 template <class CueHandler, class ElapsedHandler, class Provider>
 void deliverPlaybackCues(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
-                         PlaybackCueTracking<Provider> tracking) {
+                         PlaybackCueTracking<Provider> tracking, ElapsedFeed elapsedFeed = ElapsedFeed::everyElapsedCue) {
     using Tracking = PlaybackCueTracking<Provider>;
-    feeds->queue()->async([feeds, connectionId, tracking = std::move(tracking)] {
+    feeds->queue()->async([feeds, connectionId, tracking = std::move(tracking), elapsedFeed] {
         std::vector<std::pair<std::shared_ptr<CueHandler>, Provider>> chosen;
         for (const auto& feed : feeds->feeds(connectionId)) {
             if (auto elapsed = std::dynamic_pointer_cast<ElapsedHandler>(feed)) {
-                if (auto cue = Tracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue, elapsed->playback()))
+                const auto playback = elapsed->playback();
+                if (playback && elapsedFeed == ElapsedFeed::observedPlaybacksOnly &&
+                    !Tracking::cueFor(tracking.cues, tracking.latestCue, playback))
+                    continue;
+                if (auto cue = Tracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue, playback))
                     chosen.emplace_back(elapsed, std::move(*cue));
             } else if (auto handler = std::dynamic_pointer_cast<CueHandler>(feed)) {
                 if (auto cue = Tracking::cueFor(tracking.cues, tracking.latestCue, handler->playback()))

@@ -1,5 +1,7 @@
 #include "models/network/midi/MIDIMessages.h"
 
+#include "models/network/midi/MSCDeviceID.h"
+
 namespace kestrin {
 
 std::optional<TimecodeFrameRate> timecodeFrameRateFromRaw(int raw) {
@@ -65,11 +67,15 @@ Kind classify(std::span<const std::uint8_t> m) {
     return Kind::other;
 }
 
-std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> m) {
+namespace {
+
+// allowAll: a device byte FF (no filter) is read as such.
+std::optional<MIDIShowControl> readShowControlMessage(std::span<const std::uint8_t> m, bool allowAll) {
     if (classify(m) != Kind::showControl) return std::nullopt;
     if (!checkedSysEx(m, 7)) return std::nullopt;
+    if (m[2] > 0x7F && !(allowAll && m[2] == MSCDeviceID::allRaw)) return std::nullopt;
     // The format must be one the standard lists; FF is only our filter value.
-    if (m[2] > 0x7F || m[4] == 0xFF || !isMSCCommandFormat(m[4])) return std::nullopt;
+    if (m[4] == 0xFF || !isMSCCommandFormat(m[4])) return std::nullopt;
     const auto command = mscCommandForByte(m[5]);
     if (!command) return std::nullopt;
     MIDIShowControl message;
@@ -80,12 +86,18 @@ std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> m) 
     return message;
 }
 
+} // namespace
+
+std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> m) {
+    return readShowControlMessage(m, false);
+}
+
 std::optional<MIDIShowControl> readShowControlData(std::span<const std::uint8_t> m) {
     if (classify(m) != Kind::showControl) return std::nullopt;
     // Only a MIDI input delivers a bare command; a message carried in a
     // packet holds at least one byte after it.
     if (!checkedSysEx(m, 8)) return std::nullopt;
-    return readShowControl(m);
+    return readShowControlMessage(m, true);
 }
 
 std::optional<MIDITimecode> readFullFrame(std::span<const std::uint8_t> m) {

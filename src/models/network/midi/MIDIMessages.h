@@ -85,7 +85,8 @@ Kind classify(std::span<const std::uint8_t> message);
 std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> message);
 // The same message carried whole in another packet (a gateway's or a
 // console's datagram): at least one byte after the command, so 8 bytes or
-// more; a bare command is refused as cut short.
+// more; a bare command is refused as cut short. Here a device byte FF is
+// the no-filter id (all); 80-FE stay refused.
 std::optional<MIDIShowControl> readShowControlData(std::span<const std::uint8_t> message);
 // F0 7F <device> 01 01 hr mn sc fr F7; hours in the low five bits of hr,
 // rate code in bits 5 and 6. Refused messages are counted as above.

@@ -20,7 +20,8 @@ namespace kestrin {
 // provide<MIDIService>, where the MIDI connections and actions sources take it.
 class MIDIService : public NetworkService {
 public:
-    static constexpr const char* heartbeatQueueLabel = QueueLabels::midiServiceHeartbeat;
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::midiDiscoveryHeartbeat;
+    static constexpr const char* delegateQueueLabel = QueueLabels::midiDiscoveryDelegate;
 
     // The handlers register their inputs with it as they start.
     Starts starts() const final { return Starts::beforeHandlers; }

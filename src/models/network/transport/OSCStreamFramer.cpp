@@ -85,16 +85,9 @@ void OSCSLIPFramer::feed(std::span<const std::uint8_t> bytes, const FrameHandler
         std::uint8_t value = byte;
         if (escaped_) {
             escaped_ = false;
-            if (byte == escEnd) {
-                value = end;
-            } else if (byte == escEsc) {
-                value = esc;
-            } else {
-                ++droppedFrames_;
-                discarding_ = true;
-                buffer_.clear();
-                continue;
-            }
+            // ESC then any byte but ESC_END stands for ESC itself; the byte
+            // after it is spent, wherever the stream was cut.
+            value = byte == escEnd ? end : esc;
         } else if (byte == esc) {
             escaped_ = true;
             continue;

@@ -37,7 +37,7 @@ public:
     void setMaximumFrameSize(std::size_t size) noexcept { maximumFrameSize_ = size; }
     std::size_t maximumFrameSizeInUse() const noexcept { return maximumFrameSize_; }
 
-    // Frames dropped so far: too large, or (SLIP) with a bad escape.
+    // Frames dropped so far: too large, or (SLIP) cut short by ESC END.
     std::size_t droppedFrames() const noexcept { return droppedFrames_; }
     // Why the stream cannot go on; the owner ends the link. Empty while sound.
     const std::string& fault() const noexcept { return fault_; }
@@ -64,7 +64,8 @@ private:
 };
 
 // RFC 1055: END 0xC0 closes a frame, ESC 0xDB escapes END (0xDC) and ESC
-// (0xDD). Written with an END before and after each packet (OSC 1.1); empty
+// (0xDD); ESC before any other byte but END is read as ESC, that byte
+// spent. Written with an END before and after each packet (OSC 1.1); empty
 // frames are skipped.
 class OSCSLIPFramer final : public OSCStreamFramer {
 public:

@@ -5,15 +5,19 @@
 #include <asio/connect.hpp>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace kestrin {
 
-struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
+// The stream reports to the client, which traces the link's end and hands
+// every report on to its delegate.
+struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
     std::string host;
     std::uint16_t port = 0;
     OSCTransportFraming framing;
     std::shared_ptr<SerialQueue> queue;
     std::weak_ptr<OSCTCPDelegate> delegate;
+    std::shared_ptr<OSCTCPClientTrace> trace;
 
     // On the queue.
     std::optional<asio::ip::tcp::resolver> resolver;
@@ -29,6 +33,7 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         const auto attempt = ++generation;
+        if (trace) trace->setUp();
         resolver.emplace(queue->executor());
         resolver->async_resolve(host, std::to_string(port),
                                 queue->bind([self = shared_from_this(), attempt](
@@ -41,6 +46,7 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
                 self->failed(ec);
                 return;
             }
+            if (self->trace) self->trace->preparing();
             self->connecting.emplace(self->queue->executor());
             asio::async_connect(*self->connecting, results,
                                 self->queue->bind([self, attempt](const std::error_code& ec, const asio::ip::tcp::endpoint&) {
@@ -58,14 +64,37 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
         }));
     }
 
+    // The connection could not be made.
     void failed(const std::error_code& ec) {
+        if (trace) trace->waiting(ec);
         if (auto target = delegate.lock()) {
             target->didDisconnect(asio::ip::tcp::endpoint(), ec);
         }
     }
 
+    void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) override {
+        if (auto target = delegate.lock()) target->didReceivePacket(std::move(packet), peer);
+    }
+    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) override {
+        if (auto target = delegate.lock()) target->didFailToDecode(error, peer);
+    }
+    void didConnect(const asio::ip::tcp::endpoint& peer) override {
+        if (trace) trace->ready();
+        if (auto target = delegate.lock()) target->didConnect(peer);
+    }
+    void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) override {
+        if (trace) {
+            if (error)
+                trace->failed(*error);
+            else
+                trace->cancelled();
+        }
+        if (auto target = delegate.lock()) target->didDisconnect(peer, error);
+    }
+
     void adopt(asio::ip::tcp::socket socket) {
-        stream = std::make_shared<OSCTCPStream>(std::move(socket), framing, queue, delegate,
+        stream = std::make_shared<OSCTCPStream>(std::move(socket), framing, queue,
+                                                std::weak_ptr<OSCTCPDelegate>(shared_from_this()),
                                                 [weak = weak_from_this()](OSCTCPStream& closed) {
             if (auto self = weak.lock(); self && self->stream.get() == &closed) {
                 self->stream.reset();
@@ -78,6 +107,8 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
 
     void close() {
         ++generation;
+        // An attempt still under way ends here, unreported to the delegate.
+        if (trace && (resolver || connecting)) trace->cancelled();
         resolver.reset();
         if (connecting) {
             std::error_code ignored;
@@ -93,8 +124,10 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
 };
 
 OSCTCPClient::OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFraming framing,
-                           std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate)
+                           std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate,
+                           std::shared_ptr<OSCTCPClientTrace> trace)
     : impl_(std::make_shared<Impl>()) {
+    impl_->trace = std::move(trace);
     impl_->host = std::move(host);
     impl_->port = port;
     impl_->framing = framing;
@@ -108,21 +141,39 @@ OSCTCPClient::~OSCTCPClient() {
 }
 
 void OSCTCPClient::connect() {
+    if (impl_->trace) impl_->trace->connecting(isConnected());
     impl_->queue->async([impl = impl_] { impl->connect(); });
 }
 
 void OSCTCPClient::close() {
+    if (impl_->trace) impl_->trace->disconnecting(!isConnected());
     impl_->queue->async([impl = impl_] { impl->close(); });
 }
 
 bool OSCTCPClient::isConnected() const { return impl_->connected.load(); }
 
-void OSCTCPClient::send(const OSCPacket& packet) {
-    auto bytes = encodeOSCPacket(packet);
-    impl_->queue->async([impl = impl_, bytes = std::move(bytes)]() mutable {
-        if (impl->stream) {
-            impl->stream->send(std::move(bytes));
-        }
+void OSCTCPClient::send(const OSCPacket& packet, SendFailed failed) {
+    // Told on the queue, as a failed write is; nothing to tell without a
+    // trace or a caller that asks.
+    SendFailed told;
+    if (impl_->trace || failed)
+        told = [weak = std::weak_ptr<Impl>(impl_), failed = std::move(failed)](const std::error_code& error) {
+            if (const auto self = weak.lock(); self && self->trace) self->trace->sendFailed(error);
+            if (failed) failed(error);
+        };
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encodeOSCPacket(packet);
+    } catch (const std::length_error&) {
+        // Larger than any packet: it cannot be sent at all.
+        impl_->queue->async([impl = impl_, told = std::move(told)] {
+            if (impl->stream && told) told(std::make_error_code(std::errc::message_size));
+        });
+        return;
+    }
+    if (bytes.empty()) return;
+    impl_->queue->async([impl = impl_, bytes = std::move(bytes), told = std::move(told)]() mutable {
+        if (impl->stream) impl->stream->send(std::move(bytes), std::move(told));
     });
 }
 

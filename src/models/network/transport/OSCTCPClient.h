@@ -5,10 +5,32 @@
 #include "models/network/transport/OSCTCPDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace kestrin {
+
+// How a client's connection goes, for an owner that logs it: connecting and
+// disconnecting on the caller's thread, the rest on the client's queue.
+class OSCTCPClientTrace {
+public:
+    virtual ~OSCTCPClientTrace() = default;
+    virtual void connecting(bool alreadyConnected) = 0;
+    virtual void disconnecting(bool alreadyDisconnected) = 0;
+    // A new connection is being made: its address looked up, then reached.
+    virtual void setUp() = 0;
+    virtual void preparing() = 0;
+    virtual void ready() = 0;
+    // The connection could not be made (for now): the owner asks again.
+    virtual void waiting(const std::error_code& error) = 0;
+    // A made connection broke.
+    virtual void failed(const std::error_code& error) = 0;
+    // The connection was closed, by the owner or in order by the peer.
+    virtual void cancelled() = 0;
+    virtual void sendFailed(const std::error_code& error) = 0;
+};
 
 // An OSC client over TCP to one host and port: didConnect once connected,
 // didDisconnect when the connection ends or cannot be made.
@@ -19,7 +41,7 @@ namespace kestrin {
 class OSCTCPClient {
 public:
     OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
-                 std::weak_ptr<OSCTCPDelegate> delegate);
+                 std::weak_ptr<OSCTCPDelegate> delegate, std::shared_ptr<OSCTCPClientTrace> trace = nullptr);
     // Closes on the queue; never waits.
     ~OSCTCPClient();
     OSCTCPClient(const OSCTCPClient&) = delete;
@@ -30,8 +52,11 @@ public:
     void close();
     bool isConnected() const;
 
-    // Dropped when not connected; returns at once.
-    void send(const OSCPacket& packet);
+    // Dropped when not connected; returns at once. failed, when given, is
+    // called on the queue with the error when the packet could not be
+    // written (the link broke, or it was closed, before its bytes went out).
+    using SendFailed = std::function<void(const std::error_code& error)>;
+    void send(const OSCPacket& packet, SendFailed failed = {});
 
     // For a peer whose lone messages outgrow maximumOSCPacketSize: frames and
     // messages up to this size are read, larger ones dropped. From the next

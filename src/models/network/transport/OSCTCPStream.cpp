@@ -8,6 +8,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kestrin {
 
@@ -70,11 +71,19 @@ void OSCTCPStream::readMore() {
     }));
 }
 
-void OSCTCPStream::send(std::vector<std::uint8_t> packetBytes) {
+void OSCTCPStream::send(std::vector<std::uint8_t> packetBytes, SendFailed failed) {
     if (!open_) {
+        if (failed) failed(asio::error::not_connected);
         return;
     }
-    writes_.push_back(framer_->frame(packetBytes));
+    std::vector<std::uint8_t> framed;
+    try {
+        framed = framer_->frame(packetBytes);
+    } catch (const std::length_error&) {
+        if (failed) failed(std::make_error_code(std::errc::message_size));
+        return;
+    }
+    writes_.push_back({std::move(framed), std::move(failed)});
     if (!writing_) {
         writeNext();
     }
@@ -86,7 +95,7 @@ void OSCTCPStream::writeNext() {
         return;
     }
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(writes_.front()),
+    asio::async_write(socket_, asio::buffer(writes_.front().bytes),
                       queue_->bind([self = shared_from_this()](const std::error_code& ec, std::size_t) {
         if (!self->open_) {
             return;
@@ -108,7 +117,11 @@ void OSCTCPStream::close() {
 
 void OSCTCPStream::finish(const std::optional<std::error_code>& error) {
     open_ = false;
+    // What was not written hears why: the link's error, or its closing.
+    auto unwritten = std::move(writes_);
     writes_.clear();
+    for (auto& write : unwritten)
+        if (write.failed) write.failed(error.value_or(asio::error::operation_aborted));
     std::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

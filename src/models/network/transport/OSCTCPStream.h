@@ -32,7 +32,9 @@ public:
 
     // Begins reading; the delegate hears of the peer first.
     void start();
-    void send(std::vector<std::uint8_t> packetBytes);
+    // failed, when given, hears why the bytes could not be written.
+    using SendFailed = std::function<void(const std::error_code& error)>;
+    void send(std::vector<std::uint8_t> packetBytes, SendFailed failed = {});
     // Closes without an error; the delegate hears of it once.
     void close();
 
@@ -49,7 +51,11 @@ private:
     std::size_t maximumPacketSize_;
     asio::ip::tcp::endpoint peer_;
     std::vector<std::uint8_t> readBuffer_;
-    std::deque<std::vector<std::uint8_t>> writes_;
+    struct Write {
+        std::vector<std::uint8_t> bytes;
+        SendFailed failed;
+    };
+    std::deque<Write> writes_;
     bool writing_ = false;
     bool open_ = true;
     std::chrono::steady_clock::time_point lastReceived_ = std::chrono::steady_clock::now();

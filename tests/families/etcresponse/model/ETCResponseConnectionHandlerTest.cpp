@@ -226,6 +226,28 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     EXPECT_FALSE(test::appLinesSince(linesBefore, "could not be decoded as a MIDI message (from 192.0.2.").empty());
 }
 
+// A gateway's device byte FF is the no-filter id; 80 to FE name no device.
+TEST_F(ETCResponseHandlerTest, ADeviceByteFFReadsAsAllAndOtherHighBytesAreRefused) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::none);
+    handler->pushSettings(*connection);
+    handler->start();
+    const auto toAll = ResponseGatewaySender::showControl(0xFF, 1, 1, {0x35}, "");
+    ASSERT_TRUE(sendUntil(v1, toAll, [&] { return shows(); }, 1));
+    EXPECT_EQ(showControlWidget->messages.all()[0].deviceId, MSCDeviceID::allRaw);
+    EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x35}));
+    for (const int device : {0x80, 0xFE}) {
+        const auto refused = handler->refusedDatagramCount();
+        ASSERT_TRUE(spinUntil([&] {
+            gateway.send(v1, port, ResponseGatewaySender::showControl(device, 1, 1, {0x36}, ""));
+            return handler->refusedDatagramCount() > refused;
+        }, 2s)) << device;
+    }
+    drain();
+    EXPECT_EQ(shows(), 1u);
+    EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x35}));
+}
+
 TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChangeClearsIt) {
     connection->setModel(ResponseGateway::midi);
     connection->setTerminator(ResponseTerminator::none);

@@ -131,11 +131,9 @@ TEST_F(MIDIConnectionEditorTest, TheFiltersOfferTheirGroupsAndEachWritesOnlyItse
     auto* msc = editor->mscSection();
     auto* devices = msc->deviceIdRow()->picker();
     EXPECT_EQ(devices->count(), 128);
-    EXPECT_EQ(devices->itemText(devices->findData(112)), MSCDeviceID::device(112).label());
-    LocalizedStringResource group;
-    group.key = "COMMON_MSC_DEVICE_ID_GROUP_LABEL";
-    group.arguments = {std::int64_t{126}, std::int64_t{15}};
-    EXPECT_EQ(devices->itemText(devices->findData(126)), group.resolved());
+    EXPECT_EQ(devices->itemText(devices->findData(111)), QStringLiteral("111"));
+    EXPECT_EQ(devices->itemText(devices->findData(112)), QStringLiteral("Group 1 (112)"));
+    EXPECT_EQ(devices->itemText(devices->findData(126)), QStringLiteral("Group 15 (126)"));
 
     // Eight groups of formats, all types only in the first; three groups of
     // commands, never none.

@@ -79,9 +79,11 @@ TEST(MIDIShowControlWidgetHandler, AGroupDeviceShowsItsGroupText) {
     setCustomPiecesOf(*f.widget, {std::int64_t(ShowControlCustomComponent::deviceID)});
     f.make();
     MIDIShowControl message;
+    message.deviceId = 112;
+    EXPECT_EQ(f.shown(message), QStringLiteral("Group 1, device 112"));
+    message.deviceId = 126;
+    EXPECT_EQ(f.shown(message), QStringLiteral("Group 15, device 126"));
     message.deviceId = 113;
-    EXPECT_EQ(f.shown(message), MSCDeviceID{113}.displayText(false));
-    EXPECT_NE(f.text(), QStringLiteral("113"));
     f.widget->setDataFormat(MIDIShowControlDataFormat::hex);
     f.reconfigure();
     EXPECT_EQ(f.shown(message), QStringLiteral("0x71"));

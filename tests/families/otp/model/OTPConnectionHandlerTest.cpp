@@ -188,5 +188,33 @@ TEST_F(OTPHandlerTest, TheHigherPriorityProducerWinsAndHostileProducersAreBounde
     EXPECT_LE(held, OTPConsumer::maximumPoints);
 }
 
+// A producer whose reserved points change in number from packet to packet
+// is told once in full; its repeats are summarised, not logged one a packet.
+TEST_F(OTPHandlerTest, ReservedPrioritiesAreLoggedWithinTheRateOfRefusedInput) {
+    start();
+    constexpr int packets = 40;
+    std::uint64_t wanted = 0;
+    for (int i = 0; i < packets; ++i) {
+        std::vector<Point> points;
+        const int reserved = i % 2 + 1;
+        for (int n = 0; n < reserved; ++n)
+            points.push_back({2, std::uint32_t(10 + n), 201, std::array<std::int32_t, 3>{1, 0, 0}, true, std::nullopt});
+        wanted += reserved;
+        send(test::otppeer::transform(spot, 1, points));
+    }
+    // Most of them arrive; what matters is how few lines they make.
+    ASSERT_TRUE(spinUntil([&] { return handler->refusedPointCount() >= wanted / 2; }, 3000ms));
+    test::spinFor(100ms);
+    const auto full = test::appLinesSince(linesBefore, "points with a reserved priority (above 200) refused from");
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_NE(full[0].find("Spot tracker"), std::string::npos);
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "more messages refused for points with a reserved priority from Spot tracker")
+                    .empty();
+    }));
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Failed to parse OTP message with error: ").size(), 2u);
+}
+
 } // namespace
 } // namespace kestrin

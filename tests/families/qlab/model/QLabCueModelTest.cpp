@@ -125,6 +125,28 @@ TEST_F(QLabCueModelTest, ThePlayheadKeepsTheCueBeforeIt) {
     }
 }
 
+// New values of a cue at a playback position are told once for each
+// position they change; values that change nothing shown are not told.
+TEST_F(QLabCueModelTest, ARefreshTellsEachPositionItChanges) {
+    list.setPlaybackPosition(a);
+    list.setPlaybackPosition(b);
+    ASSERT_EQ(list.previousPlaybackPosition()->id, a);
+    int before = told.playheads;
+    list.refreshCue(*list.findCue(c)); // at neither position
+    EXPECT_EQ(told.playheads, before);
+    list.findCue(a)->update(values(a, QLabCueType::audio));
+    list.refreshCue(*list.findCue(a));
+    EXPECT_EQ(told.playheads, before + 1);
+    EXPECT_EQ(told.previous->name, QStringLiteral("Two words"));
+    list.refreshCue(*list.findCue(a)); // the same values again
+    EXPECT_EQ(told.playheads, before + 1);
+    before = told.playheads;
+    list.findCue(b)->update(values(b, QLabCueType::audio));
+    list.refreshCue(*list.findCue(b));
+    EXPECT_EQ(told.playheads, before + 1);
+    EXPECT_EQ(told.playhead->name, QStringLiteral("Two words"));
+}
+
 TEST_F(QLabCueModelTest, LatestCuesFollowStartsInTheOrderTheyHappened) {
     const auto t0 = Clock::now();
     for (const auto& id : {a, c}) list.findCue(id)->update(values(id, QLabCueType::audio));

@@ -180,6 +180,58 @@ TEST_F(STSHandlerTest, PlainTextGoesToEveryWidgetAndTheJSONStateStaysAside) {
     EXPECT_TRUE(elapsedOne->histories().back().previousTime);
 }
 
+// A widget of a playback whose cue is not observed keeps what it shows, its
+// elapsed time too; the widgets that follow every playback still get the
+// started cue.
+TEST_F(STSHandlerTest, AnElapsedWidgetOfAnUnobservedPlaybackGetsNothing) {
+    connection->setObserveStateStarted(false);
+    connection->setObserveStateUnloaded(false);
+    startHandler();
+    ASSERT_TRUE(sendUntilTaken(stsJSONDatagram({{"2", "7", "Loaded", "Wagon"}, {"1", "12", "Started", "Fly in"}})));
+    drain();
+    ASSERT_EQ(latestWidget->cues().size(), 1u);
+    EXPECT_EQ(latestWidget->cues()[0].playback, QStringLiteral("2"));
+    ASSERT_EQ(elapsedLatest->cues().size(), 1u);
+    EXPECT_EQ(elapsedLatest->cues()[0].playback, QStringLiteral("1"));
+    EXPECT_TRUE(playbackOne->cues().empty());
+    EXPECT_TRUE(elapsedOne->cues().empty());
+
+    // Observed from now on: the refresh brings it its started cue.
+    handler->setObservedCueStates({State::loaded, State::started});
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return !elapsedOne->cues().empty();
+    }));
+    EXPECT_EQ(elapsedOne->cues().back().number, QStringLiteral("12"));
+    EXPECT_EQ(playbackOne->cues().back().number, QStringLiteral("12"));
+}
+
+// Errors of the UDP server are logged once per text; a datagram that does
+// not decode is no such error.
+TEST_F(STSHandlerTest, UDPServerErrorsAreLoggedOncePerDistinctText) {
+    startHandler();
+    const std::string bad = R"({"playback":)";
+    ASSERT_TRUE(spinUntil([&] {
+        sender.send(host, port, bad);
+        return handler->refusedDatagramCount() > 0;
+    }, 3000ms));
+    STSConnectionHandler::queue()->sync([&] {
+        handler->handleError(UDPServerException(UDPServerError::isNotBound));
+        handler->handleError(UDPServerException(UDPServerError::isNotBound));
+        handler->handleError(UDPServerException(UDPServerError::couldNotJoin, "239.1.2.3"));
+        handler->handleError(UDPServerException(UDPServerError::multicastGroupNotJoined, "239.1.2.3"));
+        handler->handleError(UDPServerException(UDPServerError::isNotBound));
+        handler->handleError(std::runtime_error("not the server's"));
+    });
+    const auto lines = appLinesSince(linesBefore, "[STS] Failed to parse STS message with error: ");
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.push_back(line.substr(line.find("with error: ") + 12));
+    EXPECT_EQ(texts, (std::vector<std::string>{"The UDP servers socket is not bound",
+                                               "The UDP server could not join multicast group 239.1.2.3",
+                                               "The UDP server is not joined to this multicast group",
+                                               "The UDP servers socket is not bound"}));
+}
+
 TEST_F(STSHandlerTest, AFloodOfBadDatagramsLeavesTheLastGoodCueAndFewLines) {
     startHandler();
     ASSERT_TRUE(sendUntilTaken(stsJSONDatagram({{"1", "4", "Started", "Good"}})));

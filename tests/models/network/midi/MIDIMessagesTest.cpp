@@ -70,6 +70,11 @@ TEST(MIDIShowControlReader, AMessageCarriedInAPacketNeedsDataAfterItsCommand) {
     EXPECT_EQ(*midi::readShowControlData(withCue), *midi::readShowControl(withCue));
     EXPECT_EQ(midi::readShowControlData(withCue)->data, Bytes{'4'});
     EXPECT_FALSE(midi::readShowControlData(highDevice));
+    // In a packet, FF is the no-filter id; a MIDI input names no such device.
+    const Bytes toAll{0xF0, 0x7F, 0xFF, 0x02, 0x01, 0x01, '4', 0xF7};
+    ASSERT_TRUE(midi::readShowControlData(toAll));
+    EXPECT_EQ(midi::readShowControlData(toAll)->deviceId, 0xFF);
+    EXPECT_FALSE(midi::readShowControl(toAll));
 }
 
 TEST(MIDIShowControlReader, CueNumbersAreDigitsAndPointsOnly) {

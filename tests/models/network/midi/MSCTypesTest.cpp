@@ -31,10 +31,9 @@ TEST(MSCDeviceIDs, RawValuesFilterListAndTexts) {
     EXPECT_EQ(std::count(cases.begin(), cases.end(), MSCDeviceID::allCall()), 0);
 
     EXPECT_EQ(MSCDeviceID::device(111).label(), QStringLiteral("111"));
-    EXPECT_EQ(MSCDeviceID::device(112).label(),
-              Texts::build("COMMON_MSC_DEVICE_ID_GROUP_LABEL", std::int64_t(112), std::int64_t(1)).resolved());
-    EXPECT_EQ(MSCDeviceID::device(126).label(),
-              Texts::build("COMMON_MSC_DEVICE_ID_GROUP_LABEL", std::int64_t(126), std::int64_t(15)).resolved());
+    // Device 112 is the standard's group 1.
+    EXPECT_EQ(MSCDeviceID::device(112).label(), QStringLiteral("Group 1 (112)"));
+    EXPECT_EQ(MSCDeviceID::device(126).label(), QStringLiteral("Group 15 (126)"));
     EXPECT_EQ(MSCDeviceID::all().label(), localized("COMMON_MSC_NO_FILTER"));
     EXPECT_EQ(MSCDeviceID::allCall().label(), localized("COMMON_MSC_DEVICE_ID_ALL_LABEL"));
 
@@ -42,8 +41,7 @@ TEST(MSCDeviceIDs, RawValuesFilterListAndTexts) {
     EXPECT_EQ(MSCDeviceID::allCall().displayText(true), QStringLiteral("0x7F"));
     EXPECT_EQ(MSCDeviceID::all().displayText(true), localized("COMMON_MSC_DEVICE_ID_NONE"));
     EXPECT_EQ(MSCDeviceID::device(10).displayText(false), QStringLiteral("10"));
-    EXPECT_EQ(MSCDeviceID::device(113).displayText(false),
-              Texts::build("COMMON_MSC_DEVICE_ID_TEXT_GROUP", std::int64_t(113), std::int64_t(2)).resolved());
+    EXPECT_EQ(MSCDeviceID::device(113).displayText(false), QStringLiteral("Group 2, device 113"));
     EXPECT_EQ(MSCDeviceID::allCall().displayText(false), localized("COMMON_MSC_DEVICE_ID_TEXT_ALL"));
 }
 

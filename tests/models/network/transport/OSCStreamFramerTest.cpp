@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrin {
 namespace {
 
@@ -91,7 +93,6 @@ TEST(OSCSLIPFramerTest, BadFrameCostsOnlyItself) {
         const char* name;
         Bytes middle;
     } cases[] = {
-        {"bad escape", {0xC0, '/', 'x', 0xDB, 0x41, 0, 0, 0xC0}},
         {"escape before END", {0xC0, '/', 'x', 0xDB, 0xC0}},
         {"empty frames", {0xC0, 0xC0, 0xC0}},
     };
@@ -105,6 +106,29 @@ TEST(OSCSLIPFramerTest, BadFrameCostsOnlyItself) {
         OSCSLIPFramer fresh;
         fresh.feed(stream, out.handler());
         EXPECT_EQ(out.frames, (std::vector<Bytes>{packets[0], packets[2]}));
+    }
+}
+
+// A sender that escapes ESC with a byte other than ESC_ESC still means ESC:
+// the byte after it is spent, wherever the stream is cut.
+TEST(OSCSLIPFramerTest, AnEscapeBeforeAnyOtherByteIsAnEscWhereverTheStreamIsCut) {
+    const auto packets = samplePackets();
+    Bytes stream;
+    for (const auto& packet : packets) {
+        auto framed = OSCSLIPFramer().frame(packet);
+        for (std::size_t i = 0; i + 1 < framed.size(); ++i)
+            if (framed[i] == OSCSLIPFramer::esc && framed[i + 1] == OSCSLIPFramer::escEsc) framed[i + 1] = 0x41;
+        stream.insert(stream.end(), framed.begin(), framed.end());
+    }
+    const Bytes badEscape{OSCSLIPFramer::esc, 0x41};
+    ASSERT_NE(std::search(stream.begin(), stream.end(), badEscape.begin(), badEscape.end()), stream.end());
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        OSCSLIPFramer framer;
+        Collector out;
+        framer.feed(std::span<const std::uint8_t>(stream.data(), cut), out.handler());
+        framer.feed(std::span<const std::uint8_t>(stream.data() + cut, stream.size() - cut), out.handler());
+        ASSERT_EQ(out.frames, packets) << "cut at " << cut;
+        EXPECT_EQ(framer.droppedFrames(), 0u);
     }
 }
 
