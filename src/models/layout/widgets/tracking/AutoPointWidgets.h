@@ -128,6 +128,15 @@ public:
     std::shared_ptr<W> copy(Parts parts) const {
         return std::make_shared<W>(std::move(parts), this->customLabel(), this->values());
     }
+    // From the other tracked-point kind its pieces and point settings come
+    // along; from any other kind, a new widget's.
+    static std::shared_ptr<W> converting(Widget& source) {
+        auto* from = dynamic_cast<AutoPointTextWidget*>(&source);
+        if (!from || !from->customStyle()) return Described::converting(source);
+        auto parts = CueListTextWidget::convertParts(source, K, *W::description().components,
+                                                     from->customStyle()->encodeIds());
+        return std::make_shared<W>(std::move(parts), from->customLabel(), from->values());
+    }
     static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {
         QString label = AutoPointTextWidget::decodeCustomLabel(object);
         return std::make_shared<W>(std::move(parts), std::move(label), WidgetAutoPointValues::decode(object));
