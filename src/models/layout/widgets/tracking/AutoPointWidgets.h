@@ -104,10 +104,6 @@ private:
     WidgetAutoPointValues values_;
 };
 
-// The widget's text for a sample tracker, in its units and digits: what the
-// editor's preview shows before a tracker is seen.
-QString autoPointSampleText(const AutoPointTextWidget& widget);
-
 // The tracked-point kind W of kind K; W::defaultAddress() is a new widget's address.
 template <class W, WidgetKind K>
 class DescribedAutoPointWidget : public DescribedWidget<W, AutoPointTextWidget, K, AutoPointNoStyle> {
