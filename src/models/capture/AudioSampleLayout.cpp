@@ -160,15 +160,12 @@ void AudioSampleLayout::writeInteger(std::byte* sample, std::int32_t value) cons
 
 namespace {
 
-// Sum of squares of one channel; non-finite samples count as full scale.
+// Sum of squares of one channel.
 template <typename Read>
 double sumOfSquares(const std::byte* first, std::int64_t frames, std::int64_t stride, Read read) {
     double sum = 0;
     for (std::int64_t frame = 0; frame < frames; ++frame) {
-        double value = read(first + frame * stride);
-        if (!std::isfinite(value)) {
-            value = 1.0;
-        }
+        const double value = read(first + frame * stride);
         sum += value * value;
     }
     return sum;
@@ -252,10 +249,9 @@ std::variant<std::vector<float>, LayoutError> AudioSampleLayout::channelPeakLeve
     levels.reserve(sums.size());
     for (const double sum : sums) {
         const double power = sum / static_cast<double>(n);
-        // Below the floor (or not a number) reads as the floor.
-        const double floorPower = std::pow(10.0, silenceLevel / 10.0);
-        levels.push_back(power >= floorPower && std::isfinite(power) ? static_cast<float>(10.0 * std::log10(power))
-                                                                     : silenceLevel);
+        // Silence, and a mean that is not a number or infinite, read as minus infinity.
+        levels.push_back(power > 0 && std::isfinite(power) ? static_cast<float>(10.0 * std::log10(power))
+                                                           : silenceLevel);
     }
     return levels;
 }

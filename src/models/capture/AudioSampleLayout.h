@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -76,9 +77,9 @@ struct AudioSampleLayout {
     std::int32_t shiftWithinContainer = 0;
     std::uint32_t validBitsMask = 0;
 
-    // The level given to silence and to a buffer without samples: a fixed
-    // floor rather than the logarithm of zero, so meters and averages stay finite.
-    static constexpr float silenceLevel = -160.0f;
+    // The level of silence, of a buffer without samples and of a mean that
+    // is not a number: minus infinity, which the meters draw as empty.
+    static constexpr float silenceLevel = -std::numeric_limits<float>::infinity();
 
     static std::variant<AudioSampleLayout, LayoutError> make(const AudioStreamBasicDescription& description);
 
@@ -88,8 +89,8 @@ struct AudioSampleLayout {
     void writeInteger(std::byte* sample, std::int32_t value) const;
 
     // The sum of squares of each channel's gain-scaled samples over at most
-    // frameCount frames. A sample that is not a number or infinite counts as
-    // full scale, so it shows as clipping and never reaches the sums.
+    // frameCount frames; a sample that is not a number or infinite makes its
+    // channel's sum so, and its level silence.
     std::vector<double> scanPeaks(const AudioBufferList& list, std::int64_t frameCount,
                                   const std::vector<float>& gains) const;
     // One mean-power level in dB full scale per channel, after the gains

@@ -1,5 +1,6 @@
 #include "EnglishLocale.h"
 
+#include "models/capture/AudioPreview.h"
 #include "models/capture/AudioSampleLayout.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,8 @@ AudioSampleBuffer s16(std::uint32_t channels, const std::vector<std::int16_t>& s
     return buffer;
 }
 
+constexpr float minusInfinity = -std::numeric_limits<float>::infinity();
+
 std::vector<float> levels(const AudioSampleBuffer& buffer, const std::vector<float>& gains = {}) {
     auto result = AudioSampleLayout::channelPeakLevels(buffer, gains);
     if (auto* error = std::get_if<LayoutError>(&result)) {
@@ -220,7 +223,7 @@ TEST(ChannelLevels, SquareWaveSilenceAndGains) {
     auto full = levels(buffer);
     ASSERT_EQ(full.size(), 3u);
     EXPECT_NEAR(full[0], 0.0, 0.01);
-    EXPECT_EQ(full[1], AudioSampleLayout::silenceLevel);
+    EXPECT_EQ(full[1], minusInfinity);
     auto halved = levels(buffer, {1.0f, 1.0f, 0.5f});
     EXPECT_NEAR(halved[2], -6.02, 0.01);
     EXPECT_NEAR(halved[0] - halved[2], 6.0206, 0.001);
@@ -230,10 +233,10 @@ TEST(ChannelLevels, SquareWaveSilenceAndGains) {
 
     auto empty = buffer;
     empty.sampleCount = 0;
-    EXPECT_EQ(levels(empty), std::vector<float>(3, AudioSampleLayout::silenceLevel));
+    EXPECT_EQ(levels(empty), std::vector<float>(3, minusInfinity));
 }
 
-TEST(ChannelLevels, NonFiniteFloatSamplesReadAsClipped) {
+TEST(ChannelLevels, AChannelWhoseMeanIsNotFiniteReadsMinusInfinity) {
     AudioSampleBuffer buffer;
     buffer.format = description(ASBD::isFloat | ASBD::isPacked, 8, 2, 32);
     const float inf = std::numeric_limits<float>::infinity();
@@ -244,8 +247,11 @@ TEST(ChannelLevels, NonFiniteFloatSamplesReadAsClipped) {
     std::memcpy(buffer.buffers[0].data(), samples.data(), samples.size() * 4);
     buffer.channelsPerBuffer = {2};
     const auto measured = levels(buffer);
-    EXPECT_FLOAT_EQ(measured[0], 0.0f);
+    EXPECT_EQ(measured[0], minusInfinity) << "not full scale";
     EXPECT_NEAR(measured[1], 20 * std::log10(0.25), 1e-4);
+    // The meters' store starts empty, below any level.
+    EXPECT_EQ(AudioLevelsStore().channel(0).current, minusInfinity);
+    EXPECT_EQ(AudioChannelReport().level, minusInfinity);
 }
 
 TEST(ChannelLevels, PlanesByteOrderAndErrors) {
@@ -263,7 +269,7 @@ TEST(ChannelLevels, PlanesByteOrderAndErrors) {
     planar.buffers[1].clear();
     planar.sampleCount = 100;
     measured = levels(planar);
-    EXPECT_EQ(measured[1], AudioSampleLayout::silenceLevel);
+    EXPECT_EQ(measured[1], minusInfinity);
     EXPECT_NEAR(measured[0], -6.0206 - 10 * std::log10(50.0), 1e-3);
 
     AudioSampleBuffer noFormat;

@@ -137,7 +137,7 @@ TYPED_TEST_P(AutoPointWidgetEditorTest, MarksDifferingValuesAndWritesAnEditIntoE
     }));
 }
 
-TYPED_TEST_P(AutoPointWidgetEditorTest, ThePreviewShowsASampleOfTheTextInTheWidgetsUnits) {
+TYPED_TEST_P(AutoPointWidgetEditorTest, ThePreviewShowsThePiecesByTheirBriefLabels) {
     using W = typename TestFixture::W;
     auto widgets = this->template added<W>(1);
     this->settle();
@@ -145,22 +145,24 @@ TYPED_TEST_P(AutoPointWidgetEditorTest, ThePreviewShowsASampleOfTheTextInTheWidg
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->customStyleView() && editor->customStyleView()->horizontal());
     auto* preview = editor->customStyleView()->horizontal()->preview();
-    const auto metres = formatAutoPointPosition(1250, AutoPointPositionUnit::meters, true, 3);
-    EXPECT_EQ(preview->text(), autoPointSampleText(*widgets[0]));
-    EXPECT_TRUE(preview->text().contains(metres)) << preview->text().toStdString();
-    EXPECT_TRUE(preview->text().contains(W::defaultAddress()));
-    EXPECT_FALSE(preview->text().contains(localized("COMMON_COMPONENT_BRIEF_SPACE"))) << "a value, not the pieces";
-    // It follows the units chosen.
+    const QString subtitle = widgets[0]->customStyle()->subtitle();
+    EXPECT_TRUE(subtitle.contains(localized("COMMON_COMPONENT_BRIEF_SPACE"))) << subtitle.toStdString();
+    EXPECT_EQ(preview->text(), subtitle) << "the pieces, not a sample value";
+    // It follows the pieces, not the units.
     TestFixture::choose(editor->positionUnitsRow()->picker(), "COMMON_UNIT_FULL_FEET");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(preview->text().contains(formatAutoPointPosition(1250, AutoPointPositionUnit::feet, true, 3)))
+    EXPECT_EQ(preview->text(), subtitle);
+    auto pieces = widgets[0]->customStyle()->components();
+    pieces.erase(pieces.begin());
+    widgets[0]->customStyle()->replaceComponents(pieces);
+    EXPECT_TRUE(spinUntil([&] { return preview->text() == widgets[0]->customStyle()->subtitle(); }))
         << preview->text().toStdString();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(AutoPointWidgetEditorTest, ShowsOneWidgetWithItsPiecesAndWritesNothing,
                             TheDigitRowsTakeWholeNumbersFromZeroToNineIntoEveryWidget,
                             MarksDifferingValuesAndWritesAnEditIntoEveryWidget,
-                            ThePreviewShowsASampleOfTheTextInTheWidgetsUnits);
+                            ThePreviewShowsThePiecesByTheirBriefLabels);
 
 } // namespace
 } // namespace kestrin::test

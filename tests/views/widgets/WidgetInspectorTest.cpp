@@ -21,6 +21,8 @@
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetHandler.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormRow.h"
@@ -545,6 +547,27 @@ TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsF
     SettingsWidgetsDetailEditor unregistered(*context, {clock});
     EXPECT_EQ(unregistered.kindEditor(), nullptr);
     if (clockEditor) WidgetEditors::Registration(WidgetKind::dateTime, *clockEditor);
+}
+
+// A widget that is not editable offers no settings, only a word why; in a
+// selection it keeps the others' settings away too.
+TEST_F(WidgetInspectorTest, ANotEditableWidgetShowsWhyInPlaceOfItsSettings) {
+    const auto* entry = WidgetKindRegistry::shared().entry(WidgetKind::eosCue);
+    ASSERT_TRUE(entry);
+    const auto locked = entry->makeNew(true, QPointF(0, 0), QSizeF(300, 60), WidgetAlignment::topLeading, false);
+    ASSERT_TRUE(locked);
+    for (const WidgetSelection& widgets : {WidgetSelection{locked}, WidgetSelection{ofKind(WidgetKind::eosCue), locked}}) {
+        SettingsWidgetsDetailEditor editor(*context, widgets);
+        EXPECT_TRUE(editor.sections().empty());
+        EXPECT_EQ(editor.kindEditor(), nullptr);
+        const auto* info = editor.findChild<QLabel*>(QStringLiteral("widgetNotEditableInfo"));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->text(), localized("WIDGET_COMMON_NOT_EDITABLE_INFO"));
+        EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    }
+    SettingsWidgetsDetailEditor editable(*context, {ofKind(WidgetKind::eosCue)});
+    EXPECT_FALSE(editable.findChild<QLabel*>(QStringLiteral("widgetNotEditableInfo")));
+    EXPECT_FALSE(editable.sections().empty());
 }
 
 TEST_F(WidgetInspectorTest, FileInformationFollowsTheUnsavedFlag) {

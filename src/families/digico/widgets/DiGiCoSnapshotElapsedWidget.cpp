@@ -17,7 +17,7 @@ const WidgetKindDescription& DiGiCoSnapshotElapsedWidget::description() {
     static const auto d =
         WidgetKindDescription::handledBy<DiGiCoSnapshotElapsedWidget, DiGiCoSnapshotElapsedWidgetHandler>({
             .components = &digicoSnapshotElapsedCustomComponents(),
-            .defaultPieces = {1, 103, 104, 4},
+            .defaultPieces = {1, 103, 104, 2},
             .storedKeys = {"style", "customLabel", "previous"},
             .formFields = {widgetfields::elapsedPrevious()},
             .defaultStyle = static_cast<int>(DiGiCoSnapshotElapsedStyle::elapsedmmssff),
@@ -39,7 +39,6 @@ QString DiGiCoSnapshotElapsedWidgetHandler::filled(double seconds) const {
 }
 
 void DiGiCoSnapshotElapsedWidgetHandler::update(const DiGiCoConsole& console) {
-    known_ = true;
     start_.reset();
     previousDuration_.reset();
     const auto wallNow = std::chrono::system_clock::now();
@@ -56,11 +55,6 @@ void DiGiCoSnapshotElapsedWidgetHandler::update(const DiGiCoConsole& console) {
     if (previous()) showPrevious();
 }
 
-void DiGiCoSnapshotElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueElapsedValuesHandler::configure(settings, resolution);
-    if (previous() && known_) showPrevious();
-}
-
 void DiGiCoSnapshotElapsedWidgetHandler::showPrevious() {
     showOrPlaceholder([&] {
         return previousDuration_ ? filled(*previousDuration_) : localized("WIDGET_DIGICO_NO_SNAPSHOT_WARNING");
@@ -68,7 +62,7 @@ void DiGiCoSnapshotElapsedWidgetHandler::showPrevious() {
 }
 
 void DiGiCoSnapshotElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
-    if (previous() || !known_) return;
+    if (previous()) return;
     showOrPlaceholder([&] {
         return start_ ? filled(secondsBetween(*start_, now())) : localized("WIDGET_DIGICO_NO_SNAPSHOT_WARNING");
     });

@@ -44,7 +44,6 @@ public:
     QUuid digicoConnectionId() const override { return connectionId().value_or(QUuid()); }
     bool isAffected(const DiGiCoStateKeys& keys) const override { return keys.count(DiGiCoStateKey::snapshot()) > 0; }
     void update(const DiGiCoConsole& console) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     void tick(std::chrono::system_clock::time_point date) override;
 
 private:
@@ -53,7 +52,6 @@ private:
 
     std::optional<Time> start_;
     std::optional<double> previousDuration_;
-    bool known_ = false;
 };
 
 } // namespace kestrin

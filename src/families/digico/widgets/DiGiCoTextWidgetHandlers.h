@@ -9,10 +9,10 @@
 namespace kestrin {
 
 // The shared half of the DiGiCo text handlers: each console delivery is
-// kept (a reconfiguration fills from it again, never stuck on the waiting
-// text) and turned into the kind's text, drawn only when it changed; the
-// placeholder while the connection is unassigned or disabled. Widget
-// handler queue after construction.
+// turned into the kind's text, drawn only when it changed; the placeholder
+// while the connection is unassigned or disabled. A reconfiguration shows
+// the waiting text until the connection's next delivery. Widget handler
+// queue after construction.
 template <class V>
 class DiGiCoTextHandler : public CueRecordTextHandler<V, DiGiCoConsole>, public WidgetDiGiCoHandler {
 public:
@@ -20,14 +20,7 @@ public:
     using Base::Base;
 
     QUuid digicoConnectionId() const override { return this->connectionId().value_or(QUuid()); }
-    void update(const DiGiCoConsole& console) override {
-        last_ = console;
-        show(console);
-    }
-    void configure(const typename Base::Settings& settings, const Resolution& resolution) {
-        Base::configure(settings, resolution);
-        if (last_) show(*last_);
-    }
+    void update(const DiGiCoConsole& console) override { show(console); }
 
 protected:
     virtual QString fallback() const = 0;
@@ -38,8 +31,6 @@ private:
             this->formatter().compiled(), [&](int number) { return this->componentValue(number, console); }, fallback());
         this->showData(WidgetHandlerTextFormatter::shown(text));
     }
-
-    std::optional<DiGiCoConsole> last_;
 };
 
 class DiGiCoChannelWidgetHandler : public DiGiCoTextHandler<DiGiCoChannelChoice> {

@@ -33,7 +33,6 @@ void EosCueWidgetHandler::apply(const CueListWidgetHandlerSettings& settings, co
     formatter_.setFormatterText(settings.format.formatterText.value_or(QString()));
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
     cueList_ = settings.cueList;
-    fed_.reset();
 }
 
 const QString& EosCueWidgetHandler::noActiveWarning() {
@@ -77,13 +76,8 @@ QString EosCueWidgetHandler::placeholderText(const WidgetHandlerConnectionCondit
     return eosPlaceholderText(condition);
 }
 
-void EosCueWidgetHandler::conditionDidChange() {
-    if (fed_) setText(textFor(*fed_));
-}
-
 void EosCueWidgetHandler::update(std::optional<EosCue> cue, std::function<void()> completion) {
     QString next = textFor(cue);
-    fed_ = std::move(cue);
     if (next == text()) {
         if (completion) completion();
         return;

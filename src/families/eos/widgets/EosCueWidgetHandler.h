@@ -46,7 +46,6 @@ public:
     static const QString& noConnectionWarning();
 
 protected:
-    void conditionDidChange() override;
     QString placeholderText(const WidgetHandlerConnectionCondition& condition) const override;
 
 private:
@@ -54,9 +53,6 @@ private:
 
     WidgetHandlerTextFormatter formatter_;
     std::int64_t cueList_ = 1;
-    // The cue of the last update since the settings were taken, for the
-    // text of a later condition.
-    std::optional<std::optional<EosCue>> fed_;
 };
 
 } // namespace kestrin

@@ -40,7 +40,6 @@ void EosElapsedWidgetHandler::apply(const CueListWidgetHandlerSettings& settings
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
     cueList_ = settings.cueList;
     previous_ = settings.previous;
-    fed_ = false;
 }
 
 const QString& EosElapsedWidgetHandler::noActiveWarning() { return EosCueWidgetHandler::noActiveWarning(); }
@@ -79,11 +78,6 @@ QString EosElapsedWidgetHandler::placeholderText(const WidgetHandlerConnectionCo
     return eosPlaceholderText(condition);
 }
 
-// The running mode follows the condition at its next tick.
-void EosElapsedWidgetHandler::conditionDidChange() {
-    if (previous_ && fed_) setText(WidgetHandlerTextFormatter::shown(previousText()));
-}
-
 void EosElapsedWidgetHandler::update(std::optional<EosCue> cue, std::function<void()> completion) {
     std::optional<QDateTime> start;
     if (cue) start = cue->received;
@@ -94,7 +88,6 @@ void EosElapsedWidgetHandler::update(std::optional<EosCue> cue, std::function<vo
         previousTime_ = secondsSince(*lastCue_, end);
     }
     if (previous_) show(previousText());
-    fed_ = true;
     lastCue_ = start;
     // The image need not be placed first: the elapsed time is not what a cue photo waits for.
     if (completion) completion();

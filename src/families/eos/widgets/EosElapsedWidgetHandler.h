@@ -51,7 +51,6 @@ public:
     static const QString& noConnectionWarning();
 
 protected:
-    void conditionDidChange() override;
     QString placeholderText(const WidgetHandlerConnectionCondition& condition) const override;
 
 private:
@@ -65,8 +64,6 @@ private:
     std::optional<QDateTime> lastCue_;
     std::optional<double> previousTime_;
     bool previous_ = false;
-    // An update came since the settings were taken.
-    bool fed_ = false;
     std::int64_t cueList_ = 1;
     Clock clock_;
 };

@@ -5,14 +5,7 @@
 namespace kestrin {
 
 void MA2CueWidgetHandler::update(const MA2Cue& cue, const std::optional<MA2Executor>& executor) {
-    last_ = MA2CuePush{cue, executor};
-    showCue(*last_);
-}
-
-void MA2CueWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueRecordTextHandler::configure(settings, resolution);
-    // Editing mid-show must not leave the waiting text in the recording.
-    if (last_) showCue(*last_);
+    showCue(MA2CuePush{cue, executor});
 }
 
 std::optional<QString> MA2CueWidgetHandler::componentValue(int rawValue, const MA2CuePush& push) const {

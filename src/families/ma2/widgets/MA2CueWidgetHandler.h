@@ -18,21 +18,16 @@ struct MA2CuePush {
 // The live renderer of one grandMA2 cue widget: fills the widget's template
 // from the cue the connection pushes and hands a new layer over only when
 // the text changed; the placeholder while the connection is unassigned or
-// disabled. The last push is kept, so a reconfiguration shows it again in
-// the new template instead of waiting for the console. Widget handler queue
-// after construction.
+// disabled. A reconfiguration shows the waiting text until the next push.
+// Widget handler queue after construction.
 class MA2CueWidgetHandler : public CueRecordTextHandler<MA2ExecutorChoice, MA2CuePush>, public WidgetMA2CueFeed {
 public:
     using CueRecordTextHandler::CueRecordTextHandler;
 
     WidgetMA2CueData ma2Data() const override { return values(); }
     void update(const MA2Cue& cue, const std::optional<MA2Executor>& executor) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     // None for a title, a delimiter or an unknown number.
     std::optional<QString> componentValue(int rawValue, const MA2CuePush& push) const override;
-
-private:
-    std::optional<MA2CuePush> last_;
 };
 
 } // namespace kestrin

@@ -50,14 +50,8 @@ void MA2ElapsedWidgetHandler::update(const MA2Cue& cue, const std::optional<MA2E
 }
 
 void MA2ElapsedWidgetHandler::setElapsedState(const MA2ElapsedState& state) {
+    // Drawn by the next tick, or with previous by the next cue change.
     history_ = {state.lastCue, state.lastExecutor, state.previousTime, state.previousExecutor};
-    if (previous()) showPrevious();
-}
-
-void MA2ElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueElapsedValuesHandler::configure(settings, resolution);
-    // The clock redraws the running cue; the previous one is drawn here.
-    if (previous() && (history_.previousTime || history_.lastCue)) showPrevious();
 }
 
 void MA2ElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {

@@ -14,8 +14,8 @@ namespace kestrin {
 // cue has run (or, with previous, on every cue how long the cue before it
 // ran), and hands a new layer over only when the text changed. Times are on
 // the monotonic clock of the cue data, so a step of the wall clock never
-// bends them. A reconfiguration and a refresh keep, and with previous show
-// again, what is known. Widget handler queue after construction.
+// bends them. A reconfiguration and a refresh keep what is known; with
+// previous it is shown again at the next cue change. Widget handler queue after construction.
 class MA2ElapsedWidgetHandler : public CueElapsedValuesHandler<MA2ExecutorChoice>,
                                 public WidgetMA2ElapsedFeed,
                                 public WidgetDateTimeHandler {
@@ -33,7 +33,6 @@ public:
     WidgetMA2CueData ma2Data() const override { return values(); }
     void update(const MA2Cue& cue, const std::optional<MA2Executor>& executor) override;
     void setElapsedState(const MA2ElapsedState& state) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     // The beat's date only paces the redraw; the time is read from the clock.
     void tick(std::chrono::system_clock::time_point date) override;
 

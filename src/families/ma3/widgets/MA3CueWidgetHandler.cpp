@@ -12,14 +12,7 @@ const QString& MA3CueWidgetHandler::noActiveWarning() {
 
 void MA3CueWidgetHandler::update(std::int64_t dataPool, std::int64_t sequence,
                                  const std::optional<MA3Sequence>& state) {
-    last_ = MA3SequencePush{dataPool, sequence, state};
-    showCue(*last_);
-}
-
-void MA3CueWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueRecordTextHandler::configure(settings, resolution);
-    // Editing mid-show must not leave the waiting text in the recording.
-    if (last_) showCue(*last_);
+    showCue(MA3SequencePush{dataPool, sequence, state});
 }
 
 std::optional<QString> MA3CueWidgetHandler::componentValue(int rawValue, const MA3SequencePush& push) const {

@@ -20,7 +20,7 @@ struct MA3SequencePush {
 // from the sequence state the connection pushes and hands a new layer over
 // only when the text changed; the placeholder while the connection is
 // unassigned or disabled. Console texts are bounded before they are drawn.
-// The last push is kept, so a reconfiguration shows it again. Widget
+// A reconfiguration shows the waiting text until the next push. Widget
 // handler queue after construction.
 class MA3CueWidgetHandler : public CueRecordTextHandler<MA3CueChoice, MA3SequencePush>, public WidgetMA3CueFeed {
 public:
@@ -28,14 +28,10 @@ public:
 
     WidgetMA3CueData ma3Data() const override { return values().data(); }
     void update(std::int64_t dataPool, std::int64_t sequence, const std::optional<MA3Sequence>& state) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     // None for a title, a delimiter, a piece the widget writes itself or an unknown number.
     std::optional<QString> componentValue(int rawValue, const MA3SequencePush& push) const override;
 
     static const QString& noActiveWarning();
-
-private:
-    std::optional<MA3SequencePush> last_;
 };
 
 } // namespace kestrin

@@ -50,14 +50,8 @@ void MA3ElapsedWidgetHandler::update(std::int64_t dataPool, std::int64_t sequenc
 }
 
 void MA3ElapsedWidgetHandler::setElapsedState(const MA3ElapsedState& state) {
+    // Drawn by the next tick, or with previous by the next cue change.
     history_ = state;
-    if (previous()) showPrevious();
-}
-
-void MA3ElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueElapsedValuesHandler::configure(settings, resolution);
-    // The clock redraws the running cue; the previous one is drawn here.
-    if (previous() && (history_.previousTime || history_.lastCue)) showPrevious();
 }
 
 void MA3ElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {

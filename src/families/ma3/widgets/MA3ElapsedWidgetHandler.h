@@ -25,7 +25,6 @@ public:
     WidgetMA3CueData ma3Data() const override { return values().data(); }
     void update(std::int64_t dataPool, std::int64_t sequence, const MA3ElapsedCue& cue) override;
     void setElapsedState(const MA3ElapsedState& state) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     // The beat's date only paces the redraw; the time is read from the clock.
     void tick(std::chrono::system_clock::time_point date) override;
 

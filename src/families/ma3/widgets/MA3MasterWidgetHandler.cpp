@@ -6,13 +6,7 @@
 namespace kestrin {
 
 void MA3MasterWidgetHandler::update(const MA3MasterAddress& address, const MA3Master& master) {
-    last_ = MA3MasterPush{address, master};
-    show(*last_);
-}
-
-void MA3MasterWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    CueRecordTextHandler::configure(settings, resolution);
-    if (last_) show(*last_);
+    show(MA3MasterPush{address, master});
 }
 
 void MA3MasterWidgetHandler::show(const MA3MasterPush& push) {

@@ -17,22 +17,19 @@ struct MA3MasterPush {
 // template from the master the connection pushes (the waiting text while the
 // master has no value) and hands a new layer over only when the text
 // changed; the placeholder while the connection is unassigned or disabled.
-// The last push is kept for a reconfiguration. Widget handler queue after
-// construction.
+// A reconfiguration shows the waiting text until the next push. Widget
+// handler queue after construction.
 class MA3MasterWidgetHandler : public CueRecordTextHandler<MA3MasterChoice, MA3MasterPush>, public WidgetMA3MasterFeed {
 public:
     using CueRecordTextHandler::CueRecordTextHandler;
 
     WidgetMA3MasterData ma3Data() const override { return values().data(); }
     void update(const MA3MasterAddress& address, const MA3Master& master) override;
-    void configure(const Settings& settings, const Resolution& resolution);
     // None for a piece the widget writes itself, a title, a delimiter or an unknown number.
     std::optional<QString> componentValue(int rawValue, const MA3MasterPush& push) const override;
 
 private:
     void show(const MA3MasterPush& push);
-
-    std::optional<MA3MasterPush> last_;
 };
 
 } // namespace kestrin

@@ -7,8 +7,9 @@ namespace kestrin {
 
 QString countdownText(double seconds) {
     if (!std::isfinite(seconds)) return QStringLiteral("---:--.--");
-    // Beyond a thousand hours the parts no longer fit the format's reason.
-    const double t = std::clamp(seconds, 0.0, 3600.0 * 1000.0);
+    // Hours grow as far as they go; the bound only keeps the integer parts
+    // representable (it lies some thirty million years out).
+    const double t = std::clamp(seconds, 0.0, 1e15);
     const auto field = [](double v) { return static_cast<long long>(std::trunc(v)); };
     const long long hours = field(t / 3600);
     const long long minutes = field(std::fmod(t / 60, 60));

@@ -71,15 +71,6 @@ void QLabLatestElapsedWidgetHandler::render(std::function<void()> completion) {
     row_.render(*this, std::move(completion));
 }
 
-void QLabLatestElapsedWidgetHandler::showPrevious() {
-    if (isWarning()) return;
-    showOrPlaceholder([&] {
-        const auto& s = state_;
-        if (!s.previousCue || !s.previousList || !s.previousTime) return noPreviousWarning();
-        return fillTemplate(*s.previousList, *s.previousTime);
-    });
-}
-
 void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, const QString& listName) {
     if (!connectionCondition().letsDataThrough() || isWarning()) return;
     const auto found = latestCues.find(values().cueType);
@@ -96,7 +87,8 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
         return;
     }
     auto& s = state_;
-    if (s.lastCue && s.lastTime && *s.lastTime != *start) {
+    const bool hadLatest = s.lastCue && s.lastTime;
+    if (hadLatest && *s.lastTime != *start) {
         s.previousList = s.lastList;
         s.previousCue = s.lastCue;
         s.previousTime = secondsBetween(*s.lastTime, *start);
@@ -106,8 +98,14 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     s.lastTime = start;
     s.latestMissing = false;
     const bool iconsChanged = pickIcons();
-    // The clock draws the running time.
-    if (previous()) showPrevious();
+    // The clock draws the running time; the first latest cue has no previous one to show.
+    if (previous() && hadLatest && s.previousCue && s.previousList) {
+        const auto previousStart = startOf(s.previousCue);
+        const double elapsed = s.previousTime ? *s.previousTime
+                               : previousStart ? secondsBetween(*previousStart, now())
+                                               : 0.0;
+        showOrPlaceholder([&] { return fillTemplate(*s.previousList, elapsed); });
+    }
     renderIfOnly(iconsChanged, before);
 }
 
@@ -128,12 +126,7 @@ void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue
         s.previousList.reset();
         s.previousTime.reset();
     }
-    // The connection hands its record over after every reconfiguration; the
-    // previous cue is drawn from it at once, the running one by the clock.
-    const QString before = text();
-    const bool iconsChanged = pickIcons();
-    if (previous() && s.lastTime) showPrevious();
-    renderIfOnly(iconsChanged, before);
+    // Only kept: the clock draws the running cue, the next latest cue the previous one.
 }
 
 void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
@@ -142,7 +135,6 @@ void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const R
     // Icons at the new size and switches, beside what is shown next.
     row_.hideIcons();
     pickIcons();
-    if (previous() && state_.lastTime) showPrevious();
 }
 
 void QLabLatestElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {

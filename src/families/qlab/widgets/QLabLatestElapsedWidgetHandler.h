@@ -61,7 +61,6 @@ protected:
 private:
     // The connection's or the list's warning stands in place of any time.
     bool isWarning() const;
-    void showPrevious();
     // The icons of the cue whose time is shown (in previous mode the one
     // before the latest); true when they changed.
     bool pickIcons();

@@ -91,25 +91,18 @@ void QLabLatestWidgetHandler::show() {
     if (iconsChanged && text() == before) render();
 }
 
+// A usable connection leaves the text and its icons for the next push.
 void QLabLatestWidgetHandler::conditionDidChange() {
-    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
-        setText(std::move(*warning));
-    else if (last_ && connectionCondition().letsDataThrough())
-        // What came while the warning stood.
-        setText(textOf(*last_));
-    pickIcons();
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList)) row_.hideIcons();
 }
 
 void QLabLatestWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    const bool sameSelection =
-        settings.values.cueType == values().cueType && settings.values.cueList == values().cueList;
     CueRecordTextHandler::configure(settings, resolution);
     row_.configure(settings.text, resolution);
-    // The waiting text stands alone.
+    // The waiting text stands alone until the next push.
     row_.hideIcons();
-    // Another list or type waits for its own push; an edit of the looks shows the last one again.
-    if (!sameSelection) last_.reset();
-    show();
+    last_.reset();
 }
 
 void QLabLatestWidgetHandler::render(std::function<void()> completion) { row_.render(*this, std::move(completion)); }
@@ -126,6 +119,9 @@ QLabPlayheadWidgetHandler::QLabPlayheadWidgetHandler(const Settings& settings, c
 
 void QLabPlayheadWidgetHandler::update(const std::optional<QLabActiveCue>& playhead,
                                        const std::optional<QLabActiveCue>& previous, const QString& listName) {
+    // A cue QLab marks as not to be shown leaves the widget as it is.
+    const auto& shown = values().previous ? previous : playhead;
+    if (shown && !shown->shouldDisplay) return;
     playhead_ = playhead;
     previous_ = previous;
     listName_ = listName;
@@ -148,11 +144,8 @@ bool QLabPlayheadWidgetHandler::pickIcons() {
 }
 
 void QLabPlayheadWidgetHandler::conditionDidChange() {
-    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
-        setText(std::move(*warning));
-    else if (listName_ && connectionCondition().letsDataThrough())
-        setText(textOf(shownPush()));
-    pickIcons();
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList)) row_.hideIcons();
 }
 
 void QLabPlayheadWidgetHandler::show() {
@@ -164,12 +157,11 @@ void QLabPlayheadWidgetHandler::show() {
 }
 
 void QLabPlayheadWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    const bool sameList = settings.values.cueList == values().cueList;
     CueRecordTextHandler::configure(settings, resolution);
     row_.configure(settings.text, resolution);
+    // The waiting text stands alone until the playhead is pushed again.
     row_.hideIcons();
-    if (!sameList) listName_.reset();
-    show();
+    listName_.reset();
 }
 
 void QLabPlayheadWidgetHandler::render(std::function<void()> completion) {

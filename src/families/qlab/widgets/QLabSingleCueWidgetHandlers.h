@@ -28,9 +28,8 @@ bool qLabSingleCueShown(const WidgetHandlerConnectionCondition& condition, const
 std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush& push, const QString& customLabel);
 
 // The live renderer of a latest-cue widget: the cue of its type from each
-// push of its list's latest cues, between its icons; the last push is drawn
-// again after a reconfiguration, so the waiting text never sticks while data
-// flows.
+// push of its list's latest cues, between its icons; a reconfiguration shows
+// the waiting text until the next push.
 class QLabLatestWidgetHandler : public CueRecordTextHandler<QLabLatestChoice, QLabSingleCuePush>,
                                 public QLabLatestFeed {
 public:

@@ -17,11 +17,21 @@ QString namesText(const std::vector<QString>& names) {
 }
 } // namespace
 
+bool sameIOVariableName(const QString& a, const QString& b) {
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+namespace {
+bool holdsName(const std::vector<QString>& names, const QString& name) {
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return sameIOVariableName(n, name); });
+}
+} // namespace
+
 std::vector<QString> parseIOVariableNames(const QString& text) {
     std::vector<QString> names;
     for (const auto& piece : text.split(u',')) {
         QString name = piece.trimmed();
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        if (!holdsName(names, name)) names.push_back(std::move(name));
     }
     return names;
 }
@@ -78,7 +88,8 @@ std::vector<QString> CueIOTextWidget::decodeNames(const nlohmann::ordered_json& 
     std::vector<QString> names;
     for (const auto& value : stored::toArray(stored::require(object, "ioVariableNames"), "ioVariableNames")) {
         QString name = QString::fromStdString(stored::toString(value, "ioVariableNames"));
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        if (holdsName(names, name)) throw StoredValueError("The value of \"ioVariableNames\" holds a name twice.");
+        names.push_back(std::move(name));
     }
     return names;
 }

@@ -18,6 +18,9 @@ namespace kestrin {
 // The watched names as the operator types them: split at commas, each piece
 // trimmed, a name seen again dropped (an empty text is one empty name).
 std::vector<QString> parseIOVariableNames(const QString& text);
+// Whether two variable names are the same name: equal text, or canonically
+// equivalent Unicode forms of it.
+bool sameIOVariableName(const QString& a, const QString& b);
 
 // The text of an input/output widget: for each watched name the template
 // filled with the name (token 3), its state (4) and the custom label (5),
@@ -155,9 +158,25 @@ protected:
                       const QString& unknown) const {
         return WidgetHandlerTextFormatter::shown(ioVariablesText(
             formatter().compiled(), names(), formatter().formatterCustomLabel(), [&](const QString& name) {
-                const auto found = table.constFind(name);
+                const auto found = findName(table, name);
                 return found == table.constEnd() ? unknown : found->enabled ? enabled : disabled;
             }));
+    }
+
+private:
+    // The exact name first; a name the console wrote in another canonical
+    // form is looked for only when that misses.
+    template <class Table>
+    static auto findName(const Table& table, const QString& name) {
+        auto found = table.constFind(name);
+        if (found != table.constEnd()) return found;
+        for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+            const QString other = name.normalized(form);
+            if (other == name) continue;
+            found = table.constFind(other);
+            if (found != table.constEnd()) return found;
+        }
+        return found;
     }
 };
 

@@ -53,19 +53,8 @@ protected:
     // before; a repeat changes nothing.
     void cueArrived(Time received) {
         if (lastCue_ && *lastCue_ != received) previousTime_ = Base::secondsBetween(*lastCue_, received);
-        if (this->previous()) {
-            heldBack_ = !this->connectionCondition().letsDataThrough();
-            this->showOrPlaceholder([&] { return previousText(); });
-        }
+        if (this->previous()) this->showOrPlaceholder([&] { return previousText(); });
         lastCue_ = received;
-    }
-    // A cue that met the placeholder (it came before the connection was
-    // looked up) is shown once the connection lets it through: a feed that
-    // drops repeats would otherwise leave the placeholder standing.
-    void conditionDidChange() override {
-        if (!heldBack_ || !this->connectionCondition().letsDataThrough()) return;
-        heldBack_ = false;
-        if (this->previous()) this->setText(WidgetHandlerTextFormatter::shown(previousText()));
     }
     // The running time; nothing in previous mode.
     void tickElapsed() {
@@ -79,7 +68,6 @@ private:
 
     std::optional<Time> lastCue_;
     std::optional<double> previousTime_;
-    bool heldBack_ = false;
 };
 
 // The description of an elapsed kind W with the plain elapsed pieces (the

@@ -77,10 +77,9 @@ QString composeTimecodePreset(const WidgetComponentFamily& family, const Timecod
     for (const auto piece : row.pieces) {
         const auto* component = family.component(static_cast<std::int64_t>(piece));
         if (!component) continue;
-        // A style's name shows its separators as they are: a space reads as a
-        // space, not as the mark that makes a space chip visible.
-        const bool literal = tokens || component->sort == Sort::delimiter;
-        out += literal ? family.formatterValue(*component) : component->labelBrief().resolved();
+        // A style's name is its pieces' brief labels, separators included,
+        // as the custom pieces show them ("␣" for a space).
+        out += tokens ? family.formatterValue(*component) : component->labelBrief().resolved();
     }
     return out;
 }

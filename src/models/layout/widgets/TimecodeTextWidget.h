@@ -48,7 +48,7 @@ TimecodeStyleTable timecodeStyleTable(bool freewheel);
 const std::array<TimecodeWidgetStyle, 8>& timecodeLegacyStyles(bool freewheel);
 
 // What a preset's pieces make: their template pieces (tokens) or brief
-// labels (subtitle), run together.
+// labels (subtitle, a space written by its label), run together.
 QString composeTimecodePreset(const WidgetComponentFamily& family, const TimecodePresetStyle& row, bool tokens);
 
 // A text widget of one timecode: the styled cue text shape, except that a

@@ -16,6 +16,13 @@ void Widget::linkParts() {
     refreshListSubtitle();
 }
 
+void Widget::setComposition(Composition* composition) {
+    const bool same = composition == composition_ ||
+                      (composition && composition_ && composition->runningId() == composition_->runningId());
+    composition_ = composition;
+    if (!same) Q_EMIT common().compositionChanged();
+}
+
 void Widget::notifyChangeDebounced() {
     if (!composition_ || !composition_->portableSettings()) return;
     // The debouncer belongs to this widget and dies with it, so the pending

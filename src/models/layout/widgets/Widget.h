@@ -43,8 +43,9 @@ public:
     virtual WidgetTextColorCommon* textColor() { return nullptr; }
 
     // The non-owning composition the widget belongs to; none while detached.
+    // Another composition (by running id) is reported on the common part.
     Composition* composition() const noexcept { return composition_; }
-    void setComposition(Composition* composition) noexcept { composition_ = composition; }
+    void setComposition(Composition* composition);
 
     QUuid id() const { return common().id(); }
     QUuid runningId() const { return common().runningId(); }

@@ -84,6 +84,8 @@ Q_SIGNALS:
     void nameChanged();
     void listSubtitleChanged();
     void enabledChanged();
+    // The widget was taken into, moved to or detached from a composition.
+    void compositionChanged();
 
 private:
     Widget* widget_ = nullptr;

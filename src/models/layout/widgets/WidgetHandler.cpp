@@ -52,12 +52,9 @@ void WidgetTextHandler::configureText(const WidgetData& data, const Resolution& 
 
 void WidgetTextHandler::storeCondition(const WidgetHandlerConnectionCondition& condition) {
     condition_ = condition;
-    if (!condition_.letsDataThrough()) {
-        text_ = placeholderText(condition_);
-    } else if (lastData_) {
-        // Data that met the placeholder is shown as soon as the connection allows it.
-        text_ = *lastData_;
-    }
+    // A usable condition leaves the text: the next data replaces the waiting
+    // text or the placeholder, so nothing stale comes back.
+    if (!condition_.letsDataThrough()) text_ = placeholderText(condition_);
 }
 
 void WidgetTextHandler::refreshConnectionCondition() {
@@ -82,7 +79,6 @@ void WidgetTextHandler::applyConnectionCondition(const WidgetHandlerConnectionCo
 
 void WidgetTextHandler::showData(QString text, std::function<void()> completion) {
     if (text.isEmpty()) text = QStringLiteral(" ");
-    lastData_ = text;
     if (connection_ && !condition_.letsDataThrough()) text = placeholderText(condition_);
     if (text == text_) return;
     text_ = std::move(text);

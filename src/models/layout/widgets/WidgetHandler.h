@@ -97,9 +97,8 @@ public:
                        const WidgetPlatformColors& colors,
                        const std::optional<WidgetConnectionData>& connection = std::nullopt);
 
-    // New data from the connection: kept, and shown unless the condition
-    // holds the placeholder; drawn only when the shown text changed. The
-    // kept text is shown again as soon as the condition lets data through.
+    // New data from the connection: shown unless the condition
+    // holds the placeholder; drawn only when the shown text changed.
     void showData(QString text, std::function<void()> completion = {});
 
     // Draws the text, places it in the frame by the alignment and hands the
@@ -151,7 +150,6 @@ private:
     std::optional<WidgetAlignableData> alignable_;
     std::optional<WidgetConnectionData> connection_;
     WidgetHandlerConnectionCondition condition_ = WidgetHandlerConnectionCondition::unassigned();
-    std::optional<QString> lastData_;
 };
 
 } // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "foundation/AppShortcut.h"
 #include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/LocalizedStrings.h"
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/composition/Composition.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace kestrin {
@@ -41,6 +43,17 @@ SettingsWidgetsDetailEditor::SettingsWidgetsDetailEditor(WidgetInspectorContext&
     title_->setFont(big);
     title_->setText(navigationTitle());
     column->addWidget(title_);
+    const bool editable = std::all_of(widgets_.begin(), widgets_.end(),
+                                      [](const auto& widget) { return widget->common().editable(); });
+    if (!editable) {
+        // A widget that is not editable offers none of its settings.
+        auto* info = FormStyle::plainLabel(localized("WIDGET_COMMON_NOT_EDITABLE_INFO"), this);
+        info->setObjectName(QStringLiteral("widgetNotEditableInfo"));
+        info->setWordWrap(true);
+        column->addWidget(info);
+        column->addStretch(1);
+        return;
+    }
     for (const auto& section : widgetInspectorSections()) {
         if (auto* made = section.make(context, widgets_, this)) {
             column->addWidget(made);

@@ -143,7 +143,6 @@ void WidgetConfigurationSection::placeCustomStyle(bool visible) {
     if (visible) {
         customStyle_ = new WidgetCustomStyleView(pattern_.widgets, true, customHolder_);
         customStyle_->setHorizontalSizeClass(sizeClass_);
-        if (pattern_.preview) customStyle_->setPreview(pattern_.preview);
         customHolder_->layout()->addWidget(customStyle_);
     }
     customHolder_->setVisible(visible);
@@ -172,8 +171,6 @@ void WidgetConfigurationSection::refresh() {
     stylePicker_->showChoice(shown);
 
     placeCustomStyle(allCustom());
-    // A sample follows the widgets' units and digits too.
-    if (customStyle_ && pattern_.preview) customStyle_->refresh();
     if (customLabel_) customLabel_->refresh();
     for (auto* row : familyRows_) row->refresh();
     // A change made elsewhere is that change's own to report; a custom

@@ -53,9 +53,6 @@ public:
         bool hasStyle = true;
         // A kind whose text is never built from pieces has neither.
         bool hasCustomStyle = true;
-        // A sample of the first widget's text for the custom style's preview
-        // (none: the pieces by their brief labels).
-        std::function<QString()> preview;
         bool hasCustomLabel = true;
         // The described value after whose row the custom label stands; empty: before them all.
         std::string customLabelAfter;
@@ -83,14 +80,6 @@ public:
             made.hasCustomStyle = d.editsCustomStyle;
             made.hasCustomLabel = d.editsCustomLabel;
             made.customLabelAfter = d.customLabelAfter;
-        }
-        if constexpr (std::is_base_of_v<AutoPointTextWidget, W>) {
-            std::weak_ptr<W> first;
-            if (!widgets.empty()) first = widgets.front();
-            made.preview = [first] {
-                const auto widget = first.lock();
-                return widget ? autoPointSampleText(*widget) : QString();
-            };
         }
         return made;
     }

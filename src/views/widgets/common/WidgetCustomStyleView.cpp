@@ -95,7 +95,6 @@ void WidgetCustomStyles::move(const std::set<std::size_t>& offsets, std::size_t 
 }
 
 QString WidgetCustomStyles::previewText() const {
-    if (preview_) return preview_();
     auto* first = reference();
     return first ? first->subtitle() : QString();
 }
@@ -435,11 +434,6 @@ void WidgetCustomStyleView::rebuild() {
 
 void WidgetCustomStyleView::openList() {
     if (vertical_) stack_->setCurrentWidget(vertical_);
-}
-
-void WidgetCustomStyleView::setPreview(std::function<QString()> preview) {
-    styles_.setPreview(std::move(preview));
-    refresh();
 }
 
 void WidgetCustomStyleView::refresh() {

@@ -43,14 +43,11 @@ public:
     void remove(const std::set<std::size_t>& offsets) const;
     void move(const std::set<std::size_t>& offsets, std::size_t destination) const;
     void replaceComponents(const std::vector<WidgetCustomComponentWrapper>& components) const;
-    // What the preview shows: the given text where the kind makes a sample,
-    // else the reference's pieces by their brief labels.
-    void setPreview(std::function<QString()> preview) { preview_ = std::move(preview); }
+    // What the preview shows: the reference's pieces by their brief labels.
     QString previewText() const;
 
 private:
     std::vector<QPointer<WidgetCustomStyleCommon>> styles_;
-    std::function<QString()> preview_;
 };
 
 // The inline editor: the label, the strip of pieces (drag to reorder, remove
@@ -143,8 +140,6 @@ public:
 
     // None counts as regular.
     void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
-    // A sample of the widgets' text for the preview (none: the pieces).
-    void setPreview(std::function<QString()> preview);
     void refresh();
 
     // None while not in use.

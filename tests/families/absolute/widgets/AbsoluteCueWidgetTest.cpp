@@ -197,18 +197,23 @@ TEST(AbsoluteCueWidgetHandler, FillsTheTemplateWhileTheConnectionIsUsable) {
     EXPECT_TRUE(f.text().startsWith(c + " %05 %08 1: Unknown"));
 }
 
-TEST(AbsoluteCueWidgetHandler, AUnusableConnectionShowsItsPlaceholderUntilItIsUsable) {
+TEST(AbsoluteCueWidgetHandler, AUnusableConnectionShowsItsPlaceholderUntilTheNextCue) {
     HandlerFixture f;
     f.apply(Condition::available(ConnectionStatus::disabled()));
     const QString placeholder = Condition::available(ConnectionStatus::disabled()).placeholderText();
     EXPECT_EQ(f.text(), placeholder);
     f.update(provider("5", {{1, AbsolutePlaybackInfo::State::running}}));
     EXPECT_EQ(f.text(), placeholder);
-    // Enabled and reconfigured: waiting, then the data kept meanwhile.
+    // Usable again: the placeholder stays, the cue that met it does not come back.
+    f.apply(Condition::available(ConnectionStatus::listening()));
+    EXPECT_EQ(f.text(), placeholder);
+    // Reconfigured: waiting until the connection delivers again, whatever the condition.
     f.reconfigure();
     EXPECT_EQ(f.text(), widgetWaitingText());
     f.apply(Condition::available(ConnectionStatus::listening()));
-    EXPECT_TRUE(f.text().contains(QStringLiteral(" 5 1: ")));
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.update(provider("6", {{1, AbsolutePlaybackInfo::State::running}}));
+    EXPECT_TRUE(f.text().contains(QStringLiteral(" 6 1: ")));
 
     f.apply(Condition::unassigned());
     EXPECT_EQ(f.text(), Condition::unassigned().placeholderText());

@@ -25,6 +25,8 @@ TEST(AbsoluteIOWidget, TypedNamesAreTrimmedPiecesEachOnce) {
     const std::pair<const char*, std::vector<QString>> cases[] = {
         {" A , B,A", {s("A"), s("B")}}, {"A,,B", {s("A"), s(""), s("B")}}, {"", {s("")}},
         {"b, B", {s("b"), s("B")}},     {"Door\n, Gate\t", {s("Door"), s("Gate")}},
+        // A precomposed and a decomposed "é" are one name; the first form typed stays.
+        {"Caf\u00e9, Cafe\u0301", {s("Caf\u00e9")}},
     };
     for (const auto& [text, names] : cases) EXPECT_EQ(parseIOVariableNames(s(text)), names) << text;
 
@@ -52,7 +54,7 @@ TEST(AbsoluteIOWidget, TheStoredFormReadsBack) {
     auto read = json;
     read.erase("customLabel");
     read["style"] = -5;
-    read["ioVariableNames"] = {"A", "B", "A"};
+    read["ioVariableNames"] = {"A", "B"};
     const auto decoded = AbsoluteIOWidget::decode(read, {}, std::nullopt);
     EXPECT_EQ(decoded->style(), Style::nameEnabled);
     EXPECT_EQ(decoded->customLabel(), QString());
@@ -61,11 +63,18 @@ TEST(AbsoluteIOWidget, TheStoredFormReadsBack) {
     auto without = json;
     without.erase("ioVariableNames");
     EXPECT_THROW(AbsoluteIOWidget::decode(without, {}, std::nullopt), StoredValueError);
+    // A name stored twice, also in two canonical forms, is no readable widget.
+    for (const auto& names : {nlohmann::ordered_json::array({"A", "B", "A"}),
+                              nlohmann::ordered_json::array({"Caf\u00e9", "Cafe\u0301"})}) {
+        auto repeated = json;
+        repeated["ioVariableNames"] = names;
+        EXPECT_THROW(AbsoluteIOWidget::decode(repeated, {}, std::nullopt), StoredValueError) << names.dump();
+    }
 }
 
 TEST(AbsoluteIOWidgetHandler, OneEntryPerWatchedName) {
     auto widget = newWidget();
-    widget->setIOVariableNamesString(s("Door, Gate, %04"));
+    widget->setIOVariableNamesString(s("Door, Gate, %04, Caf\u00e9"));
     widget->setCustomLabel(s("Stage"));
     auto handler = std::dynamic_pointer_cast<AbsoluteIOWidgetHandler>(
         widget->makeHandler(widget->data(), Resolution(1920, 1080), {}));
@@ -74,12 +83,15 @@ TEST(AbsoluteIOWidgetHandler, OneEntryPerWatchedName) {
     table.insert(s("Door"), {s("Door"), true});
     table.insert(s("gate"), {s("gate"), false});
     table.insert(s("%04"), {s("%04"), false});
+    // The console writes the name decomposed.
+    table.insert(s("Cafe\u0301"), {s("Cafe\u0301"), true});
     const QString on = AbsoluteIOWidgetHandler::enabledText();
     const QString off = AbsoluteIOWidgetHandler::disabledText();
     const QString unknown = AbsoluteIOWidgetHandler::unknownText();
     EXPECT_NE(on, s("WIDGET_ABSOLUTE_IO_ENABLED_LABEL"));
     widgetHandlerQueue()->sync([&] {
-        EXPECT_EQ(handler->textFor(table), "Door: " + on + ", Gate: " + unknown + ", %04: " + off);
+        EXPECT_EQ(handler->textFor(table),
+                  "Door: " + on + ", Gate: " + unknown + ", %04: " + off + s(", Caf\u00e9: ") + on);
     });
 
     widget->setStyle(Style::custom);
@@ -88,13 +100,14 @@ TEST(AbsoluteIOWidgetHandler, OneEntryPerWatchedName) {
     auto change = widget->makeReconfiguration(widget->data(), Resolution(1920, 1080));
     widgetHandlerQueue()->sync([&] {
         change.apply(*handler);
-        EXPECT_EQ(handler->textFor(table), "Stage Door " + on + ", Stage Gate " + unknown + ", Stage %04 " + off);
+        EXPECT_EQ(handler->textFor(table), "Stage Door " + on + ", Stage Gate " + unknown + ", Stage %04 " + off +
+                                               s(", Stage Caf\u00e9 ") + on);
     });
     widget->customStyle()->replaceComponents({});
     change = widget->makeReconfiguration(widget->data(), Resolution(1920, 1080));
     widgetHandlerQueue()->sync([&] {
         change.apply(*handler);
-        EXPECT_EQ(handler->textFor(table), s(", , "));
+        EXPECT_EQ(handler->textFor(table), s(", , , "));
     });
 }
 

@@ -134,7 +134,8 @@ TEST(CustomOSCWidgetHandler, ShowsThePatternWhileTheConnectionLetsDataThrough) {
 
     f.host->condition = Condition::available(ConnectionStatus::listening());
     f.refresh();
-    EXPECT_EQ(f.text(), "Cue 5 12");
+    EXPECT_EQ(f.text(), placeholder) << "the table that met the placeholder does not come back";
+    EXPECT_EQ(f.shown(cueTable()), "Cue 5 12");
     const auto layers = f.host->sink->count();
     EXPECT_EQ(f.shown(cueTable()), "Cue 5 12");
     test::drainWidgetQueue();

@@ -207,3 +207,32 @@ TEST(DiGiCoSnapshotElapsedHandler, RunsFromTheSnapshotChangeAndShowsThePreviousD
     p.onQueue([&] { p.handler->update(c); });
     EXPECT_EQ(p.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:35.00");
 }
+
+// A new widget's custom pieces time in seconds and hundredths; its handler
+// shows the no-snapshot text from its first tick, and after a reconfiguration
+// with previous it waits for the console's next delivery.
+TEST(DiGiCoSnapshotElapsedHandler, StartsFromItsDefaultsAndWaitsForTheConsoleAfterAnEdit) {
+    ElapsedFixture f;
+    f.widget->setStyle(DiGiCoSnapshotElapsedStyle::custom);
+    EXPECT_EQ(f.widget->makeFormatterText(), L("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + ": %02");
+    f.make();
+    f.onQueue([&] { f.handler->tick(std::chrono::system_clock::now()); });
+    EXPECT_EQ(f.text(), L("WIDGET_DIGICO_NO_SNAPSHOT_WARNING")) << "no console delivered yet";
+
+    ElapsedFixture p;
+    p.widget->setPrevious(true);
+    p.make();
+    const auto wall = std::chrono::system_clock::now();
+    DiGiCoConsole c;
+    c.previousSnapshot = DiGiCoSnapshot{1, 1, "A", wall - 5s};
+    c.snapshot = DiGiCoSnapshot{2, 2, "B", wall};
+    p.onQueue([&] { p.handler->update(c); });
+    const QString previous = L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 00:05.00";
+    EXPECT_EQ(p.text(), previous);
+    p.reconfigure();
+    EXPECT_EQ(p.text(), widgetWaitingText());
+    p.onQueue([&] { p.handler->tick(std::chrono::system_clock::now()); });
+    EXPECT_EQ(p.text(), widgetWaitingText());
+    p.onQueue([&] { p.handler->update(c); });
+    EXPECT_EQ(p.text(), previous);
+}

@@ -5,6 +5,7 @@
 #include "models/layout/TextHandlerFixture.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
 #include "models/layout/composition/Composition.h"
 #include "families/emtech/widgets/EmtechCueWidget.h"
 #include "families/emtech/widgets/EmtechCueWidgetHandler.h"
@@ -123,6 +124,9 @@ TEST(EmtechWidgets, StoredFormsReadBackFallBackAndRefuse) {
     const auto ioJson = io->encode();
     EXPECT_EQ(ioJson.at("ioVariableNames"), nlohmann::ordered_json::array({"Lift", "Fly", ""}));
     EXPECT_EQ(EmtechIOWidget::decode(ioJson, {}, std::nullopt)->ioVariableNames(), io->ioVariableNames());
+    auto repeated = ioJson;
+    repeated["ioVariableNames"] = nlohmann::ordered_json::array({"Lift", "Fly", "Lift"});
+    EXPECT_THROW(EmtechIOWidget::decode(repeated, {}, std::nullopt), StoredValueError) << "a name stored twice";
 }
 
 TEST(EmtechWidgets, ACompositionStoresEachKindUnderItsKeyAndReadsItBack) {

@@ -328,7 +328,9 @@ TEST(EosElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRan) {
 
 // A console that goes away sends nothing more: the condition change alone
 // must replace what the widget shows, and bring it back on reconnection.
-TEST(EosWidgetHandlers, AConditionChangeAloneReplacesTheShownCueOrTime) {
+// Only an unassigned or disabled connection replaces the text on its own;
+// any other condition waits for the next update.
+TEST(EosWidgetHandlers, AConditionChangeReplacesTheTextOnlyForAPlaceholder) {
     const auto disabled = Condition::available(ConnectionStatus::disabled());
     const auto connected = Condition::available(ConnectionStatus::connected());
     const auto lost = Condition::available(ConnectionStatus::disconnected());
@@ -338,11 +340,17 @@ TEST(EosWidgetHandlers, AConditionChangeAloneReplacesTheShownCueOrTime) {
         f.update(cueOf(QStringLiteral("12")));
         EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
         f.apply(lost);
+        EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
+        f.update(cueOf(QStringLiteral("12")));
         EXPECT_EQ(f.text(), EosCueWidgetHandler::noConnectionWarning());
         f.apply(disabled);
         EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL"));
         f.apply(connected);
-        EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
+        EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL"));
+        f.update(cueOf(QStringLiteral("13")));
+        EXPECT_EQ(f.text(), QStringLiteral("Cue 13"));
+        f.apply(Condition::unassigned());
+        EXPECT_EQ(f.text(), Condition::unassigned().placeholderText());
     }
     {
         const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE");
@@ -352,8 +360,12 @@ TEST(EosWidgetHandlers, AConditionChangeAloneReplacesTheShownCueOrTime) {
         f.update(cueOf("2", "", "", 0, 0, at("2026-01-02T10:01:05.500Z")));
         EXPECT_EQ(f.text(), title + ": 01:05.50");
         f.apply(lost);
-        EXPECT_EQ(f.text(), EosElapsedWidgetHandler::noConnectionWarning());
+        EXPECT_EQ(f.text(), title + ": 01:05.50");
+        f.apply(disabled);
+        EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL"));
         f.apply(connected);
+        EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL"));
+        f.update(cueOf("2", "", "", 0, 0, at("2026-01-02T10:01:05.500Z")));
         EXPECT_EQ(f.text(), title + ": 01:05.50");
     }
 }

@@ -30,11 +30,14 @@ TEST(ETCResponseTimecodeWidget, PresetTemplatesAndSubtitlesRunTheirPiecesTogethe
     auto widget = timecodeWidget();
     EXPECT_EQ(widget->style(), Style::tc_hhmmssFF);
     EXPECT_EQ(widget->common().name(), L("WIDGET_ETC_RESPONSE_TIMECODE_TITLE"));
-    // A preset's name: the pieces' brief labels, its separators as they are.
+    // A preset's name: the pieces' brief labels run together.
     const QString brief = L("COMMON_TIMECODE_COMPONENT_BRIEF_HH") + ":" + L("COMMON_TIMECODE_COMPONENT_BRIEF_MM") + ":" +
                           L("COMMON_TIMECODE_COMPONENT_BRIEF_SS") + "." + L("COMMON_TIMECODE_COMPONENT_BRIEF_FF");
-    const QString lead = QStringLiteral(": ");
-    const QString fr = " " + L("COMMON_TIMECODE_COMPONENT_BRIEF_FRACTIONS");
+    // Each separator by its brief label: a space reads "␣".
+    const QString space = L("COMMON_COMPONENT_BRIEF_SPACE");
+    ASSERT_EQ(space, QString::fromUtf8("\u2423"));
+    const QString lead = L("COMMON_COMPONENT_BRIEF_COLON") + space;
+    const QString fr = space + L("COMMON_TIMECODE_COMPONENT_BRIEF_FRACTIONS");
     struct Case {
         Style style;
         QString formatter;

@@ -38,12 +38,13 @@ TEST(LTCWidget, EveryPresetCarriesTheFreewheelMarkBeforeTheHours) {
     EXPECT_EQ(widget->makeFormatterText(), tcTitle() + ": %06%01:%02:%03.%04");
     widget->setStyle(Style::ltc_hhmmssFFfr);
     EXPECT_EQ(widget->makeFormatterText(), L("COMMON_TIMECODE_COMPONENT_FULL_LTC_TITLE") + ": %06%01:%02:%03.%04 %05");
-    // The style's name reads as the picture does: its separators as they are.
+    // The style's name is its pieces' brief labels, each separator by its own.
     EXPECT_EQ(LTCWidget::subtitle(Style::tc_hhmmssFF),
-              L("COMMON_TIMECODE_COMPONENT_BRIEF_TIMECODE_TITLE") + ": " + L("COMMON_TIMECODE_COMPONENT_BRIEF_FREEWHEEL") +
+              L("COMMON_TIMECODE_COMPONENT_BRIEF_TIMECODE_TITLE") + L("COMMON_COMPONENT_BRIEF_COLON") +
+                  L("COMMON_COMPONENT_BRIEF_SPACE") + L("COMMON_TIMECODE_COMPONENT_BRIEF_FREEWHEEL") +
                   L("COMMON_TIMECODE_COMPONENT_BRIEF_HH") + ":" + L("COMMON_TIMECODE_COMPONENT_BRIEF_MM") + ":" +
                   L("COMMON_TIMECODE_COMPONENT_BRIEF_SS") + "." + L("COMMON_TIMECODE_COMPONENT_BRIEF_FF"));
-    EXPECT_EQ(LTCWidget::subtitle(Style::tc_hhmmssFF), QStringLiteral("Timecode: *HH:MM:SS.FF"));
+    EXPECT_EQ(LTCWidget::subtitle(Style::tc_hhmmssFF), QString::fromUtf8("Timecode:\u2423*HH:MM:SS.FF"));
 
     // 6 is a piece of this kind, so a stored 6 reads back.
     auto json = widget->encode();

@@ -196,7 +196,7 @@ TEST(MA2CueWidgetHandler, FillsTheTemplateFromTheCueAndItsExecutor) {
     }
 }
 
-TEST(MA2CueWidgetHandler, RendersOnChangeOnlyAndKeepsTheCueAcrossAReconfiguration) {
+TEST(MA2CueWidgetHandler, RendersOnChangeOnlyAndWaitsForTheNextCueAfterAReconfiguration) {
     CueFixture f;
     f.make();
     const auto layers = [&] { return f.host->sink->count(); };
@@ -207,10 +207,12 @@ TEST(MA2CueWidgetHandler, RendersOnChangeOnlyAndKeepsTheCueAcrossAReconfiguratio
     });
     drainWidgetQueue();
     EXPECT_EQ(layers(), before + 1) << "the same cue twice renders once";
-    // An edit mid-show shows the kept cue in the new template, not the waiting text.
+    // An edit mid-show waits for the console: the old cue may not be the new executor's.
     f.widget->setStyle(CueStyle::cueNumber);
     f.reconfigure();
-    EXPECT_EQ(f.text(), L("WIDGET_MA2_COMPONENT_FULL_CUE_TITLE") + " 5");
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.onQueue([&] { f.handler->update(cue("6"), MA2Executor{1, 3}); });
+    EXPECT_EQ(f.text(), L("WIDGET_MA2_COMPONENT_FULL_CUE_TITLE") + " 6");
 
     CueFixture unassigned(Condition::unassigned());
     unassigned.make();
@@ -302,19 +304,23 @@ TEST(MA2ElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhichE
     EXPECT_EQ(f.text(), shown.arg("3", "1", "65.45"));
     f.onQueue([&] { f.handler->tick(std::chrono::system_clock::now()); });
     EXPECT_EQ(f.text(), shown.arg("3", "1", "65.45")) << "ticks never change the previous text";
-    // A reconfiguration shows the kept previous time again at once.
-    f.widget->setStyle(ElapsedStyle::execPageElapsedssff);
+    // A reconfiguration keeps the cues but waits for the next cue change to show them.
     f.reconfigure();
-    EXPECT_NE(f.text().indexOf(QStringLiteral("65.45")), -1);
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.onQueue([&] { f.handler->update(cue("3", MSCCommand::go, zero + 80450ms), MA2Executor{2, 5}); });
+    EXPECT_EQ(f.text(), shown.arg("4", "1", "05.00"));
 
-    // A new handler takes its state from the connection's refresh.
+    // A new handler takes its state from the connection's refresh, drawn at the next go.
     ElapsedFixture fresh;
     fresh.widget->setPrevious(true);
     fresh.make();
     fresh.onQueue([&] {
         fresh.handler->setElapsedState({O::all, std::nullopt, zero + 40s, std::nullopt, 35.0, std::nullopt});
     });
-    EXPECT_EQ(fresh.text(), shown.arg(L("WIDGET_MA2_EXECUTOR_MASTER_LABEL"), "", "35.00"));
+    EXPECT_EQ(fresh.text(), widgetWaitingText());
+    EXPECT_DOUBLE_EQ(*fresh.handler->history().previousTime, 35.0);
+    fresh.onQueue([&] { fresh.handler->update(cue("4", MSCCommand::go, zero + 50s), MA2Executor{1, 2}); });
+    EXPECT_EQ(fresh.text(), shown.arg(L("WIDGET_MA2_EXECUTOR_MASTER_LABEL"), "", "10.00"));
 }
 
 } // namespace

@@ -209,10 +209,12 @@ TEST(MA3CueWidgetHandler, RendersOnChangeOnlyAndShowsThePlaceholderWhileDisabled
     f.onQueue([&] { f.handler->update(1, 3, sequence("S;1 A")); });
     drainWidgetQueue();
     EXPECT_EQ(f.host->sink->count(), before + 1);
-    // A reconfiguration shows the kept state again.
+    // A reconfiguration waits for the next push: the old state may be another sequence's.
     f.widget->setStyle(MA3CueStyle::cueNumberLabel);
     f.reconfigure();
-    EXPECT_EQ(f.text(), L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " 1 A");
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.onQueue([&] { f.handler->update(1, 3, sequence("S;2 B")); });
+    EXPECT_EQ(f.text(), L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " 2 B");
 
     CueFixture disabled(Condition::available(ConnectionStatus::disabled()));
     disabled.make();
@@ -248,6 +250,14 @@ TEST(MA3ElapsedWidgetHandler, CountsFromTheStartAndShowsThePreviousRun) {
     p.onQueue([&] { p.handler->update(2, 4, MA3ElapsedCue{QStringLiteral("b"), zero + 75450ms, true}); });
     EXPECT_EQ(p.text(), L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + " 3 " +
                             L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:05.45");
+    // Reconfigured or refreshed, the previous time waits for the next cue change.
+    p.reconfigure();
+    EXPECT_EQ(p.text(), widgetWaitingText());
+    p.onQueue([&] { p.handler->setElapsedState(p.handler->history()); });
+    EXPECT_EQ(p.text(), widgetWaitingText());
+    p.onQueue([&] { p.handler->update(1, 5, MA3ElapsedCue{QStringLiteral("c"), zero + 80450ms, true}); });
+    EXPECT_EQ(p.text(), L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + " 4 " +
+                            L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 00:05.00");
 }
 
 TEST(MA3MasterWidgetHandler, ShowsTheValueOnceThereIsOne) {
@@ -267,6 +277,8 @@ TEST(MA3MasterWidgetHandler, ShowsTheValueOnceThereIsOne) {
     master.value = 55.5;
     f.onQueue([&] { f.handler->update(address, master); });
     EXPECT_EQ(f.text(), " 55.5 %04");
+    f.reconfigure();
+    EXPECT_EQ(f.text(), widgetWaitingText()) << "the next push fills the new template";
 }
 
 } // namespace

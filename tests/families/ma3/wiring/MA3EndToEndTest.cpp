@@ -46,44 +46,94 @@ constexpr const char* v1 = "192.0.2.2";
 
 using MA3EndToEndTest = test::EndToEndHomeTest;
 
+// The document's new grandMA3 connection, enabled on v1 at a free port, and
+// the handler the network model made for it.
+struct Console {
+    std::shared_ptr<MA3Connection> connection;
+    std::uint16_t port = 0;
+    std::shared_ptr<MA3ConnectionHandler> handler;
+};
+
+Console addConsole(AppCoordinator& coordinator) {
+    Console console;
+    console.connection = std::dynamic_pointer_cast<MA3Connection>(
+        coordinator.portableSettings()->addConnection(ConnectionKind::ma3));
+    if (!console.connection) return console;
+    console.port = test::freeUdpPort();
+    console.connection->setPort(console.port);
+    console.connection->setInterface(QStringLiteral("v1"));
+    console.connection->setEnabled(true);
+    const auto handlers = coordinator.networkModel()->handlers(ConnectionKind::ma3);
+    EXPECT_EQ(handlers.size(), 1u);
+    if (!handlers.empty()) console.handler = std::dynamic_pointer_cast<MA3ConnectionHandler>(handlers.front());
+    return console;
+}
+
+// The widgets, bound to the console, in this drawing order as the active composition.
+void showWidgets(PortableSettings& document, const Console& console, const std::vector<std::shared_ptr<Widget>>& widgets) {
+    const auto composition = document.composition(document.addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    std::vector<QUuid> order;
+    for (const auto& w : widgets) {
+        if (auto* bound = w->connection()) bound->setConnectionId(console.connection->id());
+        w->setComposition(composition.get());
+        order.push_back(w->id());
+    }
+    composition->setWidgets(widgets);
+    composition->setWidgetsZOrder(order);
+    document.activateComposition(composition->id(), std::nullopt);
+}
+
+// The cue widget every test shows: Q, number and label of sequence 3.
+std::shared_ptr<MA3CueWidget> sequenceThreeCueWidget() {
+    auto widget = MA3CueWidget::make(true, QPointF(10, 10), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    widget->setSequence(3);
+    widget->setStyle(MA3CueStyle::qNumberLabel);
+    return widget;
+}
+
+// The live handlers running and the console's handler listening.
+void startListening(AppCoordinator& coordinator, const Console& console) {
+    coordinator.compositionModel()->start();
+    console.handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return console.connection->info().status() == ConnectionStatus::listening(); }));
+}
+
+// One OSC message to the console's port from liblo's oscsend.
+void oscsend(const Console& console, std::vector<std::string> message) {
+    std::vector<std::string> args{"oscsend", v1, std::to_string(console.port)};
+    args.insert(args.end(), message.begin(), message.end());
+    ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
+}
+
+// Sends the message until the console's cue widget shows the text.
+bool cueShownAfter(const Console& console, ConnectionWidgetFeeds& feeds, const std::vector<std::string>& message,
+                   const QString& shown) {
+    return spinUntil([&] {
+        oscsend(console, message);
+        return test::feedText<MA3CueWidgetHandler>(feeds, console.connection->id()) == shown;
+    }, 10s);
+}
+
 TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto* document = coordinator.portableSettings();
-    const auto ma3 = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
-    ASSERT_TRUE(ma3);
-    const auto port = test::freeUdpPort();
-    ma3->setPort(port);
-    ma3->setInterface(QStringLiteral("v1"));
-    ma3->setEnabled(true);
-    const auto handlers = network->handlers(ConnectionKind::ma3);
-    ASSERT_EQ(handlers.size(), 1u);
-    const auto handler = std::dynamic_pointer_cast<MA3ConnectionHandler>(handlers.front());
-    ASSERT_TRUE(handler);
+    const auto console = addConsole(coordinator);
+    const auto& ma3 = console.connection;
+    const auto& handler = console.handler;
+    ASSERT_TRUE(ma3 && handler);
 
-    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
-    ASSERT_TRUE(composition);
-    auto cueWidget = MA3CueWidget::make(true, QPointF(10, 10), QSizeF(300, 40), WidgetAlignment::topLeading, true);
-    cueWidget->connection()->setConnectionId(ma3->id());
-    cueWidget->setSequence(3);
-    cueWidget->setStyle(MA3CueStyle::qNumberLabel);
+    auto cueWidget = sequenceThreeCueWidget();
     auto elapsed = MA3ElapsedWidget::make(true, QPointF(10, 60), QSizeF(300, 40), WidgetAlignment::topLeading, true);
-    elapsed->connection()->setConnectionId(ma3->id());
     elapsed->setObserveDataPools(WidgetMA3ObserveDataPools::all);
     elapsed->setObserveSequences(WidgetMA3ObserveSequences::all);
     auto master = MA3MasterWidget::make(true, QPointF(10, 110), QSizeF(300, 40), WidgetAlignment::topLeading, true);
-    master->connection()->setConnectionId(ma3->id());
-    for (const auto& w : std::vector<std::shared_ptr<Widget>>{cueWidget, elapsed, master}) w->setComposition(composition.get());
-    composition->setWidgets({cueWidget, elapsed, master});
-    composition->setWidgetsZOrder({cueWidget->id(), elapsed->id(), master->id()});
-    document->activateComposition(composition->id(), std::nullopt);
+    showWidgets(*coordinator.portableSettings(), console, {cueWidget, elapsed, master});
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
-    coordinator.compositionModel()->start();
-    handler->restart();
-    ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_NO_FATAL_FAILURE(startListening(coordinator, console));
 
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
@@ -91,20 +141,16 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
 
     const auto feeds = network->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
-    const auto oscsend = [&](std::vector<std::string> message) {
-        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
-        args.insert(args.end(), message.begin(), message.end());
-        ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
-    };
+    const auto send = [&](std::vector<std::string> message) { oscsend(console, std::move(message)); };
     const QString cueText = localized("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + QStringLiteral("4 Intro");
     ASSERT_TRUE(spinUntil([&] {
-        oscsend({"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"});
+        send({"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"});
         return test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()) == cueText;
     }, 10s)) << test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()).toStdString();
     const MA3MasterSubtype grand = MA3GrandMaster::master;
     const QString masterText = label(MA3MasterType::grand) + " " + label(grand) + ": 55.5 " + unitLabel(grand);
     ASSERT_TRUE(spinUntil([&] {
-        oscsend({"/14.13.2.1", "sif", "FaderMaster", "3", "55.5"});
+        send({"/14.13.2.1", "sif", "FaderMaster", "3", "55.5"});
         return test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()) == masterText;
     }, 10s)) << test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()).toStdString();
     const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
@@ -119,7 +165,7 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
     spinFor(1000ms);
     // The console stops the recording.
     ASSERT_TRUE(spinUntil([&] {
-        oscsend({"/kestrin/record/stop"});
+        send({"/kestrin/record/stop"});
         return recording.recordButtonState() == RecordButtonState::stopped;
     }, 30s));
     handler->stop();
@@ -178,51 +224,29 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
 TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurntIn) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto* document = coordinator.portableSettings();
-    const auto ma3 = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
-    ASSERT_TRUE(ma3);
-    const auto port = test::freeUdpPort();
-    ma3->setPort(port);
-    ma3->setInterface(QStringLiteral("v1"));
-    ma3->setEnabled(true);
-    const auto handler = std::dynamic_pointer_cast<MA3ConnectionHandler>(network->handlers(ConnectionKind::ma3).front());
-    ASSERT_TRUE(handler);
+    const auto console = addConsole(coordinator);
+    const auto& ma3 = console.connection;
+    const auto& handler = console.handler;
+    ASSERT_TRUE(ma3 && handler);
 
-    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
-    ASSERT_TRUE(composition);
-    auto cueWidget = MA3CueWidget::make(true, QPointF(10, 10), QSizeF(300, 40), WidgetAlignment::topLeading, true);
-    cueWidget->connection()->setConnectionId(ma3->id());
-    cueWidget->setSequence(3);
-    cueWidget->setStyle(MA3CueStyle::qNumberLabel);
+    auto cueWidget = sequenceThreeCueWidget();
     auto master = MA3MasterWidget::make(true, QPointF(10, 110), QSizeF(300, 40), WidgetAlignment::topLeading, true);
-    master->connection()->setConnectionId(ma3->id());
-    for (const auto& w : std::vector<std::shared_ptr<Widget>>{cueWidget, master}) w->setComposition(composition.get());
-    composition->setWidgets({cueWidget, master});
-    composition->setWidgetsZOrder({cueWidget->id(), master->id()});
-    document->activateComposition(composition->id(), std::nullopt);
+    showWidgets(*coordinator.portableSettings(), console, {cueWidget, master});
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
-    coordinator.compositionModel()->start();
-    handler->restart();
-    ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_NO_FATAL_FAILURE(startListening(coordinator, console));
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
 
     const auto feeds = network->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
     const auto cueShown = [&] { return test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()); };
-    const auto oscsend = [&](std::vector<std::string> message) {
-        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
-        args.insert(args.end(), message.begin(), message.end());
-        ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
-    };
+    const auto send = [&](std::vector<std::string> message) { oscsend(console, std::move(message)); };
     const QString q = localized("WIDGET_MA3_COMPONENT_FULL_Q_TITLE");
-    ASSERT_TRUE(spinUntil([&] {
-        oscsend({"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"});
-        return cueShown() == q + QStringLiteral("4 Intro");
-    }, 10s)) << cueShown().toStdString();
+    ASSERT_TRUE(cueShownAfter(console, *feeds, {"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"}, q + "4 Intro"))
+        << cueShown().toStdString();
 
     // The bundle, then a master move that is handled after it.
     std::vector<std::uint8_t> message;
@@ -243,16 +267,14 @@ TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurn
     const MA3MasterSubtype grand = MA3GrandMaster::master;
     const QString masterText = label(MA3MasterType::grand) + " " + label(grand) + ": 20 " + unitLabel(grand);
     ASSERT_TRUE(spinUntil([&] {
-        test::sendDatagram(port, bundle, asio::ip::make_address(v1));
-        oscsend({"/14.13.2.1", "sif", "FaderMaster", "3", "20"});
+        test::sendDatagram(console.port, bundle, asio::ip::make_address(v1));
+        send({"/14.13.2.1", "sif", "FaderMaster", "3", "20"});
         return test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()) == masterText;
     }, 10s));
     EXPECT_EQ(cueShown(), q + QStringLiteral("4 Intro")) << "the bundle's cue was applied";
 
-    ASSERT_TRUE(spinUntil([&] {
-        oscsend({"/14.14.1.7.3", "iis", "7", "1", "S;5 Outro"});
-        return cueShown() == q + QStringLiteral("5 Outro");
-    }, 10s)) << cueShown().toStdString();
+    ASSERT_TRUE(cueShownAfter(console, *feeds, {"/14.14.1.7.3", "iis", "7", "1", "S;5 Outro"}, q + "5 Outro"))
+        << cueShown().toStdString();
     spinFor(700ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
@@ -274,6 +296,75 @@ TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurn
     const auto intro = drawn("Main;4 Intro");
     ASSERT_TRUE(outro && intro);
     test::expectFrameShowsCue(frame, *outro, *intro, "Q5 Outro");
+}
+
+// A cue widget moved to a sequence that has no cue yet: the recorded picture
+// shows the waiting text, not the old sequence's cue in the new template,
+// until the console reports a cue on the new sequence.
+TEST_F(MA3EndToEndTest, ACueWidgetMovedToASequenceWithoutACueWaitsForItsCue) {
+    AppCoordinator coordinator;
+    const auto console = addConsole(coordinator);
+    ASSERT_TRUE(console.connection && console.handler);
+
+    auto cueWidget = sequenceThreeCueWidget();
+    showWidgets(*coordinator.portableSettings(), console, {cueWidget});
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(startListening(coordinator, console));
+
+    const auto feeds = coordinator.networkModel()->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const auto cueShown = [&] { return test::feedText<MA3CueWidgetHandler>(*feeds, console.connection->id()); };
+    const QString q = localized("WIDGET_MA3_COMPONENT_FULL_Q_TITLE");
+    ASSERT_TRUE(cueShownAfter(console, *feeds, {"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"}, q + "4 Intro"))
+        << cueShown().toStdString();
+
+    const Resolution resolution(width, height);
+    const auto layerOf = [&](std::int64_t sequence, const char* cueInfo) {
+        MA3Sequence state;
+        state.dataPoolNumber = 1;
+        state.number = sequence;
+        state.cueInfo = QString::fromUtf8(cueInfo);
+        return test::referenceLayer(*cueWidget, resolution, [&](WidgetHandler& h) {
+            dynamic_cast<WidgetMA3CueFeed&>(h).update(1, sequence, state);
+        });
+    };
+    const auto oldCue = layerOf(3, "Main;4 Intro");
+    const auto waiting = test::referenceLayer(*cueWidget, resolution);
+    ASSERT_TRUE(oldCue && waiting);
+    // The latest composited frame once its widget rectangle shows the
+    // expected layer (a frame before the first layer shows neither).
+    const auto frameShowing = [&](const CompositionLayer& expected, const CompositionLayer& other) {
+        QImage frame;
+        spinUntil([&] {
+            const auto snapshot = recording.preview().snapshotImage();
+            if (!snapshot) return false;
+            frame = snapshot->convertToFormat(QImage::Format_RGB888);
+            const QRect region = expected.frame.toRect().united(other.frame.toRect()).intersected(frame.rect());
+            const double near = test::meanLayerDifference(frame, expected, region);
+            return near < 6.0 && near < test::meanLayerDifference(frame, other, region);
+        }, 10s);
+        return frame;
+    };
+    test::expectFrameShowsCue(frameShowing(*oldCue, *waiting), *oldCue, *waiting, "Q4 Intro");
+
+    // Moved through the editor's setter: the document reconfigures the handler
+    // and the connection refreshes its widgets, with nothing for sequence 5.
+    cueWidget->setSequence(5);
+    ASSERT_TRUE(spinUntil([&] { return cueShown() == widgetWaitingText(); }, 10s)) << cueShown().toStdString();
+    spinFor(500ms);
+    EXPECT_EQ(cueShown(), widgetWaitingText()) << "the refresh brought a cue of another sequence";
+    test::expectFrameShowsCue(frameShowing(*waiting, *oldCue), *waiting, *oldCue, "waiting");
+
+    ASSERT_TRUE(cueShownAfter(console, *feeds, {"/14.14.1.7.5", "sis", "Go+", "1", "Main;7 Finale"}, q + "7 Finale"))
+        << cueShown().toStdString();
+    const auto newCue = layerOf(5, "Main;7 Finale");
+    ASSERT_TRUE(newCue);
+    test::expectFrameShowsCue(frameShowing(*newCue, *waiting), *newCue, *waiting, "Q7 Finale");
+    console.handler->stop();
+    coordinator.compositionModel()->stop();
 }
 
 } // namespace

@@ -252,8 +252,7 @@ TEST(PRGElapsedWidgetHandler, PreviousModeShowsTheCueBeforeAndANewHandlerLearnsI
     EXPECT_EQ(fresh.text(), title + "35.00");
 }
 
-TEST(PRGElapsedWidgetHandler, ACueThatCameBeforeTheConnectionWasLookedUpIsShownOnceItIs) {
-    // The connection drops repeated datagrams, so no second cue would correct the placeholder.
+TEST(PRGElapsedWidgetHandler, ACueBeforeTheConnectionWasLookedUpMeetsThePlaceholderUntilTheNext) {
     ElapsedFixture f;
     f.widget->setPrevious(true);
     f.handler = std::dynamic_pointer_cast<PRGElapsedWidgetHandler>(
@@ -265,7 +264,10 @@ TEST(PRGElapsedWidgetHandler, ACueThatCameBeforeTheConnectionWasLookedUpIsShownO
         f.handler->update(cue("1", "Go", std::nullopt, PRGTime{10s}));
     });
     EXPECT_EQ(f.text(), WidgetHandlerConnectionCondition::unassigned().placeholderText());
+    // The look-up alone brings nothing back; the connection's refresh delivers the cue again.
     f.refresh();
+    EXPECT_EQ(f.text(), WidgetHandlerConnectionCondition::unassigned().placeholderText());
+    f.onQueue([&] { f.handler->update(cue("1", "Go", std::nullopt, PRGTime{10s})); });
     EXPECT_EQ(f.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 04.00");
     // A reconfiguration shows the waiting text until the next cue, as always.
     f.reconfigure();

@@ -1,11 +1,12 @@
 // The tracked-point widgets made from an automation-position widget of the
 // oldest overlay form: the bound connection picks PosiStageNet or OTP, the
 // point settings and units carry over, and a widget without them gets a new
-// widget's settings.
+// widget's settings; and the conversion between the two tracked-point kinds.
 #include "families/otp/widgets/OTPWidget.h"
 #include "families/psn/model/PSNConnection.h"
 #include "families/psn/widgets/PSNWidget.h"
 #include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/StaticTextWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,45 @@ TEST(TrackedPointLegacyWidget, UnitsMapAndAMissingRecordGivesNewWidgetSettings) 
     EXPECT_EQ(plain->customLabel(), QString());
     EXPECT_EQ(plain->id(), bare.id);
     EXPECT_EQ(plain->placement().size(), QSizeF(960, 480));
+}
+
+// Converting between the two tracked-point kinds keeps the operator's pieces
+// and the point settings; from a kind without them, a new widget's.
+TEST(TrackedPointConversion, TheOtherTrackedPointKindKeepsItsPiecesAndPointSettings) {
+    auto psn = PSNWidget::make(true, QPointF(5, 6), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    psn->customStyle()->replaceComponents(
+        WidgetCustomComponentWrapper::wrapAll(*PSNWidget::description().components, {2, 104, 7, 104, 8}));
+    psn->setAddress(QStringLiteral("12"));
+    psn->setCustomLabel(QStringLiteral("Vox"));
+    psn->setDisplayUnits(false);
+    psn->setDisplayComponentLabels(false);
+    psn->setPositionUnits(AutoPointPositionUnit::feetInches);
+    psn->setPositionFractionDigits(1);
+    psn->setRotationUnits(AutoPointRotationUnit::radians);
+    psn->setRotationFractionDigits(4);
+    psn->connection()->setConnectionId(QUuid::createUuid());
+
+    const auto otp = OTPWidget::converting(*psn);
+    ASSERT_TRUE(otp);
+    EXPECT_EQ(otp->customStyle()->encodeIds(), (std::vector<std::int64_t>{2, 104, 7, 104, 8}));
+    EXPECT_EQ(otp->values(), psn->values());
+    EXPECT_EQ(otp->customLabel(), QStringLiteral("Vox"));
+    EXPECT_EQ(otp->makeFormatterText(), psn->makeFormatterText());
+    EXPECT_EQ(otp->connection()->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+    EXPECT_FALSE(otp->enabled());
+    const auto back = PSNWidget::converting(*otp);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->values(), psn->values());
+    EXPECT_EQ(back->customStyle()->encodeIds(), psn->customStyle()->encodeIds());
+
+    // A kind without point settings gives this kind's defaults.
+    const auto fresh = OTPWidget::make(true, std::nullopt, QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    auto text = StaticTextWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    const auto fromText = PSNWidget::converting(*text);
+    ASSERT_TRUE(fromText);
+    EXPECT_EQ(fromText->address(), PSNWidget::defaultAddress());
+    EXPECT_EQ(fromText->customLabel(), QString());
+    EXPECT_EQ(fromText->customStyle()->encodeIds(), fresh->customStyle()->encodeIds());
 }
 
 } // namespace

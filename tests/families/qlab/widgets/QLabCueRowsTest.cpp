@@ -32,6 +32,8 @@ TEST(QLabCountdownText, WritesTheTimeLeftWithCutParts) {
     } cases[] = {
         {0, "-00:00.00"},         {3599.99, "-59:59.99"}, {3600, "-01:00:00.00"}, {5025.5, "-01:23:45.50"},
         {59.999, "-00:59.99"},    {75.5, "-01:15.50"},    {0.29, "-00:00.28"},
+        // The hours are not held at a thousand.
+        {4000000, "-1111:06:40.00"},
         // Nothing left, never a doubled minus or garbled parts.
         {-1, "-00:00.00"},        {-75.5, "-00:00.00"},
         // Not a time at all: dashes, not a figure.

@@ -90,24 +90,29 @@ TEST(QLabLatestElapsedWidgetHandler, PreviousShowsHowLongTheCueBeforeWasTheLates
     f.widget->setPrevious(true);
     f.start();
     const Time zero{};
+    // The first latest cue has nothing before it: no text is made.
     f.push(audio(latestCue("1", zero + 10s)));
-    EXPECT_EQ(f.text(), QLabLatestElapsedWidgetHandler::noPreviousWarning());
+    EXPECT_EQ(f.text(), widgetWaitingText());
     // The same start again is no new latest cue.
     f.push(audio(latestCue("1", zero + 10s)));
-    EXPECT_EQ(f.text(), QLabLatestElapsedWidgetHandler::noPreviousWarning());
+    EXPECT_EQ(f.text(), widgetWaitingText());
     f.push(audio(latestCue("2", zero + 72500ms)));
     EXPECT_EQ(f.text(), previousTitle() + "62.50");
     // Ticks leave the previous time alone.
     f.now = zero + 100s;
     EXPECT_EQ(f.tick(), previousTitle() + "62.50");
 
-    // The connection's record, handed over after a reconfiguration, is drawn at once.
+    // The connection's record, handed over after a reconfiguration, is only kept;
+    // the next latest cue measures from it.
     f.widget->setStyle(QLabLatestElapsedStyle::elapsedmmssff);
     f.reconfigure();
     const QLabLatestTransition transition{latestCue("7", zero), QStringLiteral("Side"), zero + 90s};
     f.onQueue([&] { f.handler->setLatest(latestCue("8", zero + 90s), QStringLiteral("Main"), transition); });
-    EXPECT_EQ(f.text(), previousTitle() + "01:30.00");
+    EXPECT_EQ(f.text(), widgetWaitingText());
     EXPECT_EQ(f.handler->state().previousList, QStringLiteral("Side"));
+    EXPECT_EQ(f.handler->state().previousTime, 90.0);
+    f.push(audio(latestCue("9", zero + 100s)));
+    EXPECT_EQ(f.text(), previousTitle() + "00:10.00");
 }
 
 QLabActiveCue typed(const char* number, Time received, QLabCueType type) {

@@ -1,6 +1,6 @@
 // The QLab latest-cue and playhead widgets: their handlers' texts from the
 // pushed cues (server texts on one plain line, unreported times empty), the
-// last push drawn again after an edit, the row of icons, text and fill they
+// waiting text after an edit until the next push, the row of icons, text and fill they
 // draw, and their stored forms.
 #include "models/layout/TextHandlerFixture.h"
 
@@ -32,6 +32,7 @@ QLabActiveCue cue(const char* number, const char* name) {
     c.duration = 75.5;
     c.postWait = std::nan("");
     c.state = QLabCueState::latest(QLabCueState::Clock::now());
+    c.shouldDisplay = true;
     return c;
 }
 
@@ -94,9 +95,12 @@ TEST(QLabLatestWidgetHandler, DrawsTheCueIconsBesideTheTextAsTheSwitchesSay) {
         f.widget->setShowTypeIcon(c.typeIcon);
         f.widget->setShowContinueModeIcon(c.modeIcon);
         f.reconfigure();
+        EXPECT_EQ(f.text(), widgetWaitingText());
+        // The connection's refresh after the edit.
+        f.push(followed(QLabCueType::fade, QLabCueContinueMode::autoFollow));
         layers = f.layers();
         EXPECT_EQ(slotsOf(layers), c.slots);
-        EXPECT_EQ(f.text(), QStringLiteral("4")) << "the switches leave the cue shown";
+        EXPECT_EQ(f.text(), QStringLiteral("4"));
         const QRectF at = layers[textSlot]->frame;
         EXPECT_EQ(at.left(), c.typeIcon ? type.width() : 0.0);
         const QImage drawn = picture(layers);
@@ -195,7 +199,7 @@ TEST(QLabLatestWidgetHandler, PlacesTheRunByTheAlignment) {
     }
 }
 
-TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndKeepsItThroughAnEdit) {
+TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndWaitsForTheNextPushAfterAnEdit) {
     TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> f(Condition::available(ConnectionStatus::connected()));
     f.widget->setStyle(QLabLatestStyle::numberNameTiming);
     f.widget->setCueList(QUuid::createUuid());
@@ -205,9 +209,11 @@ TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndKeepsItThroughAnEdit)
     // The pre-wait QLab did not report and the NaN post-wait stay empty.
     EXPECT_EQ(f.text(), QStringLiteral("4 Rain falls  01:15.50 "));
 
-    // An edit of the looks shows the last cue again, not the waiting text.
+    // An edit waits for the connection's next push.
     f.widget->setStyle(QLabLatestStyle::number);
     f.reconfigure();
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.onQueue([&] { f.handler->update(cues, QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("4"));
     // Another type takes its cue from the next push.
     f.widget->setCueType(QLabCueType::video);
@@ -224,8 +230,22 @@ TEST(QLabPlayheadWidgetHandler, ShowsThePlayheadOrTheCueBeforeIt) {
     f.make();
     f.onQueue([&] { f.handler->update(cue("2", "Next"), cue("1", "Done"), QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("2 Next"));
+    // A cue QLab marks as not to be shown (an untyped one) leaves the widget as it is.
+    auto hidden = cue("X", "Hidden");
+    hidden.type.reset();
+    hidden.shouldDisplay = false;
+    const auto drawn = f.host->sink->count();
+    f.onQueue([&] { f.handler->update(hidden, cue("2", "Next"), QStringLiteral("Main")); });
+    drainWidgetQueue();
+    EXPECT_EQ(f.text(), QStringLiteral("2 Next"));
+    EXPECT_EQ(f.host->sink->count(), drawn);
+    // Only the cue shown counts: with previous, the hidden playhead does not stop the one before it.
     f.widget->setPrevious(true);
     f.reconfigure();
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    f.onQueue([&] { f.handler->update(hidden, cue("1", "Done"), QStringLiteral("Main")); });
+    EXPECT_EQ(f.text(), QStringLiteral("1 Done"));
+    f.onQueue([&] { f.handler->update(cue("3", "Last"), hidden, QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("1 Done"));
 }
 
@@ -243,13 +263,14 @@ TEST(QLabPlayheadWidgetHandler, DrawsTheIconsOfTheCueItShows) {
     EXPECT_EQ(layers.at(modeSlot)->image, modeIcon(*f.widget, QLabCueContinueMode::autoContinue));
     f.widget->setPrevious(true);
     f.reconfigure();
+    f.onQueue([&] { f.handler->update(next, done, QStringLiteral("Main")); });
     layers = held(*f.host->sink);
     EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::fade));
     EXPECT_EQ(layers.at(modeSlot)->image, modeIcon(*f.widget, QLabCueContinueMode::noContinue));
 }
 
 // While QLab is not reachable, or the widget follows no list, a warning
-// stands in place of the cue, and the cue kept comes back once both are.
+// stands in place of the cue until a push after both are there again.
 TEST(QLabLatestWidgetHandler, WarnsWhileNotConnectedOrWithoutAList) {
     const QUuid list = QUuid::createUuid();
     struct Case {
@@ -281,7 +302,9 @@ TEST(QLabLatestWidgetHandler, WarnsWhileNotConnectedOrWithoutAList) {
         if (!c.withList) continue;
         f.host->condition = Condition::available(ConnectionStatus::connected());
         f.refresh();
-        EXPECT_EQ(f.text(), QStringLiteral("5")) << c.name;
+        EXPECT_EQ(f.text(), localized(c.warning)) << c.name;
+        f.onQueue([&] { f.handler->update({{QLabCueType::audio, cue("6", "Fog")}}, QStringLiteral("Main")); });
+        EXPECT_EQ(f.text(), QStringLiteral("6")) << c.name;
     }
 }
 
@@ -392,9 +415,11 @@ TEST(QLabSingleCueWidgets, NoCueShowsTheKindsWarning) {
         const auto layers = f.layers();
         EXPECT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
         EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, std::nullopt));
-        // An edit of the looks keeps the warning.
+        // An edit of the looks waits for the next push, which brings the warning back.
         f.widget->setStyle(QLabLatestStyle::number);
         f.reconfigure();
+        EXPECT_EQ(f.text(), widgetWaitingText());
+        f.push(std::nullopt);
         EXPECT_EQ(f.text(), localized("WIDGET_QLAB_NO_LATEST_WARNING"));
     }
     TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
@@ -407,6 +432,7 @@ TEST(QLabSingleCueWidgets, NoCueShowsTheKindsWarning) {
     // The cue before the playhead is there.
     f.widget->setPrevious(true);
     f.reconfigure();
+    f.onQueue([&] { f.handler->update(std::nullopt, timed(), QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("3 Rain (-00:02.00) 01:15.50 00:01.25"));
 }
 

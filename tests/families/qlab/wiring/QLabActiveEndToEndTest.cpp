@@ -138,10 +138,10 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
         << test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()).toStdString();
     const auto elapsedText = [&] { return test::feedText<QLabLatestElapsedWidgetHandler>(*feeds, connection->id()); };
-    EXPECT_EQ(elapsedText(), QLabLatestElapsedWidgetHandler::noPreviousWarning());
+    const QString previousTitle = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
+    EXPECT_FALSE(elapsedText().startsWith(previousTitle)) << "the first latest cue has no cue before it";
     spinFor(500ms);
     server.startCue(workspace.id, next.id);
-    const QString previousTitle = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
     ASSERT_TRUE(spinUntil([&] { return elapsedText().startsWith(previousTitle); }, 5s)) << elapsedText().toStdString();
     const QString previousShown = elapsedText();
     bool isNumber = false;
@@ -186,8 +186,10 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
         QLabActiveCue first = *timed, second;
         first.state = QLabCueState::latest(start);
         second.state = QLabCueState::latest(after);
-        dynamic_cast<QLabLatestElapsedWidgetHandler&>(handler).setLatest(
-            second, QStringLiteral("Main"), QLabLatestTransition{first, QStringLiteral("Main"), after});
+        auto& latest = dynamic_cast<QLabLatestElapsedWidgetHandler&>(handler);
+        const auto type = latest.qLabData().cueType;
+        latest.update({{type, first}}, QStringLiteral("Main"));
+        latest.update({{type, second}}, QStringLiteral("Main"));
     });
     ASSERT_TRUE(waiting && drawn);
     test::expectFrameShowsCue(frame, *drawn, *waiting, previousShown.toStdString());

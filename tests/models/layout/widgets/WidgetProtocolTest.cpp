@@ -104,6 +104,22 @@ TEST(Widget, DetachedWidgetsChangeNothingOutside) {
     EXPECT_TRUE(document.applied.empty());
 }
 
+TEST(Widget, TakingItIntoAnotherCompositionNotifiesObservers) {
+    auto widget = TestTextWidget::make();
+    SignalCount moves(&widget->common(), &WidgetCommon::compositionChanged);
+    Composition first(nullptr, QSizeF(1280, 720), {}, {}, {});
+    Composition second(nullptr, QSizeF(1280, 720), {}, {}, {});
+    widget->setComposition(nullptr);
+    EXPECT_EQ(moves.count(), 0) << "detached again";
+    widget->setComposition(&first);
+    widget->setComposition(&first);
+    EXPECT_EQ(moves.count(), 1) << "the same composition again";
+    widget->setComposition(&second);
+    widget->setComposition(nullptr);
+    EXPECT_EQ(moves.count(), 3);
+    EXPECT_EQ(widget->composition(), nullptr);
+}
+
 TEST(Widget, ConnectionIdAndUnassigning) {
     auto widget = TestTextWidget::make();
     EXPECT_EQ(widget->connectionId(), WidgetConnectionCommon::unassignedConnectionId());

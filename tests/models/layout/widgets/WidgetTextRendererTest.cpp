@@ -679,23 +679,26 @@ TEST(WidgetConnectionCondition, DisabledShowsItsPlaceholderAndAWorkingConnection
     EXPECT_EQ(errored.handler()->text(), QStringLiteral("Cue 2"));
 }
 
-TEST(WidgetConnectionCondition, EnablingAConnectionBringsBackTheDataThatArrivedMeanwhile) {
+TEST(WidgetConnectionCondition, EnablingAConnectionKeepsThePlaceholderUntilTheNextData) {
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.install();
     bound.show(QStringLiteral("Cue 9"));
     bound.connection->info().setStatus(ConnectionStatus::listening());
     bound.settle();
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 9"));
     EXPECT_EQ(bound.handler()->connectionCondition(),
               WidgetHandlerConnectionCondition::available(ConnectionStatus::listening()));
+    // What came while it was disabled is not brought back.
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
+    bound.show(QStringLiteral("Cue 10"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 10"));
     // And disabling it again puts the placeholder back without a reconfiguration.
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.settle();
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
 }
 
-TEST(WidgetConnectionCondition, DataBeforeTheFirstLookUpIsNotLostToThePlaceholder) {
+TEST(WidgetConnectionCondition, DataBeforeTheFirstLookUpMeetsTheUnassignedPlaceholder) {
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::connected());
     bound.model->addHandler(*bound.widget, bound.resolution);
@@ -703,17 +706,21 @@ TEST(WidgetConnectionCondition, DataBeforeTheFirstLookUpIsNotLostToThePlaceholde
     bound.show(QStringLiteral("Cue 3"));
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("No connection assigned"));
     bound.settle();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("No connection assigned"));
+    bound.show(QStringLiteral("Cue 3"));
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 3"));
 }
 
-TEST(WidgetConnectionCondition, AReconfigurationKeepsTheLastDataThrough) {
+TEST(WidgetConnectionCondition, AReconfigurationShowsTheWaitingTextUntilTheNextData) {
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::connected());
     bound.install();
     bound.show(QStringLiteral("Cue 4"));
     bound.model->reconfigure({bound.widget.get()}, bound.resolution);
     bound.settle();
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 4"));
+    EXPECT_EQ(bound.handler()->text(), widgetWaitingText());
+    bound.show(QStringLiteral("Cue 5"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 5"));
 }
 
 } // namespace

@@ -226,32 +226,6 @@ void AutoPointTextWidget::setRotationFractionDigits(std::int64_t digits) {
                                         &AutoPointTextWidget::rotationFractionDigitsChanged);
 }
 
-QString autoPointSampleText(const AutoPointTextWidget& widget) {
-    const auto text = widget.makeFormatterText();
-    if (!text) return {};
-    const WidgetTextTemplate compiled(*text, WidgetTemplateTokens{1, 2, 3, 4, 5, 6, 7, 8, 9});
-    const auto& v = widget.values();
-    const int pd = int(std::clamp<std::int64_t>(v.positionFractionDigits, 0, 17));
-    const int rd = int(std::clamp<std::int64_t>(v.rotationFractionDigits, 0, 17));
-    // A tracker a little off centre stage, turned a quarter.
-    constexpr double position[3]{1250, -500, 1800};
-    constexpr double rotation[3]{0, 90, 12.5};
-    return compiled.fillWith([&](int token) -> std::optional<QString> {
-        switch (static_cast<C>(token)) {
-        case C::address: return v.address;
-        case C::name: return localized("WIDGET_COMMON_TRACKER_SAMPLE_NAME");
-        case C::customLabel: return widget.customLabel();
-        case C::positionX: return formatAutoPointPosition(position[0], v.positionUnits, v.displayUnits, pd);
-        case C::positionY: return formatAutoPointPosition(position[1], v.positionUnits, v.displayUnits, pd);
-        case C::positionZ: return formatAutoPointPosition(position[2], v.positionUnits, v.displayUnits, pd);
-        case C::rotationX: return formatAutoPointRotation(rotation[0], v.rotationUnits, v.displayUnits, rd);
-        case C::rotationY: return formatAutoPointRotation(rotation[1], v.rotationUnits, v.displayUnits, rd);
-        case C::rotationZ: return formatAutoPointRotation(rotation[2], v.rotationUnits, v.displayUnits, rd);
-        default: return std::nullopt;
-        }
-    });
-}
-
 QString AutoPointTextHandler::fillTemplate(const AutoPoint& point) const {
     const auto& v = values();
     const int pd = int(std::clamp<std::int64_t>(v.positionFractionDigits, 0, 17));

@@ -104,10 +104,6 @@ private:
     WidgetAutoPointValues values_;
 };
 
-// The widget's text for a sample tracker, in its units and digits: what the
-// editor's preview shows before a tracker is seen.
-QString autoPointSampleText(const AutoPointTextWidget& widget);
-
 // The tracked-point kind W of kind K; W::defaultAddress() is a new widget's address.
 template <class W, WidgetKind K>
 class DescribedAutoPointWidget : public DescribedWidget<W, AutoPointTextWidget, K, AutoPointNoStyle> {
@@ -127,6 +123,15 @@ public:
     }
     std::shared_ptr<W> copy(Parts parts) const {
         return std::make_shared<W>(std::move(parts), this->customLabel(), this->values());
+    }
+    // From the other tracked-point kind its pieces and point settings come
+    // along; from any other kind, a new widget's.
+    static std::shared_ptr<W> converting(Widget& source) {
+        auto* from = dynamic_cast<AutoPointTextWidget*>(&source);
+        if (!from || !from->customStyle()) return Described::converting(source);
+        auto parts = CueListTextWidget::convertParts(source, K, *W::description().components,
+                                                     from->customStyle()->encodeIds());
+        return std::make_shared<W>(std::move(parts), from->customLabel(), from->values());
     }
     static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {
         QString label = AutoPointTextWidget::decodeCustomLabel(object);
