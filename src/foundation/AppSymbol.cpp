@@ -59,7 +59,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::commonSaveAs: return "square.and.arrow.down.on.square";
     case AppSymbol::commonSearch: return "magnifyingglass";
     case AppSymbol::commonSelected: return "checkmark";
-    case AppSymbol::commonSizing: return "arrow.up.left.and.arrow.down.right";
+    case AppSymbol::commonSizing: return "square.resize";
     case AppSymbol::commonSortAscending: return "arrow.up";
     case AppSymbol::commonSortDescending: return "arrow.down";
     case AppSymbol::commonUnlocked: return "lock.open.fill";
@@ -78,7 +78,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::connectionCuePhoto: return "camera";
     case AppSymbol::connectionGeneric: return "app.connected.to.app.below.fill";
     case AppSymbol::connectionMulticastStatus: return "dot.radiowaves.left.and.right";
-    case AppSymbol::connectionPreview: return "eye";
+    case AppSymbol::connectionPreview: return "viewfinder";
     case AppSymbol::connectionStatus: return "circle.fill";
     case AppSymbol::connections: return "app.connected.to.app.below.fill";
     case AppSymbol::fileProviderAuthorize: return "safari";
@@ -153,7 +153,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::widgetCueLightLayout: return "square.grid.3x2";
     case AppSymbol::widgetCueLightSlot: return "dot.squareshape";
     case AppSymbol::widgetFormat: return "textformat";
-    case AppSymbol::widgetDiGiCoStripBlank: return "rectangle.dashed";
+    case AppSymbol::widgetDiGiCoStripBlank: return "squareshape";
     case AppSymbol::widgetDiGiCoStripChannel: return "inset.filled.topthird.rectangle";
     case AppSymbol::widgetDiGiCoStripDrawer: return "inset.filled.bottomthird.rectangle";
     case AppSymbol::widgetDiGiCoStripFader: return "slider.vertical.3";

@@ -13,7 +13,7 @@
 
 namespace kestrin {
 
-// The display text of a picture size ("1920 x 1080 (1080p)"); the layout
+// The display text of a picture size ("1920 x 1080 (1080p Landscape)"); the layout
 // layer owns the names, the coordinator hands them down.
 using ResolutionName = std::function<QString(VideoDimensions)>;
 

@@ -60,17 +60,12 @@ public:
     // The host interface to bind to; empty means the system's choice.
     QString interface() const { return interface_; }
     void setInterface(const QString& interface) { assign(interface_, interface); }
-    // The remote host or multicast group, as the family uses it. A host the
-    // family refuses is not stored (false).
+    // The remote host or multicast group, as the family uses it, stored as
+    // the operator typed it.
     QString hostname() const { return hostname_; }
-    bool setHostname(const QString& hostname) {
-        if (hostnameRefusal(hostname)) return false;
-        assign(hostname_, hostname);
-        return true;
-    }
-    // Why the family cannot use that host; none when it can. An editor's
-    // host field says it beside the field, and a handler given a refused
-    // stored host does not start, with this as its reason.
+    void setHostname(const QString& hostname) { assign(hostname_, hostname); }
+    // Why the family cannot use that host; none when it can. A handler given
+    // such a host does not start, and shows this as its status.
     virtual std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const {
         (void)hostname;
         return std::nullopt;

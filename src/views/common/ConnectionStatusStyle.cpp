@@ -122,6 +122,8 @@ QString themeName(AppSymbol role) {
     case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
     case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
     case AppSymbol::commonReorderHandle: return QStringLiteral("list-drag-handle");
+    case AppSymbol::commonSizing: return QStringLiteral("zoom-fit-best");
+    case AppSymbol::connectionPreview: return QStringLiteral("find-location");
     case AppSymbol::compositions: return QStringLiteral("view-grid");
     case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
     case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");
@@ -129,6 +131,12 @@ QString themeName(AppSymbol role) {
     case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
     case AppSymbol::widgets: return QStringLiteral("view-grid");
     case AppSymbol::widgetConfig: return QStringLiteral("applications-engineering");
+    case AppSymbol::widgetDiGiCoStripBlank: return QStringLiteral("checkbox");
+    case AppSymbol::widgetDiGiCoStripChannel: return QStringLiteral("go-top");
+    case AppSymbol::widgetDiGiCoStripDrawer: return QStringLiteral("go-bottom");
+    case AppSymbol::widgetDiGiCoStripFader: return QStringLiteral("view-continuous");
+    case AppSymbol::widgetDiGiCoStripLayout: return QStringLiteral("view-grid");
+    case AppSymbol::widgetDiGiCoStripSlot: return QStringLiteral("checkbox-checked");
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "views/connections/AutoPointPreviewSection.h"
 
 #include "app/ui/SceneViewModel.h"
+#include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/tracking/AutoPointWidgets.h"
@@ -8,6 +9,7 @@
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/automation/AutomationConnectionInput.h"
 #include "models/settings/PortableSettings.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/connections/AutoPointGrid.h"
 #include "views/settings/SettingsPages.h"
 
@@ -46,9 +48,16 @@ void raiseSettingsWindow() {
 
 AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget,
                                                  QWidget* parent)
-    : FormSection(localized("CONNECTION_COMMON_TRACKER_PREVIEW_SECTION_TITLE"), parent), store_(store),
-      makeWidget_(std::move(makeWidget)) {
+    : AutoPointPreviewSection(FindStore([kept = QPointer<AutomationConnectionInput>(store)] { return kept.data(); }),
+                              std::move(makeWidget), parent) {}
+
+AutoPointPreviewSection::AutoPointPreviewSection(FindStore findStore, MakeWidget makeWidget, QWidget* parent)
+    : FormSection(localized("CONNECTION_COMMON_TRACKER_PREVIEW_SECTION_TITLE"), parent),
+      findStore_(std::move(findStore)), makeWidget_(std::move(makeWidget)) {
     setObjectName(QStringLiteral("autoPointPreviewSection"));
+    setHeaderSymbol(ConnectionStatusStyle::symbol(AppSymbol::connectionPreview, palette().color(QPalette::WindowText),
+                                                  QSize(16, 16)));
+    setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::connectionPreview)));
     placeholder_ = new QLabel(localized("CONNECTION_COMMON_TRACKER_PREVIEW_NONE"));
     placeholder_->setObjectName(QStringLiteral("autoPointPreviewPlaceholder"));
     placeholder_->setTextFormat(Qt::PlainText);
@@ -64,6 +73,26 @@ AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* stor
     redraw_.setSingleShot(true);
     redraw_.setInterval(100);
     connect(&redraw_, &QTimer::timeout, this, &AutoPointPreviewSection::redraw);
+    refind();
+    follow();
+}
+
+AutoPointPreviewSection::~AutoPointPreviewSection() { stopFollowing(); }
+
+void AutoPointPreviewSection::stopFollowing() {
+    if (!store_) return;
+    disconnect(store_, nullptr, this, nullptr);
+    store_->stopFollowing();
+    store_.clear();
+}
+
+AutomationConnectionInput* AutoPointPreviewSection::store() const { return store_.data(); }
+
+void AutoPointPreviewSection::refind() {
+    AutomationConnectionInput* found = findStore_ ? findStore_() : nullptr;
+    if (found == store_.data()) return;
+    stopFollowing();
+    store_ = found;
     if (store_) {
         connect(store_, &AutomationConnectionInput::pointsChanged, this, &AutoPointPreviewSection::follow);
         // The store keeps its main-thread list only while followed; it
@@ -71,12 +100,6 @@ AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* stor
         store_->startFollowing();
     }
     follow();
-}
-
-AutoPointPreviewSection::~AutoPointPreviewSection() {
-    if (!store_) return;
-    disconnect(store_, nullptr, this, nullptr);
-    store_->stopFollowing();
 }
 
 void AutoPointPreviewSection::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
@@ -109,7 +132,8 @@ void AutoPointPreviewSection::redraw() {
         blocks.reserve(store_->points().size());
         for (const auto* point : store_->points()) blocks.push_back(blockOf(*point));
     }
-    placeholder_->setVisible(blocks.empty());
+    // Without a running handler nothing stands under the header.
+    placeholder_->setVisible(store_ && blocks.empty());
     grid_->setVisible(!blocks.empty());
     grid_->setBlocks(std::move(blocks));
 }
@@ -143,10 +167,30 @@ AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& contex
 
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId) {
     for (const auto& handler : model.handlers(kind)) {
-        if (!handler || handler->connectionId() != connectionId) continue;
+        // The first whose connection is still there and is this one.
+        if (!handler || handler->connectionId() != connectionId || !handler->connection()) continue;
         if (auto* position = dynamic_cast<AutomationConnectionHandler*>(handler.get())) return &position->automationInput();
     }
     return nullptr;
+}
+
+AutoPointPreviewSection* makeAutoPointPreview(NetworkModel& model, Connection& connection,
+                                              AutoPointPreviewSection::MakeWidget makeWidget, QWidget* parent) {
+    const ConnectionKind kind = connection.kind();
+    const QUuid id = connection.id();
+    auto* preview = new AutoPointPreviewSection(
+        [model = QPointer<NetworkModel>(&model), edited = QPointer<ConnectionBase>(&connection), kind,
+         id]() -> AutomationConnectionInput* {
+            if (!model || !edited || !edited->enabled()) return nullptr;
+            return automationInputFor(*model, kind, id);
+        },
+        std::move(makeWidget), parent);
+    QObject::connect(&model, qOverload<ConnectionKind>(&NetworkModel::handlersChanged), preview,
+                     [preview, kind](ConnectionKind changed) {
+                         if (changed == kind) preview->refind();
+                     });
+    QObject::connect(&connection, &ConnectionBase::settingsChanged, preview, &AutoPointPreviewSection::refind);
+    return preview;
 }
 
 } // namespace kestrin

@@ -19,7 +19,8 @@ class AutomationConnectionInput;
 
 // The live preview of a position input's tracked points: one block per
 // point (see AutoPointGrid) that a press selects, with a context menu that
-// makes a widget of the point; a placeholder while no point has arrived.
+// makes a widget of the point; a placeholder while the handler has no point
+// yet, and nothing under the header while there is no running handler.
 // Redrawn at most ten times a second whatever the source's rate. The store
 // publishes its points to the main thread only while a section follows it.
 // Main thread.
@@ -28,11 +29,18 @@ class AutoPointPreviewSection : public FormSection {
 public:
     // Makes a widget bound to the connection for the point of that address.
     using MakeWidget = std::function<void(const QString& address)>;
-    // store: the handler's; none while the connection has no handler.
+    // The store of the running handler to show; none while there is none.
+    using FindStore = std::function<AutomationConnectionInput*()>;
     // makeWidget: the blocks' menu entry; none: blocks without a menu.
+    explicit AutoPointPreviewSection(FindStore findStore, MakeWidget makeWidget = {}, QWidget* parent = nullptr);
+    // Over one store that stays.
     explicit AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget = {},
                                      QWidget* parent = nullptr);
     ~AutoPointPreviewSection() override;
+
+    // Looks for the store again (the handlers or the connection changed).
+    void refind();
+    AutomationConnectionInput* store() const;
 
     void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
 
@@ -47,6 +55,9 @@ private:
     void redraw();
     void follow();
 
+    void stopFollowing();
+
+    FindStore findStore_;
     QPointer<AutomationConnectionInput> store_;
     MakeWidget makeWidget_;
     QLabel* placeholder_;
@@ -71,4 +82,9 @@ AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& contex
                                                          std::weak_ptr<Connection> connection);
 // The store of the live handler of the connection with this id, when it is a position input.
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId);
+// The preview of a position connection's editor: it shows the first running
+// handler of the connection while the connection is enabled, and looks again
+// whenever the kind's handlers or the connection's settings change.
+AutoPointPreviewSection* makeAutoPointPreview(NetworkModel& model, Connection& connection,
+                                              AutoPointPreviewSection::MakeWidget makeWidget, QWidget* parent);
 } // namespace kestrin

@@ -54,9 +54,6 @@ QColor color(IndicatorState::Tone tone) {
 IndicatorState multicastJoinIndicator(bool enabled, bool multicastReady, const QString& hostname) {
     using Tone = IndicatorState::Tone;
     if (!enabled) return {Tone::secondary, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP")};
-    // The help names the group; without one there is nothing to name.
-    if (hostname.trimmed().isEmpty())
-        return {Tone::red, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_NO_GROUP_HELP")};
     if (multicastReady) return {Tone::green, Texts::connectionCommonMulticastJoinSuccessHelp(hostname)};
     return {Tone::red, Texts::connectionCommonMulticastJoinFailedHelp(hostname)};
 }
@@ -204,30 +201,12 @@ NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, Conn
     return row;
 }
 
-std::optional<LocalizedStringResource> hostRefusal(const QString& host) {
-    // A name, an IPv4 or an IPv6 address (with a zone) may hold these only.
-    for (const QChar c : host) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                             c == u'.' || c == u'-' || c == u'_' || c == u':' || c == u'%' || c == u'[' || c == u']';
-        if (!allowed) return LocalizedStringResource::plain("CONNECTION_COMMON_IP_HOST_INVALID_ERROR");
-    }
-    // The longest name the resolver takes.
-    if (host.size() > 253) return LocalizedStringResource::plain("CONNECTION_COMMON_IP_HOST_INVALID_ERROR");
-    return std::nullopt;
-}
-
 ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent)
     : TextFieldRow(
           text("CONNECTION_COMMON_IP_HOST_LABEL"),
           bindConnection<QString>(connection, [](ConnectionBase& c) { return c.hostname(); },
                                   [](ConnectionBase& c, const QString& host) { c.setHostname(host); }),
-          prompt,
-          // What any host field refuses, then what this family cannot use.
-          [weak = QPointer<ConnectionBase>(&connection)](const QString& host) -> std::optional<LocalizedStringResource> {
-              if (auto refusal = hostRefusal(host)) return refusal;
-              return weak ? weak->hostnameRefusal(host) : std::nullopt;
-          },
-          parent) {
+          prompt, {}, parent) {
     field()->setObjectName(QStringLiteral("hostField"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
@@ -252,7 +231,6 @@ ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::
                                     [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
                                 text("CONNECTION_COMMON_MULTICAST_PLACEHOLDER"));
     field_->setObjectName(QStringLiteral("multicastField"));
-    field_->setValidator(hostRefusal);
     indicator_ = new StatusDot;
     indicator_->setObjectName(QStringLiteral("multicastIndicator"));
     setContent(row(field_, indicator_));

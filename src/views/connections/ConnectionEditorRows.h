@@ -150,11 +150,8 @@ private:
 NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection,
                                                 std::function<QString()> displayName = {});
 
-// Why a host text cannot be dialled; none when it can (or is empty).
-std::optional<LocalizedStringResource> hostRefusal(const QString& text);
-
-// The remote host. A text that cannot be dialled is not stored; the reason
-// shows beside the field.
+// The remote host, stored as typed: a host the handler cannot reach or
+// resolve shows in the connection's status, not beside the field.
 class ConnectionHostRow : public TextFieldRow {
     Q_OBJECT
 public:

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -28,7 +28,6 @@ const QFont& chipFont() {
     return font;
 }
 
-double left(const CustomComponentEditorHorizontal::Block& block) { return block.location.x() - block.width / 2; }
 double right(const CustomComponentEditorHorizontal::Block& block) { return block.location.x() + block.width / 2; }
 
 bool same(const CustomComponentEditorHorizontal::Block& a, const CustomComponentEditorHorizontal::Block& b) {
@@ -58,7 +57,7 @@ protected:
         // In list order: a later chip is drawn over the dragged one.
         for (const auto& block : editor_.blocks_) {
             painter.save();
-            const QPointF centre = editor_.shownCentre(editor_.paintedX(block), block.width);
+            const QPointF centre = shownCentre(editor_.paintedX(block));
             if (editor_.draggedBlock_ == block.id) {
                 painter.translate(centre);
                 painter.scale(1.1, 1.1);
@@ -121,9 +120,8 @@ CustomComponentEditorHorizontal::CustomComponentEditorHorizontal(QWidget* parent
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setWidget(canvas_);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(int(rowHeight));
     clock_.start();
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] {
@@ -156,71 +154,50 @@ void CustomComponentEditorHorizontal::setLayout(Layout layout) {
     slides_.clear();
     blocks_ = std::move(layout.blocks);
     stackWidth_ = layout.stackWidth;
-    wrap();
+    frameCanvas();
     canvas_->update();
 }
 
-std::vector<double> CustomComponentEditorHorizontal::wrapped(double available) const {
-    const auto sorted = sortedByX(blocks_);
-    if (sorted.empty()) return {0};
-    std::vector<double> starts{left(sorted.front())};
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (right(sorted[i]) - starts.back() > available) starts.push_back(left(sorted[i]));
-    }
-    return starts;
+void CustomComponentEditorHorizontal::frameCanvas() {
+    const QSize framed(std::max(0, int(std::ceil(stackWidth_ + 2 * inset))), int(rowHeight));
+    if (canvas_->size() == framed) return;
+    canvas_->setFixedSize(framed);
+    updateGeometry();
 }
 
-void CustomComponentEditorHorizontal::wrap() {
-    const int lines = lineCount();
-    // Until it is laid out it shows the one row it asks for.
-    const double available = testAttribute(Qt::WA_Resized) || isVisible() ? viewport()->width() - 2 * inset
-                                                                            : stackWidth_;
-    lineStarts_ = wrapped(available);
-    const int oneRow = std::max(0, int(std::ceil(stackWidth_ + 2 * inset)));
-    canvas_->setFixedSize(lineCount() > 1 ? std::max(viewport()->width(), 0) : oneRow,
-                          lineCount() * int(rowHeight) + 2);
-    if (lineCount() != lines) updateGeometry();
+void CustomComponentEditorHorizontal::wheelEvent(QWheelEvent* event) {
+    // The row has no scroll bar to aim at: either wheel scrolls it sideways.
+    const auto along = [](QPoint delta) { return std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y(); };
+    QScrollBar* bar = horizontalScrollBar();
+    // A touchpad says how far in pixels; a wheel's notch moves 40.
+    const int pixels = !event->pixelDelta().isNull() ? along(event->pixelDelta()) : along(event->angleDelta()) / 3;
+    if (pixels == 0 || bar->maximum() == 0) return QScrollArea::wheelEvent(event);
+    bar->setValue(bar->value() - pixels);
+    event->accept();
 }
 
-void CustomComponentEditorHorizontal::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    // A drag in progress keeps its lines; they follow the width at its end.
-    if (!draggedBlock_) wrap();
+void CustomComponentEditorHorizontal::keepInSight(const Block& block) {
+    const QPointF centre = shownCentre(block.location.x());
+    ensureVisible(int(std::lround(centre.x())), int(std::lround(centre.y())), int(std::ceil(block.width / 2 + inset)), 0);
 }
 
-QSize CustomComponentEditorHorizontal::sizeHint() const {
-    return {std::max(0, int(std::ceil(stackWidth_ + 2 * inset))), int(rowHeight) + 4};
-}
+QSize CustomComponentEditorHorizontal::sizeHint() const { return canvas_->size(); }
 
 QSize CustomComponentEditorHorizontal::minimumSizeHint() const {
+    // One whole chip at least; the row scrolls to the others.
     double widest = 0;
     for (const auto& block : blocks_) widest = std::max(widest, block.width);
-    return {int(std::ceil(widest + 2 * inset)), int(rowHeight) + 4};
+    return {std::min(canvas_->width(), int(std::ceil(widest + 2 * inset))), int(rowHeight)};
 }
 
-int CustomComponentEditorHorizontal::heightForWidth(int width) const {
-    const QMargins frame = contentsMargins();
-    const auto lines = wrapped(width - frame.left() - frame.right() - 2 * inset).size();
-    return int(lines) * int(rowHeight) + 4;
-}
+QPointF CustomComponentEditorHorizontal::shownCentre(double x) { return {x + inset, rowHeight / 2}; }
 
-QPointF CustomComponentEditorHorizontal::shownCentre(double x, double width) const {
-    const double leftEdge = x - width / 2;
-    std::size_t line = 0;
-    // A little slack: a chip laid out at a line's start belongs to it.
-    while (line + 1 < lineStarts_.size() && lineStarts_[line + 1] <= leftEdge + 0.5) ++line;
-    return {x - lineStarts_[line] + inset, double(line) * rowHeight + rowHeight / 2};
-}
-
-double CustomComponentEditorHorizontal::alongRow(QPointF point) const {
-    const int line = std::clamp(int(std::floor(point.y() / rowHeight)), 0, lineCount() - 1);
-    return lineStarts_[std::size_t(line)] + point.x() - inset;
-}
+double CustomComponentEditorHorizontal::alongRow(QPointF point) { return point.x() - inset; }
 
 QPointF CustomComponentEditorHorizontal::canvasOffset() const { return canvas_->pos(); }
 
 QRectF CustomComponentEditorHorizontal::chipRect(const Block& block) const {
-    const QPointF centre = shownCentre(block.location.x(), block.width);
+    const QPointF centre = shownCentre(block.location.x());
     return QRectF(centre.x() - block.width / 2, centre.y() - chipHeight / 2, block.width, chipHeight)
         .translated(canvas_->pos());
 }
@@ -252,6 +229,7 @@ void CustomComponentEditorHorizontal::dragChanged(const Block& dragged, double t
     stored->location = QPointF(x, start.y());
     const Block moved = *stored;
     shiftNeighbours(moved);
+    keepInSight(moved);
     canvas_->update();
 }
 
@@ -294,7 +272,6 @@ void CustomComponentEditorHorizontal::dragEnded(const Block& dragged) {
     const double newLeft = at == sorted.begin() ? 0 : right(*(at - 1)) + gap;
     if (Block* stored = find(dragged)) stored->location.setX(newLeft + dragged.width / 2);
     blocks_ = sortedByX(blocks_);
-    wrap();
     canvas_->update();
     std::vector<CustomComponent> components;
     for (const auto& block : blocks_) components.push_back(block.customComponent);
@@ -346,7 +323,6 @@ void CustomComponentEditorHorizontal::released(QPointF point) {
     // with nothing to hand back, and the next one starts afresh.
     draggedBlock_.reset();
     startLocation_.reset();
-    wrap();
     canvas_->update();
 }
 

@@ -44,9 +44,9 @@ std::vector<E> componentValues(const std::vector<CustomComponent>& components) {
 // chip to a new place (its neighbours slide out of the way) and removes one
 // with its button. The host owns the list: it lays the chips out with
 // blocks(for), decides which may be removed, removes them, and stores the
-// order handed back at the end of every drag. The row goes on over further
-// lines where the width runs out: a chip keeps its place along the one row
-// (its location), and each line shows the next stretch of it. Main thread.
+// order handed back at the end of every drag. The chips stand on one row,
+// 22 high, that scrolls sideways where the width runs out: the wheel scrolls
+// it, and a dragged chip keeps itself in sight. Main thread.
 class CustomComponentEditorHorizontal : public QScrollArea {
     Q_OBJECT
 public:
@@ -77,10 +77,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    // The lines the chips take at the width they have now.
-    int lineCount() const { return int(lineStarts_.size()); }
 
     // The host's callbacks: whether a chip shows its remove button, a click on
     // it, and the components in their new order when a drag ends.
@@ -112,15 +108,15 @@ private:
     void shiftNeighbours(const Block& dragged);
     Block* find(const Block& block);
     const Block* findById(const QUuid& id) const;
-    void resizeEvent(QResizeEvent* event) override;
-    // Where each line starts along the row, for this width of the chips'
-    // area; one line while nothing is laid out.
-    std::vector<double> wrapped(double available) const;
-    void wrap();
-    // A place along the row drawn at the centre x of a chip of that width.
-    QPointF shownCentre(double x, double width) const;
-    // The place along the row under a point of the chip row.
-    double alongRow(QPointF point) const;
+    void wheelEvent(QWheelEvent* event) override;
+    // The canvas as wide as the row and its padding.
+    void frameCanvas();
+    // Scrolls the dragged chip into sight.
+    void keepInSight(const Block& block);
+    // Where a place along the row is drawn on the canvas.
+    static QPointF shownCentre(double x);
+    // The place along the row under a point of the canvas.
+    static double alongRow(QPointF point);
     void pressed(QPointF point);
     void moved(QPointF point);
     void released(QPointF point);
@@ -143,7 +139,6 @@ private:
     QTimer frames_;
     std::vector<Block> blocks_;
     double stackWidth_ = 0;
-    std::vector<double> lineStarts_{0};
     std::optional<QPointF> startLocation_;
     std::optional<QUuid> draggedBlock_;
     // The pointer's press: on a chip's body (a drag) or on its remove button.

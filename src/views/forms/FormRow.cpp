@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,13 +19,18 @@ FormRow::FormRow(const QString& label, QWidget* parent)
     : QWidget(parent), grid_(new FormRowLayout(this)), label_(FormStyle::plainLabel(label, this)) {
     label_->setObjectName(QStringLiteral("rowLabel"));
     label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    label_->setWordWrap(true);
     grid_->setContentsMargins(0, 2, 0, 2);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(3);
     grid_->setLabel(label_, Qt::AlignLeading | Qt::AlignVCenter);
 }
 
-bool FormRow::isStacked() const { return grid_->isStacked(); }
+int FormRow::naturalLabelWidth() const { return grid_->naturalLabelWidth(); }
+
+void FormRow::setLabelColumnWidth(int width) { grid_->setLabelColumnWidth(width); }
+
+int FormRow::labelColumnWidth() const { return grid_->labelColumnWidth(); }
 
 void FormRow::setLabelText(const QString& text) {
     if (label_->text() != text) label_->setText(text);
@@ -87,14 +93,96 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     layout_->setContentsMargins(12, 8, 12, 8);
     layout_->setSpacing(6);
     if (!header.isEmpty()) {
-        auto* title = FormStyle::plainLabel(header, this);
-        title->setObjectName(QStringLiteral("sectionHeader"));
-        title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
-        layout_->addWidget(title);
+        header_ = new FormSectionHeader(header, this);
+        layout_->addWidget(header_);
     }
+}
+
+void FormSection::setHeaderSymbol(const QPixmap& symbol) {
+    if (header_) header_->setSymbol(symbol);
+}
+
+QLabel* FormSection::headerSymbol() const { return header_ ? header_->symbol() : nullptr; }
+
+void FormSection::addHeaderWidget(QWidget* widget) {
+    if (header_) header_->setTrailing(widget);
+}
+
+FormSectionHeader::FormSectionHeader(const QString& title, QWidget* parent)
+    : QWidget(parent), symbol_(new QLabel(this)), title_(FormStyle::plainLabel(title, this)) {
+    setObjectName(QStringLiteral("sectionHeaderLine"));
+    symbol_->setObjectName(QStringLiteral("sectionSymbol"));
+    symbol_->hide();
+    title_->setObjectName(QStringLiteral("sectionHeader"));
+    title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    title_->setWordWrap(true);
+    QFont font = title_->font();
+    font.setBold(true);
+    title_->setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void FormSectionHeader::setSymbol(const QPixmap& symbol) {
+    symbol_->setPixmap(symbol);
+    symbol_->show();
+    updateGeometry();
+    arrange(rect(), true);
+}
+
+void FormSectionHeader::setTrailing(QWidget* widget) {
+    trailing_ = widget;
+    widget->setParent(this);
+    widget->show();
+    updateGeometry();
+    arrange(rect(), true);
+}
+
+int FormSectionHeader::leadWidth() const { return symbol_->isVisibleTo(this) ? symbol_->sizeHint().width() + spacing : 0; }
+
+int FormSectionHeader::oneLineWidth() const {
+    const int title = title_->fontMetrics().horizontalAdvance(title_->text()) + 1;
+    return leadWidth() + title + (trailing_ ? spacing + trailing_->sizeHint().width() : 0);
+}
+
+QSize FormSectionHeader::sizeHint() const { return {oneLineWidth(), heightForWidth(oneLineWidth())}; }
+
+QSize FormSectionHeader::minimumSizeHint() const {
+    // Where the trailing controls do not fit beside the title they go under it.
+    int width = leadWidth() + title_->minimumSizeHint().width();
+    if (trailing_) width = std::max(width, trailing_->minimumSizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+int FormSectionHeader::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+
+void FormSectionHeader::resizeEvent(QResizeEvent*) { arrange(rect(), true); }
+
+int FormSectionHeader::arrange(const QRect& area, bool place) const {
+    const bool oneLine = !trailing_ || area.width() >= oneLineWidth();
+    const int trailingWidth = trailing_ ? std::min(area.width(), trailing_->sizeHint().width()) : 0;
+    const int titleLeft = leadWidth();
+    const int titleWidth =
+        std::max(1, area.width() - titleLeft - (oneLine && trailing_ ? spacing + trailingWidth : 0));
+    const int titleHeight = title_->heightForWidth(titleWidth);
+    const int symbolHeight = symbol_->isVisibleTo(this) ? symbol_->sizeHint().height() : 0;
+    const int trailingHeight = trailing_ ? trailing_->sizeHint().height() : 0;
+    const int first = std::max({titleHeight, symbolHeight, oneLine ? trailingHeight : 0});
+    const int height = oneLine || !trailing_ ? first : first + spacing + trailingHeight;
+    if (place) {
+        const auto put = [&](QWidget* widget, const QRect& cell) {
+            widget->setGeometry(QStyle::visualRect(layoutDirection(), area, cell));
+        };
+        if (symbol_->isVisibleTo(this))
+            put(symbol_, QRect(0, (first - symbolHeight) / 2, symbol_->sizeHint().width(), symbolHeight));
+        put(title_, QRect(titleLeft, (first - titleHeight) / 2, titleWidth, titleHeight));
+        if (trailing_) {
+            const int top = oneLine ? (first - trailingHeight) / 2 : first + spacing;
+            put(trailing_, QRect(area.width() - trailingWidth, top, trailingWidth, trailingHeight));
+        }
+    }
+    return height;
 }
 
 void FormSection::addRow(FormRow* row) {
@@ -131,7 +219,7 @@ void FormSection::setMinimumLabelWidth(int width) {
 
 int FormSection::labelWidth() const {
     int width = 0;
-    for (auto* row : rows_) width = std::max(width, row->label()->sizeHint().width());
+    for (auto* row : rows_) width = std::max(width, row->naturalLabelWidth());
     return width;
 }
 
@@ -171,10 +259,8 @@ void FormSection::alignLabels() {
     }
     int width = 0;
     for (const auto* section : std::as_const(sections)) width = std::max(width, section->minimumLabelWidth_);
-    for (const auto* row : rows) width = std::max(width, row->label()->sizeHint().width());
-    for (auto* row : rows) {
-        if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
-    }
+    for (const auto* row : rows) width = std::max(width, row->naturalLabelWidth());
+    for (auto* row : rows) row->setLabelColumnWidth(width);
 }
 
 } // namespace kestrin

@@ -8,15 +8,16 @@
 #include <vector>
 
 class QLabel;
+class QPixmap;
 class QVBoxLayout;
 
 namespace kestrin {
 
 class FormRowLayout;
 
-// A labelled row: the label on the leading side, the content beside it, or
-// the content under the label while the row is too narrow for both side by
-// side (a narrow inspector). The label is plain text. Rows redraw from their
+// A labelled row: the label on the leading side, the content beside it at
+// every width; in a narrow inspector the label wraps over more lines rather
+// than moving above the content. The label is plain text. Rows redraw from their
 // sources in refresh(), which a source's change signal reaches through
 // refreshOn (coalesced). Main thread.
 class FormRow : public QWidget {
@@ -35,8 +36,11 @@ public:
     void refreshOn(const Sender* sender, Signal signal) {
         connect(sender, signal, this, &FormRow::scheduleRefresh);
     }
-    // Whether the content stands under the label.
-    bool isStacked() const;
+    // The label's width on one line, and the width it takes when there is
+    // room (the widest label of its form, so that the rows line up).
+    int naturalLabelWidth() const;
+    void setLabelColumnWidth(int width);
+    int labelColumnWidth() const;
 
 protected:
     FormRowLayout* grid() const { return grid_; }
@@ -79,6 +83,39 @@ private:
     QLabel* caption_;
 };
 
+// A section's header: its symbol (once set) and title, and controls at its
+// trailing end, which go on a line of their own under the title where the
+// width does not hold them all. Main thread.
+class FormSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    FormSectionHeader(const QString& title, QWidget* parent);
+    QLabel* symbol() const { return symbol_; }
+    QLabel* title() const { return title_; }
+    void setSymbol(const QPixmap& symbol);
+    // The header owns the widget.
+    void setTrailing(QWidget* widget);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int spacing = 6;
+    int leadWidth() const;
+    int oneLineWidth() const;
+    // The height at that width, placing the parts when asked.
+    int arrange(const QRect& area, bool place) const;
+
+    QLabel* symbol_;
+    QLabel* title_;
+    QWidget* trailing_ = nullptr;
+};
+
 // A column of rows under an optional header, their labels one width.
 class FormSection : public QWidget {
     Q_OBJECT
@@ -90,6 +127,11 @@ public:
     void insertRow(FormRow* row, FormRow* before);
     // Anything else (a note, a button) across the whole width.
     void addWidget(QWidget* widget);
+    // The header's symbol, before its title; none until set.
+    void setHeaderSymbol(const QPixmap& symbol);
+    QLabel* headerSymbol() const;
+    // Controls at the header's trailing end (the section owns them).
+    void addHeaderWidget(QWidget* widget);
     const std::vector<FormRow*>& rows() const { return rows_; }
     // The labels are at least this wide, so that the sections of one form
     // line up with each other.
@@ -104,6 +146,7 @@ private:
     void alignLabels();
 
     QVBoxLayout* layout_;
+    FormSectionHeader* header_ = nullptr;
     std::vector<FormRow*> rows_;
     int minimumLabelWidth_ = 0;
 };

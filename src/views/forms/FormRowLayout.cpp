@@ -1,5 +1,7 @@
 #include "views/forms/FormRowLayout.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QStyle>
 #include <QWidget>
 
@@ -27,7 +29,9 @@ void FormRowLayout::setLabel(QWidget* label, Qt::Alignment alignment) {
     delete label_;
     addChildWidget(label);
     label_ = new QWidgetItem(label);
-    label_->setAlignment(alignment);
+    // The label fills its column, so that a wrapping label breaks at the
+    // column's width; its own alignment places the text.
+    label_->setAlignment(alignment & ~Qt::AlignHorizontal_Mask);
     invalidate();
 }
 
@@ -50,6 +54,22 @@ void FormRowLayout::addWidget(QWidget* widget, int row, int column, int, int col
                                      [](int r, const Line& other) { return r < other.row; });
     lines_.insert(at, line);
     invalidate();
+}
+
+void FormRowLayout::setLabelColumnWidth(int width) {
+    if (labelColumnWidth_ == width) return;
+    labelColumnWidth_ = width;
+    invalidate();
+}
+
+int FormRowLayout::naturalLabelWidth() const {
+    if (!shown(label_)) return 0;
+    auto* text = qobject_cast<QLabel*>(label_->widget());
+    if (!text || text->text().isEmpty()) return label_->sizeHint().width();
+    // On one line, however the label would wrap on its own.
+    const QMargins margins = text->contentsMargins();
+    const int lines = text->fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), 0, text->text()).width();
+    return lines + 1 + margins.left() + margins.right() + 2 * text->margin() + std::max(0, text->indent());
 }
 
 void FormRowLayout::setHorizontalSpacing(int spacing) {
@@ -100,30 +120,42 @@ Qt::Orientations FormRowLayout::expandingDirections() const {
     return directions;
 }
 
-int FormRowLayout::labelWidth() const { return shown(label_) ? label_->sizeHint().width() : 0; }
+int FormRowLayout::labelWidth() const {
+    return shown(label_) ? std::max(naturalLabelWidth(), labelColumnWidth_) : 0;
+}
+
+int FormRowLayout::narrowestLabelWidth() const {
+    return shown(label_) ? std::min(labelWidth(), label_->minimumSize().width()) : 0;
+}
 
 int FormRowLayout::gap() const { return labelWidth() > 0 ? horizontalSpacing_ : 0; }
 
-bool FormRowLayout::stacksAt(int width) const {
-    if (!shown(content_)) return false;
-    int second = content_->minimumSize().width();
+int FormRowLayout::narrowestGap() const { return std::min(gap(), 6); }
+
+int FormRowLayout::contentMinimumWidth() const {
+    int second = shown(content_) ? content_->minimumSize().width() : 0;
     for (const auto& line : lines_) {
         if (line.underContent && shown(line.item)) second = std::max(second, line.item->minimumSize().width());
     }
-    return width < labelWidth() + gap() + second;
+    return second;
 }
 
 int FormRowLayout::arrange(const QRect& area, bool place) const {
-    const bool stacked = stacksAt(area.width());
-    if (place) stacked_ = stacked;
     const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     const auto put = [&](QLayoutItem* item, const QRect& cell) {
         if (place) item->setGeometry(QStyle::visualRect(direction, area, cell));
     };
-    const int first = stacked ? area.width() : labelWidth();
-    int contentLeft = stacked ? area.x() : area.x() + first + gap();
+    // The label gives up what the content needs, down to its longest word,
+    // and then the gap between them down to its least.
+    int first = labelWidth();
+    int between = gap();
+    if (shown(content_) && first > 0) {
+        first = std::clamp(area.width() - between - contentMinimumWidth(), narrowestLabelWidth(), first);
+        between = std::clamp(area.width() - first - contentMinimumWidth(), narrowestGap(), between);
+    }
+    int contentLeft = area.x() + first + between;
     int contentWidth = std::max(0, area.right() + 1 - contentLeft);
-    if (!stacked && shown(content_)) {
+    if (shown(content_)) {
         // Content that cannot grow stands at the trailing edge, the label's
         // column taking the rest.
         int widest = content_->maximumSize().width();
@@ -144,28 +176,17 @@ int FormRowLayout::arrange(const QRect& area, bool place) const {
         y += height;
         return top;
     };
-    if (stacked) {
-        if (shown(label_)) {
-            const int height = heightAt(label_, area.width());
-            put(label_, QRect(area.x(), next(height), area.width(), height));
-        }
-        if (shown(content_)) {
-            const int height = heightAt(content_, area.width());
-            put(content_, QRect(area.x(), next(height), area.width(), height));
-        }
-    } else {
-        const int labelHeight = shown(label_) ? heightAt(label_, first) : 0;
-        const int contentHeight = shown(content_) ? heightAt(content_, contentWidth) : 0;
-        if (shown(label_) || shown(content_)) {
-            const int height = std::max(labelHeight, contentHeight);
-            const int top = next(height);
-            if (shown(label_)) put(label_, QRect(area.x(), top, first, height));
-            if (shown(content_)) put(content_, QRect(contentLeft, top, contentWidth, height));
-        }
+    const int labelHeight = shown(label_) ? heightAt(label_, first) : 0;
+    const int contentHeight = shown(content_) ? heightAt(content_, contentWidth) : 0;
+    if (shown(label_) || shown(content_)) {
+        const int height = std::max(labelHeight, contentHeight);
+        const int top = next(height);
+        if (shown(label_)) put(label_, QRect(area.x(), top, shown(content_) ? first : area.width(), height));
+        if (shown(content_)) put(content_, QRect(contentLeft, top, contentWidth, height));
     }
     for (const auto& line : lines_) {
         if (!shown(line.item)) continue;
-        const bool under = line.underContent && !stacked;
+        const bool under = line.underContent;
         const int left = under ? contentLeft : area.x();
         const int width = under ? contentWidth : area.width();
         const int height = heightAt(line.item, width);
@@ -181,9 +202,9 @@ int FormRowLayout::heightForWidth(int width) const {
 }
 
 QSize FormRowLayout::minimumSize() const {
-    int width = 0;
-    for (auto* item : items()) {
-        if (shown(item)) width = std::max(width, item->minimumSize().width());
+    int width = shown(content_) ? narrowestLabelWidth() + narrowestGap() + contentMinimumWidth() : labelWidth();
+    for (const auto& line : lines_) {
+        if (!line.underContent && shown(line.item)) width = std::max(width, line.item->minimumSize().width());
     }
     const QMargins margins = contentsMargins();
     width += margins.left() + margins.right();

@@ -7,11 +7,10 @@
 namespace kestrin {
 
 // The layout of a labelled row: the label, the content beside it, and lines
-// under them (a refusal under the content, a caption across the row). Where
-// the row is too narrow for the label and the content side by side, the
-// content goes under the label, and every line across the whole width: the
-// row is then as narrow as its widest item. Heights follow the width. Main
-// thread.
+// under them (a refusal under the content, a caption across the row). The
+// label always stands beside the content: where the row is too narrow for
+// both at their natural widths, the label gives up width and wraps over more
+// lines, down to its longest word. Heights follow the width. Main thread.
 class FormRowLayout : public QLayout {
 public:
     explicit FormRowLayout(QWidget* parent);
@@ -28,10 +27,12 @@ public:
     void setHorizontalSpacing(int spacing);
     void setVerticalSpacing(int spacing);
 
-    // Whether the content stands under the label at this width of the row.
-    bool stacksAt(int width) const;
-    // As last laid out.
-    bool isStacked() const { return stacked_; }
+    // The width the label takes when there is room: that of the widest label
+    // of its form, so that the rows line up.
+    void setLabelColumnWidth(int width);
+    int labelColumnWidth() const { return labelColumnWidth_; }
+    // The label's width on one line.
+    int naturalLabelWidth() const;
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -51,9 +52,15 @@ private:
         bool underContent;
     };
     std::vector<QLayoutItem*> items() const;
+    // The label's width when there is room, and the least it takes.
     int labelWidth() const;
+    int narrowestLabelWidth() const;
+    // The least width of the content and the lines under it.
+    int contentMinimumWidth() const;
     // Between the label and the content; none beside a hidden or empty label.
     int gap() const;
+    // The gap a squeezed row keeps.
+    int narrowestGap() const;
     // The height of the contents at that width, placing the items when asked.
     int arrange(const QRect& area, bool place) const;
 
@@ -62,7 +69,7 @@ private:
     std::vector<Line> lines_;
     int horizontalSpacing_ = 12;
     int verticalSpacing_ = 3;
-    mutable bool stacked_ = false;
+    int labelColumnWidth_ = 0;
 };
 
 } // namespace kestrin

@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -116,11 +118,56 @@ void NetworkInterfaceList::refresh() {
     for (auto* entry : entries_) entry->setChosen(entry->chosenName() == current);
 }
 
+namespace {
+
+// A button 80 wide whose name goes on over as many lines as it needs, broken
+// anywhere, however long: never cut short. Its text is the name as given.
+class InterfaceButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void setName(const QString& name) {
+        name_ = name;
+        setText(FormStyle::buttonText(name));
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        QSize size = QPushButton::sizeHint();
+        size.setHeight(std::max(size.height(), textRect(QRect(0, 0, width(), 0)).height() + 2 * verticalPadding));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0), flags, name_);
+    }
+
+private:
+    static constexpr int horizontalPadding = 6;
+    static constexpr int verticalPadding = 4;
+    static constexpr int flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+    QRect textRect(const QRect& frame) const {
+        return fontMetrics().boundingRect(QRect(0, 0, std::max(1, frame.width() - 2 * horizontalPadding), 100000), flags,
+                                          name_);
+    }
+
+    QString name_;
+};
+
+} // namespace
+
 NetworkInterfaceRow::NetworkInterfaceRow(NetworkModel& networkModel, Binding<QString> interface,
                                          std::function<QString()> interfaceDisplayName, QWidget* parent)
     : FormRow(localized("CONNECTION_COMMON_INTERFACE_LABEL"), parent), networkModel_(networkModel),
       interface_(std::move(interface)), interfaceDisplayName_(std::move(interfaceDisplayName)),
-      button_(new QPushButton(this)) {
+      button_(new InterfaceButton(this)) {
     button_->setObjectName(QStringLiteral("interfaceButton"));
     // The frame keeps its width for a long name.
     button_->setFixedWidth(80);
@@ -138,8 +185,7 @@ QFrame* NetworkInterfaceRow::popover() const { return popover_ && popover_->isVi
 
 void NetworkInterfaceRow::refresh() {
     const QString name = interfaceDisplayName_();
-    const QFontMetrics metrics(button_->font());
-    button_->setText(FormStyle::buttonText(metrics.elidedText(name, Qt::ElideMiddle, 80 - 16)));
+    static_cast<InterfaceButton*>(button_)->setName(name);
     button_->setToolTip(name.toHtmlEscaped());
     if (list_) list_->refresh();
 }

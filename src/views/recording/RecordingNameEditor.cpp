@@ -76,7 +76,7 @@ RecordingNameEditorHorizontal::RecordingNameEditorHorizontal(PortableSettings& d
     line->addWidget(new QLabel(text("SETTINGS_RECORDING_FILE_NAME_LABEL"), this));
     chips_ = new CustomComponentEditorHorizontal(this);
     chips_->setObjectName("fileNameChips");
-    chips_->setFixedHeight(int(CustomComponentEditorHorizontal::rowHeight) + 4);
+    chips_->setFixedHeight(int(CustomComponentEditorHorizontal::rowHeight));
     line->addWidget(chips_, 1);
     add_ = new QToolButton(this);
     add_->setObjectName("fileNameAddButton");

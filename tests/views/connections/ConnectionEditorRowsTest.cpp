@@ -171,17 +171,21 @@ TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysWhy) {
     }
 }
 
-TEST_F(ConnectionEditorRowsTest, AHostThatCannotBeDialledIsNotStored) {
+TEST_F(ConnectionEditorRowsTest, TheHostAndGroupFieldsStoreWhateverIsTyped) {
+    // Neither field refuses a text: what cannot be reached shows in the
+    // connection's status.
     auto* host = place(new ConnectionHostRow(*connection, QString()));
+    auto* group = place(new ConnectionMulticastRow(*connection, [] { return false; }));
     show();
-    // Every keystroke writes: what was dialable before the space stays stored.
-    retype(host->field()->lineEdit(), QStringLiteral("console one"));
-    EXPECT_EQ(connection->hostname(), "console");
-    EXPECT_EQ(host->field()->lineEdit()->text(), "console one");
-    EXPECT_FALSE(host->field()->errorLabel()->isHidden());
-    retype(host->field()->lineEdit(), QStringLiteral("fe80::1%eth0"));
-    EXPECT_EQ(connection->hostname(), "fe80::1%eth0");
-    EXPECT_TRUE(host->field()->errorLabel()->isHidden());
+    for (const QString& typed : {QStringLiteral("console one"), QStringLiteral("<b>x</b>!"),
+                                 QStringLiteral("fe80::1%eth0")}) {
+        retype(host->field()->lineEdit(), typed);
+        EXPECT_EQ(connection->hostname(), typed) << typed.toStdString();
+        EXPECT_TRUE(host->field()->errorLabel()->isHidden()) << typed.toStdString();
+        retype(group->field()->lineEdit(), typed + QStringLiteral(" "));
+        EXPECT_EQ(connection->hostname(), typed + QStringLiteral(" "));
+        EXPECT_TRUE(group->field()->errorLabel()->isHidden()) << typed.toStdString();
+    }
 }
 
 TEST(ConnectionEditorIndicatorsTest, MulticastJoinIndicatorTable) {
@@ -200,8 +204,7 @@ TEST(ConnectionEditorIndicatorsTest, MulticastJoinIndicatorTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(multicastJoinIndicator(c.enabled, c.ready, group), c.expected) << c.enabled << c.ready;
     }
-    // The help names the group joined or not joined; without a group it
-    // says that none is given instead of naming an empty one.
+    // The help names the group joined or not joined, an empty one too.
     EXPECT_EQ(multicastJoinIndicator(true, false, group).help.resolved(),
               QStringLiteral("Could not join the multicast group 239.1.2.3."));
     EXPECT_EQ(multicastJoinIndicator(true, true, group).help.resolved(),
@@ -209,7 +212,7 @@ TEST(ConnectionEditorIndicatorsTest, MulticastJoinIndicatorTable) {
     for (const QString& empty : {QString(), QStringLiteral(" ")}) {
         const auto state = multicastJoinIndicator(true, false, empty);
         EXPECT_EQ(state.tone, Tone::red);
-        EXPECT_EQ(state.help, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_NO_GROUP_HELP"));
+        EXPECT_EQ(state.help, Texts::connectionCommonMulticastJoinFailedHelp(empty));
     }
     EXPECT_EQ(multicastJoinIndicator(false, false, QString()).help,
               LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP"));

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace kestrin {
 namespace {
@@ -245,33 +246,46 @@ TEST_F(ChipEditorTest, ADisabledEditorTakesNoDrag) {
     EXPECT_EQ(labels(host), (std::vector<QString>{"A", "B"}));
 }
 
-TEST_F(ChipEditorTest, ChipsGoOnOverMoreLinesWhereTheWidthRunsOutAndDragAcrossThem) {
+TEST_F(ChipEditorTest, ChipsStandOnOneRowThatScrollsSidewaysToEveryChip) {
     lay(components({"Address", "Position X", "Position Y", "Position Z", "Rotation"}));
     const int narrow = editor.minimumSizeHint().width() + 20;
-    editor.resize(narrow, editor.heightForWidth(narrow));
+    editor.resize(narrow, 80);
     QCoreApplication::processEvents();
-    ASSERT_GT(editor.lineCount(), 1);
-    EXPECT_EQ(editor.heightForWidth(narrow), editor.lineCount() * int(Editor::rowHeight) + 4);
-    EXPECT_LT(editor.minimumSizeHint().width(), editor.sizeHint().width());
-    // Every chip is in sight: none runs past the edge or under another.
+    ASSERT_LT(narrow, editor.sizeHint().width());
+    EXPECT_EQ(editor.height(), 22) << "one row, however much room it is given";
+    EXPECT_EQ(canvas()->size(), QSize(int(std::ceil(editor.stackWidth() + 12)), 22));
     std::vector<QRectF> shown;
     for (const auto& b : editor.currentBlocks()) {
-        const QRectF rect = editor.chipRect(b);
-        EXPECT_TRUE(QRectF(editor.rect()).contains(rect)) << b.customComponent.labelBrief.toStdString();
+        const QRectF rect = editor.chipRect(b).translated(-canvas()->pos());
+        EXPECT_TRUE(QRectF(canvas()->rect()).contains(rect)) << b.customComponent.labelBrief.toStdString();
+        EXPECT_DOUBLE_EQ(rect.center().y(), 11);
         for (const auto& other : shown) EXPECT_FALSE(rect.intersects(other));
         shown.push_back(rect);
     }
-    // The last chip, on a later line, dragged up to the start of the first.
-    ASSERT_GT(editor.chipRect(block("Rotation")).top(), editor.chipRect(block("Address")).top());
+    const auto inSight = [&](const QString& label) {
+        return QRectF(editor.viewport()->geometry()).contains(editor.chipRect(block(label)));
+    };
+    ASSERT_FALSE(inSight("Rotation"));
+    // The wheel brings the far end into sight, and back.
+    const auto turn = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent wheel(QPointF(10, 10), editor.mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(editor.viewport(), &wheel);
+        }
+    };
+    turn(-20);
+    EXPECT_TRUE(inSight("Rotation"));
+    EXPECT_FALSE(inSight("Address"));
+    // The last chip dragged to the start of the row: it stays in sight.
     drag(4, body(0) - body(4) - QPoint(10, 0));
     ASSERT_EQ(handedBack.size(), 1u);
     EXPECT_EQ(labels(host),
               (std::vector<QString>{"Rotation", "Address", "Position X", "Position Y", "Position Z"}));
-    // Wide enough again, one line.
-    lay(host);
-    editor.resize(editor.sizeHint().width() + 10, 30);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(editor.lineCount(), 1);
+    EXPECT_TRUE(inSight("Rotation"));
+    turn(20);
+    EXPECT_TRUE(inSight("Rotation"));
 }
 
 } // namespace

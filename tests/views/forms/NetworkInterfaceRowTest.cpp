@@ -161,6 +161,22 @@ TEST_F(NetworkInterfaceRowTest, TheHostsOwnInterfacesAreOfferedThroughTheModelsR
     EXPECT_EQ(setting.interface, "v1");
 }
 
+TEST_F(NetworkInterfaceRowTest, ALongNameGoesOnOverMoreLinesWithinTheButtonsWidth) {
+    Setting setting;
+    setting.interface = "short0";
+    auto row = makeRow(setting);
+    row->show();
+    QCoreApplication::processEvents();
+    const int oneLine = row->button()->height();
+    setting.interface = "enx00e04c68012345678";
+    row->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->button()->text(), "enx00e04c68012345678") << "the whole name, never cut short";
+    EXPECT_EQ(row->button()->width(), 80);
+    EXPECT_GE(row->button()->height(), oneLine + row->button()->fontMetrics().height())
+        << "a name wider than the button takes more lines";
+}
+
 TEST_F(NetworkInterfaceRowTest, ANameFromTheSystemIsShownAsItIs) {
     Setting setting;
     setting.interface = "br&<b>x";

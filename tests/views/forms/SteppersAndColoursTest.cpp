@@ -235,7 +235,7 @@ TEST(CaptionedRowTest, TheCaptionShowsOnlyWhenGivenAndTurnsRedWhenInvalid) {
     EXPECT_EQ(html.label()->textFormat(), Qt::PlainText);
 }
 
-TEST(FormRowTest, TheContentGoesUnderTheLabelOnlyWhereBothDoNotFitSideBySide) {
+TEST(FormRowTest, TheLabelStaysBesideTheContentAndWrapsWhereBothDoNotFitSideBySide) {
     const auto caption = LocalizedStringResource{"FORMS_TEST_CAPTION", "Used by the OSC actions.", {}};
     auto* field = new QLineEdit;
     field->setMinimumWidth(150);
@@ -246,38 +246,40 @@ TEST(FormRowTest, TheContentGoesUnderTheLabelOnlyWhereBothDoNotFitSideBySide) {
     column->addWidget(row);
     column->addStretch(1);
     host.show();
-    EXPECT_EQ(row->minimumSizeHint().width(), std::max(150, row->label()->minimumSizeHint().width()))
-        << "as narrow as its widest item";
+    // At its narrowest: the label's longest word, a narrowed gap and the field.
+    EXPECT_EQ(row->minimumSizeHint().width(), row->label()->minimumSizeHint().width() + 6 + 150);
     struct Case {
         const char* name;
         int width;
         Qt::LayoutDirection direction;
-        bool stacked;
+        bool wrapped;
     };
     const std::vector<Case> cases{
         {"wide", 400, Qt::LeftToRight, false},
-        {"narrow", 160, Qt::LeftToRight, true},
+        {"narrow", 240, Qt::LeftToRight, true},
         {"wide, right to left", 400, Qt::RightToLeft, false},
-        {"narrow, right to left", 160, Qt::RightToLeft, true},
+        {"narrow, right to left", 240, Qt::RightToLeft, true},
     };
+    const int oneLine = row->label()->fontMetrics().height();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.setLayoutDirection(c.direction);
         host.resize(c.width, 300);
         QApplication::processEvents();
-        EXPECT_EQ(row->isStacked(), c.stacked);
         const QRect label = row->label()->geometry();
         const QRect content = field->geometry();
         const QRect under = row->captionLabel()->geometry();
         EXPECT_GE(content.left(), 0);
         EXPECT_LE(content.right(), row->width() - 1) << "the field is never cut";
-        if (c.stacked) {
-            EXPECT_GT(content.top(), label.bottom());
-        } else if (c.direction == Qt::LeftToRight) {
+        EXPECT_GE(content.width(), 150);
+        EXPECT_LE(label.top(), content.bottom()) << "the label never goes above the content";
+        if (c.direction == Qt::LeftToRight) {
             EXPECT_GT(content.left(), label.right());
         } else {
             EXPECT_LT(content.right(), label.left());
         }
+        EXPECT_EQ(label.width() < row->naturalLabelWidth(), c.wrapped);
+        EXPECT_EQ(label.height() > oneLine + 1, c.wrapped) << "a squeezed label goes on over another line";
         EXPECT_GT(under.top(), content.bottom()) << "the caption stays under the content";
         EXPECT_EQ(under.width(), row->width()) << "across the row";
     }

@@ -80,17 +80,23 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(inspector.get()));
         QCoreApplication::processEvents();
         auto* area = inspector->findChild<QScrollArea*>();
-        QStringList cut;
         if (!area || !area->widget()) return {QStringLiteral("no editor")};
-        for (auto* control : area->widget()->findChildren<QWidget*>()) {
-            const bool operated = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
-                                  qobject_cast<QComboBox*>(control);
-            if (!operated || !control->isVisibleTo(area->widget())) continue;
-            const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
-            if (shown.left() < 0 || shown.right() >= area->viewport()->width())
-                cut << QString::fromLatin1(control->metaObject()->className()) + QLatin1Char('#') + control->objectName();
-        }
-        return cut;
+        const auto cutNow = [area] {
+            QStringList cut;
+            for (auto* control : area->widget()->findChildren<QWidget*>()) {
+                const bool operated = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                      qobject_cast<QComboBox*>(control);
+                if (!operated || !control->isVisibleTo(area->widget())) continue;
+                const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
+                if (shown.left() < 0 || shown.right() >= area->viewport()->width())
+                    cut << QString::fromLatin1(control->metaObject()->className()) + QLatin1Char('#') +
+                               control->objectName();
+            }
+            return cut;
+        };
+        // Labels lined up and marked take a few turns of the loop to settle.
+        for (int pass = 0; pass < 20 && !cutNow().isEmpty(); ++pass) QTest::qWait(20);
+        return cutNow();
     }
     static void choose(MixedPicker* picker, int row) {
         Q_EMIT picker->activated(row);

@@ -307,7 +307,7 @@ TEST_F(WidgetInspectorTest, PlacementExpressionsMoveEachWidgetFromItsOwnPlace) {
     EXPECT_TRUE(editor->stepper(Field::x)->downButton()->isEnabled());
 }
 
-TEST_F(WidgetInspectorTest, PlacementCommitsOnlyChangedTextsOnLeavingAndFollowsOutsideMoves) {
+TEST_F(WidgetInspectorTest, PlacementCommitsAFieldOnLeavingAndChangedTextsOnGoingAway) {
     const auto cue = ofKind(WidgetKind::eosCue);
     cue->placement().setLocation({12.34567, 40});
     settle();
@@ -316,13 +316,20 @@ TEST_F(WidgetInspectorTest, PlacementCommitsOnlyChangedTextsOnLeavingAndFollowsO
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
     EXPECT_EQ(editor->field(Field::x)->text(), "12.346");
 
-    // Tabbing through writes nothing.
+    // Gaining focus commits nothing; leaving a field commits it, changed or
+    // not, as Return does: x is written as shown.
     editor->field(Field::x)->setFocus();
-    editor->field(Field::y)->setFocus();
-    editor->field(Field::width)->setFocus();
-    test::spinFor(300ms);
     EXPECT_EQ(cue->placement().location(), QPointF(12.34567, 40));
-    EXPECT_FALSE(device.needsSave());
+    editor->field(Field::y)->setFocus();
+    EXPECT_EQ(cue->placement().location(), QPointF(12.346, 40));
+    // A relative text committed by Return is not applied again on leaving.
+    auto* x = editor->field(Field::x);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "+10");
+    QTest::keyClick(x, Qt::Key_Return);
+    editor->field(Field::y)->setFocus();
+    EXPECT_EQ(cue->placement().location(), QPointF(22.346, 40));
 
     // A changed text is committed by leaving its field.
     auto* y = editor->field(Field::y);
@@ -344,6 +351,21 @@ TEST_F(WidgetInspectorTest, PlacementCommitsOnlyChangedTextsOnLeavingAndFollowsO
     QTest::keyClicks(width, "*2");
     shown->hide();
     EXPECT_EQ(cue->placement().size().width(), std::min(1920.0, size.width() * 2));
+}
+
+TEST_F(WidgetInspectorTest, PlacementTakenDownWhileShownCommitsTheTextsThatDifferFromTheWidgets) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    cue->placement().setLocation({12, 40});
+    cue->placement().setSize({300, 60});
+    settle();
+    auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));
+    // Typed, never committed, and the fields never left: a new selection
+    // takes the editor down.
+    editor->field(Field::y)->setText("70");
+    editor->field(Field::height)->setText("90");
+    shown.reset();
+    EXPECT_EQ(cue->placement().location(), QPointF(12, 70));
+    EXPECT_EQ(cue->placement().size(), QSizeF(450, 90)) << "locked: the width follows";
 }
 
 TEST_F(WidgetInspectorTest, PlacementGoingAwayInTheTurnOfAnOutsideMoveKeepsTheMove) {
@@ -528,6 +550,11 @@ TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsF
     ASSERT_EQ(one.sections().size(), 5u);
     EXPECT_NE(qobject_cast<WidgetGeneralSection*>(one.sections()[0]), nullptr);
     EXPECT_NE(qobject_cast<WidgetSizingSection*>(one.sections()[1]), nullptr);
+    // The section headers' symbols, the sizing one "square.resize".
+    std::vector<QString> symbols;
+    for (int i = 0; i < 4; ++i)
+        symbols.push_back(one.sections()[std::size_t(i)]->findChild<QLabel*>("sectionSymbol")->property("kestrinSymbol").toString());
+    EXPECT_EQ(symbols, (std::vector<QString>{"gearshape", "square.resize", "textformat", "paintpalette"}));
     EXPECT_NE(qobject_cast<WidgetFormatSection*>(one.sections()[2]), nullptr);
     EXPECT_NE(qobject_cast<WidgetColorSection*>(one.sections()[3]), nullptr);
     EXPECT_EQ(one.sections()[4], one.kindEditor());

@@ -10,6 +10,8 @@
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -42,12 +44,12 @@ MultiBinding<V> bindSetting(const Sources& sources, T Settings::*member) {
 }
 
 // Text sizes are written within the range the widget draws.
-MultiBinding<std::int64_t> bindSize(const Sources& sources, double Settings::*member) {
-    return MultiBinding<std::int64_t>::over(
-        sources, [member](W& w) { return std::int64_t(std::lround(w.settings().*member)); },
-        [member](W& w, const std::int64_t& value) {
+MultiBinding<double> bindSize(const Sources& sources, double Settings::*member) {
+    return MultiBinding<double>::over(
+        sources, [member](W& w) { return w.settings().*member; },
+        [member](W& w, const double& value) {
             auto s = w.settings();
-            s.*member = std::clamp(double(value), WidgetFontSize::minimum, WidgetFontSize::maximum);
+            s.*member = std::clamp(value, WidgetFontSize::minimum, WidgetFontSize::maximum);
             w.setSettings(s);
         });
 }
@@ -64,7 +66,7 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     layout->setContentsMargins(0, 0, 0, 0);
     const auto& sources = proxy_.sources;
 
-    auto section = [&](const char* title) { return form_.section(L(title), layout, this); };
+    auto section = [&](AppSymbol symbol, const char* title) { return form_.section(symbol, L(title), layout, this); };
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
         form_.add(s, key, row, sources, &W::settingsChanged);
     };
@@ -84,7 +86,7 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
             });
     };
 
-    auto* configuration = section("WIDGET_COMMON_CONFIGURATION_SECTION_TITLE");
+    auto* configuration = section(AppSymbol::widgetConfig, "WIDGET_COMMON_CONFIGURATION_SECTION_TITLE");
     add(configuration, "WIDGET_DIGICO_STRIP_ORIENTATION_LABEL",
         new MultiChoiceFieldRow(L("WIDGET_DIGICO_STRIP_ORIENTATION_LABEL"),
                                 bindSetting<DiGiCoStripOrientation, std::int64_t>(sources, &Settings::orientation),
@@ -97,7 +99,7 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
                                 bindSetting<WidgetDiGiCoBusType, std::int64_t>(sources, &Settings::busType), buses));
 
     // One row, two wells; marked when either colour differs.
-    auto* colors = section("WIDGET_DIGICO_STRIP_SLOTS_SECTION_TITLE");
+    auto* colors = section(AppSymbol::widgetDiGiCoStripSlot, "WIDGET_DIGICO_STRIP_SLOTS_SECTION_TITLE");
     auto* wells = new QWidget;
     auto* wellsLayout = new QHBoxLayout(wells);
     wellsLayout->setContentsMargins(0, 0, 0, 0);
@@ -117,31 +119,29 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     for (const auto& w : sources)
         connect(w.get(), &W::settingsChanged, colorsRow, [colorsRow, colorsLabel] { colorsRow->setLabelText(colorsLabel()); });
 
-    auto* channel = section("WIDGET_DIGICO_STRIP_CHANNEL_SECTION_TITLE");
+    auto* channel = section(AppSymbol::widgetDiGiCoStripChannel, "WIDGET_DIGICO_STRIP_CHANNEL_SECTION_TITLE");
     toggle(channel, "WIDGET_DIGICO_STRIP_SHOW_CHANNEL_LABEL_LABEL", &Settings::showChannelLabel);
-    add(channel, "channelLabelTextSize",
-        new MultiNumberFieldRow(L("WIDGET_DIGICO_STRIP_TEXT_SIZE_LABEL"), bindSize(sources, &Settings::channelLabelTextSize),
-                                1, 1000, QString()));
+    add(channel, "channelLabelTextSize", new WidgetFontSizeEditor(bindSize(sources, &Settings::channelLabelTextSize)));
     color(channel, "channelLabelTextColor", &Settings::channelLabelTextColor);
 
-    auto* fader = section("WIDGET_DIGICO_STRIP_FADER_SECTION_TITLE");
+    auto* fader = section(AppSymbol::widgetDiGiCoStripFader, "WIDGET_DIGICO_STRIP_FADER_SECTION_TITLE");
     toggle(fader, "WIDGET_DIGICO_STRIP_SHOW_FADER_VALUE_LABEL", &Settings::showFaderValue);
     color(fader, "slotTextColor", &Settings::slotTextColor);
     toggle(fader, "WIDGET_DIGICO_DISPLAY_UNITS_LABEL", &Settings::displayUnits);
-    add(fader, "WIDGET_DIGICO_FADER_FRACTION_DIGITS_LABEL",
-        new MultiNumberFieldRow(L("WIDGET_DIGICO_FADER_FRACTION_DIGITS_LABEL"),
-                                bindSetting(sources, &Settings::faderFractionDigits), 0, 4,
-                                L("WIDGET_DIGICO_FADER_FRACTION_DIGITS_PLACEHOLDER")));
+    add(fader, "WIDGET_DIGICO_FADER_DIGITS_LABEL",
+        new MultiStepperFieldRow(L("WIDGET_DIGICO_FADER_DIGITS_LABEL"),
+                                 bindSetting(sources, &Settings::faderFractionDigits), 0, 4, 1,
+                                 L("WIDGET_DIGICO_FADER_DIGITS_PLACEHOLDER")));
 
-    auto* drawer = section("WIDGET_DIGICO_STRIP_DRAWER_SECTION_TITLE");
+    auto* drawer = section(AppSymbol::widgetDiGiCoStripDrawer, "WIDGET_DIGICO_STRIP_DRAWER_SECTION_TITLE");
     toggle(drawer, "WIDGET_DIGICO_STRIP_SHOW_STATUS_DRAWER_LABEL", &Settings::showStatusDrawer);
-    add(drawer, "statusDrawerTextSize",
-        new MultiNumberFieldRow(L("WIDGET_DIGICO_STRIP_TEXT_SIZE_LABEL"), bindSize(sources, &Settings::statusDrawerTextSize),
-                                1, 1000, QString()));
+    add(drawer, "statusDrawerTextSize", new WidgetFontSizeEditor(bindSize(sources, &Settings::statusDrawerTextSize)));
     color(drawer, "statusDrawerTextColor", &Settings::statusDrawerTextColor);
 
     if (sources.size() == 1) {
-        auto* list = section("WIDGET_DIGICO_STRIP_SLOTS_SECTION_TITLE");
+        auto* list = section(AppSymbol::widgetDiGiCoStripLayout, "WIDGET_DIGICO_STRIP_SLOTS_SECTION_TITLE");
+        addButtons_ = new DiGiCoStripWidgetEditorAddButtons(sources.front());
+        list->addHeaderWidget(addButtons_);
         slots_ = new DiGiCoStripWidgetEditorSlots(sources.front());
         list->addWidget(slots_);
     }
@@ -244,8 +244,13 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         });
     }
     line = pieces.next();
-    auto* remove = new QPushButton(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
+    auto* remove = new QPushButton;
     remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
+    remove->setIcon(QIcon(sectionSymbol(AppSymbol::commonDismiss, QSize(14, 14), *this)));
+    remove->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::commonDismiss)));
+    remove->setFlat(true);
+    remove->setAccessibleName(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
+    remove->setToolTip(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
     std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;
     connect(remove, &QPushButton::clicked, this, [weak] {
         if (auto s = weak.lock())
@@ -279,27 +284,43 @@ void DiGiCoStripWidgetEditorSlot::mouseMoveEvent(QMouseEvent* event) {
     list_.startPlatformDrag(*this);
 }
 
+DiGiCoStripWidgetEditorAddButtons::DiGiCoStripWidgetEditorAddButtons(std::shared_ptr<DiGiCoStripWidget> widget,
+                                                                     QWidget* parent)
+    : QWidget(parent), widget_(widget) {
+    setObjectName(QStringLiteral("digicoStripAddButtons"));
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto button = [this, line](const char* title, AppSymbol symbol, void (W::*add)()) {
+        auto* b = new QPushButton(L(title), this);
+        b->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), *this)));
+        b->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
+        connect(b, &QPushButton::clicked, this, [this, add] {
+            if (auto w = widget_.lock()) (w.get()->*add)();
+        });
+        line->addWidget(b);
+        return b;
+    };
+    addSlot_ = button("WIDGET_DIGICO_STRIP_ADD_SLOT_BUTTON_TITLE", AppSymbol::widgetDiGiCoStripSlot, &W::addChannelSlot);
+    addBlank_ = button("WIDGET_DIGICO_STRIP_ADD_BLANK_BUTTON_TITLE", AppSymbol::widgetDiGiCoStripBlank, &W::addBlankSlot);
+    connect(widget.get(), &W::slotsChanged, this, &DiGiCoStripWidgetEditorAddButtons::refresh);
+    refresh();
+}
+
+void DiGiCoStripWidgetEditorAddButtons::refresh() {
+    const auto w = widget_.lock();
+    const bool full = !w || w->slots().size() >= W::maximumSlots;
+    addSlot_->setEnabled(!full);
+    addBlank_->setEnabled(!full);
+}
+
 DiGiCoStripWidgetEditorSlots::DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent)
     : QWidget(parent), widget_(widget) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    addSlot_ = new QPushButton(L("WIDGET_DIGICO_STRIP_ADD_SLOT_BUTTON_TITLE"));
-    addBlank_ = new QPushButton(L("WIDGET_DIGICO_STRIP_ADD_BLANK_BUTTON_TITLE"));
-    buttons->addStretch();
-    buttons->addWidget(addSlot_);
-    buttons->addWidget(addBlank_);
-    layout->addLayout(buttons);
     list_ = new QVBoxLayout;
     list_->setSpacing(0);
     setAcceptDrops(true);
     layout->addLayout(list_);
-    connect(addSlot_, &QPushButton::clicked, this, [this] {
-        if (auto w = widget_.lock()) w->addChannelSlot();
-    });
-    connect(addBlank_, &QPushButton::clicked, this, [this] {
-        if (auto w = widget_.lock()) w->addBlankSlot();
-    });
     connect(widget.get(), &W::slotsChanged, this, &DiGiCoStripWidgetEditorSlots::rebuild);
     connect(widget.get(), &W::settingsChanged, this, &DiGiCoStripWidgetEditorSlots::rebuild);
     rebuild();
@@ -401,9 +422,6 @@ void DiGiCoStripWidgetEditorSlots::rebuild() {
     rows_.clear();
     dividers_.clear();
     if (!widget) return;
-    const bool full = widget->slots().size() >= W::maximumSlots;
-    addSlot_->setEnabled(!full);
-    addBlank_->setEnabled(!full);
     const auto addDivider = [this](int index) {
         auto* divider = new DiGiCoStripWidgetEditorSlotDivider(index, *this, this);
         list_->addWidget(divider);

@@ -64,8 +64,6 @@ class DiGiCoStripWidgetEditorSlots : public QWidget {
     Q_OBJECT
 public:
     explicit DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent = nullptr);
-    QPushButton* addSlotButton() const { return addSlot_; }
-    QPushButton* addBlankButton() const { return addBlank_; }
     // The rows, in slot order, and the dividers, from index -1.
     const std::vector<DiGiCoStripWidgetEditorSlot*>& rows() const { return rows_; }
     const std::vector<DiGiCoStripWidgetEditorSlotDivider*>& dividers() const { return dividers_; }
@@ -94,8 +92,6 @@ private:
     void hover(DiGiCoStripWidgetEditorSlotDivider* divider);
 
     std::weak_ptr<DiGiCoStripWidget> widget_;
-    QPushButton* addSlot_;
-    QPushButton* addBlank_;
     QVBoxLayout* list_;
     std::vector<DiGiCoStripWidgetEditorSlot*> rows_;
     std::vector<DiGiCoStripWidgetEditorSlotDivider*> dividers_;
@@ -106,6 +102,24 @@ private:
     // them is the source; the list is rebuilt once the drag is over.
     bool dragging_ = false;
     bool rebuildPending_ = false;
+};
+
+// The two add buttons of the slot list, in its section's header: a channel
+// slot and a blank one, both disabled while the widget holds the most slots
+// it takes. Main thread.
+class DiGiCoStripWidgetEditorAddButtons : public QWidget {
+    Q_OBJECT
+public:
+    explicit DiGiCoStripWidgetEditorAddButtons(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent = nullptr);
+    QPushButton* addSlotButton() const { return addSlot_; }
+    QPushButton* addBlankButton() const { return addBlank_; }
+
+private:
+    void refresh();
+
+    std::weak_ptr<DiGiCoStripWidget> widget_;
+    QPushButton* addSlot_;
+    QPushButton* addBlank_;
 };
 
 // The editor of the selected DiGiCo strip widgets: orientation and bus,
@@ -121,11 +135,13 @@ public:
     // The row under that label key; null for none.
     FormRow* row(const char* key) const;
     DiGiCoStripWidgetEditorSlots* slotList() const { return slots_; }
+    DiGiCoStripWidgetEditorAddButtons* addButtons() const { return addButtons_; }
 
 private:
     WidgetEditorProxy<DiGiCoStripWidget> proxy_;
     KeyedEditorSections form_;
     DiGiCoStripWidgetEditorSlots* slots_ = nullptr;
+    DiGiCoStripWidgetEditorAddButtons* addButtons_ = nullptr;
 };
 
 } // namespace kestrin

@@ -17,8 +17,8 @@ public:
 
     MultiChoiceFieldRow* busTypeRow() const { return fieldRowAs<MultiChoiceFieldRow>("busType"); }
     MultiNumberFieldRow* channelNumberRow() const { return fieldRowAs<MultiNumberFieldRow>("channelNumber"); }
-    MultiNumberFieldRow* faderFractionDigitsRow() const {
-        return fieldRowAs<MultiNumberFieldRow>("faderFractionDigits");
+    MultiStepperFieldRow* faderFractionDigitsRow() const {
+        return fieldRowAs<MultiStepperFieldRow>("faderFractionDigits");
     }
 };
 

@@ -22,15 +22,15 @@ std::vector<WidgetFormField> channelFields() {
                               &W::busTypeChanged),
         widgetFormField<W, std::int64_t>("channelNumber",
                                          fieldforms::number("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL",
-                                                            "WIDGET_DIGICO_CHANNEL_NUMBER_PLACEHOLDER", 1, 1024),
+                                                            "WIDGET_DIGICO_CHANNEL_NUMBER_LABEL", 1, 1024),
                                          "digicoChannelNumberField", &W::channelNumber, &W::setChannelNumber,
                                          &W::channelNumberChanged),
         widgetFormField<W, bool>("displayUnits", fieldforms::toggle("WIDGET_DIGICO_DISPLAY_UNITS_LABEL"),
                                  "digicoDisplayUnitsToggle", &W::displayUnits, &W::setDisplayUnits,
                                  &W::displayUnitsChanged),
         widgetFormField<W, std::int64_t>("faderFractionDigits",
-                                         fieldforms::number("WIDGET_DIGICO_FADER_FRACTION_DIGITS_LABEL",
-                                                            "WIDGET_DIGICO_FADER_FRACTION_DIGITS_PLACEHOLDER", 0, 4),
+                                         fieldforms::stepper("WIDGET_DIGICO_FADER_DIGITS_LABEL",
+                                                             "WIDGET_DIGICO_FADER_DIGITS_PLACEHOLDER", 0, 4),
                                          "digicoFaderFractionDigitsField", &W::faderFractionDigits,
                                          &W::setFaderFractionDigits, &W::faderFractionDigitsChanged),
     };
@@ -86,8 +86,8 @@ void DiGiCoChannelWidget::setBusType(WidgetDiGiCoBusType busType) {
 }
 
 void DiGiCoChannelWidget::setChannelNumber(std::int64_t number) {
-    changeValue(&DiGiCoChannelChoice::channelNumber, std::clamp<std::int64_t>(number, 1, 1024),
-                &DiGiCoChannelWidget::channelNumberChanged);
+    // The editor's field keeps it within 1 to 1024; the widget takes it as given.
+    changeValue(&DiGiCoChannelChoice::channelNumber, number, &DiGiCoChannelWidget::channelNumberChanged);
 }
 
 void DiGiCoChannelWidget::setDisplayUnits(bool display) {
@@ -95,8 +95,8 @@ void DiGiCoChannelWidget::setDisplayUnits(bool display) {
 }
 
 void DiGiCoChannelWidget::setFaderFractionDigits(std::int64_t digits) {
-    changeValue(&DiGiCoChannelChoice::faderFractionDigits, std::clamp<std::int64_t>(digits, 0, 4),
-                &DiGiCoChannelWidget::faderFractionDigitsChanged);
+    // The editor's row keeps it within 0 to 4; the widget takes it as given.
+    changeValue(&DiGiCoChannelChoice::faderFractionDigits, digits, &DiGiCoChannelWidget::faderFractionDigitsChanged);
 }
 
 // ---- info ----

@@ -55,7 +55,6 @@ ETCResponseMulticastRow::ETCResponseMulticastRow(ETCResponseConnection& connecti
                                     [](ETCResponseConnection& c, const QString& host) { c.setHostname(host); })),
                                 text("CONNECTION_COMMON_MULTICAST_PLACEHOLDER"));
     field_->setObjectName(QStringLiteral("multicastField"));
-    field_->setValidator(hostRefusal);
     toggle_ = new SwitchButton;
     toggle_->setObjectName(QStringLiteral("multicastToggle"));
     toggle_->setAccessibleName(text("CONNECTION_ETC_RESPONSE_MULTI_CAST_ENABLE_LABEL"));

@@ -17,8 +17,8 @@ public:
     using DescribedWidgetEditor::DescribedWidgetEditor;
 
     MultiChoiceFieldRow* executorsRow() const { return fieldRowAs<MultiChoiceFieldRow>("observeExecutors"); }
-    MultiNumberFieldRow* executorRow() const { return fieldRowAs<MultiNumberFieldRow>("executor"); }
-    MultiNumberFieldRow* pageRow() const { return fieldRowAs<MultiNumberFieldRow>("page"); }
+    MultiStepperFieldRow* executorRow() const { return fieldRowAs<MultiStepperFieldRow>("executor"); }
+    MultiStepperFieldRow* pageRow() const { return fieldRowAs<MultiStepperFieldRow>("page"); }
 };
 
 // The editor of the selected grandMA2 elapsed widgets: style (its rows in
@@ -31,8 +31,8 @@ public:
 
     MultiToggleFieldRow* previousRow() const { return fieldRowAs<MultiToggleFieldRow>("previous"); }
     MultiChoiceFieldRow* executorsRow() const { return fieldRowAs<MultiChoiceFieldRow>("observeExecutors"); }
-    MultiNumberFieldRow* executorRow() const { return fieldRowAs<MultiNumberFieldRow>("executor"); }
-    MultiNumberFieldRow* pageRow() const { return fieldRowAs<MultiNumberFieldRow>("page"); }
+    MultiStepperFieldRow* executorRow() const { return fieldRowAs<MultiStepperFieldRow>("executor"); }
+    MultiStepperFieldRow* pageRow() const { return fieldRowAs<MultiStepperFieldRow>("page"); }
 };
 
 } // namespace kestrin

@@ -68,11 +68,11 @@ std::vector<WidgetFormField> ma2ExecutorFields() {
                                   &W::setObserveExecutors, &W::observeExecutorsChanged),
             widgetFormField<W, std::int64_t>(
                 "executor",
-                fieldforms::number("WIDGET_MA2_EXECUTOR_LABEL", "WIDGET_MA2_EXECUTOR_PLACEHOLDER", 1, 220),
+                fieldforms::stepper("WIDGET_MA2_EXECUTOR_LABEL", "WIDGET_MA2_EXECUTOR_PLACEHOLDER", 1, 220),
                 "ma2ExecutorField", &W::executor, &W::setExecutor, &W::executorChanged)
                 .shownOnlyWhen("observeExecutors", onePage),
             widgetFormField<W, std::int64_t>(
-                "page", fieldforms::number("WIDGET_MA2_PAGE_LABEL", "WIDGET_MA2_PAGE_PLACEHOLDER", 1, 10000),
+                "page", fieldforms::stepper("WIDGET_MA2_PAGE_LABEL", "WIDGET_MA2_PAGE_PLACEHOLDER", 1, 10000),
                 "ma2PageField", &W::page, &W::setPage, &W::pageChanged)
                 .shownOnlyWhen("observeExecutors", onePage)};
 }

@@ -44,8 +44,7 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
     systems_->refreshOn(&connection, &OTPConnection::systemNumbersStringChanged);
     network->addRow(systems_);
     addSection(network);
-    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::otp, connection.id()),
-                                           std::move(makeWidget), this);
+    preview_ = makeAutoPointPreview(networkModel, connection, std::move(makeWidget), this);
     addSection(preview_);
 }
 

@@ -30,8 +30,7 @@ PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel
     units->addRow(positionUnits_);
     units->addRow(rotationUnits_);
     addSection(units);
-    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::psn, connection.id()),
-                                           std::move(makeWidget), this);
+    preview_ = makeAutoPointPreview(networkModel, connection, std::move(makeWidget), this);
     addSection(preview_);
 }
 

@@ -7,7 +7,7 @@ namespace kestrin {
 
 // The editor of the selected active-cues widgets: their four colours, then
 // style, custom style and label, the icon, timing and list switches, the
-// order and the most rows. Main thread.
+// most rows and the order. Main thread.
 class QLabActiveWidgetEditor : public DescribedColoredWidgetEditor<QLabActiveWidget> {
     Q_OBJECT
 public:

@@ -143,40 +143,39 @@ const WidgetKindDescription& QLabActiveWidget::description() {
             return widgetFormField<W, bool>(key, fieldforms::toggle(label), control, get, set, changed);
         };
         d.formFields = {
-            toggle("showStateIcon", "WIDGET_QLAB_SHOW_STATE_ICON_LABEL", "qLabShowStateIconToggle", &W::showStateIcon,
-                   &W::setShowStateIcon, &W::showStateIconChanged),
-            toggle("showTypeIcon", "WIDGET_QLAB_SHOW_TYPE_ICON_LABEL", "qLabShowTypeIconToggle", &W::showTypeIcon,
+            toggle("showTypeIcon", "WIDGET_QLAB_CUE_ICON_LABEL", "qLabShowTypeIconToggle", &W::showTypeIcon,
                    &W::setShowTypeIcon, &W::showTypeIconChanged),
-            toggle("showContinueModeIcon", "WIDGET_QLAB_SHOW_CONTINUE_MODE_ICON_LABEL",
-                   "qLabShowContinueModeIconToggle", &W::showContinueModeIcon, &W::setShowContinueModeIcon,
-                   &W::showContinueModeIconChanged),
-            toggle("showTiming", "WIDGET_QLAB_SHOW_TIMING_LABEL", "qLabShowTimingToggle", &W::showTiming,
+            toggle("showContinueModeIcon", "WIDGET_QLAB_CUE_CONTINUE_MODE_ICON_LABEL", "qLabShowContinueModeIconToggle",
+                   &W::showContinueModeIcon, &W::setShowContinueModeIcon, &W::showContinueModeIconChanged),
+            toggle("showStateIcon", "WIDGET_QLAB_CUE_STATE_ICON_LABEL", "qLabShowStateIconToggle", &W::showStateIcon,
+                   &W::setShowStateIcon, &W::showStateIconChanged),
+            toggle("showTiming", "WIDGET_QLAB_CUE_TIMING_LABEL", "qLabShowTimingToggle", &W::showTiming,
                    &W::setShowTiming, &W::showTimingChanged),
-            toggle("showProgress", "WIDGET_QLAB_SHOW_PROGRESS_LABEL", "qLabShowProgressToggle", &W::showProgress,
+            toggle("showProgress", "WIDGET_QLAB_CUE_PROGRESS_LABEL", "qLabShowProgressToggle", &W::showProgress,
                    &W::setShowProgress, &W::showProgressChanged),
-            toggle("showRootCuesOnly", "WIDGET_QLAB_SHOW_ROOT_CUES_ONLY_LABEL", "qLabShowRootCuesOnlyToggle",
+            toggle("showRootCuesOnly", "WIDGET_QLAB_CUE_TOP_LEVEL_LABEL", "qLabShowRootCuesOnlyToggle",
                    &W::showRootCuesOnly, &W::setShowRootCuesOnly, &W::showRootCuesOnlyChanged),
+            widgetFormField<W, std::int64_t>(
+                "maxCues", fieldforms::stepper("WIDGET_QLAB_MAX_CUES_LABEL", "WIDGET_QLAB_MAX_CUES_PLACEHOLDER", 1, 10),
+                "qLabMaxCuesStepper", &W::maxCues, &W::setMaxCues, &W::maxCuesChanged),
             widgetFormField<W, QLabActiveOrder>(
                 "sortOrder",
-                fieldforms::choice("WIDGET_QLAB_SORT_ORDER_LABEL",
+                fieldforms::choice("WIDGET_QLAB_CUE_SORT_LABEL",
                                    [] {
                                        return std::vector<FieldChoice>{
                                            {1, localized("WIDGET_QLAB_CUE_SORT_RECENT_FIRST_LABEL")},
                                            {2, localized("WIDGET_QLAB_CUE_SORT_RECENT_LAST_LABEL")}};
                                    }),
                 "qLabSortOrderPicker", &W::sortOrder, &W::setSortOrder, &W::sortOrderChanged),
-            widgetFormField<W, std::int64_t>(
-                "maxCues", fieldforms::stepper("WIDGET_QLAB_MAX_CUES_LABEL", "WIDGET_QLAB_MAX_CUES_PLACEHOLDER", 1, 10),
-                "qLabMaxCuesStepper", &W::maxCues, &W::setMaxCues, &W::maxCuesChanged),
         };
         d.colorFields = {
             widgetColorField<W>("WIDGET_TEXT_COLOR_LABEL", "qLabTextColorWell", &W::rowTextColor,
                                 &W::setRowTextColor, &W::rowTextColorChanged),
             widgetColorField<W>("WIDGET_QLAB_ICON_COLOR_LABEL", "qLabIconColorWell", &W::iconColor, &W::setIconColor,
                                 &W::iconColorChanged),
-            widgetColorField<W>("WIDGET_QLAB_ODD_ROW_COLOR_LABEL", "qLabOddRowColorWell", &W::oddRowColor,
+            widgetColorField<W>("WIDGET_QLAB_ODD_BACKGROUND_COLOR_LABEL", "qLabOddRowColorWell", &W::oddRowColor,
                                 &W::setOddRowColor, &W::oddRowColorChanged),
-            widgetColorField<W>("WIDGET_QLAB_EVEN_ROW_COLOR_LABEL", "qLabEvenRowColorWell", &W::evenRowColor,
+            widgetColorField<W>("WIDGET_QLAB_EVEN_BACKGROUND_COLOR_LABEL", "qLabEvenRowColorWell", &W::evenRowColor,
                                 &W::setEvenRowColor, &W::evenRowColorChanged),
         };
         d.kind = W::staticKind;

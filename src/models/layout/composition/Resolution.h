@@ -38,7 +38,7 @@ struct Resolution {
     friend bool operator==(const Resolution&, const Resolution&) = default;
     friend auto operator<=>(const Resolution&, const Resolution&) = default;
 
-    // "1920 x 1080 (1080p)" for a known format, "1000 x 500" otherwise.
+    // "1920 x 1080 (1080p Landscape)" for a known format, "1000 x 500" otherwise.
     static QString displayName(int width, int height);
     QString displayName() const { return displayName(width_, height_); }
 

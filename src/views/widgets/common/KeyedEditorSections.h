@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/AppSymbol.h"
 #include "views/forms/FormRow.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QString>
 #include <QVBoxLayout>
@@ -20,6 +22,13 @@ public:
         auto* s = new FormSection(title, owner);
         column->addWidget(s);
         sections_.push_back(s);
+        return s;
+    }
+    // The same, its header led by a symbol.
+    FormSection* section(AppSymbol symbol, const QString& title, QVBoxLayout* column, QWidget* owner) {
+        auto* s = section(title, column, owner);
+        s->setHeaderSymbol(sectionSymbol(symbol, QSize(16, 16), *owner));
+        s->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
         return s;
     }
     // Adds row to s under key; it shows the sources now and again on each

@@ -4,6 +4,7 @@
 #include "foundation/LocalizedStrings.h"
 #include "views/forms/FormLabeledMultiTextView.h"
 #include "views/forms/FormRow.h"
+#include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
 #include "views/widgets/common/WidgetInspector.h"
@@ -62,11 +63,11 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
         connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
         form()->addRow(customLabel_);
         if (pattern_.customLabelFooter) {
-            customLabelFooter_ = new QLabel(*pattern_.customLabelFooter);
+            // In the caption font and the secondary colour, wrapping.
+            customLabelFooter_ = FormStyle::captionLabel(nullptr);
+            customLabelFooter_->setText(*pattern_.customLabelFooter);
+            FormStyle::styleCaption(customLabelFooter_, true);
             customLabelFooter_->setObjectName(QStringLiteral("widgetCustomLabelFooter"));
-            customLabelFooter_->setTextFormat(Qt::PlainText);
-            customLabelFooter_->setWordWrap(true);
-            customLabelFooter_->setForegroundRole(QPalette::PlaceholderText);
             form()->addWidget(customLabelFooter_);
         }
     }

@@ -3,6 +3,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/WrappingLabel.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QAction>
@@ -138,9 +139,9 @@ WidgetCustomStyleViewHorizontal::WidgetCustomStyleViewHorizontal(const WidgetCus
     layout->addLayout(top);
 
     previewRow_ = new FormRow(QString(), this);
-    preview_ = FormStyle::plainLabel(QString(), previewRow_);
+    // Shown as it is, on as many lines as it takes.
+    preview_ = new WrappingLabel(previewRow_);
     preview_->setObjectName(QStringLiteral("customPreview"));
-    preview_->setWordWrap(true);
     previewRow_->setContent(preview_);
     layout->addWidget(previewRow_);
 
@@ -231,9 +232,8 @@ WidgetCustomStyleViewVertical::WidgetCustomStyleViewVertical(const WidgetCustomS
 
     previewLabel_ = FormStyle::captionLabel(this);
     FormStyle::styleCaption(previewLabel_, true);
-    preview_ = FormStyle::plainLabel(QString(), this);
+    preview_ = new WrappingLabel(this);
     preview_->setObjectName(QStringLiteral("customPreview"));
-    preview_->setWordWrap(true);
     preview_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     layout->addWidget(previewLabel_);
     layout->addWidget(preview_);

@@ -1,6 +1,7 @@
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 
 #include "views/forms/FormStyle.h"
+#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
 #include "views/widgets/common/WidgetSectionControls.h"
@@ -8,14 +9,16 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 
+#include <cmath>
 
 namespace kestrin {
 namespace {
 
-// Wide enough for any size a person types; the owner brings it into range.
+// Sizes are shown with at most one fraction digit.
 const DecimalFormatter& sizeNumbers() {
     static const DecimalFormatter formatter(0, 100000, 1);
     return formatter;
@@ -26,9 +29,15 @@ const DecimalFormatter& sizeNumbers() {
 QString WidgetFontSizeFormatter::text(Value value) const { return sizeNumbers().text(value); }
 
 WidgetFontSizeFormatter::Parsed WidgetFontSizeFormatter::parse(const QString& text) const {
-    auto parsed = sizeNumbers().parse(text);
-    if (auto* refusal = std::get_if<LocalizedStringResource>(&parsed)) return *refusal;
-    return std::get<double>(parsed);
+    // Any number, in the operator's decimal mark or a point: the owner
+    // brings it into its range rather than refusing it.
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return Texts::formsDecimalRangeError(sizeNumbers().text(WidgetFontSize::minimum),
+                                                                          sizeNumbers().text(WidgetFontSize::maximum));
+    return value;
 }
 
 WidgetFontSizeEditor::WidgetFontSizeEditor(MultiBinding<double> value, QWidget* parent)

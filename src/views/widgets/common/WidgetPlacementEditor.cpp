@@ -105,12 +105,11 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
         steppers_[i] = stepper;
         fieldRows_[i] = row;
     }
-    // Leaving a field the operator typed in commits it; merely passing
-    // through writes nothing.
+    // Leaving a field commits it, as Return does; gaining focus commits nothing.
     focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto left = fieldOf(old);
         if (!left || fieldOf(now) == left) return;
-        if (field(*left)->isModified()) commit(*left);
+        commit(*left);
     });
 
     lock_->setObjectName(QStringLiteral("aspectRatioLock"));
@@ -134,10 +133,10 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
     column->addWidget(sizeRow_);
     layOut();
     // x over width and y over height: the two labels take one width.
-    const int labelWidth = std::max(positionRow_->label()->sizeHint().width(), sizeRow_->label()->sizeHint().width()) +
+    const int labelWidth = std::max(positionRow_->naturalLabelWidth(), sizeRow_->naturalLabelWidth()) +
                            positionRow_->label()->fontMetrics().horizontalAdvance(mixedMark());
-    positionRow_->label()->setMinimumWidth(labelWidth);
-    sizeRow_->label()->setMinimumWidth(labelWidth);
+    positionRow_->setLabelColumnWidth(labelWidth);
+    sizeRow_->setLabelColumnWidth(labelWidth);
 
     for (const auto& widget : proxy_.widgets()) {
         connect(&widget->placement(), &WidgetPlacement::locationChanged, this, &WidgetPlacementEditor::followWidgets);
@@ -150,6 +149,8 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
 WidgetPlacementEditor::~WidgetPlacementEditor() {
     // The base's teardown moves the focus away; this part is gone by then.
     disconnect(focusLink_);
+    // An editor taken down while shown goes away too.
+    commitChangedTexts();
 }
 
 std::optional<Field> WidgetPlacementEditor::fieldOf(QWidget* widget) const {
@@ -222,11 +223,15 @@ void WidgetPlacementEditor::followWidgets() {
     followPending_ = true;
     // Many widgets moved by one drag step redraw once.
     QTimer::singleShot(0, this, [this] {
-        followPending_ = false;
-        if (commonValue(Field::x) != seen_[0] || commonValue(Field::y) != seen_[1]) refreshPositionTexts();
-        if (commonValue(Field::width) != seen_[2] || commonValue(Field::height) != seen_[3]) refreshSizeTexts();
-        refreshLabelsAndSteppers();
+        if (followPending_) follow();
     });
+}
+
+void WidgetPlacementEditor::follow() {
+    followPending_ = false;
+    if (commonValue(Field::x) != seen_[0] || commonValue(Field::y) != seen_[1]) refreshPositionTexts();
+    if (commonValue(Field::width) != seen_[2] || commonValue(Field::height) != seen_[3]) refreshSizeTexts();
+    refreshLabelsAndSteppers();
 }
 
 void WidgetPlacementEditor::commit(Field f) {
@@ -252,10 +257,12 @@ void WidgetPlacementEditor::commit(Field f) {
 }
 
 void WidgetPlacementEditor::commitChangedTexts() {
-    // Only what the operator typed: a text that merely lags behind a move made
-    // elsewhere (its refresh is still queued) would undo that move.
+    // A move made elsewhere whose refresh is still queued shows first, so
+    // that a text lagging behind it does not undo it.
+    if (followPending_) follow();
+    // In order: committing x rewrites y before y is compared, and width height.
     for (const Field f : allFields) {
-        if (field(f)->isModified()) commit(f);
+        if (field(f)->text() != fieldText(f)) commit(f);
     }
 }
 
@@ -328,7 +335,7 @@ void WidgetPlacementEditor::layOut() {
 // ---- Sizing section ----
 
 WidgetSizingSection::WidgetSizingSection(WidgetSelection widgets, QWidget* parent)
-    : WidgetInspectorSection(AppSymbol::commonMove, localized("WIDGET_COMMON_SIZING_SECTION_TITLE"), parent),
+    : WidgetInspectorSection(AppSymbol::commonSizing, localized("WIDGET_COMMON_SIZING_SECTION_TITLE"), parent),
       widgets_(std::move(widgets)), editor_(new WidgetPlacementEditor(widgets_)) {
     setObjectName(QStringLiteral("widgetSizingSection"));
     form()->addWidget(editor_);

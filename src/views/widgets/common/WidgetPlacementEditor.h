@@ -67,6 +67,8 @@ private:
     void refreshSizeTexts();
     void refreshLabelsAndSteppers();
     void followWidgets();
+    // Shows a move made elsewhere now.
+    void follow();
     void step(Field field, double by);
     void setCompact(bool compact);
     void layOut();

@@ -33,6 +33,8 @@ WidgetInspectorSection::WidgetInspectorSection(AppSymbol symbol, const QString& 
     auto* icon = new QLabel(header);
     icon->setObjectName(QStringLiteral("sectionSymbol"));
     icon->setPixmap(sectionSymbol(symbol, QSize(16, 16), *this));
+    // Which symbol the picture stands for.
+    icon->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
     header_->setParent(header);
     QFont font = header_->font();
     font.setBold(true);
@@ -79,11 +81,11 @@ void WidgetInspectorSection::alignLabels() {
             row->setProperty("kestrinAligned", true);
             row->installEventFilter(this);
         }
-        width = std::max(width, row->label()->sizeHint().width());
+        // The column the form gave the row counts too: every row of the
+        // form, nested ones included, lines up with the widest.
+        width = std::max({width, row->naturalLabelWidth(), row->labelColumnWidth()});
     }
-    for (auto* row : rows) {
-        if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
-    }
+    for (auto* row : rows) row->setLabelColumnWidth(width);
 }
 
 MixedPicker::MixedPicker(const QStringList& titles, const QString& accessibleName, QWidget* parent)

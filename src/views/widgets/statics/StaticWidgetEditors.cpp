@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kestrin {
 
@@ -118,16 +121,51 @@ std::optional<std::filesystem::path> FileDialogImageFilePicker::imageFile() {
     return std::filesystem::path(files.first().toStdString());
 }
 
+namespace {
+
+// The preview at its own size where there is room, scaled down (aspect kept)
+// in a narrower inspector rather than cut.
+class FittedPreview : public QLabel {
+public:
+    QSize sizeHint() const override { return pixmap().isNull() ? QSize(0, 0) : pixmap().size(); }
+    QSize minimumSizeHint() const override {
+        const int width = std::min(sizeHint().width(), minimumSide);
+        return {width, heightForWidth(width)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QSize own = sizeHint();
+        if (own.isEmpty()) return 0;
+        return width >= own.width() ? own.height() : int(std::ceil(double(own.height()) * width / own.width()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (pixmap().isNull()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize shown = pixmap().size().scaled(size().boundedTo(pixmap().size()), Qt::KeepAspectRatio);
+        painter.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), QRect(QPoint(0, 0), shown)), pixmap());
+    }
+
+private:
+    static constexpr int minimumSide = 48;
+};
+
+} // namespace
+
 StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticImageWidget> widget, QWidget* parent)
     : FormRow(localized("WIDGET_STATIC_IMAGE_IMAGE_LABEL"), parent), widget_(std::move(widget)) {
     group_ = new QWidget;
     auto* column = new QVBoxLayout(group_);
     column->setContentsMargins(0, 0, 0, 0);
-    preview_ = new QLabel;
+    preview_ = new FittedPreview;
     preview_->setObjectName(QStringLiteral("staticImagePreview"));
     preview_->setMaximumSize(previewSide, previewSide);
-    preview_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    column->addWidget(preview_, 0, Qt::AlignLeading);
+    QSizePolicy fitted(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fitted.setHeightForWidth(true);
+    preview_->setSizePolicy(fitted);
+    column->addWidget(preview_);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     clear_ = symbolButton(QStringLiteral("staticImageClearButton"));

@@ -81,6 +81,10 @@ TEST_F(CustomOSCWidgetEditorTest, ThePatternFieldEditsEverySelectedWidget) {
     EXPECT_EQ(editor->customStyleView(), nullptr);
     ASSERT_TRUE(editor->customLabelFooter());
     EXPECT_EQ(editor->customLabelFooter()->text(), localized("WIDGET_CUSTOM_OSC_CUSTOM_LABEL_FOOTER"));
+    // A caption: smaller than the row it explains, in the secondary colour.
+    EXPECT_LT(editor->customLabelFooter()->font().pointSizeF(), editor->customLabelRow()->label()->font().pointSizeF());
+    EXPECT_EQ(editor->customLabelFooter()->palette().color(QPalette::WindowText),
+              QPalette().color(QPalette::PlaceholderText));
     auto* field = editor->customLabelRow()->field()->lineEdit();
     EXPECT_TRUE(field->text().isEmpty()) << "mixed patterns show an empty field";
     EXPECT_EQ(widgets[0]->variablePattern(), "%1:1");

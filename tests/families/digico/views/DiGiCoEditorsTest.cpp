@@ -15,13 +15,16 @@
 #include "views/connections/ConnectionEditorTest.h"
 #include "views/connections/SettingsConnectionAdding.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -80,11 +83,31 @@ TEST_F(DiGiCoWidgetEditorsTest, TheChannelRowsWriteEverySelectedWidgetWithinThei
     commitTyped(number, QStringLiteral("12"));
     EXPECT_EQ(widgets[0]->channelNumber(), 12);
     EXPECT_EQ(widgets[1]->channelNumber(), 12);
-    auto* digits = editor->faderFractionDigitsRow()->field()->lineEdit();
+    EXPECT_EQ(number->placeholderText(), localized("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+    // The fader digits: a number field with a stepper, 0 to 4.
+    auto* digitsRow = editor->faderFractionDigitsRow();
+    ASSERT_TRUE(digitsRow);
+    EXPECT_EQ(digitsRow->label()->text(), localized("WIDGET_DIGICO_FADER_DIGITS_LABEL"));
+    auto* digits = digitsRow->field()->lineEdit();
     commitTyped(digits, QStringLiteral("5"));
     EXPECT_EQ(widgets[0]->faderFractionDigits(), 2);
     commitTyped(digits, QStringLiteral("0"));
     EXPECT_EQ(widgets[1]->faderFractionDigits(), 0);
+    auto* up = digitsRow->stepper()->stepper()->upButton();
+    auto* down = digitsRow->stepper()->stepper()->downButton();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(down->isEnabled());
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(widgets[0]->faderFractionDigits(), 1);
+    EXPECT_EQ(widgets[1]->faderFractionDigits(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(digits->text(), QStringLiteral("1"));
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(widgets[0]->faderFractionDigits(), 4) << "the stepper stops at 4";
+    EXPECT_FALSE(up->isEnabled());
     auto* bus = editor->busTypeRow()->picker();
     const int aux = bus->findText(label(WidgetDiGiCoBusType::aux));
     ASSERT_GE(aux, 0);
@@ -95,6 +118,15 @@ TEST_F(DiGiCoWidgetEditorsTest, TheChannelRowsWriteEverySelectedWidgetWithinThei
     EXPECT_EQ(widgets[0]->makeFormatterText(), QStringLiteral("%04 %07%08"));
     widgets[0]->setStyle(DiGiCoChannelStyle::numberNameFaderUnit);
     EXPECT_EQ(widgets[0]->makeFormatterText(), QStringLiteral("12 %04 %07%08"));
+}
+
+TEST_F(DiGiCoWidgetEditorsTest, TheChannelWidgetTakesItsNumbersAsGiven) {
+    // The ranges are the editor's; the widget neither clamps nor checks.
+    const auto widget = added<DiGiCoChannelWidget>(1).front();
+    widget->setChannelNumber(2000);
+    widget->setFaderFractionDigits(7);
+    EXPECT_EQ(widget->channelNumber(), 2000);
+    EXPECT_EQ(widget->faderFractionDigits(), 7);
 }
 
 TEST_F(DiGiCoWidgetEditorsTest, TheInfoAndSnapshotEditorsOpenWithoutWriting) {

@@ -3,6 +3,7 @@
 // edit reaches every selected widget, and one widget's slot list adds,
 // renumbers, removes and reorders slots by dragging a row onto a divider.
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
@@ -58,7 +59,7 @@ TEST_F(DiGiCoStripEditorTest, MixedMarksRangesAndEditsOverTwoWidgets) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(labelOf(editor, "WIDGET_DIGICO_STRIP_COLORS_LABEL").endsWith(mixedMark()));
 
-    auto* size = dynamic_cast<MultiNumberFieldRow*>(editor->row("channelLabelTextSize"));
+    auto* size = dynamic_cast<WidgetFontSizeEditor*>(editor->row("channelLabelTextSize"));
     ASSERT_TRUE(size);
     for (const auto& [typed, stored] : std::vector<std::pair<const char*, double>>{{"3", 5}, {"500", 400}, {"12", 12}}) {
         commitTyped(size->field()->lineEdit(), QString::fromLatin1(typed));
@@ -90,9 +91,23 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
     auto* list = editor->slotList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->rows().size(), 1u);
+    std::vector<QString> symbols;
+    for (auto* section : editor->sections()) symbols.push_back(section->property("kestrinSymbol").toString());
+    EXPECT_EQ(symbols, (std::vector<QString>{"wrench.and.screwdriver", "lightswitch.on.square",
+                                             "inset.filled.topthird.rectangle", "slider.vertical.3",
+                                             "inset.filled.bottomthird.rectangle", "square.grid.3x2"}));
+    // The add buttons stand in the slot section's header, each with its symbol.
+    auto* buttons = editor->addButtons();
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->parentWidget(), editor->sections().back()->findChild<FormSectionHeader*>());
+    EXPECT_EQ(buttons->addSlotButton()->property("kestrinSymbol").toString(), "lightswitch.on.square");
+    EXPECT_EQ(buttons->addBlankButton()->property("kestrinSymbol").toString(), "squareshape");
+    EXPECT_FALSE(buttons->addSlotButton()->icon().isNull());
+    // The fader digits: a number with a stepper.
+    EXPECT_TRUE(dynamic_cast<MultiStepperFieldRow*>(editor->row("WIDGET_DIGICO_FADER_DIGITS_LABEL")));
 
-    QTest::mouseClick(list->addSlotButton(), Qt::LeftButton);
-    QTest::mouseClick(list->addBlankButton(), Qt::LeftButton);
+    QTest::mouseClick(editor->addButtons()->addSlotButton(), Qt::LeftButton);
+    QTest::mouseClick(editor->addButtons()->addBlankButton(), Qt::LeftButton);
     ASSERT_EQ(w->slots().size(), 3u);
     EXPECT_EQ(w->slots()[1]->channelNumber(), 2);
     EXPECT_TRUE(w->slots()[2]->isBlank());
@@ -123,14 +138,16 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
 
     auto* remove = list->rows()[0]->findChild<QPushButton*>(QStringLiteral("digicoStripRemoveSlotButton"));
     ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->property("kestrinSymbol").toString(), "xmark");
+    EXPECT_TRUE(remove->text().isEmpty()) << "the symbol alone";
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_EQ(w->slots().size(), 2u);
     EXPECT_EQ(w->slots()[0]->channelNumber(), 40);
 
     while (w->slots().size() < DiGiCoStripWidget::maximumSlots) w->addBlankSlot();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(list->addSlotButton()->isEnabled());
-    EXPECT_FALSE(list->addBlankButton()->isEnabled());
+    EXPECT_FALSE(editor->addButtons()->addSlotButton()->isEnabled());
+    EXPECT_FALSE(editor->addButtons()->addBlankButton()->isEnabled());
 }
 
 std::vector<std::int64_t> channelsOf(const DiGiCoStripWidget& w) {
@@ -158,7 +175,9 @@ TEST_F(DiGiCoStripEditorTest, EverySectionSharesOneLabelColumnAndTheEditorFitsTh
     // ones: every label as wide as the widest, so the fields start at one x.
     std::map<int, QStringList> widths;
     for (auto* row : detail->findChildren<FormRow*>()) {
-        if (!row->isVisibleTo(detail.get()) || row->isStacked() || row->label()->text().isEmpty()) continue;
+        if (!row->isVisibleTo(detail.get()) || row->label()->text().isEmpty()) continue;
+        // A label squeezed by wide content wraps beside it.
+        if (row->label()->width() < row->naturalLabelWidth()) continue;
         widths[row->label()->width()] << row->label()->text();
     }
     ASSERT_FALSE(widths.empty());

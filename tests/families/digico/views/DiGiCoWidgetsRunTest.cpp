@@ -99,9 +99,9 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
         if (scroller) scroller->ensureWidgetVisible(w, 0, 0);
         QCoreApplication::processEvents();
     };
-    reveal(slots->addSlotButton());
-    QTest::mouseClick(slots->addSlotButton(), Qt::LeftButton);
-    QTest::mouseClick(slots->addSlotButton(), Qt::LeftButton);
+    reveal(stripEditor->addButtons()->addSlotButton());
+    QTest::mouseClick(stripEditor->addButtons()->addSlotButton(), Qt::LeftButton);
+    QTest::mouseClick(stripEditor->addButtons()->addSlotButton(), Qt::LeftButton);
     ASSERT_EQ(channelsOf(*strip), (std::vector<std::int64_t>{1, 2, 3}));
     ASSERT_TRUE(spinUntil([&] { return slots->rows().size() == 3u; }));
     auto* number = slots->rows()[2]->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));

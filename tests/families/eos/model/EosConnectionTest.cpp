@@ -86,9 +86,9 @@ TEST(EosConnection, EditsReachTheDocumentOnceAfterTheQuietTime) {
     EXPECT_EQ(document.applied, 1);
 }
 
-// Both links dial the host: a host that is empty (or only blanks) is
-// refused with the reason the editor shows, and nothing changes.
-TEST(EosConnection, AnEmptyHostIsRefusedWithItsReason) {
+// Both links dial the host: a host that is empty (or only blanks) has a
+// reason the handler shows; it is stored as typed.
+TEST(EosConnection, AnEmptyHostHasItsReasonAndIsStoredAsTyped) {
     CountingDocument document;
     const auto connection = makeEosConnection();
     connection->setPortableSettings(&document);
@@ -96,11 +96,11 @@ TEST(EosConnection, AnEmptyHostIsRefusedWithItsReason) {
         const auto refusal = connection->hostnameRefusal(host);
         ASSERT_TRUE(refusal) << host.toStdString();
         EXPECT_EQ(refusal->key, "CONNECTION_EOS_HOST_EMPTY_ERROR");
-        EXPECT_FALSE(connection->setHostname(host));
-        EXPECT_EQ(connection->hostname(), QString::fromLatin1(EosConnection::defaultHostname));
+        connection->setHostname(host);
+        EXPECT_EQ(connection->hostname(), host);
     }
     EXPECT_FALSE(connection->hostnameRefusal(QStringLiteral("console.local")));
-    EXPECT_TRUE(connection->setHostname(QStringLiteral("console.local")));
+    connection->setHostname(QStringLiteral("console.local"));
     test::spinFor(ConnectionBase::interactionInterval + 200ms);
     EXPECT_EQ(document.applied, 1);
 

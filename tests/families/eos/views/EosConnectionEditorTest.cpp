@@ -191,23 +191,24 @@ TEST_F(EosConnectionEditorTest, EditsReachTheRunningHandlerAndTheDocumentOnce) {
     for (const auto& handler : coordinator->networkModel()->handlers(ConnectionKind::eos)) handler->stop();
 }
 
-// Clearing the host says why beside the field and keeps the stored host;
-// the next host typed is taken and the reason goes.
-TEST_F(EosConnectionEditorTest, AnEmptiedHostIsRefusedBesideTheField) {
+// Clearing the host stores the empty host: the field says nothing, and the
+// running handler's status says why the console cannot be reached.
+TEST_F(EosConnectionEditorTest, AnEmptiedHostIsStoredAndTheStatusSaysWhy) {
+    eos->setEnabled(true);
     open();
     auto* field = editor->hostRow()->field();
     field->lineEdit()->setFocus();
     field->lineEdit()->selectAll();
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     EXPECT_TRUE(field->lineEdit()->text().isEmpty());
-    EXPECT_TRUE(field->errorLabel()->isVisibleTo(editor.get()));
-    EXPECT_EQ(field->errorLabel()->text(), localized("CONNECTION_EOS_HOST_EMPTY_ERROR"));
-    EXPECT_EQ(eos->hostname(), "10.101.90.1");
-    QTest::keyClicks(field->lineEdit(), QStringLiteral("192.0.2.44"));
-    EXPECT_EQ(eos->hostname(), "192.0.2.44");
+    EXPECT_EQ(eos->hostname(), QString());
     EXPECT_FALSE(field->errorLabel()->isVisibleTo(editor.get()));
+    const auto reason = localized("CONNECTION_EOS_HOST_EMPTY_ERROR");
+    EXPECT_TRUE(test::spinUntil([&] { return eos->info().status() == ConnectionStatus::disconnected(reason); },
+                                std::chrono::seconds(3)));
     settle();
     EXPECT_EQ(saves, 1);
+    for (const auto& handler : coordinator->networkModel()->handlers(ConnectionKind::eos)) handler->stop();
 }
 
 TEST_F(EosConnectionEditorTest, TriggersDecideWhichCuesTakePhotos) {

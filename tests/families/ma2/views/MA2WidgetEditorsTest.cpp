@@ -6,7 +6,9 @@
 // elapsed wording.
 #include "families/ma2/views/MA2WidgetEditors.h"
 
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 
 #include "views/widgets/WidgetEditorFixture.h"
@@ -52,7 +54,7 @@ TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWid
 
     // Refused numbers write nothing; the bounds are taken.
     struct Typed {
-        MultiNumberFieldRow* row;
+        MultiStepperFieldRow* row;
         const char* text;
         std::int64_t executor;
         std::int64_t page;
@@ -67,6 +69,17 @@ TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWid
         EXPECT_EQ(widgets[0]->executor(), t.executor) << t.text;
         EXPECT_EQ(widgets[0]->page(), t.page) << t.text;
     }
+    // Each row's stepper moves by one within its range.
+    QCoreApplication::processEvents();
+    Stepper* executorSteps = editor->executorRow()->stepper()->stepper();
+    Stepper* pageSteps = editor->pageRow()->stepper()->stepper();
+    EXPECT_FALSE(executorSteps->upButton()->isEnabled());
+    EXPECT_FALSE(pageSteps->upButton()->isEnabled());
+    QTest::mouseClick(executorSteps->downButton(), Qt::LeftButton);
+    QTest::mouseClick(pageSteps->downButton(), Qt::LeftButton);
+    EXPECT_EQ(widgets[0]->executor(), 219);
+    EXPECT_EQ(widgets[0]->page(), 9999);
+    QTest::mouseClick(executorSteps->upButton(), Qt::LeftButton);
     choose(editor->executorsRow()->picker(), O::master);
     EXPECT_FALSE(editor->executorRow()->isPresent());
     EXPECT_EQ(widgets[0]->executor(), 220) << "hidden, the numbers stay";

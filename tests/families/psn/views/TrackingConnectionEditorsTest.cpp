@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 class PSNEditorTest : public test::ConnectionEditorTest<PSNConnection, PSNConnectionEditor> {};
 
 TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
+    connection->setEnabled(true);
+    edits->clear();
     open();
     EXPECT_EQ(edits->count(), 0);
     EXPECT_EQ(editor->positionUnitsRow()->picker()->currentText(), "Meters (Default)");
@@ -44,6 +46,7 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     ASSERT_EQ(handlers.size(), 1u);
     auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
     ASSERT_TRUE(psn);
+    EXPECT_EQ(preview->store(), &psn->automationInput());
     auto feed = [&](double x) {
         AutoPoint point;
         point.address = "7";
@@ -96,6 +99,7 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
 // one opened late shows at once what arrived before it, and closing it
 // stops the publishing.
 TEST_F(PSNEditorTest, APreviewOpenedLateShowsThePointsAlreadyHeld) {
+    connection->setEnabled(true);
     const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::psn);
     ASSERT_EQ(handlers.size(), 1u);
     auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
@@ -123,6 +127,35 @@ TEST_F(PSNEditorTest, APreviewOpenedLateShowsThePointsAlreadyHeld) {
     EXPECT_TRUE(store.points().empty());
 }
 
+// The preview stands for the connection's running handler while the
+// connection is enabled, found again as that changes; otherwise nothing
+// stands under its header, not even the no-points text.
+TEST_F(PSNEditorTest, ThePreviewFollowsTheRunningHandlerWhileTheConnectionIsEnabled) {
+    connection->setEnabled(false);
+    open();
+    auto* preview = editor->previewSection();
+    EXPECT_EQ(preview->property("kestrinSymbol").toString(), "viewfinder");
+    ASSERT_NE(preview->headerSymbol(), nullptr);
+    EXPECT_TRUE(preview->headerSymbol()->isVisibleTo(editor.get()));
+    const auto empty = [&] {
+        return !preview->store() && !preview->placeholder()->isVisibleTo(editor.get()) &&
+               !preview->grid()->isVisibleTo(editor.get());
+    };
+    EXPECT_TRUE(empty());
+    const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::psn);
+    ASSERT_EQ(handlers.size(), 1u);
+    auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
+    ASSERT_TRUE(psn);
+
+    connection->setEnabled(true);
+    ASSERT_TRUE(test::spinUntil([&] { return preview->store() == &psn->automationInput(); }));
+    EXPECT_TRUE(preview->placeholder()->isVisibleTo(editor.get())) << "a handler with no points yet";
+    EXPECT_EQ(preview->placeholder()->text(), localized("CONNECTION_COMMON_TRACKER_PREVIEW_NONE"));
+
+    connection->setEnabled(false);
+    EXPECT_TRUE(test::spinUntil(empty));
+}
+
 class OTPEditorTest : public test::ConnectionEditorTest<OTPConnection, OTPConnectionEditor> {};
 
 TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {
@@ -137,7 +170,9 @@ TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {
     QCoreApplication::processEvents();
     EXPECT_EQ(connection->systemNumbers(), (std::vector<std::uint8_t>{3, 12}));
     EXPECT_EQ(connection->systemNumbersString(), "12, 3, 3, 250");
+    // A running handler with no points yet: the preview says so.
     EXPECT_TRUE(editor->previewSection()->placeholder()->isVisibleTo(editor.get()));
+    EXPECT_EQ(editor->previewSection()->property("kestrinSymbol").toString(), "viewfinder");
 }
 
 class SACNEditorTest : public test::ConnectionEditorTest<SACNConnection, SACNConnectionEditor> {};

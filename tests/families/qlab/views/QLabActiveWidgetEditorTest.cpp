@@ -6,8 +6,11 @@
 
 #include "families/qlab/views/QLabActiveWidgetEditor.h"
 #include "families/qlab/views/QLabSingleCueWidgetEditors.h"
+#include "views/widgets/common/WidgetConfigurationSection.h"
+#include "views/widgets/common/WidgetKindColorSection.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <string>
@@ -45,6 +48,30 @@ TEST_F(QLabActiveWidgetEditorTest, SwitchesEditEverySelectedWidgetAndShowingWrit
     EXPECT_TRUE(widgets[0]->showStateIcon());
     EXPECT_EQ(widgets[0]->maxCues(), 10);
     EXPECT_TRUE(device.needsSave());
+}
+
+TEST_F(QLabActiveWidgetEditorTest, TheRowsStandInTheirOrderUnderTheirKeys) {
+    auto widgets = added<QLabActiveWidget>(1);
+    settle();
+    auto* editor = open<QLabActiveWidgetEditor>({widgets[0]});
+    ASSERT_TRUE(editor);
+    std::vector<QString> family;
+    for (auto* row : editor->configuration()->familyRows()) family.push_back(row->label()->text());
+    std::vector<QString> expected;
+    for (const char* key : {"WIDGET_QLAB_CUE_ICON_LABEL", "WIDGET_QLAB_CUE_CONTINUE_MODE_ICON_LABEL",
+                            "WIDGET_QLAB_CUE_STATE_ICON_LABEL", "WIDGET_QLAB_CUE_TIMING_LABEL",
+                            "WIDGET_QLAB_CUE_PROGRESS_LABEL", "WIDGET_QLAB_CUE_TOP_LEVEL_LABEL",
+                            "WIDGET_QLAB_MAX_CUES_LABEL", "WIDGET_QLAB_CUE_SORT_LABEL"})
+        expected.push_back(localized(key));
+    EXPECT_EQ(family, expected);
+    std::vector<QString> colours;
+    for (auto* row : editor->colorSection()->rows()) colours.push_back(row->label()->text());
+    EXPECT_EQ(colours, (std::vector<QString>{localized("WIDGET_TEXT_COLOR_LABEL"), localized("WIDGET_QLAB_ICON_COLOR_LABEL"),
+                                             localized("WIDGET_QLAB_ODD_BACKGROUND_COLOR_LABEL"),
+                                             localized("WIDGET_QLAB_EVEN_BACKGROUND_COLOR_LABEL")}));
+    // Every key has a text of its own.
+    for (const auto& text : family) EXPECT_FALSE(text.startsWith(QStringLiteral("WIDGET_"))) << text.toStdString();
+    for (const auto& text : colours) EXPECT_FALSE(text.startsWith(QStringLiteral("WIDGET_"))) << text.toStdString();
 }
 
 TEST_F(QLabActiveWidgetEditorTest, StoredFormReadsBackAndKeepsTheRowsInRange) {

@@ -65,7 +65,7 @@ TEST(Resolution, StoredFormRoundTripsAndRefusesWhatNoOutputHas) {
 }
 
 TEST(Resolution, DisplayNameNeedsTheExactFormat) {
-    EXPECT_EQ(Resolution::displayName(1280, 720), QStringLiteral("1280 x 720 (720p)"));
+    EXPECT_EQ(Resolution::displayName(1280, 720), QStringLiteral("1280 x 720 (720p Landscape)"));
     EXPECT_EQ(Resolution::displayName(1280, 721), QStringLiteral("1280 x 721"));
     EXPECT_EQ(Resolution(3840, 2160).displayName(), Resolution::displayName(3840, 2160));
 }

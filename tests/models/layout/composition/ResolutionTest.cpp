@@ -12,10 +12,11 @@ TEST(Resolution, DisplayNameNamesKnownFormats) {
         int height;
         const char* text;
     } cases[] = {
-        {1920, 1080, "1920 x 1080 (1080p)"},
+        {1920, 1080, "1920 x 1080 (1080p Landscape)"},
         {1080, 1920, "1080 x 1920 (1080p Portrait)"},
         {320, 240, "320 x 240 (QVGA)"},
-        {3840, 2160, "3840 x 2160 (4K)"},
+        {3840, 2160, "3840 x 2160 (4K Landscape)"},
+        {7680, 4320, "7680 x 4320 (8K Landscape)"},
         {4320, 7680, "4320 x 7680 (8K Portrait)"},
         {1000, 500, "1000 x 500"},
         {0, 0, "0 x 0"},

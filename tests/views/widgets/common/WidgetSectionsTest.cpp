@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QColorDialog>
@@ -137,6 +139,21 @@ TEST_F(WidgetSectionsTest, FontEditsGoToEverySelectedWidgetAndTheDocument) {
          [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 400; }},
         {"below the smallest size", [](WidgetFontEditor& e) { type(e.sizeEditor()->field(), "2"); },
          [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 5; }},
+        // Clamped, not refused: any number is taken.
+        {"far above the largest size", [](WidgetFontEditor& e) { type(e.sizeEditor()->field(), "1000000"); },
+         [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 400; }},
+        {"a negative size", [](WidgetFontEditor& e) { type(e.sizeEditor()->field(), "-3"); },
+         [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 5; }},
+        {"more fraction digits than shown", [](WidgetFontEditor& e) { type(e.sizeEditor()->field(), "13.55"); },
+         [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 13.55; }},
+        {"a decimal comma where the locale writes one",
+         [](WidgetFontEditor& e) {
+             const QLocale before;
+             QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+             type(e.sizeEditor()->field(), "27,5");
+             QLocale::setDefault(before);
+         },
+         [](WidgetTextFormatCommon& f) { return f.fontSize().rawValue == 27.5; }},
         {"bold", [](WidgetFontEditor& e) { e.boldToggle()->click(); },
          [](WidgetTextFormatCommon& f) { return f.bold(); }},
         {"italic", [](WidgetFontEditor& e) { e.italicToggle()->click(); },
