@@ -63,7 +63,11 @@ public:
     // The remote host or multicast group, as the family uses it, stored as
     // the operator typed it.
     QString hostname() const { return hostname_; }
-    void setHostname(const QString& hostname) { assign(hostname_, hostname); }
+    void setHostname(const QString& hostname) {
+        if (takesHostname()) assign(hostname_, hostname);
+    }
+    // False for a family that has no host at all (its form keeps none).
+    virtual bool takesHostname() const { return true; }
     // Why the family cannot use that host; none when it can. A handler given
     // such a host does not start, and shows this as its status.
     virtual std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const {

@@ -316,15 +316,18 @@ TEST_F(WidgetInspectorTest, PlacementCommitsAFieldOnLeavingAndChangedTextsOnGoin
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
     EXPECT_EQ(editor->field(Field::x)->text(), "12.346");
 
-    // Gaining focus commits nothing; leaving a field commits it, changed or
-    // not, as Return does: x is written as shown.
+    // Gaining focus commits nothing, and neither does passing through: the
+    // stored x keeps the digits its text does not show.
     editor->field(Field::x)->setFocus();
     EXPECT_EQ(cue->placement().location(), QPointF(12.34567, 40));
     editor->field(Field::y)->setFocus();
-    EXPECT_EQ(cue->placement().location(), QPointF(12.346, 40));
-    // A relative text committed by Return is not applied again on leaving.
+    EXPECT_EQ(cue->placement().location(), QPointF(12.34567, 40));
+    // Return commits the field as it stands; a relative text committed by
+    // Return is not applied again on leaving.
     auto* x = editor->field(Field::x);
     x->setFocus();
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_EQ(cue->placement().location(), QPointF(12.346, 40));
     x->selectAll();
     QTest::keyClicks(x, "+10");
     QTest::keyClick(x, Qt::Key_Return);

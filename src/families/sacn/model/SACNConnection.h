@@ -29,6 +29,8 @@ public:
     // An sACN input has no host: a hostname that is neither used nor stored
     // would be lost at the next save, so none is taken.
     std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const override;
+    // A receiver of every source on its universe: no host to keep.
+    bool takesHostname() const override { return false; }
 
     std::uint16_t universe() const { return universe_; }
     // Stored as given (a universe outside 1 to 63999 receives nothing).

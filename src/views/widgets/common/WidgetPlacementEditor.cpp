@@ -105,11 +105,13 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
         steppers_[i] = stepper;
         fieldRows_[i] = row;
     }
-    // Leaving a field commits it, as Return does; gaining focus commits nothing.
+    // Leaving a field commits what was typed in it; gaining focus commits
+    // nothing. Passing through writes nothing back: a stored 12.34567 shown as
+    // 12.346 stays as it is.
     focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto left = fieldOf(old);
         if (!left || fieldOf(now) == left) return;
-        commit(*left);
+        commitIfChanged(*left);
     });
 
     lock_->setObjectName(QStringLiteral("aspectRatioLock"));
@@ -257,13 +259,15 @@ void WidgetPlacementEditor::commit(Field f) {
 }
 
 void WidgetPlacementEditor::commitChangedTexts() {
+    // In order: committing x rewrites y before y is compared, and width height.
+    for (const Field f : allFields) commitIfChanged(f);
+}
+
+void WidgetPlacementEditor::commitIfChanged(Field f) {
     // A move made elsewhere whose refresh is still queued shows first, so
     // that a text lagging behind it does not undo it.
     if (followPending_) follow();
-    // In order: committing x rewrites y before y is compared, and width height.
-    for (const Field f : allFields) {
-        if (field(f)->text() != fieldText(f)) commit(f);
-    }
+    if (field(f)->text() != fieldText(f)) commit(f);
 }
 
 void WidgetPlacementEditor::step(Field f, double by) {

@@ -55,6 +55,8 @@ public:
     static QString formatted(double value);
 
     void commit(Field field);
+    // The field, when its text differs from its quantity's.
+    void commitIfChanged(Field f);
     // The fields whose text differs from their quantity's, in order.
     void commitChangedTexts();
 
