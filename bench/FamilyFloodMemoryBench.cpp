@@ -2,13 +2,15 @@
 // itself (build/src/kestrin started as an operator starts it: its main
 // window showing the synthetic camera's 720p30 preview, on the offscreen
 // platform), with no take running. Its show holds one enabled connection of
-// every family kind (two of ETC Response and of STS, one of each format);
-// the floods come one after the other, first on the grandMA2, grandMA3,
+// every family kind (two of ETC Response and of STS, one of each format)
+// and, in each composition, a widget of every kind the flooded families
+// feed, on their connections; the floods come one after the other, first on the grandMA2, grandMA3,
 // DiGiCo and ETC Response ports, then on the PRG, ShowMotion, PosiStageNet
 // and STS ones, each port at the rate for the given time, from a thread of
 // its own. Each port is sent a seed of its own family's fuzz corpus with a
-// few bytes changed (nine in ten: numbers and names that still read, so
-// every table a handler keeps per id or per name sees new keys) or random
+// few bytes changed or, half of those, only numbered afresh (nine in ten:
+// numbers that still read, so every table a handler or widget keeps per id
+// or per text sees new keys) or random
 // bytes (one in ten), from senders that keep changing (127/8 addresses and
 // ports), so every table kept per sender does too. Reports the program's
 // resident memory (the heaps by arena) before, after each flood and after a
