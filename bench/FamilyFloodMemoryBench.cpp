@@ -1,56 +1,64 @@
-// Floods of random and mutated datagrams on the family ports during a 720p30
-// recording, through the application's own wiring: the coordinator's
-// document holds one enabled connection of every family kind, and a sender
-// thread sends, to each UDP port those handlers bound, a seed of the fuzz
-// corpus with a few bytes changed (nine in ten) or random bytes (one in ten),
-// from senders that keep changing (127/8 addresses and ports), so every table
-// a handler keeps per sender, per id or per odd packet sees new keys all the
-// time. Reports the resident memory before, during, at the flood's end and
-// after a quiet spell; run once with floods and once without (rate 0) and
-// compare. Goal: after 10 minutes of floods, within 20 MB of the run
-// without. Run inside a network namespace, from the source tree's top:
-//   bench_FamilyFloodMemoryBench [seconds, default 600] [datagrams per second, default 50000]
-//       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus] [folder to copy the logs to]
-// The socket count it shows includes the flood's own 64 while it runs, and
-// the memory during the flood its ring of datagrams (about 2 MB).
+// Floods of random and mutated datagrams on the family ports of the program
+// itself (build/src/kestrin started as an operator starts it: its main
+// window showing the synthetic camera's 720p30 preview, on the offscreen
+// platform), with no take running. Its show holds one enabled connection of
+// every family kind (two of ETC Response and of STS, one of each format)
+// and, in each composition, a widget of every kind the flooded families
+// feed, on their connections; the floods come one after the other, first on the grandMA2, grandMA3,
+// DiGiCo and ETC Response ports, then on the PRG, ShowMotion, PosiStageNet
+// and STS ones, each port at the rate for the given time, from a thread of
+// its own. Each port is sent a seed of its own family's fuzz corpus with a
+// few bytes changed or, half of those, only numbered afresh (nine in ten:
+// numbers that still read, so every table a handler or widget keeps per id
+// or per text sees new keys) or random
+// bytes (one in ten), from senders that keep changing (127/8 addresses and
+// ports), so every table kept per sender does too. Reports the program's
+// resident memory (the heaps by arena) before, after each flood and after a
+// quiet spell, first for the same run without floods, then with them. Goal:
+// the floods leave within 20 MB more than the run without. Run inside a
+// network namespace, from the source tree's top:
+//   bench_FamilyFloodMemoryBench [seconds a flood, default 30] [datagrams a second a port, default 50000]
+//       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
+// FLOOD_BENCH_KEEP=1 keeps each run's folder (the program's log) and names it;
+// FLOOD_BENCH_EXECUTABLE runs another build of the program in its place.
 // CI builds this program but never runs it.
-#include "app/AppCoordinator.h"
-#include "foundation/AllocatorSettings.h"
-#include "foundation/Log.h"
-#include "foundation/MainQueue.h"
-#include "foundation/QtMessageLog.h"
-#include "models/device/PermissionsModel.h"
+#include "BenchSupport.h"
+
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetKind.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/WidgetParts.h"
 #include "models/network/ConnectionBase.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/NetworkModel.h"
-#include "models/recording/RecordingIntake.h"
-#include "models/recording/RecordingModel.h"
+#include "models/network/cuefeed/CueFeedConnection.h"
 #include "models/settings/PortableSettings.h"
-#include "platform/ProcessMemory.h"
-#include "support/PacedCaptureSource.h"
-#include "support/ResidentMemory.h"
-
-#include "BenchSupport.h"
+#include "models/settings/Versioning.h"
 
 #include <fmt/format.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <malloc.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -60,107 +68,61 @@
 using namespace kestrin;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 namespace {
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
-
-std::set<std::uint16_t> ownUDPPorts(std::size_t* sockets);
-
-double residentMegabytes() { return double(ProcessMemory::residentBytes().value_or(0)) / (1 << 20); }
-// Without the mapped files, which the kernel may drop at any time under a
-// busy machine's page cache pressure.
-double anonymousMegabytes() { return double(test::residentAnonymousBytes()) / (1 << 20); }
-
-// What the allocator holds: in use, and free but kept.
-std::string heapText() {
-    const auto info = ::mallinfo2();
-    return fmt::format("heap {:.1f} MB in use, {:.1f} MB free and kept", double(info.uordblks + info.hblkhd) / (1 << 20),
-                       double(info.fordblks) / (1 << 20));
-}
-
-std::string memoryText() {
-    std::size_t sockets = 0;
-    ownUDPPorts(&sockets);
-    return fmt::format("{:.1f} MB resident, {:.1f} MB anonymous, {}, {} UDP sockets", residentMegabytes(),
-                       anonymousMegabytes(), heapText(), sockets);
-}
-
-void spinFor(std::chrono::milliseconds duration) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The UDP ports this process's own sockets are bound to: the namespace's
-// socket table, kept to the inodes of this process's descriptors.
-std::set<std::uint16_t> ownUDPPorts(std::size_t* sockets) {
-    std::set<std::string> inodes;
-    if (DIR* fds = ::opendir("/proc/self/fd")) {
-        while (const dirent* entry = ::readdir(fds)) {
-            char target[64] = {};
-            const auto path = std::string("/proc/self/fd/") + entry->d_name;
-            const auto length = ::readlink(path.c_str(), target, sizeof target - 1);
-            const std::string link(target, length > 0 ? std::size_t(length) : 0);
-            if (link.rfind("socket:[", 0) == 0) inodes.insert(link.substr(8, link.size() - 9));
-        }
-        ::closedir(fds);
-    }
-    std::set<std::uint16_t> ports;
-    std::ifstream table("/proc/self/net/udp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (!inodes.count(inode) || remote != "00000000:0000") continue;
-        ports.insert(std::uint16_t(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
-        if (sockets) ++*sockets;
-    }
-    return ports;
-}
-
-std::vector<std::string> corpusSeeds(const std::string& folder) {
+// The seeds of one fuzz target (a folder of the corpus).
+std::vector<std::string> corpusSeeds(const std::filesystem::path& folder) {
     std::vector<std::string> seeds;
     std::error_code ec;
-    for (const auto& target : std::filesystem::directory_iterator(folder, ec)) {
-        for (const auto& seed : std::filesystem::directory_iterator(target.path(), ec)) {
-            std::ifstream file(seed.path(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            // Commands to the application itself start and stop takes, which
-            // is not what is measured here.
-            if (bytes.empty() || bytes.size() > 8000 || bytes.find("record") != std::string::npos ||
-                bytes.find("snapshot") != std::string::npos)
-                continue;
-            seeds.push_back(std::move(bytes));
-        }
+    for (const auto& seed : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream file(seed.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Commands to the application itself start and stop takes, which
+        // is not what is measured here.
+        if (bytes.empty() || bytes.size() > 8000 || bytes.find("record") != std::string::npos ||
+            bytes.find("snapshot") != std::string::npos)
+            continue;
+        seeds.push_back(std::move(bytes));
     }
     return seeds;
 }
 
-// Sends the flood in slices of a millisecond at the given rate, from a pool
-// of sockets of which one is bound afresh (another 127/8 address, another
-// port) every millisecond.
+// The fuzz targets whose seeds each flooded family is sent mutations of.
+std::vector<std::string> seedFolders(ConnectionKind kind) {
+    switch (kind) {
+    case ConnectionKind::ma2: return {"ma2_datagram"};
+    case ConnectionKind::ma3: return {"ma3_messages", "osc_decode"};
+    case ConnectionKind::digico: return {"digico_messages", "osc_decode"};
+    case ConnectionKind::etcResponse: return {"etc_response_datagram", "midi_show_control"};
+    case ConnectionKind::prg: return {"prg_datagram"};
+    case ConnectionKind::showMotion: return {"showmotion_datagram"};
+    case ConnectionKind::psn: return {"psn_packet"};
+    case ConnectionKind::sts: return {"sts_messages"};
+    default: return {};
+    }
+}
+
+// The two floods, one after the other: which families each is on. ETC
+// Response and STS have two connections each, one of each format.
+const std::vector<std::vector<ConnectionKind>>& floodGroups() {
+    static const std::vector<std::vector<ConnectionKind>> groups{
+        {ConnectionKind::ma2, ConnectionKind::ma3, ConnectionKind::digico, ConnectionKind::etcResponse,
+         ConnectionKind::etcResponse},
+        {ConnectionKind::prg, ConnectionKind::showMotion, ConnectionKind::psn, ConnectionKind::sts,
+         ConnectionKind::sts}};
+    return groups;
+}
+
+// Sends the flood on one port in slices of a millisecond at the given rate,
+// from a pool of sockets of which one is bound afresh (another 127/8
+// address, another port) every millisecond.
 class Flood {
 public:
-    Flood(std::vector<std::uint16_t> ports, std::vector<std::string> seeds, int rate, std::chrono::seconds duration)
-        : ports_(std::move(ports)), seeds_(std::move(seeds)),
-          thread_([this, rate, duration] { run(rate, duration); }) {}
+    Flood(std::uint16_t port, std::vector<std::string> seeds, int rate, std::chrono::seconds duration,
+          std::uint32_t seed)
+        : port_(port), seeds_(std::move(seeds)), random_(seed), thread_([this, rate, duration] { run(rate, duration); }) {}
     ~Flood() {
         stop_ = true;
         thread_.join();
@@ -178,26 +140,81 @@ private:
         return fd;
     }
 
+    // Random bytes one time in ten, else one of the family's seeds with a
+    // few bytes changed.
     std::string datagram() {
         std::string bytes;
         if (seeds_.empty() || random_() % 10 == 0) {
             // Now and then as large as UDP allows, as a hostile sender may.
             bytes.resize(1 + random_() % (random_() % 20 == 0 ? 65000 : 1400));
-            for (auto& byte : bytes) byte = char(random_());
+            for (std::size_t i = 0; i < bytes.size(); i += 4) {
+                const auto word = std::uint32_t(random_());
+                std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(4, bytes.size() - i));
+            }
             return bytes;
         }
         bytes = seeds_[random_() % seeds_.size()];
+        // Half of them only numbered afresh, so that the datagram still
+        // reads, with new sequence, executor, playback, channel or cue
+        // numbers.
+        if (random_() % 2 == 0) return renumbered(std::move(bytes));
         const int changes = 1 + int(random_() % 4);
         for (int i = 0; i < changes && !bytes.empty(); ++i) {
             const auto at = random_() % bytes.size();
-            switch (random_() % 4) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            switch (random_() % 5) {
             case 0: bytes[at] = char(random_()); break;
-            case 1: bytes[at] = char(bytes[at] ^ (1 << (random_() % 8))); break;
+            case 1: bytes[at] = char(byte ^ (1 << (random_() % 8))); break;
             case 2: bytes.insert(at, 1 + random_() % 8, char(random_())); break;
+            // A digit or letter in place of another: new numbers and names
+            // that still read.
+            case 3:
+                if (std::isdigit(byte)) bytes[at] = char('0' + random_() % 10);
+                else if (std::isalpha(byte)) bytes[at] = char('a' + random_() % 26);
+                else bytes[at] = char(random_());
+                break;
             default: bytes.resize(std::max<std::size_t>(1, at)); break;
             }
         }
         return bytes;
+    }
+
+    // A number of one to five digits.
+    std::string number() {
+        std::string digits(1 + random_() % 5, '0');
+        for (auto& digit : digits) digit = char('0' + random_() % 10);
+        return digits;
+    }
+
+    // A few runs of digits written over with other numbers: in an OSC
+    // message's address, of any length (the address padded again), in text
+    // (JSON, a gateway's lines) too; in other binary packets, whose fields
+    // have a fixed size, digit for digit.
+    std::string renumbered(std::string bytes) {
+        const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        const bool osc = bytes[0] == '/';
+        const bool text = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            return std::isprint(static_cast<unsigned char>(c)) || c == '\r' || c == '\n';
+        });
+        const std::size_t end = osc ? std::min(bytes.find('\0'), bytes.size()) : bytes.size();
+        std::string head = bytes.substr(0, end);
+        for (int run = 1 + int(random_() % 3); run > 0 && !head.empty(); --run) {
+            std::size_t at = random_() % head.size();
+            while (at < head.size() && !isDigit(head[at])) ++at;
+            std::size_t stop = at;
+            while (stop < head.size() && isDigit(head[stop])) ++stop;
+            if (at == stop) continue;
+            if (osc || text) {
+                head.replace(at, stop - at, number());
+            } else {
+                for (; at < stop; ++at) head[at] = char('0' + random_() % 10);
+            }
+        }
+        if (!osc) return head;
+        // The address ends in one to four NULs, up to a multiple of four.
+        const std::size_t rest = std::min(bytes.size(), (end / 4 + 1) * 4);
+        head.resize((head.size() / 4 + 1) * 4, '\0');
+        return head + bytes.substr(rest);
     }
 
     // Sent in batches of one sendmmsg each, from a ring of datagrams of
@@ -207,9 +224,12 @@ private:
         constexpr std::size_t batch = 64;
         std::vector<int> pool(rate > 0 ? 64 : 0);
         for (auto& fd : pool) fd = freshSocket();
-        std::vector<std::string> ring(rate > 0 ? 2048 : 0);
+        std::vector<std::string> ring(rate > 0 ? 1024 : 0);
         for (auto& bytes : ring) bytes = datagram();
-        std::array<sockaddr_in, batch> to{};
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         std::array<iovec, batch> vectors{};
         std::array<mmsghdr, batch> headers{};
         const auto begin = Clock::now();
@@ -224,19 +244,15 @@ private:
                 ++rebound;
             }
             const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
-            while (i < due && !ports_.empty() && !pool.empty()) {
+            while (i < due && !pool.empty()) {
                 const std::size_t count = std::min<std::uint64_t>(batch, due - i);
                 for (std::size_t k = 0; k < count; ++k) {
                     auto& bytes = ring[(i + k) % ring.size()];
                     if (random_() % 4 == 0) bytes = datagram();
-                    to[k] = {};
-                    to[k].sin_family = AF_INET;
-                    to[k].sin_port = htons(ports_[(i + k) % ports_.size()]);
-                    to[k].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                     vectors[k] = {bytes.data(), bytes.size()};
                     headers[k] = {};
-                    headers[k].msg_hdr.msg_name = &to[k];
-                    headers[k].msg_hdr.msg_namelen = sizeof to[k];
+                    headers[k].msg_hdr.msg_name = &to;
+                    headers[k].msg_hdr.msg_namelen = sizeof to;
                     headers[k].msg_hdr.msg_iov = &vectors[k];
                     headers[k].msg_hdr.msg_iovlen = 1;
                 }
@@ -251,127 +267,308 @@ private:
         done_ = true;
     }
 
-    std::vector<std::uint16_t> ports_;
-    std::vector<std::string> seeds_;
-    std::mt19937 random_{80};
+    const std::uint16_t port_;
+    const std::vector<std::string> seeds_;
+    std::mt19937 random_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::atomic<std::uint64_t> sent_{0};
     std::thread thread_;
 };
 
+// The UDP ports the process's own sockets are bound to, not connected to a
+// peer: the namespace's socket table, kept to the inodes of its descriptors.
+std::set<std::uint16_t> boundUDPPorts(pid_t pid) {
+    std::set<std::string> inodes;
+    const auto folder = fmt::format("/proc/{}/fd", pid);
+    if (DIR* fds = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(fds)) {
+            char target[64] = {};
+            const auto path = folder + "/" + entry->d_name;
+            const auto length = ::readlink(path.c_str(), target, sizeof target - 1);
+            const std::string link(target, length > 0 ? std::size_t(length) : 0);
+            if (link.rfind("socket:[", 0) == 0) inodes.insert(link.substr(8, link.size() - 9));
+        }
+        ::closedir(fds);
+    }
+    std::set<std::uint16_t> ports;
+    std::ifstream table(fmt::format("/proc/{}/net/udp", pid));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (!inodes.count(inode) || remote != "00000000:0000") continue;
+        ports.insert(std::uint16_t(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+    }
+    return ports;
+}
+
+// A connection of the kind with its ports moved off those taken (two
+// families' defaults may share one: grandMA3's and DiGiCo's), changed
+// through its stored form as a document would be; the ports it listens on.
+std::shared_ptr<Connection> connectionOf(ConnectionKind kind, int copy, std::set<std::int64_t>& takenPorts,
+                                         std::vector<std::uint16_t>& ports) {
+    auto connection = ConnectionTypeRegistry::make(kind);
+    const auto type = ConnectionTypeRegistry::type(kind);
+    if (!connection || !type) return nullptr;
+    if (type->encode && type->decode) {
+        auto stored = type->encode(*connection);
+        if (kind == ConnectionKind::digico) stored["receivePort"] = 8100;
+        // The second of a kind in the other format.
+        if (copy > 0 && kind == ConnectionKind::etcResponse) stored["format"] = 2;
+        if (copy > 0 && kind == ConnectionKind::sts) stored["method"] = 1;
+        for (const char* key : {"port", "receivePort"}) {
+            if (!stored.contains(key) || !stored[key].is_number_integer()) continue;
+            auto port = stored[key].get<std::int64_t>();
+            while (takenPorts.count(port)) port += 1;
+            takenPorts.insert(port);
+            stored[key] = port;
+            ports.push_back(std::uint16_t(port));
+        }
+        if (auto decoded = type->decode(stored)) connection = decoded;
+    }
+    // A port that follows from other settings (PRG's console number).
+    if (ports.empty())
+        if (const auto* feed = dynamic_cast<const CueFeedConnection*>(connection.get())) {
+            takenPorts.insert(feed->port());
+            ports.push_back(std::uint16_t(feed->port()));
+        }
+    connection->setEnabled(true);
+    return connection;
+}
+
+struct Target {
+    std::string name;
+    std::uint16_t port;
+    std::vector<std::string> seeds;
+};
+
+// A new show with one enabled connection of every kind, in the support
+// folder beside the version file of its format; the flooded ports, flood by
+// flood.
+std::optional<std::vector<std::vector<Target>>> writeShow(const fs::path& supportRoot, const std::string& corpus) {
+    std::error_code error;
+    fs::create_directories(supportRoot / "Portable", error);
+    const auto& current = Versioning::current();
+    if (!current || current->write(supportRoot / "Portable" / Versioning::fileName)) return std::nullopt;
+    std::set<ConnectionKind> flooded;
+    for (const auto& group : floodGroups()) flooded.insert(group.begin(), group.end());
+    std::set<std::int64_t> takenPorts;
+    std::vector<EquatableConnection> connections;
+    std::vector<std::vector<Target>> targets;
+    for (const auto& group : floodGroups()) {
+        std::map<ConnectionKind, int> copies;
+        auto& groupTargets = targets.emplace_back();
+        for (const auto kind : group) {
+            std::vector<std::uint16_t> ports;
+            const int copy = copies[kind]++;
+            auto connection = connectionOf(kind, copy, takenPorts, ports);
+            if (!connection) continue;
+            connections.push_back({connection});
+            std::vector<std::string> seeds;
+            for (const auto& folder : seedFolders(kind))
+                for (auto& seed : corpusSeeds(fs::path(corpus) / folder)) seeds.push_back(std::move(seed));
+            for (const auto port : ports)
+                groupTargets.push_back({fmt::format("{}{}", caseName(kind), copy ? " (2)" : ""), port, seeds});
+        }
+    }
+    for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
+        std::vector<std::uint16_t> ports;
+        if (!flooded.count(kind))
+            if (auto connection = connectionOf(kind, 0, takenPorts, ports)) connections.push_back({connection});
+    }
+    auto document = PortableSettings::makeDefault();
+    document->setConnections(connections);
+    // Beside the starter widgets, one of every kind the flooded families
+    // feed, each on the first connection of its kind, in a grid of small
+    // boxes: what the floods change is drawn as it would be on air.
+    std::map<ConnectionKind, QUuid> firstOfKind;
+    for (const auto& connection : connections)
+        firstOfKind.emplace(connection.connection->kind(), connection.connection->id());
+    std::size_t added = 0;
+    for (const auto& composition : document->compositions()) {
+        auto widgets = composition->widgets();
+        const QSizeF size(composition->width(), composition->height());
+        const QSizeF box(size.width() / 6, size.height() / 6);
+        std::size_t slot = 0;
+        for (const auto widgetKind : allWidgetKinds()) {
+            const auto kind = connectionKind(widgetKind);
+            const auto* entry = WidgetKindRegistry::shared().entry(widgetKind);
+            if (!kind || !flooded.count(*kind) || !firstOfKind.count(*kind) || !entry || !entry->makeNew) continue;
+            const QPointF at(box.width() * double(slot % 6), box.height() * double(1 + slot / 6));
+            auto widget = entry->makeNew(true, at, box, WidgetAlignment::center, false);
+            if (!widget || !widget->connection()) continue;
+            widget->connection()->setConnectionId(firstOfKind[*kind]);
+            widgets.push_back(std::move(widget));
+            ++slot;
+        }
+        added = std::max(added, slot);
+        composition->setWidgets(std::move(widgets));
+    }
+    static bool told = false;
+    if (!told) fmt::print("show: {} connections, {} widgets of the flooded families in each composition\n",
+                          connections.size(), added);
+    told = true;
+    if (!PortableSettings::writeSealedSettingsFile(supportRoot, document->encode().dump())) return std::nullopt;
+    return targets;
+}
+
+// Where the program's anonymous memory lies, in MB: the main heap, the
+// threads' heaps (their mappings start on a 64 MB boundary) and the rest.
+struct Memory {
+    double anonymous = 0;
+    double mainHeap = 0;
+    double threadHeaps = 0;
+    int threadHeapCount = 0;
+    double other = 0;
+};
+
+Memory memoryOf(pid_t pid) {
+    Memory memory;
+    std::ifstream smaps(fmt::format("/proc/{}/smaps", pid));
+    enum { none, main, thread, other } kind = none;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && line.find(' ') < 40) {
+            // Range, permissions, offset, device, inode, then the name if any.
+            std::istringstream fields(line);
+            std::string range, permissions, offset, device, inode, path;
+            fields >> range >> permissions >> offset >> device >> inode >> path;
+            if (path == "[heap]") kind = main;
+            else if (!path.empty()) kind = none;
+            else if (from % (64ul << 20) == 0) kind = thread;
+            else kind = other;
+        } else if (std::sscanf(line.c_str(), "Anonymous: %ld kB", &kilobytes) == 1 && kind != none) {
+            const double megabytes = double(kilobytes) / 1024;
+            memory.anonymous += megabytes;
+            if (kind == main) memory.mainHeap += megabytes;
+            if (kind == thread && kilobytes > 0) {
+                memory.threadHeaps += megabytes;
+                ++memory.threadHeapCount;
+            }
+            if (kind == other) memory.other += megabytes;
+        }
+    }
+    return memory;
+}
+
+std::string memoryText(pid_t pid) {
+    const auto memory = memoryOf(pid);
+    return fmt::format("{} MB resident, {:.1f} MB anonymous: main heap {:.1f} MB, {} thread heaps {:.1f} MB, other "
+                       "{:.1f} MB",
+                       bench::statusMegabytes(std::to_string(pid), "VmRSS"), memory.anonymous, memory.mainHeap,
+                       memory.threadHeapCount, memory.threadHeaps, memory.other);
+}
+
+// The least anonymous memory over three seconds: the preview's spare
+// pictures (a 720p one is 3.5 MB) come and go on their own.
+double settledAnonymous(pid_t pid) {
+    double least = memoryOf(pid).anonymous;
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(250ms);
+        least = std::min(least, memoryOf(pid).anonymous);
+    }
+    return least;
+}
+
+std::string programExecutable() {
+    const char* other = std::getenv("FLOOD_BENCH_EXECUTABLE");
+    return other && *other ? other : KESTRIN_EXECUTABLE;
+}
+
+struct Figures {
+    double before = 0;
+    double after = 0;
+    double growth() const { return after - before; }
+};
+
+// One run of the program: its show written, started, the floods (none at
+// rate 0) once its ports listen, and the quiet spell after.
+std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const std::string& corpus) {
+    QTemporaryDir folder;
+    const bool keep = std::getenv("FLOOD_BENCH_KEEP") != nullptr;
+    folder.setAutoRemove(!keep);
+    const fs::path root = folder.path().toStdString();
+    fs::create_directories(root / "Desktop");
+    fs::create_directories(root / "config");
+    const auto targets = writeShow(root, corpus);
+    if (!targets) {
+        fmt::print("the show could not be written\n");
+        return std::nullopt;
+    }
+    const pid_t pid = bench::spawnLogged({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
+                                          "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                          "XDG_RUNTIME_DIR=" + root.string(),
+                                          "KESTRIN_SYNTHETIC_CAMERA=testsrc2=size=1280x720:rate=30,format=nv12",
+                                          programExecutable()},
+                                         (root / "program.log").string());
+    if (pid <= 0) return std::nullopt;
+    const auto finish = [&] {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (keep) fmt::print("  the run's folder: {}\n", root.string());
+    };
+    std::set<std::uint16_t> wanted;
+    for (const auto& group : *targets)
+        for (const auto& target : group) wanted.insert(target.port);
+    const auto giveUp = Clock::now() + 30s;
+    std::set<std::uint16_t> bound;
+    while (Clock::now() < giveUp) {
+        bound = boundUDPPorts(pid);
+        if (std::includes(bound.begin(), bound.end(), wanted.begin(), wanted.end())) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    for (const auto port : wanted)
+        if (!bound.count(port)) fmt::print("  port {} is not listening\n", port);
+    // The preview and every handler settled.
+    std::this_thread::sleep_for(8s);
+    Figures figures;
+    figures.before = settledAnonymous(pid);
+    fmt::print("  before: {}\n", memoryText(pid));
+    std::uint64_t sent = 0;
+    std::uint32_t seed = 80;
+    for (const auto& group : *targets) {
+        std::vector<std::unique_ptr<Flood>> floods;
+        std::vector<std::string> names;
+        for (const auto& target : group) {
+            floods.push_back(std::make_unique<Flood>(target.port, target.seeds, rate, std::chrono::seconds(seconds), seed++));
+            names.push_back(fmt::format("{} {}", target.name, target.port));
+        }
+        while (!std::all_of(floods.begin(), floods.end(), [](const auto& flood) { return flood->done(); }))
+            std::this_thread::sleep_for(100ms);
+        std::uint64_t groupSent = 0;
+        for (const auto& flood : floods) groupSent += flood->sent();
+        sent += groupSent;
+        fmt::print("  after {} s on {}: {}; {} sent\n", seconds, fmt::join(names, ", "), memoryText(pid), groupSent);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(quietSeconds) - 3s);
+    figures.after = settledAnonymous(pid);
+    fmt::print("  {} s after the last: {}; {} sent in all\n", quietSeconds, memoryText(pid), sent);
+    finish();
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does first thing.
-    settleAllocator();
-    const auto home = bench::privateHome();
-    QtMessageLog::install();
-    QGuiApplication app(argc, argv);
-    attachMainQueue();
-    const int seconds = bench::argument(argc, argv, 1, 600);
-    // 0 is the run without floods.
-    const int rate = argc > 2 && std::string_view(argv[2]) == "0" ? 0 : bench::argument(argc, argv, 2, 50'000);
-    const int quietSeconds = bench::argument(argc, argv, 3, 20);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    const int seconds = bench::argument(argc, argv, 1, 30);
+    const int rate = bench::argument(argc, argv, 2, 50'000);
+    const int quietSeconds = std::max(3, bench::argument(argc, argv, 3, 20));
     const std::string corpus = argc > 4 ? argv[4] : "fuzz/corpus";
-    const auto seeds = corpusSeeds(corpus);
-
-    auto coordinator = std::make_unique<AppCoordinator>();
-    coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
-    auto& model = *coordinator->recordingModel();
-    model.setStartupDelay(20ms);
-    model.setActiveVideoFrameRate(std::pair{30, 1});
-    auto* document = coordinator->portableSettings();
-    // The document's own actions sources listen first: they are no family's
-    // ports, and a flood on them would start and stop takes.
-    coordinator->networkModel()->start();
-    spinFor(3s);
-    const auto portsBefore = ownUDPPorts(nullptr);
-    std::vector<EquatableConnection> connections;
-    std::set<std::int64_t> takenPorts;
-    for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
-        auto connection = ConnectionTypeRegistry::make(kind);
-        const auto type = ConnectionTypeRegistry::type(kind);
-        if (!connection || !type) continue;
-        // Two families' defaults may share a port (grandMA3's and DiGiCo's):
-        // each gets one of its own, through its stored form.
-        if (type->encode && type->decode) {
-            auto stored = type->encode(*connection);
-            for (const char* key : {"port", "receivePort"}) {
-                if (!stored.contains(key) || !stored[key].is_number_integer()) continue;
-                auto port = stored[key].get<std::int64_t>();
-                while (takenPorts.count(port)) port += 7;
-                takenPorts.insert(port);
-                stored[key] = port;
-            }
-            if (auto decoded = type->decode(stored)) connection = decoded;
-        }
-        connection->setEnabled(true);
-        connections.push_back({connection});
-    }
-    document->setConnections(connections);
-    spinFor(5s);
-    std::vector<std::uint16_t> ports;
-    for (const auto port : ownUDPPorts(nullptr))
-        if (!portsBefore.count(port)) ports.push_back(port);
-    if (ports.empty()) {
-        fmt::print(stderr, "no family port bound (run inside a network namespace)\n");
-        return 1;
-    }
-    auto camera = std::make_unique<test::PacedCaptureSource>(model, 1280, 720, /*withAudio=*/false);
-    if (!spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
-    model.toggleRecording(RecordActionSource::user);
-    if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
-    spinFor(3s);
-    const double before = anonymousMegabytes();
-    fmt::print("{} connections, {} UDP ports ({}), {} corpus seeds; {} datagrams a second for {} s during a 720p30 "
-               "recording\n",
-               connections.size(), ports.size(), fmt::join(ports, " "), seeds.size(), rate, seconds);
-    fmt::print("before: {}\n", memoryText());
-    std::fflush(stdout);
-    double peak = before;
-    double atEnd = before;
-    std::uint64_t sent = 0;
-    {
-        Flood flood(ports, seeds, rate, std::chrono::seconds(seconds));
-        QElapsedTimer sample, report, total;
-        sample.start();
-        report.start();
-        total.start();
-        while (!flood.done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (sample.elapsed() >= 250) {
-                peak = std::max(peak, anonymousMegabytes());
-                sample.restart();
-            }
-            if (report.elapsed() >= 30'000) {
-                fmt::print("  {:.0f} s: {}; {} sent\n", double(total.elapsed()) / 1000, memoryText(), flood.sent());
-                std::fflush(stdout);
-                report.restart();
-            }
-        }
-        atEnd = anonymousMegabytes();
-        fmt::print("flood's end: {}\n", memoryText());
-        sent = flood.sent();
-    }
-    spinFor(std::chrono::seconds(quietSeconds));
-    const double after = anonymousMegabytes();
-    fmt::print("{} s later: {}\n", quietSeconds, memoryText());
-    fmt::print("{} sent; anonymous resident memory: {:.1f} MB before, peak {:.1f} MB, {:.1f} MB at the flood's end, "
-               "{:.1f} MB {} s later ({:+.1f} MB)\n",
-               sent, before, peak, atEnd, after, quietSeconds, after - before);
-    model.toggleRecording(RecordActionSource::user);
-    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
-    camera.reset();
-    coordinator->stop(true);
-    spinFor(50ms);
-    coordinator.reset();
-    if (argc > 5) {
-        Log::flush();
-        std::error_code ec;
-        std::filesystem::copy(home->path().toStdString() + "/support/Support/Logs", argv[5],
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                              ec);
-    }
+    fmt::print("the program without floods:\n");
+    const auto without = programRun(seconds, 0, quietSeconds, corpus);
+    fmt::print("the program with floods of {} datagrams a second a port, {} s each:\n", rate, seconds);
+    const auto with = programRun(seconds, rate, quietSeconds, corpus);
+    if (!without || !with) return 1;
+    const double excess = with->growth() - without->growth();
+    fmt::print("anonymous resident memory {} s after the last datagram: {:+.1f} MB since before the floods "
+               "({:+.1f} MB without floods): the floods leave {:+.1f} MB (goal: within 20 MB)\n",
+               quietSeconds, with->growth(), without->growth(), excess);
     return 0;
 }

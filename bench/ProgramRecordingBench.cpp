@@ -145,20 +145,7 @@ private:
     std::thread thread_;
 };
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& arg : copy) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
+using bench::spawnLogged;
 
 // User and system CPU of a running process so far, every thread.
 double cpuOf(pid_t pid) {
@@ -203,7 +190,7 @@ std::optional<fs::path> onlyMovieIn(const fs::path& folder) {
 
 std::string capture(const std::vector<std::string>& args) {
     const std::string out = fs::temp_directory_path() / fmt::format("program-bench-{}.txt", ::getpid());
-    const pid_t pid = spawn(args, out);
+    const pid_t pid = spawnLogged(args, out);
     int status = 0;
     if (pid > 0) ::waitpid(pid, &status, 0);
     std::ifstream in(out);
@@ -398,7 +385,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         fmt::print("program: the show could not be written\n");
         return side;
     }
-    const pid_t pid = spawn({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
+    const pid_t pid = spawnLogged({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
                              "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
                              "XDG_RUNTIME_DIR=" + root.string(), "KESTRIN_SYNTHETIC_CAMERA=" + cameraGraph(scenario),
                              programExecutable()},
@@ -521,7 +508,7 @@ Side ffmpegRun(const Scenario& scenario, int seconds, bool take, const std::stri
     Side side;
     const std::string log = folder + "/ffmpeg.log";
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(args, log);
+    const pid_t pid = spawnLogged(args, log);
     if (pid <= 0) return side;
     long peak = 0;
     long highest = 0;

@@ -1,5 +1,9 @@
 #include "foundation/AllocatorSettings.h"
 
+#include "foundation/SerialQueue.h"
+
+#include <atomic>
+
 #include <malloc.h>
 #include <sys/prctl.h>
 
@@ -10,6 +14,36 @@ namespace {
 // the preview's planes), below the pictures and the encoder's frames.
 constexpr int mappedBlockBytes = 1 << 20;
 constexpr int trimmedTopBytes = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+// The second give-back, after the first.
+constexpr Clock::duration laterGiveBack = std::chrono::seconds(10);
+
+std::atomic<Clock::rep> lastAsked{0};
+std::atomic<bool> pending{false};
+
+// Held by the pending work item: whether it runs or its queue drops it, the
+// next call can arm another once it is gone.
+struct Pending {
+    ~Pending() { pending.store(false); }
+};
+
+void armGiveBack(const std::shared_ptr<SerialQueue>& queue, Clock::duration quiet, Clock::duration delay,
+                 bool first, std::shared_ptr<Pending> token) {
+    queue->asyncAfter(delay, [weak = std::weak_ptr<SerialQueue>(queue), quiet, first, token = std::move(token)] {
+        const auto since = Clock::now() - Clock::time_point(Clock::duration(lastAsked.load()));
+        const auto queue = weak.lock();
+        if (!queue) return;
+        // Still busy: waits for the quiet after the last call, and gives
+        // back twice after it.
+        if (since < quiet) {
+            armGiveBack(queue, quiet, quiet - since, true, token);
+            return;
+        }
+        ::malloc_trim(0);
+        if (first) armGiveBack(queue, quiet, laterGiveBack, false, token);
+    });
+}
 } // namespace
 
 void settleAllocator() noexcept {
@@ -21,6 +55,13 @@ void settleAllocator() noexcept {
     // same with small pages (what it gains in the TLB it loses clearing 2 MB
     // at each first touch).
     ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+}
+
+void giveBackFreedMemoryWhenQuiet(const std::shared_ptr<SerialQueue>& queue, Clock::duration quiet) {
+    if (!queue) return;
+    lastAsked.store(Clock::now().time_since_epoch().count());
+    if (pending.exchange(true)) return;
+    armGiveBack(queue, quiet, quiet, true, std::make_shared<Pending>());
 }
 
 } // namespace kestrin

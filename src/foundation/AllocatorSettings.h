@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 namespace kestrin {
+
+class SerialQueue;
 
 // The C library's allocator raises its threshold for giving a block a mapping
 // of its own to the largest block freed so far (a frame of the encoder's,
@@ -12,5 +17,16 @@ namespace kestrin {
 // thing in main, before any other thread runs. It also keeps the process to
 // small pages: a huge page an encoder asked for is resident whole.
 void settleAllocator() noexcept;
+
+// After a burst of work that made and freed many blocks on many threads (a
+// flood of datagrams): the free pages inside every heap handed back to the
+// system, once no such call has come for `quiet`, and once more a while
+// later for what queues that fell behind free only then. A heap gives back
+// only its free top by itself; what is freed below blocks still in use
+// stays resident, so a flood's backlog would be held for as long as the
+// program runs. Any thread; the give-back runs on the queue, at most one
+// pending for the process.
+void giveBackFreedMemoryWhenQuiet(const std::shared_ptr<SerialQueue>& queue,
+                                  std::chrono::steady_clock::duration quiet = std::chrono::seconds(2));
 
 } // namespace kestrin

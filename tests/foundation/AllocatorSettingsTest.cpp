@@ -1,13 +1,16 @@
 #include "foundation/AllocatorSettings.h"
+#include "foundation/SerialQueue.h"
 #include "platform/ProcessMemory.h"
 
 #include "support/CheckedBuild.h"
+#include "support/FreedBacklog.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -55,6 +58,30 @@ TEST(AllocatorSettings, AfterALargeBlockIsFreedLaterBlocksAreMappedAndNothingFre
         ::malloc_trim(0);
         EXPECT_LE(ProcessMemory::residentBytes().value(), residentBefore + (2 << 20)) << "freed blocks stayed resident";
     }).join();
+}
+
+// A flood's freed backlog stays resident until the give-back, which waits
+// for the calls to stop coming, then hands the pages back on its queue.
+TEST(AllocatorSettings, AFloodsFreedBlocksGoBackOnceTheCallsStop) {
+    if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
+    settleAllocator();
+    using namespace std::chrono_literals;
+    const auto queue = SerialQueue::make("test.allocator.giveBack");
+    const auto resident = [] { return ProcessMemory::residentBytes().value(); };
+    const std::int64_t before = resident();
+    const test::FreedBacklog backlog(48 << 20);
+    ASSERT_GE(resident(), before + (40 << 20)) << "the freed blocks were given back without asking";
+    // Asked again and again, as each socket of a flood does: nothing yet.
+    const auto quiet = 300ms;
+    for (int i = 0; i < 10; ++i) {
+        giveBackFreedMemoryWhenQuiet(queue, quiet);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GE(resident(), before + (40 << 20)) << "given back while the calls still came";
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (resident() > before + (8 << 20) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_LE(resident(), before + (8 << 20)) << "the freed blocks stayed resident";
 }
 
 // What x264 does with its frames: a block asked for as huge pages, of which

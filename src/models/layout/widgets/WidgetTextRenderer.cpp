@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -818,7 +819,31 @@ namespace {
 // What the kept pictures of one widget may hold, and the largest one kept.
 constexpr std::int64_t keptPicturesBytes = std::int64_t(1) << 20;
 constexpr std::int64_t keptPictureBytes = std::int64_t(128) << 10;
+// What those of every widget may hold together: a show of many text widgets
+// fed texts that come back (a flood of them) would otherwise keep a
+// megabyte for each, long after.
+constexpr std::int64_t allKeptPicturesBytes = std::int64_t(4) << 20;
+std::atomic<std::int64_t> allKeptBytes{0};
 } // namespace
+
+WidgetTextRedrawing::KeptBytes::KeptBytes(const KeptBytes& other) : bytes_(other.bytes_) { allKeptBytes += bytes_; }
+WidgetTextRedrawing::KeptBytes::KeptBytes(KeptBytes&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+WidgetTextRedrawing::KeptBytes& WidgetTextRedrawing::KeptBytes::operator=(const KeptBytes& other) {
+    add(other.bytes_ - bytes_);
+    return *this;
+}
+WidgetTextRedrawing::KeptBytes& WidgetTextRedrawing::KeptBytes::operator=(KeptBytes&& other) noexcept {
+    if (this == &other) return *this;
+    allKeptBytes -= bytes_;
+    bytes_ = std::exchange(other.bytes_, 0);
+    return *this;
+}
+WidgetTextRedrawing::KeptBytes::~KeptBytes() { allKeptBytes -= bytes_; }
+void WidgetTextRedrawing::KeptBytes::add(std::int64_t bytes) noexcept {
+    bytes_ += bytes;
+    allKeptBytes += bytes;
+}
+std::int64_t WidgetTextRedrawing::KeptBytes::ofAll() noexcept { return allKeptBytes.load(); }
 
 const WidgetTextRedrawing::KeptPicture* WidgetTextRedrawing::keptPicture(const QString& text) {
     const std::size_t hash = qHash(text);
@@ -842,19 +867,20 @@ void WidgetTextRedrawing::keep(const QString& text, const QImage& image, const W
     }
     const std::int64_t bytes = image.sizeInBytes();
     if (bytes > keptPictureBytes) return;
-    while (!kept_.empty() && keptBytes_ + bytes > keptPicturesBytes) {
+    while (!kept_.empty() && keptBytes_.value() + bytes > keptPicturesBytes) {
         const auto oldest = std::min_element(kept_.begin(), kept_.end(),
                                              [](const KeptPicture& a, const KeptPicture& b) { return a.shown < b.shown; });
         // Texts that come back in turn, more than fit (a fade): the ones kept
         // stay while they come back, rather than each going just before its
         // next showing.
         if (showings_ - oldest->shown < seen_.size()) return;
-        keptBytes_ -= oldest->image.sizeInBytes();
+        keptBytes_.add(-oldest->image.sizeInBytes());
         *oldest = std::move(kept_.back());
         kept_.pop_back();
     }
+    if (KeptBytes::ofAll() + bytes > allKeptPicturesBytes) return;
     kept_.push_back({text, hash, image, places, naturalWidth, showings_});
-    keptBytes_ += bytes;
+    keptBytes_.add(bytes);
 }
 
 void WidgetTextRedrawing::handOut(const QImage& image) {
@@ -870,7 +896,7 @@ void WidgetTextRedrawing::forgetKept() {
     pairs_.clear();
     pairIndex_.clear();
     kept_.clear();
-    keptBytes_ = 0;
+    keptBytes_.add(-keptBytes_.value());
     seen_.fill(0);
     seenNext_ = 0;
 }

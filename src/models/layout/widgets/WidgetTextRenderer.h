@@ -134,7 +134,9 @@ private:
 
     // Pictures of texts that come back (a level going up and down), drawn
     // once and shared after. A picture is kept from its text's second
-    // showing on, so texts that never come back (a clock) keep none.
+    // showing on, so texts that never come back (a clock) keep none; none
+    // is kept while all widgets' kept pictures fill what they may hold
+    // together.
     struct KeptPicture {
         QString text;
         std::size_t hash = 0;
@@ -147,10 +149,28 @@ private:
     void keep(const QString& text, const QImage& image, const WidgetTextGlyphPlaces& places, double naturalWidth);
     void forgetKept();
     std::vector<KeptPicture> kept_;
+    // The bytes of the kept pictures, counted too in what every widget's
+    // keep together: a copy counts its own, a moved-from one none.
+    class KeptBytes {
+    public:
+        KeptBytes() = default;
+        KeptBytes(const KeptBytes& other);
+        KeptBytes(KeptBytes&& other) noexcept;
+        KeptBytes& operator=(const KeptBytes& other);
+        KeptBytes& operator=(KeptBytes&& other) noexcept;
+        ~KeptBytes();
+        std::int64_t value() const noexcept { return bytes_; }
+        void add(std::int64_t bytes) noexcept;
+        // Every widget's together.
+        static std::int64_t ofAll() noexcept;
+
+    private:
+        std::int64_t bytes_ = 0;
+    };
     // Counts the showings, so that the least recently shown goes first, once
     // it has not come back for as long as the seen texts are remembered.
     std::uint64_t showings_ = 0;
-    std::int64_t keptBytes_ = 0;
+    KeptBytes keptBytes_;
     // The hashes of texts shown lately, a ring.
     std::array<std::size_t, 128> seen_{};
     std::size_t seenNext_ = 0;

@@ -1,5 +1,6 @@
 #include "models/network/transport/UDPServer.h"
 
+#include "foundation/AllocatorSettings.h"
 #include "models/network/NetworkInterface.h"
 #include "models/network/NetworkLog.h"
 #include "models/network/NetworkTexts.h"
@@ -471,7 +472,11 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
                 const auto socket = weak.lock();
                 if (!self || !socket) return;
                 socket->pendingGiveBack.reset();
-                if (self->isCurrent(socket)) socket->giveBackPages();
+                if (!self->isCurrent(socket)) return;
+                socket->giveBackPages();
+                // What the datagrams' work made and freed on every queue
+                // they reached goes back too, once the flood is over.
+                giveBackFreedMemoryWhenQuiet(self->queue);
             });
     }
 

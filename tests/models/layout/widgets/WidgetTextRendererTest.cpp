@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -491,6 +492,36 @@ TEST(WidgetTextRedrawing, ATextThatComesBackIsShownAgainAsDrawnAndNothingStaleOu
         }
         lastRound = keys;
     }
+}
+
+// Many widgets fed texts that come back (a flood of levels): each keeps
+// what its own bound lets it until all of them together hold what they may
+// keep; past that a text shown again is drawn anew, and once the others are
+// gone a widget keeps its pictures again.
+TEST(WidgetTextRedrawing, WidgetsTogetherKeepNoMoreThanTheirSharedBound) {
+    const QSizeF limit(2560, 1440);
+    const auto large = attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow, 40, QColor(255, 0, 0));
+    // Whether the text's third showing is the very picture of its second.
+    const auto keeps = [&](WidgetTextRedrawing& redrawing, const QString& text) {
+        redrawing.generate(text, large, limit);
+        const auto second = redrawing.generate(text, large, limit);
+        // Another text between, so that the third is no repeat of the last.
+        redrawing.generate(text + QStringLiteral("."), large, limit);
+        const auto third = redrawing.generate(text, large, limit);
+        return second && third && second->cacheKey() == third->cacheKey();
+    };
+    std::vector<std::unique_ptr<WidgetTextRedrawing>> others;
+    for (int widget = 0; widget < 12; ++widget) {
+        auto& redrawing = *others.emplace_back(std::make_unique<WidgetTextRedrawing>());
+        for (int round = 0; round < 2; ++round)
+            for (int level = 30; level < 54; ++level)
+                redrawing.generate(QStringLiteral("Fader %1 at %2% of its travel").arg(widget).arg(level), large, limit);
+    }
+    WidgetTextRedrawing late;
+    EXPECT_FALSE(keeps(late, QStringLiteral("Fader 99 at 50% of its travel")));
+    others.clear();
+    WidgetTextRedrawing alone;
+    EXPECT_TRUE(keeps(alone, QStringLiteral("Fader 99 at 51% of its travel")));
 }
 
 TEST(WidgetTextRedrawing, DigitsPutInTheLastTextsPlacesDrawWhatALayoutDraws) {

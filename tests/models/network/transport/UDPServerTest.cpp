@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
+#include "support/FreedBacklog.h"
+#include "foundation/AllocatorSettings.h"
+#include "platform/ProcessMemory.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -129,6 +133,19 @@ protected:
     bool waitForDatagrams(std::size_t count) {
         return test::spinUntil([&] { return delegate->datagrams().size() >= count; }, 3000ms);
     }
+    // A burst of 64 datagrams of 60000 bytes, held in the kernel until all
+    // are sent, so that they fill every slot of the receive batch.
+    static constexpr int heldBurstCount = 64;
+    static constexpr std::size_t heldBurstBytes = 60000;
+    void sendHeldBurst(std::uint16_t port) {
+        std::promise<void> release;
+        queue->async([gate = release.get_future().share()] { gate.wait(); });
+        Sender sender;
+        const std::string large(heldBurstBytes, 'l');
+        for (int i = 0; i < heldBurstCount; ++i) sender.send("192.0.2.1", port, large);
+        release.set_value();
+        ASSERT_TRUE(waitForDatagrams(heldBurstCount)) << delegate->datagrams().size();
+    }
     // The two queues' runs of a case may overlap, and the kernel's memberships
     // are the namespace's: each run joins groups of its own.
     std::string group(int n) const {
@@ -207,21 +224,37 @@ TEST_P(UDPServerTest, PagesABurstFilledAreGivenBackAfterItAndDatagramsStillArriv
     ASSERT_TRUE(port.has_value());
     const std::size_t quietBytes = server->receiveBufferResidentBytes();
 
-    constexpr int count = 64;
-    std::promise<void> release;
-    queue->async([gate = release.get_future().share()] { gate.wait(); });
-    Sender sender;
-    const std::string large(60000, 'l');
-    for (int i = 0; i < count; ++i) sender.send("192.0.2.1", *port, large);
-    release.set_value();
-    ASSERT_TRUE(waitForDatagrams(count)) << delegate->datagrams().size();
-    EXPECT_EQ(delegate->datagrams().back().bytes.size(), large.size());
+    ASSERT_NO_FATAL_FAILURE(sendHeldBurst(*port));
+    EXPECT_EQ(delegate->datagrams().back().bytes.size(), heldBurstBytes);
 
     EXPECT_TRUE(test::spinUntil([&] { return server->receiveBufferResidentBytes() <= quietBytes + 8192; }, 3000ms))
         << server->receiveBufferResidentBytes() << " bytes resident, " << quietBytes << " before the burst";
+    Sender sender;
     sender.send("192.0.2.1", *port, "after");
-    ASSERT_TRUE(waitForDatagrams(count + 1));
+    ASSERT_TRUE(waitForDatagrams(heldBurstCount + 1));
     EXPECT_EQ(delegate->datagrams().back().bytes, "after");
+}
+
+// What a flood's work freed on other threads, below blocks still in use,
+// goes back to the system once the socket's flood is over: the heaps'
+// own trim reaches only their free tops.
+TEST_P(UDPServerTest, WhatAFloodFreedGoesBackToTheSystemAfterIt) {
+    if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
+    settleAllocator();
+    auto server = makeServer("v0");
+    server->setReceiveBufferGiveBackDelay(20ms);
+    server->listen(false);
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+    const auto resident = [] { return ProcessMemory::residentBytes().value(); };
+    const std::int64_t before = resident();
+    const test::FreedBacklog backlog(48 << 20);
+    ASSERT_GE(resident(), before + (40 << 20));
+
+    ASSERT_NO_FATAL_FAILURE(sendHeldBurst(*port));
+    // The datagrams the delegate keeps stay, about 4 MB.
+    EXPECT_TRUE(test::spinUntil([&] { return resident() <= before + (12 << 20); }, 6000ms))
+        << (resident() - before) << " bytes more resident than before the flood";
 }
 
 // What the kernel holds when the queue comes back is taken in one wake-up,
