@@ -307,7 +307,7 @@ TEST_F(WidgetInspectorTest, PlacementExpressionsMoveEachWidgetFromItsOwnPlace) {
     EXPECT_TRUE(editor->stepper(Field::x)->downButton()->isEnabled());
 }
 
-TEST_F(WidgetInspectorTest, PlacementCommitsAFieldOnLeavingAndChangedTextsOnGoingAway) {
+TEST_F(WidgetInspectorTest, PlacementCommitsATypedFieldOnLeavingAndReturnCommitsItAsItStands) {
     const auto cue = ofKind(WidgetKind::eosCue);
     cue->placement().setLocation({12.34567, 40});
     settle();
