@@ -2,6 +2,7 @@
 
 #include "foundation/BundleInfo.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/TextStyle.h"
 #include "views/common/WindowPlacement.h"
 
 #include <QDesktopServices>
@@ -26,14 +27,16 @@ namespace {
 
 QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
 
-QLabel* label(const QString& shown, QWidget* parent, double scale = 1.0, bool bold = false) {
+QLabel* label(const QString& shown, QWidget* parent) {
     auto* result = new QLabel(shown, parent);
     result->setTextFormat(Qt::PlainText);
     result->setWordWrap(true);
-    QFont font = result->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
-    result->setFont(font);
+    return result;
+}
+
+QLabel* label(const QString& shown, QWidget* parent, TextStyle::Style style) {
+    auto* result = label(shown, parent);
+    TextStyle::apply(*result, style);
     return result;
 }
 
@@ -149,9 +152,7 @@ void AcknowledgementRow::showNotice() {
         notice_ = new QPlainTextEdit(this);
         notice_->setObjectName("acknowledgementNotice");
         notice_->setReadOnly(true);
-        QFont caption = notice_->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        notice_->setFont(caption);
+        TextStyle::apply(*notice_, TextStyle::Style::caption);
         layout_->addWidget(notice_);
     }
     setNoticeText(entry_.text.value_or(QString()));
@@ -217,14 +218,16 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     // ---- About page ----
     auto* about = new QWidget(pages_);
     auto* aboutLayout = new QVBoxLayout(about);
-    aboutLayout->addWidget(label(text("COMMON_APP_TITLE"), about, 2.0, true));
+    title_ = label(text("COMMON_APP_TITLE"), about, TextStyle::Style::largeTitle);
+    title_->setObjectName("aboutTitle");
+    aboutLayout->addWidget(title_);
     const auto& bundle = BundleInfo::running();
     version_ = label(versionText(bundle.shortVersion, bundle.bundleVersion, channel), about);
     version_->setObjectName("aboutVersion");
     secondary(*version_);
     aboutLayout->addWidget(version_);
     aboutLayout->addStretch(1);
-    copyright_ = label(copyrightText(QDate::currentDate()), about, 0.85);
+    copyright_ = label(copyrightText(QDate::currentDate()), about, TextStyle::Style::caption);
     secondary(*copyright_);
     aboutLayout->addWidget(copyright_);
     auto* buttons = new QHBoxLayout;
@@ -246,7 +249,9 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     // ---- Acknowledgements page ----
     auto* acknowledgements = new QWidget(pages_);
     auto* ackLayout = new QVBoxLayout(acknowledgements);
-    ackLayout->addWidget(label(text("ABOUT_VIEW_ACKNOWLEDGMENTS_HEADING"), acknowledgements, 1.4, true));
+    heading_ = label(text("ABOUT_VIEW_ACKNOWLEDGMENTS_HEADING"), acknowledgements, TextStyle::Style::largeTitle);
+    heading_->setObjectName("aboutAcknowledgementsHeading");
+    ackLayout->addWidget(heading_);
     list_ = new QScrollArea(acknowledgements);
     list_->setObjectName("aboutAcknowledgementsList");
     list_->setWidgetResizable(true);

@@ -90,6 +90,8 @@ public:
 
     bool showsAcknowledgements() const;
     void showAcknowledgements(bool shown);
+    QLabel* titleLabel() const { return title_; }
+    QLabel* acknowledgementsHeading() const { return heading_; }
     QLabel* versionLabel() const { return version_; }
     QLabel* copyrightLabel() const { return copyright_; }
     QLabel* logo() const { return logo_; }
@@ -106,6 +108,8 @@ private:
     Services services_;
     LicenseFetcher fetcher_;
     QStackedWidget* pages_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* heading_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* copyright_ = nullptr;
     QLabel* logo_ = nullptr;

@@ -6,6 +6,7 @@
 #include "models/layout/composition/Composition.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionSymbols.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/composition/WidgetsLayout.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/ResolutionContainer.h"
@@ -420,7 +421,8 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     };
     fit_ = make("zoomFitButton", CanvasSymbol::zoomToFit, "COMPOSITION_ZOOM_TO_FIT_BUTTON_HELP");
     out_ = make("zoomOutButton", CanvasSymbol::zoomOut, "COMPOSITION_ZOOM_OUT_BUTTON_HELP");
-    label_ = new QLabel(this);
+    // Equal-width digits: the strip keeps still while the number changes.
+    label_ = new TabularDigitsLabel(this);
     label_->setObjectName("zoomLabel");
     QFont font = label_->font();
     font.setPointSizeF(std::max(6.0, 0.8 * size));

@@ -54,6 +54,15 @@ TEST(AboutWindow, TheTitleIsResolvedAndTheNoticeNamesTheLicence) {
     EXPECT_FALSE(notice.contains(QStringLiteral("All rights reserved")));
 }
 
+// Both pages open on a heading in the one large-title font.
+TEST(AboutWindow, TheAcknowledgementsHeadingIsInTheTitlesFont) {
+    AboutWindow window(Channel::release(), nullptr, {});
+    const QFont title = window.titleLabel()->font();
+    const QFont heading = window.acknowledgementsHeading()->font();
+    EXPECT_EQ(heading, title);
+    EXPECT_GT(title.pointSizeF(), window.versionLabel()->font().pointSizeF() * 1.5);
+}
+
 TEST(Acknowledgements, TheBuildsListHoldsEachLinkedPackagesNoticeSortedByTitle) {
     ASSERT_TRUE(QFile::exists(QString::fromLatin1(Acknowledgements::resourcePath))) << "gathered at build time";
     const auto& list = Acknowledgements::list();
