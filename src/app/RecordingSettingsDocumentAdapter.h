@@ -18,6 +18,7 @@ public:
     void setRecording(Recording recording) override { document_.setRecording(std::move(recording)); }
     void applyRecordingVideoChange(const VideoFormat& format) override;
     void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override;
+    void scheduleSave() override { document_.scheduleSave(); }
 
 private:
     PortableSettings& document_;

@@ -171,7 +171,8 @@ void buildSaveAndQuit() {
             const QString next = QString::number(field.lineEdit()->text().toLongLong() + 1);
             for (const QString& number : {QString::number(test::freeUdpPort()), QStringLiteral("2"), next}) {
                 test::typeAndCommit(field.lineEdit(), number);
-                if (field.errorLabel()->isHidden()) break;
+                // A refused number shows its reason, or gives way to the stored one.
+                if (field.errorLabel()->isHidden() && field.lineEdit()->text().toLongLong() == number.toLongLong()) break;
             }
             EXPECT_TRUE(field.errorLabel()->isHidden()) << kindName << " refused every number";
             entry["number"] = text(field.lineEdit()->text());

@@ -24,13 +24,19 @@ void RecordingSettingsDocument::selectVideoFormat(const VideoFormat& format) {
 
 void RecordingSettingsDocument::resetFrameRate() {
     Recording edited = recording();
-    if (!edited.resetFrameRate()) return applyRecordingVideoChange(withoutRate(edited));
+    if (!edited.resetFrameRate()) {
+        scheduleSave();
+        return applyRecordingVideoChange(withoutRate(edited));
+    }
     setRecording(std::move(edited));
 }
 
 void RecordingSettingsDocument::clearAudioFormat() {
     Recording edited = recording();
-    if (!edited.clearAudioFormat()) return applyRecordingAudioChange(std::nullopt);
+    if (!edited.clearAudioFormat()) {
+        scheduleSave();
+        return applyRecordingAudioChange(std::nullopt);
+    }
     setRecording(std::move(edited));
 }
 

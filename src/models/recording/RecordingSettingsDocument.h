@@ -23,10 +23,13 @@ public:
     virtual void applyRecordingVideoChange(const VideoFormat& format) = 0;
     // The audio twin; none returns the device to its own format.
     virtual void applyRecordingAudioChange(const std::optional<AudioFormat>& format) = 0;
+    // Saves the document later (not immediately), marked as needing one.
+    virtual void scheduleSave() = 0;
 
     // ---- The recording settings screen's format operations ----
     // Each stores a changed choice (saved and handed on); the device is
-    // asked for the resulting format also when the choice was already stored.
+    // asked for the resulting format also when the choice was already stored,
+    // and a reset saves the document then too.
     // The operator's format: its resolution and rate become the choice.
     void selectVideoFormat(const VideoFormat& format);
     // Gives up the chosen rate: the chosen resolution at the device's own rate.

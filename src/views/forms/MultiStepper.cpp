@@ -48,6 +48,8 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     : FormRow(title, parent), title_(title), value_(value),
       field_(new MultiValueTextField(title, value, formatter, prompt)),
       stepper_(new MultiStepperView(QString(), value, minimum, maximum, step)) {
+    // A refused number gives way to the stored one, as number fields do.
+    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(70);
     auto* content = new QWidget(this);
@@ -57,8 +59,6 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     layout->addWidget(stepper_, 0, Qt::AlignTop);
     layout->addStretch(1);
     setContent(content);
-    // The reason for a refusal runs under the field and the stepper.
-    grid()->addWidget(field_->errorLabel(), 1, 1);
     // Either control's edit shows in the other and in the label.
     connect(field_, &FormControl::wrote, this, &MultiStepperRow::refresh);
     connect(stepper_, &FormControl::wrote, this, &MultiStepperRow::refresh);

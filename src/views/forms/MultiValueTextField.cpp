@@ -44,6 +44,11 @@ void MultiValueTextField::setPrompt(std::optional<QString> prompt) {
 void MultiValueTextField::commit() {
     if (!commit_ || !edit_->isModified()) return;
     const auto refusal = commit_(edit_->text());
+    if (refusal && refused_ == Refused::restored) {
+        edit_->setModified(false);
+        refresh();
+        return;
+    }
     FormStyle::showError(error_, refusal);
     if (refusal) return;
     edit_->setModified(false);

@@ -18,7 +18,8 @@ namespace kestrin {
 // placeholder. It writes into every source when the operator commits an edit
 // (Return or leaving the field), and only when the text was edited: merely
 // showing or passing through a mixed field never overwrites the others. A
-// refused text is not written and the reason shows beside the field. With no
+// refused text is not written: the reason shows beside the field, or, for a
+// field that restores, the stored value shows again in its place. With no
 // source the field is hidden. Main thread.
 class MultiValueTextField : public FormControl {
     Q_OBJECT
@@ -51,6 +52,10 @@ public:
     void commit();
 
     QLineEdit* lineEdit() const { return edit_; }
+    // What a refused commit leaves: the text with its reason beside it, or
+    // the stored value again and nothing said (the number rows).
+    enum class Refused { explained, restored };
+    void setRefused(Refused refused) { refused_ = refused; }
     // The text shown in the empty field while the values agree.
     void setPrompt(std::optional<QString> prompt);
     QLabel* errorLabel() const { return error_; }
@@ -59,6 +64,7 @@ private:
     MultiValueTextField(const QString& title, std::optional<QString> prompt, QWidget* parent);
 
     std::optional<QString> prompt_;
+    Refused refused_ = Refused::explained;
     std::function<std::optional<QString>()> firstText_;
     std::function<bool()> mixed_;
     std::function<std::optional<LocalizedStringResource>(const QString&)> commit_;

@@ -20,8 +20,10 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
       field_(new MultiValueTextField(title, MultiBinding<std::int64_t>::single(fieldValue_), formatter, prompt)),
       stepper_(new MultiStepperView(title, MultiBinding<std::int64_t>::single(value), minimum, maximum,
                                     options.step)) {
+    // A refused number gives way to the stored one, as number fields do.
+    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    field_->lineEdit()->setFixedWidth(70);
+    field_->lineEdit()->setFixedWidth(options.fieldWidth);
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,8 +42,6 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
     }
     layout->addStretch(1);
     setContent(content);
-    // The reason for a refusal runs under the field and the stepper.
-    grid()->addWidget(field_->errorLabel(), 1, 1);
     connect(field_, &FormControl::wrote, this, &StepperRow::refresh);
     connect(stepper_, &FormControl::wrote, this, &StepperRow::refresh);
     refresh();

@@ -23,6 +23,8 @@ struct StepperRowOptions {
     std::optional<Binding<std::int64_t>> textFieldValue;
     std::optional<Binding<bool>> toggleValue;
     std::int64_t step = 1;
+    // The number field's fixed width.
+    int fieldWidth = 70;
 };
 
 // The captioned row for one whole number of one object: a narrow number

@@ -1,7 +1,6 @@
 #include "views/recording/SettingsRecordingVideoCapture.h"
 
 #include "foundation/AppSymbol.h"
-#include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
@@ -24,7 +23,6 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -237,6 +235,7 @@ SettingsRecordingFrameRate::SettingsRecordingFrameRate(RecordingViewModel& view,
     auto* fraction = new FormSection(QString(), variable_);
     StepperRow::Options numberOptions;
     numberOptions.keyboardHint = KeyboardHint::numberPad;
+    numberOptions.fieldWidth = 100;
     numerator_ = new StepperRow(
         text("SETTINGS_RECORDING_FRAME_RATE_NUMERATOR_LABEL"), text("SETTINGS_RECORDING_FRAME_RATE_NUMERATOR_PLACEHOLDER"),
         {[this] { return view_.videoSelectedNumerator(); },
@@ -332,7 +331,7 @@ void SettingsRecordingFrameRate::refresh() {
 SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel& view, DeviceSettings& device,
                                                              PortableSettings& document,
                                                              RecordingFrameAnalyzer* analyzer, QWidget* parent)
-    : QWidget(parent), view_(view), deviceSettings_(device), document_(document), events_(EventStore::installed()) {
+    : QWidget(parent), view_(view), deviceSettings_(device), document_(document) {
     setObjectName("settingsRecordingVideoCapture");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -384,15 +383,6 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     progress_->setObjectName("videoChangesInProgressInfo");
     progress_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(progress_);
-    refusal_ = new QLabel(this);
-    refusal_->setObjectName("videoRefusalInfo");
-    refusal_->setTextFormat(Qt::PlainText);
-    refusal_->setWordWrap(true);
-    QPalette red = refusal_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    refusal_->setPalette(red);
-    refusal_->hide();
-    layout->addWidget(refusal_);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -412,17 +402,11 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
             edit();
             return;
         }
-        awaitAnswer();
         view_.applyVideoSelectedFrameRate(document_.recording());
         setEditing(false);
     });
     connect(cancel_, &QPushButton::clicked, this, &SettingsRecordingVideoCapture::cancel);
     connect(reset_, &QPushButton::clicked, this, &SettingsRecordingVideoCapture::reset);
-    // A resolution picked while viewing, or another source, is a change too.
-    connect(resolution_->picker(), &QComboBox::activated, this, [this] {
-        if (!editing_) awaitAnswer();
-    });
-    connect(device_->picker(), &QComboBox::activated, this, &SettingsRecordingVideoCapture::awaitAnswer);
 
     for (auto signal : {&RecordingViewModel::videoChangesInProgressChanged, &RecordingViewModel::audioChangesInProgressChanged,
                         &RecordingViewModel::activeVideoCaptureDeviceChanged,
@@ -432,17 +416,6 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
                         &RecordingViewModel::videoSelectedDenominatorChanged}) {
         connect(&view_, signal, this, &SettingsRecordingVideoCapture::refresh);
     }
-    // The in-progress mark may end before the device has answered (an
-    // earlier change's end lowers it), so an answer counts for a while after.
-    answerWindow_ = new QTimer(this);
-    answerWindow_->setSingleShot(true);
-    answerWindow_->setInterval(answerWindowMs);
-    connect(answerWindow_, &QTimer::timeout, this, [this] {
-        if (!view_.videoChangesInProgress()) awaiting_ = false;
-    });
-    connect(&view_, &RecordingViewModel::videoChangesInProgressChanged, this, [this] {
-        if (!view_.videoChangesInProgress() && awaiting_) answerWindow_->start();
-    });
     connect(&deviceSettings_, &DeviceSettings::videoCaptureDeviceConfigurationChanged, this,
             &SettingsRecordingVideoCapture::refresh);
     auto& configuration = deviceSettings_.videoCaptureDeviceConfiguration();
@@ -450,10 +423,6 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
             &SettingsRecordingVideoCapture::refresh);
     connect(&configuration, &VideoCaptureDeviceConfiguration::mirrorVChanged, this,
             &SettingsRecordingVideoCapture::refresh);
-    if (events_) {
-        if (!events_->events().empty()) lastSeen_ = events_->events().front().id;
-        connect(events_, &EventStore::eventsChanged, this, &SettingsRecordingVideoCapture::eventsArrived);
-    }
     refresh();
 }
 
@@ -497,7 +466,6 @@ void SettingsRecordingVideoCapture::cancel() {
 }
 
 void SettingsRecordingVideoCapture::reset() {
-    awaitAnswer();
     if (auto* target = view_.recordingSettingsDocument()) target->resetFrameRate();
     setEditing(false);
 }
@@ -507,28 +475,6 @@ void SettingsRecordingVideoCapture::setEditing(bool editing) {
     resolution_->setEditing(editing);
     frameRate_->setEditing(editing);
     refresh();
-}
-
-void SettingsRecordingVideoCapture::awaitAnswer() {
-    awaiting_ = true;
-    answerWindow_->start();
-    refusal_->hide();
-}
-
-void SettingsRecordingVideoCapture::eventsArrived() {
-    if (!events_) return;
-    const auto& events = events_->events();
-    std::optional<LocalizedStringResource> refusal;
-    for (const AppEvent& event : events) {
-        if (event.id == lastSeen_) break;
-        if (!refusal && event.category == AppEventCategory::capture && event.severity == AppEventSeverity::error)
-            refusal = event.message;
-    }
-    lastSeen_ = events.empty() ? QUuid() : events.front().id;
-    if (awaiting_ && refusal) {
-        refusal_->setText(refusal->resolved());
-        refusal_->show();
-    }
 }
 
 void SettingsRecordingVideoCapture::refresh() {

@@ -5,7 +5,6 @@
 #include "views/forms/FormRow.h"
 
 #include <QPointer>
-#include <QUuid>
 
 #include <optional>
 #include <vector>
@@ -15,12 +14,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 
 namespace kestrin {
 
 class DeviceSettings;
-class EventStore;
 class PortableSettings;
 class RecordingFrameAnalyzer;
 class RecordingVideoCaptureDeviceEditor;
@@ -106,7 +103,7 @@ private:
 // The video section of the capture page: the source, its resolution and
 // frame rate (edited on the view model's working selection and applied
 // together), and the flips. While the source reconfigures nothing can be
-// changed; a change the source refuses shows the source's answer.
+// changed; a change the source refuses is reported as a capture event.
 class SettingsRecordingVideoCapture : public QWidget {
     Q_OBJECT
 public:
@@ -123,8 +120,6 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* resetButton() const { return reset_; }
     QLabel* progressInfo() const { return progress_; }
-    // The source's answer to the last change it refused; hidden otherwise.
-    QLabel* refusalInfo() const { return refusal_; }
 
     void edit();
     void cancel();
@@ -137,9 +132,6 @@ protected:
 private:
     void refresh();
     void setEditing(bool editing);
-    // A change this section started; the source's refusal is shown until the next.
-    void awaitAnswer();
-    void eventsArrived();
 
     RecordingViewModel& view_;
     DeviceSettings& deviceSettings_;
@@ -147,12 +139,6 @@ private:
     bool editing_ = false;
     // The window whose unclaimed Return and Escape this section takes.
     QPointer<QWidget> keyWindow_;
-    bool awaiting_ = false;
-    // How long after a change, or after its end, the device's refusal is taken as its answer.
-    static constexpr int answerWindowMs = 2000;
-    QTimer* answerWindow_ = nullptr;
-    QPointer<EventStore> events_;
-    QUuid lastSeen_;
     RecordingVideoCaptureDeviceEditor* device_;
     SettingsRecordingResolution* resolution_;
     SettingsRecordingFrameRate* frameRate_;
@@ -160,7 +146,6 @@ private:
     QCheckBox* flipH_;
     QCheckBox* flipV_;
     QLabel* progress_;
-    QLabel* refusal_;
     QPushButton* cancel_;
     QPushButton* reset_;
     QPushButton* edit_;

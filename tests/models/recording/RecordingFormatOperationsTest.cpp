@@ -78,6 +78,7 @@ struct RecordedDocument : RecordingSettingsDocument {
     std::vector<Recording> writes;
     std::vector<VideoFormat> videoApplications;
     std::vector<std::optional<AudioFormat>> audioApplications;
+    int saves = 0;
     const Recording& recording() const override { return stored; }
     void setRecording(Recording recording) override {
         stored = recording;
@@ -87,10 +88,12 @@ struct RecordedDocument : RecordingSettingsDocument {
     void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override {
         audioApplications.push_back(format);
     }
+    void scheduleSave() override { ++saves; }
 };
 
 // A changed choice is stored, and the document's hand-over asks the device
-// for it; one already stored is asked for directly. Never both.
+// for it; one already stored is asked for directly. Never both. A reset
+// with nothing to give up still saves.
 TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoiceAgain) {
     const FrameRate ntsc = fixedRate(1001, 30000);
     RecordedDocument document;
@@ -108,9 +111,12 @@ TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoice
     EXPECT_EQ(document.writes.size(), 2u);
     EXPECT_FALSE(document.stored.frameRate);
     EXPECT_EQ(document.videoApplications.size(), 1u);
-    // No rate to give up: the stored resolution is asked for at the device's own rate.
+    EXPECT_EQ(document.saves, 0) << "a write saves by itself";
+    // No rate to give up: the stored resolution is asked for at the device's
+    // own rate, and the document is saved all the same.
     document.resetFrameRate();
     EXPECT_EQ(document.writes.size(), 2u);
+    EXPECT_EQ(document.saves, 1);
     EXPECT_EQ(document.videoApplications.back(), (VideoFormat{{1920, 1080}, std::nullopt}));
     // With no resolution chosen either, the default one.
     document.stored.resolution = {0, 0};
@@ -122,8 +128,10 @@ TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoice
     EXPECT_EQ(document.writes.size(), 3u);
     EXPECT_FALSE(document.stored.audioFormat);
     EXPECT_TRUE(document.audioApplications.empty());
+    const int saves = document.saves;
     document.clearAudioFormat();
     EXPECT_EQ(document.writes.size(), 3u);
+    EXPECT_EQ(document.saves, saves + 1);
     EXPECT_EQ(document.audioApplications, std::vector<std::optional<AudioFormat>>{std::nullopt});
 }
 

@@ -60,6 +60,7 @@ struct RecordedDocument : RecordingSettingsDocument {
     void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override {
         audioApplications.push_back(format);
     }
+    void scheduleSave() override {}
 };
 
 // Counts the notices of one signal and the animation each came with.

@@ -383,6 +383,8 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     EXPECT_EQ(rates->rateText()->text(), "30");
     EXPECT_EQ(rates->intervalText()->text(), "0.0333");
     QLineEdit* numerator = rates->numeratorRow()->field()->lineEdit();
+    EXPECT_EQ(numerator->width(), 100);
+    EXPECT_EQ(rates->denominatorRow()->field()->lineEdit()->width(), 100);
     numerator->setFocus();
     numerator->selectAll();
     QTest::keyClicks(numerator, "31");
@@ -411,6 +413,13 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     EXPECT_FALSE(section->isEditing());
     EXPECT_FALSE(document().recording().frameRate.has_value());
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
+    // With no rate stored, Reset still saves the document.
+    device().setNeedsSave(false);
+    QTest::mouseClick(section->editButton(), Qt::LeftButton);
+    QTest::mouseClick(section->resetButton(), Qt::LeftButton);
+    EXPECT_FALSE(section->isEditing());
+    EXPECT_TRUE(device().needsSave());
+    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
 
     // Return applies wherever the focus is in the window, too.
     QTest::mouseClick(section->editButton(), Qt::LeftButton);
@@ -429,7 +438,7 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     EXPECT_TRUE(document().recording().frameRate.has_value());
 }
 
-TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
+TEST_F(RecordingSettingsTest, ASourceThatRefusesIsReportedAsACaptureEventOnly) {
     // The cameras answer through the recording model as a device would; this
     // one refuses every other format.
     std::vector<std::string> log;
@@ -455,29 +464,23 @@ TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
     auto* detail = open(SettingsRecordingItem::capture);
     ASSERT_NE(detail, nullptr);
     auto* section = detail->capturePage()->videoSection();
-    EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
-    pick(section->resolutionRow()->picker(), Resolution::displayName(1280, 720));
-    ASSERT_TRUE(test::spinUntil([&] { return section->refusalInfo()->isVisibleTo(section); }, 4000ms))
-        << testing::PrintToString(log);
-    EXPECT_NE(std::find(log.begin(), log.end(), "camera.applyVideoFormat(1280)"), log.end());
-    // The answer the event log got from the device, as plain text.
     ASSERT_NE(coordinator_->eventStore(), nullptr);
     const auto& events = coordinator_->eventStore()->events();
-    ASSERT_FALSE(events.empty());
+    const std::size_t before = events.size();
+    pick(section->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+    ASSERT_TRUE(test::spinUntil([&] { return events.size() > before; }, 4000ms)) << testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "camera.applyVideoFormat(1280)"), log.end());
     EXPECT_EQ(events.front().category, AppEventCategory::capture);
     EXPECT_EQ(events.front().severity, AppEventSeverity::error);
-    EXPECT_EQ(section->refusalInfo()->text(), events.front().message.resolved());
-    EXPECT_EQ(section->refusalInfo()->textFormat(), Qt::PlainText);
-
-    // The next change the device takes clears the answer.
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
-    cameras.videoFormatAnswer.reset();
-    view().setActiveVideoCaptureDeviceEntry(camera("cam-a", "Camera A"));
-    test::spinFor(30ms);
-    pick(section->resolutionRow()->picker(), Resolution::displayName(1920, 1080));
-    EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
-    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress() && document().recording().resolution == VideoDimensions{1920, 1080}; }, 3000ms));
-    EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
+    // The section itself says nothing of it: no line of it shows the answer.
+    const QString answer = events.front().message.resolved();
+    for (auto* label : section->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(section)) {
+            EXPECT_NE(label->text(), answer) << label->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(section->progressInfo()->isVisibleTo(section));
     model().deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, own);
 }
 
@@ -535,6 +538,12 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
     QTest::mouseClick(audio->resetButton(), Qt::LeftButton);
     EXPECT_FALSE(document().recording().audioFormat.has_value());
     EXPECT_FALSE(audio->sampleRateValue()->text().endsWith("*"));
+    // With no format stored, Reset still saves the document.
+    device().setNeedsSave(false);
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    QTest::mouseClick(audio->resetButton(), Qt::LeftButton);
+    EXPECT_FALSE(audio->isEditing());
+    EXPECT_TRUE(device().needsSave());
 }
 
 TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWhileRecording) {

@@ -158,7 +158,7 @@ TEST_F(SACNOutputEditorTest, ANewShowShowsTheDefaultsAndShowingThemWritesNothing
     EXPECT_EQ(editor().shownDotColor(), ConnectionStatusStyle::green());
 }
 
-TEST_F(SACNOutputEditorTest, OutOfRangeNumbersAreRefusedWithTheReasonAndTheSteppersStopAtTheEnds) {
+TEST_F(SACNOutputEditorTest, OutOfRangeNumbersGiveWayToTheStoredOnesAndTheSteppersStopAtTheEnds) {
     struct Case {
         StepperRow* row;
         const char* typed;
@@ -169,8 +169,8 @@ TEST_F(SACNOutputEditorTest, OutOfRangeNumbersAreRefusedWithTheReasonAndTheStepp
         typeAndCommit(c.row, c.typed);
         EXPECT_EQ(output().universeNumber(), 901) << c.typed;
         EXPECT_EQ(output().priority(), 90) << c.typed;
-        EXPECT_TRUE(c.row->field()->errorLabel()->isVisible()) << c.typed;
-        EXPECT_FALSE(c.row->field()->errorLabel()->text().isEmpty()) << c.typed;
+        EXPECT_EQ(field(c.row)->text(), c.row == editor().universeRow() ? "901" : "90") << c.typed;
+        EXPECT_FALSE(c.row->field()->errorLabel()->isVisible()) << c.typed;
     }
     typeAndCommit(editor().universeRow(), "63999");
     EXPECT_EQ(output().universeNumber(), 63999);

@@ -52,7 +52,8 @@ TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWid
     EXPECT_EQ(editor->executorRow()->field()->lineEdit()->text(), QStringLiteral("1"));
     EXPECT_EQ(editor->pageRow()->field()->lineEdit()->text(), QStringLiteral("1"));
 
-    // Refused numbers write nothing; the bounds are taken.
+    // Refused numbers write nothing and give way to the stored ones, with
+    // nothing said; the bounds are taken.
     struct Typed {
         MultiStepperFieldRow* row;
         const char* text;
@@ -68,6 +69,9 @@ TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWid
         commitTyped(t.row->field()->lineEdit(), QString::fromLatin1(t.text));
         EXPECT_EQ(widgets[0]->executor(), t.executor) << t.text;
         EXPECT_EQ(widgets[0]->page(), t.page) << t.text;
+        const auto shown = t.row == editor->executorRow() ? t.executor : t.page;
+        EXPECT_EQ(t.row->field()->lineEdit()->text(), QString::number(shown)) << t.text;
+        EXPECT_TRUE(t.row->field()->errorLabel()->isHidden()) << t.text;
     }
     // Each row's stepper moves by one within its range.
     QCoreApplication::processEvents();
