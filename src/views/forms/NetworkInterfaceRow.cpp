@@ -3,6 +3,7 @@
 #include "foundation/LocalizedStrings.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 
@@ -52,12 +53,21 @@ std::vector<QString> NetworkInterfaceView::lines() const {
             Texts::connectionCommonNetworkInterfaceBroadcastLabel(text(interface_->broadcastAddress)).resolved()};
 }
 
+QFont NetworkInterfaceView::lineFont(std::size_t line) const {
+    // The address lines are footnotes to the name.
+    return line == 0 ? font() : TextStyle::font(TextStyle::Style::footnote, font());
+}
+
 QSize NetworkInterfaceView::sizeHint() const {
-    const QFontMetrics metrics(font());
     int width = 0;
+    int height = 2 * entryPadding;
     const auto all = lines();
-    for (const auto& line : all) width = std::max(width, metrics.horizontalAdvance(line));
-    return {barWidth + 2 * entryPadding + width, 2 * entryPadding + int(all.size()) * metrics.height()};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QFontMetrics metrics(lineFont(i));
+        width = std::max(width, metrics.horizontalAdvance(all[i]));
+        height += metrics.height();
+    }
+    return {barWidth + 2 * entryPadding + width, height};
 }
 
 void NetworkInterfaceView::paintEvent(QPaintEvent*) {
@@ -67,17 +77,19 @@ void NetworkInterfaceView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(chosen_ ? accent : palette().color(QPalette::PlaceholderText));
     painter.drawRoundedRect(QRectF(0, 2, barWidth, height() - 4), 2, 2);
-    const QFontMetrics metrics(font());
+    const int textWidth = width() - barWidth - 2 * entryPadding;
     int y = entryPadding;
-    bool first = true;
-    for (const auto& line : lines()) {
-        painter.setPen(first && chosen_ ? accent : palette().color(QPalette::WindowText));
+    const auto all = lines();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QFont lineFont = this->lineFont(i);
+        const QFontMetrics metrics(lineFont);
+        painter.setFont(lineFont);
+        painter.setPen(i == 0 && chosen_ ? accent : palette().color(QPalette::WindowText));
         // Plain text: drawText never reads markup.
-        painter.drawText(QRect(barWidth + entryPadding, y, width() - barWidth - 2 * entryPadding, metrics.height()),
+        painter.drawText(QRect(barWidth + entryPadding, y, textWidth, metrics.height()),
                          Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(line, Qt::ElideRight, width() - barWidth - 2 * entryPadding));
+                         metrics.elidedText(all[i], Qt::ElideRight, textWidth));
         y += metrics.height();
-        first = false;
     }
 }
 
@@ -196,6 +208,7 @@ void NetworkInterfaceRow::openPopover() {
         popover_->setObjectName(QStringLiteral("interfacePopover"));
         popover_->setAttribute(Qt::WA_DeleteOnClose);
         popover_->setFrameShape(QFrame::StyledPanel);
+        popover_->setLayoutDirection(button_->layoutDirection());
         auto* layout = new QVBoxLayout(popover_);
         layout->setContentsMargins(10, 10, 10, 10);
         auto* scroll = new QScrollArea(popover_);
@@ -212,9 +225,11 @@ void NetworkInterfaceRow::openPopover() {
     }
     if (!popover_->isVisible()) {
         popover_->adjustSize();
-        // At the midpoint of the button's trailing edge.
-        const QPoint anchor = button_->mapToGlobal(QPoint(button_->width(), button_->height() / 2));
-        popover_->move(anchor.x(), anchor.y() - popover_->height() / 2);
+        // At the midpoint of the button's trailing edge, opening away from
+        // the button: to the left in a right-to-left layout.
+        const bool rightToLeft = button_->layoutDirection() == Qt::RightToLeft;
+        const QPoint anchor = button_->mapToGlobal(QPoint(rightToLeft ? 0 : button_->width(), button_->height() / 2));
+        popover_->move(rightToLeft ? anchor.x() - popover_->width() : anchor.x(), anchor.y() - popover_->height() / 2);
         popover_->show();
     }
 }

@@ -44,6 +44,7 @@ protected:
 
 private:
     std::vector<QString> lines() const;
+    QFont lineFont(std::size_t line) const;
 
     std::optional<NetworkInterface> interface_;
     bool chosen_ = false;

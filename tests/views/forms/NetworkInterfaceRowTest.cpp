@@ -2,10 +2,12 @@
 // allow-list applied): what the button and the list show, what a click
 // writes, and that the popover stays open and scrolls a long list.
 #include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -102,6 +104,68 @@ TEST_F(NetworkInterfaceRowTest, TheButtonNamesTheChoiceAndTheListMarksIt) {
         EXPECT_EQ(names(*row->list()), (std::vector<QString>{"", "eth70", "wlan0"}));
         EXPECT_EQ(chosen(*row->list()), c.marked);
         EXPECT_EQ(setting.writes, 0) << "opening the list chooses nothing";
+    }
+}
+
+// Each run of rows with ink in it, and the width of its ink, right of the bar.
+std::vector<int> inkLineWidths(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    std::vector<int> widths;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = image.width(), last = -1;
+        for (int x = 8; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+        if (last < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) widths.push_back(0);
+        inLine = true;
+        widths.back() = std::max(widths.back(), last - first + 1);
+    }
+    return widths;
+}
+
+TEST_F(NetworkInterfaceRowTest, TheAddressLinesAreFootnotesToTheName) {
+    // An interface named like its own address line: the same text, drawn twice.
+    NetworkInterface interface;
+    interface.address = "10.77.0.1";
+    interface.broadcastAddress = "10.77.0.255";
+    interface.name = Texts::connectionCommonNetworkInterfaceAddressLabel(QStringLiteral("10.77.0.1")).resolved().toStdString();
+    NetworkInterfaceView entry(interface);
+    entry.resize(entry.sizeHint().width() + 20, entry.sizeHint().height());
+    const auto widths = inkLineWidths(entry);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_LT(widths[1], widths[0] * 0.95) << "the address line is in a smaller face";
+    EXPECT_GT(widths[1], widths[0] * 0.6);
+}
+
+TEST_F(NetworkInterfaceRowTest, InARightToLeftLayoutThePopoverOpensLeftOfTheButton) {
+    standardList();
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        Setting setting;
+        auto row = std::make_unique<NetworkInterfaceRow>(model, setting.binding(),
+                                                         [&setting] { return interfaceLabel(setting.interface); });
+        row->setLayoutDirection(direction);
+        row->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+        QTest::mouseClick(row->button(), Qt::LeftButton);
+        ASSERT_NE(row->popover(), nullptr);
+        // The offscreen platform shifts a popup by its 2-point window frame.
+        const QRect popover = row->popover()->geometry();
+        const QRect button(row->button()->mapToGlobal(QPoint(0, 0)), row->button()->size());
+        if (direction == Qt::RightToLeft) {
+            EXPECT_NEAR(popover.right() + 1, button.left(), 2);
+        } else {
+            EXPECT_NEAR(popover.left(), button.right() + 1, 2);
+        }
+        EXPECT_NEAR(popover.center().y(), button.center().y(), 2);
+        row->popover()->close();
     }
 }
 
