@@ -5,6 +5,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingTexts.h"
 #include "models/recording/Storage.h"
+#include "views/common/TextStyle.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +75,7 @@ StorageMonitor::StorageMonitor(Storage* storage, QWidget* parent) : QWidget(pare
     used_ = new QLabel(details_);
     used_->setObjectName("storageUsed");
     used_->setTextFormat(Qt::PlainText);
+    TextStyle::apply(*used_, TextStyle::Style::callout);
     secondary(used_);
     bar_ = new UsageBar(*this, details_);
     // The model's sentence, shown as it is, wrapping rather than cut.
@@ -81,9 +83,7 @@ StorageMonitor::StorageMonitor(Storage* storage, QWidget* parent) : QWidget(pare
     time_->setObjectName("storageRecordingTime");
     time_->setTextFormat(Qt::PlainText);
     time_->setWordWrap(true);
-    QFont caption = time_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    time_->setFont(caption);
+    TextStyle::apply(*time_, TextStyle::Style::caption);
     secondary(time_);
     stack->addWidget(used_);
     stack->addWidget(bar_);

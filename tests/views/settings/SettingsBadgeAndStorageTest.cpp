@@ -99,6 +99,11 @@ TEST_F(StorageMonitorTest, ShowsOnlyTheWarningUntilTheDiskIsMeasured) {
     EXPECT_EQ(monitor->recordingTimeLabel()->text(), storage->recordingTimeMessage());
     EXPECT_FALSE(monitor->recordingTimeLabel()->text().isEmpty());
     EXPECT_TRUE(monitor->recordingTimeLabel()->wordWrap());
+    // The used line in the callout face: under the body, over the caption.
+    const double body = monitor->unavailableLabel()->font().pointSizeF();
+    const double callout = monitor->usedLabel()->font().pointSizeF();
+    EXPECT_LT(callout, body);
+    EXPECT_GT(callout, monitor->recordingTimeLabel()->font().pointSizeF());
 
     // Drawn: the fill covers three quarters of the bar, the track the rest.
     QWidget* bar = monitor->usageBar();

@@ -8,6 +8,7 @@
 #include "models/settings/AudioChannelCounts.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
@@ -58,8 +59,8 @@ QToolButton* resetButton(const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"),
-                                     parent->style()->standardIcon(QStyle::SP_BrowserReload)));
+    button->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonReset,
+                                                        parent->palette().color(QPalette::Highlight), QSize(16, 16))));
     return button;
 }
 
@@ -331,6 +332,7 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
         box->removeWidget(edit);
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
+        edit->setMaximumWidth(80);
         line->addWidget(edit, 1);
         line->addWidget(framesReset_);
         box->insertLayout(0, line);

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -221,11 +222,30 @@ TEST_F(LTCEditorTest, APopupOpensButItsContentWaitsWhileARecordingRuns) {
     input().optionsPopup()->close();
 }
 
+// Whether any pixel of the button's symbol is drawn in the colour.
+bool drawnIn(const QToolButton* button, const QColor& colour) {
+    const QImage image = button->icon().pixmap(16, 16).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && std::abs(pixel.red() - colour.red()) < 8 &&
+                std::abs(pixel.green() - colour.green()) < 8 && std::abs(pixel.blue() - colour.blue()) < 8)
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(LTCEditorTest, TheFramesFieldTakesOneTo30OnlyWhileFreewheelIsOn) {
     QTest::mouseClick(editor->freewheelRow()->toggle(), Qt::LeftButton);
     ASSERT_TRUE(connection->freewheel());
     EXPECT_TRUE(editor->framesRow()->isEnabled());
     QLineEdit* field = editor->framesRow()->field()->lineEdit();
+    EXPECT_EQ(field->width(), 80) << "at most 80 wide, however wide the form";
+    // Both reset buttons show the reset symbol in the accent colour.
+    const QColor accent = editor->palette().color(QPalette::Highlight);
+    EXPECT_TRUE(drawnIn(editor->framesReset(), accent));
+    EXPECT_TRUE(drawnIn(editor->gateReset(), accent));
     for (const char* refused : {"0", "31", "-4"}) {
         typeInto(field, QString::fromLatin1(refused));
         EXPECT_EQ(connection->numberFramesToFreewheel(), 5u) << refused;
