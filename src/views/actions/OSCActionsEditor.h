@@ -3,13 +3,16 @@
 #include "models/actions/OSCActionsProcessor.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
+class QAbstractScrollArea;
 class QGridLayout;
 class QPushButton;
+class QScrollArea;
 
 namespace kestrin {
 
@@ -33,10 +36,32 @@ private:
     bool heading_;
 };
 
+// One section of the reference: its title and header row over its rows.
+// The title and the header stay at the top of the scroll view it is shown
+// in while the rest of the section scrolls under them. Main thread.
+class OSCActionsInfoSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit OSCActionsInfoSection(QWidget* parent = nullptr);
+    QGridLayout* grid() const { return grid_; }
+    // The scroll view whose top edge the header keeps to; none keeps it in place.
+    void setScrollArea(QAbstractScrollArea* area);
+    // Places the header where that top edge cuts the section, within the section.
+    void pin();
+
+private:
+    QGridLayout* grid_;
+    QPointer<QAbstractScrollArea> area_;
+    // How far the header is moved down from where the grid put it.
+    int shift_ = 0;
+};
+
 // The reference of every OSC method the processor accepts, in its four
 // sections, each address under the root the current actions id gives; read
-// from the processor's own command table. Follows the actions settings.
-// Main thread.
+// from the processor's own command table. Its first three columns keep
+// their widths; where the room is narrower than the table, the table
+// scrolls sideways rather than cutting a column. Follows the actions
+// settings. Main thread.
 class OSCActionsInfo : public QWidget {
     Q_OBJECT
 public:
@@ -44,13 +69,27 @@ public:
 
     // The cell texts of the reference rows, section by section (no headers).
     std::vector<std::vector<QString>> rowTexts() const { return rowTexts_; }
+    std::vector<OSCActionsInfoSection*> sections() const { return sections_; }
+    // The sideways scroll view the table sits in.
+    QScrollArea* table() const { return table_; }
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void followScrolling();
+    void pinHeaders();
+    void fitHeight();
+
     PortableSettings& document_;
-    QGridLayout* grid_;
+    QScrollArea* table_;
+    QWidget* content_;
+    std::vector<OSCActionsInfoSection*> sections_;
     std::vector<std::vector<QString>> rowTexts_;
     std::optional<std::optional<std::int64_t>> shownId_;
+    QPointer<QAbstractScrollArea> followed_;
 };
 
 // The OSC page of the actions: the actions id with its switch, then the

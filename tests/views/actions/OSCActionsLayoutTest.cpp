@@ -17,6 +17,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -60,6 +63,67 @@ TEST(OSCActionsLayoutTest, TheCompactLayoutOpensTheReferenceAsAPageThatFollowsTh
     EXPECT_EQ(editor.pages()->topPage(), nullptr);
     EXPECT_TRUE(editor.reference()->isVisible());
     EXPECT_FALSE(editor.referenceLink()->isVisible());
+}
+
+// In a pane narrower than the table: the first three columns keep their
+// widths, the table scrolls sideways so the notes are never cut, and each
+// section's title and header row stay at the top of the pane while its rows
+// scroll under them.
+TEST(OSCActionsLayoutTest, TheColumnsKeepTheirWidthsTheTableScrollsAndTheHeadersStayPinned) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    QScrollArea pane;
+    pane.setWidgetResizable(true);
+    pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* editor = new OSCActionsEditor(*coordinator.portableSettings());
+    pane.setWidget(editor);
+    pane.resize(420, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QCoreApplication::processEvents();
+    OSCActionsInfo* info = editor->reference();
+    const auto sections = info->sections();
+    ASSERT_EQ(sections.size(), 4u);
+    const auto cell = [](OSCActionsInfoSection* section, int row, int column) {
+        return section->grid()->itemAtPosition(row, column)->widget();
+    };
+    const int widths[] = {140, 80, 90};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(cell(sections[0], 1, column)->width(), widths[column]) << column;
+        EXPECT_EQ(cell(sections[0], 2, column)->width(), widths[column]) << column;
+    }
+    // Sideways: the notes column is all there at the table's far end.
+    QScrollBar* sideways = info->table()->horizontalScrollBar();
+    ASSERT_TRUE(sideways->isVisible());
+    EXPECT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    QWidget* notes = cell(sections[0], 1, 4);
+    EXPECT_GE(notes->width(), 100);
+    const QWidget* viewport = info->table()->viewport();
+    EXPECT_LE(notes->mapTo(viewport, QPoint(notes->width(), 0)).x(), viewport->width());
+    EXPECT_GE(notes->mapTo(viewport, QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(info->table()->height(), info->table()->widget()->height() + sideways->height())
+        << "the table scrolls only sideways";
+
+    // Down into the show section: its header stays at the pane's top.
+    OSCActionsInfoSection* show = sections[1];
+    const auto paneY = [&](QWidget* widget) { return widget->mapTo(pane.viewport(), QPoint(0, 0)).y(); };
+    const int into = paneY(show) + pane.verticalScrollBar()->value() + 30;
+    pane.verticalScrollBar()->setValue(into);
+    QCoreApplication::processEvents();
+    ASSERT_LT(paneY(show), 0) << "the section's top has gone above the pane";
+    QWidget* title = cell(show, 0, 0);
+    QWidget* method = cell(show, 1, 0);
+    EXPECT_EQ(paneY(title), 0);
+    EXPECT_EQ(paneY(method), title->height());
+    EXPECT_EQ(paneY(cell(show, 1, 4)), paneY(method));
+    // The recording section's header went up with its section's end.
+    EXPECT_LE(paneY(cell(sections[0], 1, 0)) + cell(sections[0], 1, 0)->height(), paneY(show));
+    // Back at the top, every header is in its place.
+    pane.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title->y(), 0);
+    EXPECT_EQ(cell(sections[0], 0, 0)->y(), 0);
 }
 
 } // namespace
