@@ -63,9 +63,11 @@ CapturePopover::CapturePopover(QWidget* content, int width, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     content->setParent(this);
+    content->setMaximumWidth(width);
     layout->addWidget(content);
-    setMaximumWidth(width);
-    setMinimumWidth(qMin(width, content->sizeHint().width() + 20));
+    // The content within the margin, never wider than it may be.
+    setMaximumWidth(width + 20 + 2 * frameWidth());
+    setMinimumWidth(qMin(width, content->sizeHint().width()) + 20 + 2 * frameWidth());
 }
 
 void CapturePopover::showBeside(QWidget* button) {
@@ -296,8 +298,8 @@ void RecordingVideoCaptureDeviceEditor::refresh() {
 void RecordingVideoCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.videoCaptureDevice().framework);
     panel->setEnabled(!busy(view_));
+    panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
-    infoPopover_->setFixedWidth(260);
     infoPopover_->showBeside(info_);
 }
 
@@ -360,8 +362,8 @@ void RecordingAudioCaptureDeviceEditor::refresh() {
 void RecordingAudioCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.audioCaptureDevice().framework);
     panel->setEnabled(!busy(view_));
+    panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
-    infoPopover_->setFixedWidth(260);
     infoPopover_->showBeside(info_);
 }
 

@@ -20,7 +20,8 @@ class PortableSettings;
 class RecordingModel;
 class RecordingViewModel;
 
-// A small window under a button that closes on a click outside.
+// A small window under a button that closes on a click outside: the
+// content, at most width wide, within a margin of 10 on every edge.
 class CapturePopover : public QFrame {
     Q_OBJECT
 public:

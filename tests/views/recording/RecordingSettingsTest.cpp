@@ -596,6 +596,15 @@ TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWh
     EXPECT_FALSE(audio->optionsPopover()->content()->isEnabled());
     view().setRecordingButtonState(RecordButtonState::stopped);
     audio->optionsPopover()->close();
+
+    // The NDI panel: 260 wide within a margin of 10 inside the frame.
+    QTest::mouseClick(video->infoButton(), Qt::LeftButton);
+    ASSERT_NE(video->infoPopover(), nullptr);
+    const int frame = video->infoPopover()->frameWidth();
+    EXPECT_EQ(video->infoPopover()->content()->width(), 260);
+    EXPECT_EQ(video->infoPopover()->content()->geometry().topLeft(), QPoint(10 + frame, 10 + frame));
+    EXPECT_EQ(video->infoPopover()->width(), 280 + 2 * frame);
+    video->infoPopover()->close();
 }
 
 TEST_F(RecordingSettingsTest, TheFileNamePreviewFollowsTheChipsAndTheShowName) {
