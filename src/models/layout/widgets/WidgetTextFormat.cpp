@@ -63,10 +63,17 @@ std::optional<LocalizedStringResource> WidgetFontSize::label(Preset preset) {
     }
 }
 
+QString WidgetFontSize::pointsText(double points) {
+    const QLocale locale;
+    QString text = locale.toString(points, 'f', 1);
+    // 13.0 is written 13.
+    const QString zero = locale.decimalPoint() + locale.zeroDigit();
+    if (text.endsWith(zero)) text.chop(zero.size());
+    return text;
+}
+
 QString WidgetFontSize::title(Preset preset) {
-    // At most one fraction digit, none when whole, in the current locale.
-    const double p = points(preset);
-    QString text = QLocale().toString(p, 'f', std::floor(p) == p ? 0 : 1);
+    QString text = pointsText(points(preset));
     if (auto l = label(preset)) text += QStringLiteral(" (") + l->resolved() + QLatin1Char(')');
     return text;
 }

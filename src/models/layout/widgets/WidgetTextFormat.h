@@ -40,6 +40,9 @@ struct WidgetFontSize {
     static std::optional<LocalizedStringResource> label(Preset preset);
     // "27 (Medium)", "12".
     static QString title(Preset preset);
+    // A size as the operator reads it: at most one fraction digit, none when
+    // whole, in the current locale (13.5, "13,5" in German).
+    static QString pointsText(double points);
 
     // The widget's size from its stored object: with migrating, the older
     // "size" step; otherwise "fontSizeValue", else the older "fontSize" step,

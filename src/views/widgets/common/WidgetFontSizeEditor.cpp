@@ -3,7 +3,6 @@
 #include "views/forms/FormStyle.h"
 #include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
-#include "views/forms/NumberFormatter.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QAction>
@@ -16,17 +15,7 @@
 #include <cmath>
 
 namespace kestrin {
-namespace {
-
-// Sizes are shown with at most one fraction digit.
-const DecimalFormatter& sizeNumbers() {
-    static const DecimalFormatter formatter(0, 100000, 1);
-    return formatter;
-}
-
-} // namespace
-
-QString WidgetFontSizeFormatter::text(Value value) const { return sizeNumbers().text(value); }
+QString WidgetFontSizeFormatter::text(Value value) const { return WidgetFontSize::pointsText(value); }
 
 WidgetFontSizeFormatter::Parsed WidgetFontSizeFormatter::parse(const QString& text) const {
     // Any number, in the operator's decimal mark or a point: the owner
@@ -35,8 +24,8 @@ WidgetFontSizeFormatter::Parsed WidgetFontSizeFormatter::parse(const QString& te
     bool ok = false;
     double value = QLocale().toDouble(trimmed, &ok);
     if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value)) return Texts::formsDecimalRangeError(sizeNumbers().text(WidgetFontSize::minimum),
-                                                                          sizeNumbers().text(WidgetFontSize::maximum));
+    if (!ok || !std::isfinite(value)) return Texts::formsDecimalRangeError(WidgetFontSize::pointsText(WidgetFontSize::minimum),
+                                                                          WidgetFontSize::pointsText(WidgetFontSize::maximum));
     return value;
 }
 

@@ -14,9 +14,9 @@ namespace kestrin {
 
 class MultiValueTextField;
 
-// How a text size is written and read back: written plain, with at most one
-// fraction digit (27, 13.5); read as any finite number in the locale's
-// decimal mark (or a point). It adds no bound of its own: a size property's
+// How a text size is written and read back: written in the operator's
+// locale with at most one fraction digit (27, 13.5, "13,5" in German); read
+// as any finite number in the locale's decimal mark (or a point). It adds no bound of its own: a size property's
 // owner brings the number into its range.
 struct WidgetFontSizeFormatter {
     using Value = double;

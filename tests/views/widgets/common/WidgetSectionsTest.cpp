@@ -262,6 +262,30 @@ TEST_F(WidgetSectionsTest, DifferingFormatValuesShowAsMixed) {
     EXPECT_TRUE(font->sizeEditor()->presetChecked(WidgetFontSize::Preset::micro));
 }
 
+// The size field writes and reads sizes in the operator's own locale, as the
+// preset menu names them.
+TEST_F(WidgetSectionsTest, TheSizeFieldWritesTheSizeInTheOperatorsLocale) {
+    struct LocaleGuard {
+        QLocale before;
+        ~LocaleGuard() { QLocale::setDefault(before); }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    cue->textFormat()->setFontSize({13.5});
+    WidgetFormatSection section(std::make_shared<WidgetFormatProxy>(WidgetSelection{cue}));
+    section.show();
+    QLineEdit* field = section.fontEditor()->sizeEditor()->field()->lineEdit();
+    EXPECT_EQ(field->text(), "13,5");
+    EXPECT_EQ(section.fontEditor()->sizeEditor()->presetAction(WidgetFontSize::Preset::micro)->text().left(4), "13,5");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "22,5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(cue->textFormat()->fontSize().rawValue, 22.5);
+    cue->textFormat()->setFontSize({27});
+    settle();
+    EXPECT_EQ(field->text(), "27");
+}
+
 TEST_F(WidgetSectionsTest, TheFontPickerListsTheFontsByName) {
     WidgetFormatSection section(std::make_shared<WidgetFormatProxy>(WidgetSelection{cue}));
     QStringList names;
