@@ -17,10 +17,6 @@ namespace kestrin {
 
 namespace {
 using Method = MA3Connection::Method;
-
-QString methodText(Method method) {
-    return localized(method == Method::tcp ? "CONNECTION_COMMON_TCP_CLIENT" : "CONNECTION_COMMON_UDP_SERVER");
-}
 } // namespace
 
 QString ma3PathHint(MA3Version version) {
@@ -53,8 +49,9 @@ MA3ConnectionEditor::MA3ConnectionEditor(MA3Connection& connection, SceneViewMod
     // ---- Transport ----
     auto* transport = new FormSection(QString(), this);
     transport->setObjectName(QStringLiteral("transportSection"));
-    // The form cannot change how the console reaches us; it says which way it is.
-    method_ = new ConnectionValueRow(localized("CONNECTION_MA3_METHOD_LABEL"), methodText(connection.method()));
+    // The form cannot change how the console reaches us: the console sends
+    // and the program listens, whatever method the show file names.
+    method_ = new ConnectionValueRow(localized("CONNECTION_MA3_METHOD_LABEL"), localized("CONNECTION_COMMON_UDP_SERVER"));
     method_->setObjectName(QStringLiteral("methodRow"));
     transport->addRow(method_);
     host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
@@ -104,7 +101,6 @@ MA3ConnectionEditor::MA3ConnectionEditor(MA3Connection& connection, SceneViewMod
 void MA3ConnectionEditor::refresh() {
     if (!connection_) return;
     const auto method = connection_->method();
-    method_->setValue(methodText(method));
     // Hidden, the host is kept.
     host_->setVisible(method == Method::tcp);
     const int index = version_->findData(static_cast<int>(connection_->version()));

@@ -29,9 +29,12 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
     enabled_ = new ConnectionEnabledSection(connection, this);
     addSection(enabled_);
     auto* network = new FormSection(QString(), this);
-    network->setObjectName(QStringLiteral("networkSection"));
+    network->setObjectName(QStringLiteral("interfaceSection"));
     interface_ = makeConnectionInterfaceRow(networkModel, connection);
     network->addRow(interface_);
+    addSection(network);
+    auto* systems = new FormSection(QString(), this);
+    systems->setObjectName(QStringLiteral("systemNumbersSection"));
     // The text stays as typed; the numbers it names follow it.
     systems_ = new TextFieldRow(
         localized("CONNECTION_OTP_SYSTEM_NUMBERS_LABEL"),
@@ -42,8 +45,8 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
     // The field refuses nothing, so the help is all the guidance it gives.
     systems_->field()->lineEdit()->setToolTip(localized("CONNECTION_OTP_SYSTEM_NUMBERS_HELP"));
     systems_->refreshOn(&connection, &OTPConnection::systemNumbersStringChanged);
-    network->addRow(systems_);
-    addSection(network);
+    systems->addRow(systems_);
+    addSection(systems);
     preview_ = makeAutoPointPreview(networkModel, connection, std::move(makeWidget), this);
     addSection(preview_);
 }

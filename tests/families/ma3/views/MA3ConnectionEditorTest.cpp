@@ -141,13 +141,14 @@ TEST_F(MA3ConnectionEditorTest, TheVersionAndThePrefixShowTheirMeaningAndFollowE
                   .resolved());
 }
 
-TEST_F(MA3ConnectionEditorTest, OverTCPTheHostAndTheSendPromptShowAndTheMethodRowSaysSo) {
+TEST_F(MA3ConnectionEditorTest, OverTCPTheHostAndTheSendPromptShowAndTheMethodRowStillReadsUDPServer) {
     ma3->setHostname(QStringLiteral("192.0.2.20"));
     ma3->setMethod(Method::tcp);
     settle();
     edits->clear();
     open();
-    EXPECT_EQ(editor->methodRow()->valueLabel()->text(), localized("CONNECTION_COMMON_TCP_CLIENT"));
+    // The console sends and the program listens, whatever the stored method.
+    EXPECT_EQ(editor->methodRow()->valueLabel()->text(), localized("CONNECTION_COMMON_UDP_SERVER"));
     ASSERT_FALSE(editor->hostRow()->isHidden());
     EXPECT_EQ(editor->hostRow()->field()->lineEdit()->text(), QStringLiteral("192.0.2.20"));
     EXPECT_EQ(editor->portRow()->field()->lineEdit()->placeholderText(),

@@ -15,6 +15,8 @@
 #include "views/connections/AutoPointGrid.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/connections/ConnectionEditorTest.h"
@@ -161,6 +163,13 @@ class OTPEditorTest : public test::ConnectionEditorTest<OTPConnection, OTPConnec
 TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {
     open();
     EXPECT_EQ(edits->count(), 0);
+    // Four sections: enabled, the interface alone, the systems alone, the preview.
+    const auto& sections = editor->sections();
+    ASSERT_EQ(sections.size(), 4u);
+    EXPECT_EQ(static_cast<QWidget*>(sections[0]), static_cast<QWidget*>(editor->enabledSection()));
+    EXPECT_EQ(sections[1]->rows(), (std::vector<FormRow*>{editor->interfaceRow()}));
+    EXPECT_EQ(sections[2]->rows(), (std::vector<FormRow*>{editor->systemNumbersRow()}));
+    EXPECT_EQ(static_cast<QWidget*>(sections[3]), static_cast<QWidget*>(editor->previewSection()));
     EXPECT_EQ(editor->systemNumbersRow()->field()->lineEdit()->text(), "1");
     // The field refuses nothing: its help text says what it takes.
     EXPECT_EQ(editor->systemNumbersRow()->field()->lineEdit()->toolTip(),
