@@ -1,8 +1,8 @@
 // Reordering the connections page's list the way a drag ends: the list's
 // model moves rows (a drop inside the list) or takes dropped item data. The
 // document follows, the stored show keeps the new order, the rows
-// follow the document, and nothing moves while a recording runs or for data
-// that names no connection of the show. A pointer drag under an X server
+// follow the document, also while a recording runs; data that names no
+// connection of the show moves nothing. A pointer drag under an X server
 // ends the same way.
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
@@ -108,6 +108,8 @@ protected:
             5s);
     }
     // A drop's item data, as the list's model encodes the rows.
+    // A person's drag of the first row below the last, through the X server.
+    void dragFirstBelowLast();
     std::unique_ptr<QMimeData> dragged(std::initializer_list<int> rows) const {
         QModelIndexList indexes;
         for (const int row : rows) indexes.push_back(model().index(row, 0));
@@ -179,29 +181,39 @@ TEST_F(ConnectionsReorderTest, DroppedRowDataMovesThoseConnectionsAndNothingElse
     EXPECT_TRUE(storedNamesAre({"B", "C", "D"}));
 }
 
-TEST_F(ConnectionsReorderTest, WhileRecordingAMoveIsUndoneAndTheDocumentKeepsItsOrder) {
+TEST_F(ConnectionsReorderTest, WhileRecordingTheRowsStillMove) {
     auto& view = coordinator_->recordingModel()->view();
     view.setRecordingButtonState(RecordButtonState::started);
-    EXPECT_FALSE(list_->list()->dragEnabled());
-    model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 4);
-    auto data = dragged({3});
-    model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, QModelIndex());
-    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"A", "B", "C", "D"}; }));
-    EXPECT_EQ(documentNames(), (Names{"A", "B", "C", "D"}));
-
-    view.setRecordingButtonState(RecordButtonState::stopped);
     EXPECT_TRUE(list_->list()->dragEnabled());
     model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 4);
     EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }));
+    auto data = dragged({3});
+    model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, QModelIndex());
+    EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"A", "B", "C", "D"}; }));
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"A", "B", "C", "D"}; }));
+    EXPECT_TRUE(storedNamesAre({"A", "B", "C", "D"}));
+    view.setRecordingButtonState(RecordButtonState::stopped);
 }
 
 // A person's drag under an X server: the pointer (moved through the server's
 // test extension) takes the first row below the last; Qt's own drag and drop
 // ends the gesture in the list's model, and the document follows.
+// While a recording runs too: only the toolbar and the row menu wait.
 TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast) {
     if (test::ranOnVirtualDisplay()) return;
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !test::canDragPointer())
         GTEST_SKIP() << "no X server or no xdotool to move its pointer";
+    for (const auto state : {RecordButtonState::stopped, RecordButtonState::started}) {
+        SCOPED_TRACE(state == RecordButtonState::started ? "recording" : "stopped");
+        coordinator_->recordingModel()->view().setRecordingButtonState(state);
+        dragFirstBelowLast();
+    }
+    coordinator_->recordingModel()->view().setRecordingButtonState(RecordButtonState::stopped);
+}
+
+void ConnectionsReorderTest::dragFirstBelowLast() {
+    const Names before = documentNames();
+    const Names expected{before[1], before[2], before[3], before[0]};
     settings_->raise();
     settings_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings_));
@@ -210,11 +222,10 @@ TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast
     const QRect last = rows.visualItemRect(rows.item(3));
     const QPoint to = rows.viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() - 2));
     bool moved = false;
-    ASSERT_TRUE(test::pointerDrag(from, to, [&] { return moved = documentNames() == Names{"B", "C", "D", "A"}; }))
-        << "xdotool failed";
+    ASSERT_TRUE(test::pointerDrag(from, to, [&] { return moved = documentNames() == expected; })) << "xdotool failed";
     EXPECT_TRUE(moved) << documentNames()[0].toStdString();
-    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"B", "C", "D", "A"}; }));
-    EXPECT_TRUE(storedNamesAre({"B", "C", "D", "A"}));
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == expected; }));
+    EXPECT_TRUE(storedNamesAre(expected));
 }
 
 } // namespace

@@ -467,7 +467,7 @@ TEST_F(SettingsConnectionsTest, DuplicateMakesCopiesWithNewIdsAndSelectsExactlyT
     EXPECT_TRUE(savedShowHolds(copyB->id()));
 }
 
-TEST_F(SettingsConnectionsTest, WhileRecordingTheToolbarAndRowMenuAreDisabled) {
+TEST_F(SettingsConnectionsTest, WhileRecordingOnlyTheToolbarAndRowMenuAreDisabled) {
     add(ConnectionKind::eos, "A");
     SettingsHome& settings = open();
     SettingsConnections& list = page(settings);
@@ -479,6 +479,9 @@ TEST_F(SettingsConnectionsTest, WhileRecordingTheToolbarAndRowMenuAreDisabled) {
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         std::unique_ptr<QMenu> menu(list.makeRowMenu(0));
         EXPECT_FALSE(menu->isEnabled());
+        // The rows themselves still take a drag.
+        EXPECT_TRUE(list.list()->isEnabled());
+        EXPECT_TRUE(list.list()->dragEnabled());
     }
     view.setRecordingButtonState(RecordButtonState::stopped);
     EXPECT_TRUE(list.addButton()->isEnabled());

@@ -217,7 +217,6 @@ void SettingsConnections::updateEnabled() {
     for (QWidget* control : {static_cast<QWidget*>(sortAscending_), static_cast<QWidget*>(sortDescending_),
                              static_cast<QWidget*>(addDiscovered_), static_cast<QWidget*>(add_)})
         control->setEnabled(enabled);
-    list_->setDragEnabled(enabled);
 }
 
 ConnectionsListItem* SettingsConnections::rowItem(int row) const {
@@ -261,7 +260,8 @@ void SettingsConnections::applyOrder(const std::vector<QUuid>& order) {
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (!taken[i]) ordered.push_back(entries[i]);
-    if (!busy() && ordered != entries) {
+    // Reordering stays open while recording: it changes no connection.
+    if (ordered != entries) {
         document_.setConnections(std::move(ordered));
         return;
     }
