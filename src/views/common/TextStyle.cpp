@@ -9,6 +9,7 @@ namespace {
 double scale(Style style) {
     switch (style) {
     case Style::largeTitle: return 2.0;
+    case Style::title3: return 1.15;
     case Style::callout: return 0.92;
     case Style::footnote:
     case Style::caption: return 0.85;

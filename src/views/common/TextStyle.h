@@ -12,6 +12,7 @@ namespace TextStyle {
 
 enum class Style {
     largeTitle, // twice the body
+    title3,     // a step above the body
     callout,    // a step below the body
     footnote,   // a step below the callout; the caption's size
     caption,

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/device/DeviceSettings.h"
+#include "views/common/TextStyle.h"
 #include "views/main/ResolutionContainer.h"
 #include "views/onboarding/OnboardingButton.h"
 #include "views/onboarding/OnboardingItems.h"
@@ -24,8 +25,7 @@ QString text(const char* key) { return LocalizedStringResource::plain(key).resol
 QLabel* pageTitle(const char* key, QWidget* parent) {
     auto* title = new QLabel(text(key), parent);
     title->setObjectName("onboardingTitle");
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2.0);
+    QFont font = TextStyle::font(TextStyle::Style::largeTitle, title->font());
     font.setBold(true);
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
@@ -99,32 +99,55 @@ OnboardingWelcomePage::OnboardingWelcomePage(const std::vector<OnboardingFeature
     setObjectName("onboardingWelcome");
     auto* layout = pageLayout(this);
     layout->addWidget(pageTitle("ONBOARDING_WELCOME_TITLE", this));
-    // The column scrolls when the window is too low for it.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* column = new QWidget(scroll);
-    column->setObjectName("onboardingFeatures");
-    auto* columnLayout = new QVBoxLayout(column);
+    layout_ = layout;
+    column_ = new QWidget(this);
+    column_->setObjectName("onboardingFeatures");
+    auto* columnLayout = new QVBoxLayout(column_);
     columnLayout->setContentsMargins(20, 0, 0, 0);
     columnLayout->setSpacing(24);
     for (const auto& feature : features) {
-        columnLayout->addWidget(new OnboardingFeatureItem(feature, column));
+        columnLayout->addWidget(new OnboardingFeatureItem(feature, column_));
         ++featureCount_;
     }
-    columnLayout->addStretch(1);
-    scroll->setWidget(column);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(column_);
     continue_ = new OnboardingContinueButton(this);
-    // The column takes the free height itself.
-    layout->addWidget(continue_, 0, Qt::AlignHCenter);
+    addContinue(layout, continue_);
     connect(continue_, &QPushButton::clicked, this, &OnboardingWelcomePage::continued);
     connect(&permissions, &PermissionsModel::videoPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
     connect(&permissions, &PermissionsModel::audioPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
     refreshTitle();
 }
+
+void OnboardingWelcomePage::setVerticalSizeClass(std::optional<VerticalSizeClass> sizeClass) {
+    const bool compact = sizeClass == VerticalSizeClass::compact;
+    if (compact == (scroll_ != nullptr)) return;
+    // The column's place: right under the title.
+    constexpr int columnIndex = 1;
+    if (compact) {
+        layout_->removeWidget(column_);
+        scroll_ = new QScrollArea(this);
+        scroll_->setObjectName("onboardingFeatureScroll");
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll_->setWidget(column_);
+        // The scroll view takes the free height in place of the space under it.
+        layout_->insertWidget(columnIndex, scroll_, 1);
+        layout_->setStretch(columnIndex + 1, 0);
+    } else {
+        layout_->removeWidget(scroll_);
+        column_ = scroll_->takeWidget();
+        column_->setParent(this);
+        delete scroll_;
+        scroll_ = nullptr;
+        layout_->insertWidget(columnIndex, column_);
+        layout_->setStretch(columnIndex + 1, 1);
+        column_->show();
+    }
+}
+
+QScrollArea* OnboardingWelcomePage::featureScroll() const { return scroll_; }
 
 void OnboardingWelcomePage::refreshTitle() {
     const bool ready = permissions_ && permissions_->videoPermission() == MediaAccess::authorized &&
@@ -141,7 +164,7 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     auto* layout = pageLayout(this);
     layout->addWidget(pageTitle("ONBOARDING_PERMISSIONS_TITLE", this));
     auto* items = new QVBoxLayout;
-    items->setSpacing(14);
+    items->setSpacing(24);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new OnboardingIcon(QStringLiteral("hand.raised"), false, this,
@@ -238,6 +261,11 @@ OnboardingPermissionsPage* OnboardingHomeView::permissionsPage() const {
     return qobject_cast<OnboardingPermissionsPage*>(page_);
 }
 
+void OnboardingHomeView::setVerticalSizeClass(std::optional<VerticalSizeClass> sizeClass) {
+    verticalSizeClass_ = sizeClass;
+    if (auto* page = welcomePage()) page->setVerticalSizeClass(sizeClass);
+}
+
 void OnboardingHomeView::rebuild() {
     // Each page starts afresh: the permissions page's typed texts go with it.
     if (page_) {
@@ -254,6 +282,7 @@ void OnboardingHomeView::rebuild() {
         const auto& model = settings_->onboardingModel();
         auto* page = new OnboardingWelcomePage(
             progress_ == OnboardingProgress::firstLaunch ? model.firstLaunch : model.newVersion, *permissions_, this);
+        page->setVerticalSizeClass(verticalSizeClass_);
         connect(page, &OnboardingWelcomePage::continued, this,
                 [this] { setProgress(OnboardingProgress::permissions); });
         page_ = page;

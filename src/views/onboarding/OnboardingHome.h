@@ -7,11 +7,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace kestrin {
+
+// A window's vertical size class; an absent one counts as not compact.
+enum class VerticalSizeClass {
+    compact,
+    regular,
+};
 
 class DeviceSettings;
 class OnboardingCaptureItem;
@@ -47,6 +56,12 @@ public:
                           QWidget* parent = nullptr);
     OnboardingContinueButton* continueButton() const { return continue_; }
     int featureCount() const { return featureCount_; }
+    // The feature column sits in a scroll view for a compact vertical size
+    // class only; otherwise it is laid out directly.
+    void setVerticalSizeClass(std::optional<VerticalSizeClass> sizeClass);
+    QWidget* featureColumn() const { return column_; }
+    // The scroll view the column sits in; none while it is laid out directly.
+    QScrollArea* featureScroll() const;
 
 Q_SIGNALS:
     void continued();
@@ -57,6 +72,9 @@ private:
     QPointer<PermissionsModel> permissions_;
     OnboardingContinueButton* continue_ = nullptr;
     int featureCount_ = 0;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* column_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 // What the application needs: camera, microphone, the local network and the
@@ -112,6 +130,8 @@ public:
                    QWidget* parent = nullptr);
     // Handed to every permissions page the home makes.
     void setMailingListSignUp(OnboardingPermissionsPage::MailingListSignUp signUp);
+    // The window's vertical size class, handed to the welcome pages.
+    void setVerticalSizeClass(std::optional<VerticalSizeClass> sizeClass);
 
     OnboardingProgress progress() const { return progress_; }
     void setProgress(OnboardingProgress progress);
@@ -139,6 +159,7 @@ private:
     SceneViewModel& scene_;
     OnboardingProgress progress_ = OnboardingProgress::none;
     OnboardingPermissionsPage::MailingListSignUp signUp_;
+    std::optional<VerticalSizeClass> verticalSizeClass_;
     QStackedLayout* stack_ = nullptr;
     QWidget* page_ = nullptr;
 };

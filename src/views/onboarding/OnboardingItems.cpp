@@ -9,6 +9,7 @@
 #include "views/main/ResolutionContainer.h"
 #include "views/onboarding/OnboardingButton.h"
 #include "views/onboarding/OnboardingStyles.h"
+#include "views/common/TextStyle.h"
 #include "views/common/WindowPlacement.h"
 
 #include <QFile>
@@ -235,9 +236,7 @@ OnboardingEulaSheet::OnboardingEulaSheet(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* heading = new QLabel(text("ONBOARDING_EULA_HEADING"), this);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    heading->setFont(font);
+    TextStyle::apply(*heading, TextStyle::Style::title3);
     heading->setTextFormat(Qt::PlainText);
     header->addWidget(heading);
     header->addStretch(1);
@@ -265,14 +264,9 @@ OnboardingEulaSheet::OnboardingEulaSheet(QWidget* parent) : QDialog(parent) {
     auto* body = new QTextEdit(this);
     body->setObjectName("onboardingEulaText");
     body->setReadOnly(true);
-    // The agreement is written in Markdown and read as the document it
-    // describes; markup in it stays text, so nothing it holds runs as HTML.
-    if (read) {
-        body->document()->setMarkdown(shownText_, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                                                   QTextDocument::MarkdownNoHTML));
-    } else {
-        body->setPlainText(shownText_);
-    }
+    // The agreement exactly as written: its marks are text, never markup.
+    body->setPlainText(shownText_);
+    TextStyle::apply(*body, TextStyle::Style::callout);
     body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(body, 1);
     WindowPlacement::place(*this, {560, 480});

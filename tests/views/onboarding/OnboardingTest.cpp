@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -214,11 +215,13 @@ TEST_F(OnboardingEulaTest, TheLinkAsksForTheSheetWhichShowsTheAgreementOrTheWarn
     OnboardingEulaSheet shipped;
     EXPECT_TRUE(shipped.shownText().startsWith(QStringLiteral("# Kestrin licence agreement")))
         << "the shipped file, as written";
-    // Shown as the document its Markdown describes: a heading, not "# ".
+    // Shown exactly as read: its "# " and numbered lines stay as written,
+    // not drawn as a heading and a list.
     auto* body = shipped.findChild<QTextEdit*>(QStringLiteral("onboardingEulaText"));
     ASSERT_TRUE(body);
-    EXPECT_TRUE(body->document()->toPlainText().startsWith(QStringLiteral("Kestrin licence agreement")));
-    EXPECT_EQ(body->document()->firstBlock().blockFormat().headingLevel(), 1);
+    EXPECT_EQ(body->toPlainText(), shipped.shownText());
+    EXPECT_EQ(body->document()->firstBlock().blockFormat().headingLevel(), 0);
+    EXPECT_TRUE(body->toPlainText().contains(QStringLiteral("\n1. You may install")));
     // Markup in the file is shown as text, never run as HTML.
     const QString saved = OnboardingEulaSheet::agreementPath();
     const QString marked = QString::fromStdString((folder() / "marked.md").string());
@@ -280,6 +283,18 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->featureCount(), int(settings.onboardingModel().firstLaunch.size()));
     EXPECT_EQ(welcome->continueButton()->text(), text("ONBOARDING_CONTINUE_BUTTON_TITLE"));
+    // The features are laid out directly; only a compact height scrolls them,
+    // with the indicator always shown.
+    EXPECT_EQ(welcome->featureScroll(), nullptr);
+    EXPECT_EQ(welcome->featureColumn()->parentWidget(), welcome);
+    EXPECT_EQ(welcome->findChild<QScrollArea*>(), nullptr);
+    home.setVerticalSizeClass(VerticalSizeClass::compact);
+    ASSERT_NE(welcome->featureScroll(), nullptr);
+    EXPECT_EQ(welcome->featureScroll()->widget(), welcome->featureColumn());
+    EXPECT_EQ(welcome->featureScroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    home.setVerticalSizeClass(VerticalSizeClass::regular);
+    EXPECT_EQ(welcome->featureScroll(), nullptr);
+    EXPECT_EQ(welcome->featureColumn()->parentWidget(), welcome);
     access->video = access->audio = MediaAccess::authorized;
     permissions.refreshPermissions();
     EXPECT_EQ(welcome->continueButton()->text(), text("ONBOARDING_GET_STARTED_BUTTON_TITLE"));
@@ -289,6 +304,13 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     auto* page = home.permissionsPage();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->continueButton()->isEnabled()) << "the agreement first";
+    // The items stand 24 apart, and nothing of the page scrolls.
+    QCoreApplication::processEvents();
+    const std::vector<QWidget*> items{page->videoItem(), page->audioItem(), page->networkItem(), page->eulaItem(),
+                                      page->mailingList()};
+    for (std::size_t i = 1; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->y() - (items[i - 1]->y() + items[i - 1]->height()), 24) << i;
+    EXPECT_EQ(page->findChild<QScrollArea*>(), nullptr);
     click(page->continueButton());
     EXPECT_EQ(home.progress(), Progress::permissions);
     click(page->eulaItem()->button());
