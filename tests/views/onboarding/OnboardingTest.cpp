@@ -311,6 +311,11 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     for (std::size_t i = 1; i < items.size(); ++i)
         EXPECT_EQ(items[i]->y() - (items[i - 1]->y() + items[i - 1]->height()), 24) << i;
     EXPECT_EQ(page->findChild<QScrollArea*>(), nullptr);
+    // The network row names only what the program receives: there is no Art-Net.
+    QStringList network;
+    for (auto* label : page->networkItem()->findChildren<QLabel*>()) network << label->text();
+    EXPECT_TRUE(network.join(' ').contains(QStringLiteral("OSC"))) << network.join(' ').toStdString();
+    EXPECT_FALSE(network.join(' ').contains(QStringLiteral("Art-Net")));
     click(page->continueButton());
     EXPECT_EQ(home.progress(), Progress::permissions);
     click(page->eulaItem()->button());
