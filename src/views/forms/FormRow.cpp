@@ -149,9 +149,10 @@ int FormSectionHeader::oneLineWidth() const {
 QSize FormSectionHeader::sizeHint() const { return {oneLineWidth(), heightForWidth(oneLineWidth())}; }
 
 QSize FormSectionHeader::minimumSizeHint() const {
-    // Where the trailing controls do not fit beside the title they go under it.
+    // One line always: the trailing controls keep their place at the end,
+    // and the title wraps in the room left beside them.
     int width = leadWidth() + title_->minimumSizeHint().width();
-    if (trailing_) width = std::max(width, trailing_->minimumSizeHint().width());
+    if (trailing_) width += spacing + trailing_->minimumSizeHint().width();
     return {width, heightForWidth(width)};
 }
 
@@ -160,16 +161,19 @@ int FormSectionHeader::heightForWidth(int width) const { return arrange(QRect(0,
 void FormSectionHeader::resizeEvent(QResizeEvent*) { arrange(rect(), true); }
 
 int FormSectionHeader::arrange(const QRect& area, bool place) const {
-    const bool oneLine = !trailing_ || area.width() >= oneLineWidth();
-    const int trailingWidth = trailing_ ? std::min(area.width(), trailing_->sizeHint().width()) : 0;
     const int titleLeft = leadWidth();
-    const int titleWidth =
-        std::max(1, area.width() - titleLeft - (oneLine && trailing_ ? spacing + trailingWidth : 0));
+    int trailingWidth = 0;
+    if (trailing_) {
+        const int most = trailing_->sizeHint().width();
+        const int least = std::min(trailing_->minimumSizeHint().width(), most);
+        trailingWidth = std::clamp(area.width() - titleLeft - spacing - title_->minimumSizeHint().width(), least, most);
+    }
+    const int titleWidth = std::max(1, area.width() - titleLeft - (trailing_ ? spacing + trailingWidth : 0));
     const int titleHeight = title_->heightForWidth(titleWidth);
     const int symbolHeight = symbol_->isVisibleTo(this) ? symbol_->sizeHint().height() : 0;
     const int trailingHeight = trailing_ ? trailing_->sizeHint().height() : 0;
-    const int first = std::max({titleHeight, symbolHeight, oneLine ? trailingHeight : 0});
-    const int height = oneLine || !trailing_ ? first : first + spacing + trailingHeight;
+    const int height = std::max({titleHeight, symbolHeight, trailingHeight});
+    const int first = height;
     if (place) {
         const auto put = [&](QWidget* widget, const QRect& cell) {
             widget->setGeometry(QStyle::visualRect(layoutDirection(), area, cell));
@@ -177,10 +181,8 @@ int FormSectionHeader::arrange(const QRect& area, bool place) const {
         if (symbol_->isVisibleTo(this))
             put(symbol_, QRect(0, (first - symbolHeight) / 2, symbol_->sizeHint().width(), symbolHeight));
         put(title_, QRect(titleLeft, (first - titleHeight) / 2, titleWidth, titleHeight));
-        if (trailing_) {
-            const int top = oneLine ? (first - trailingHeight) / 2 : first + spacing;
-            put(trailing_, QRect(area.width() - trailingWidth, top, trailingWidth, trailingHeight));
-        }
+        if (trailing_) put(trailing_, QRect(area.width() - trailingWidth, (first - trailingHeight) / 2, trailingWidth,
+                                            trailingHeight));
     }
     return height;
 }

@@ -83,9 +83,9 @@ private:
     QLabel* caption_;
 };
 
-// A section's header: its symbol (once set) and title, and controls at its
-// trailing end, which go on a line of their own under the title where the
-// width does not hold them all. Main thread.
+// A section's header, one line: its symbol (once set) and title, and
+// controls at its trailing end; where the width is short the title wraps
+// beside them. Main thread.
 class FormSectionHeader : public QWidget {
     Q_OBJECT
 public:

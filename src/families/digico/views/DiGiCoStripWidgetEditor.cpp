@@ -3,8 +3,8 @@
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/common/ConnectionStatusStyle.h"
-#include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
+#include "views/forms/FormStyle.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/Stepper.h"
@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -57,6 +58,27 @@ MultiBinding<double> bindSize(const Sources& sources, double Settings::*member) 
 std::optional<LocalizedStringResource> noCaption(bool) { return std::nullopt; }
 
 QString L(const char* key) { return localized(key); }
+
+// A one-line plain text that is cut short with an ellipsis rather than
+// widening its row.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(const QString& text) : QLabel(text) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setToolTip(text.toHtmlEscaped());
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("M…")), sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
 
 } // namespace
 
@@ -183,10 +205,11 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
                                                          DiGiCoStripWidgetEditorSlots& list, QWidget* parent)
     : QWidget(parent), slot_(std::move(slot)), list_(list) {
     setObjectName(QStringLiteral("digicoStripSlotRow"));
-    // The row's pieces go on over more lines in a narrow inspector; a label
-    // stays with its field.
-    FlowPieces pieces(this, {8, 8, 8, 8});
-    auto* line = pieces.next();
+    // One line: handle, bus, space, channel label, field, stepper, and the
+    // remove button at the trailing end. The bus name gives way first.
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(4, 4, 4, 4);
+    line->setSpacing(4);
     auto* handle = new QLabel;
     handle->setObjectName(QStringLiteral("digicoStripSlotHandle"));
     handle->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonReorderHandle,
@@ -195,22 +218,22 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
     line->addWidget(handle);
     const auto widget = slot_->widget();
     if (slot_->isBlank() || !widget) {
-        line->addStretch();
+        line->addStretch(1);
     } else {
-        auto* bus = new QLabel(label(widget->settings().busType));
-        bus->setTextFormat(Qt::PlainText);
-        line->addWidget(bus);
-        line = pieces.next();
+        // The bus name takes the flexible room, so it is the first to give way.
+        auto* bus = new ElidingLabel(label(widget->settings().busType));
+        bus->setObjectName(QStringLiteral("digicoStripSlotBus"));
+        bus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(bus, 1);
+        auto* caption = new ElidingLabel(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+        caption->setObjectName(QStringLiteral("digicoStripChannelNumberLabel"));
+        line->addWidget(caption);
         auto* number = new QLineEdit(QString::number(slot_->channelNumber()));
         number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
         number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
-        number->setMinimumWidth(60);
-        number->setMaximumWidth(80);
+        number->setFixedWidth(60);
         number->setAccessibleName(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
         number->setPlaceholderText(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
-        auto* caption = new QLabel(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
-        caption->setTextFormat(Qt::PlainText);
-        line->addWidget(caption);
         line->addWidget(number);
         auto* stepper = new Stepper;
         stepper->setObjectName(QStringLiteral("digicoStripChannelNumberStepper"));
@@ -243,7 +266,6 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
                 number->setText(QString::number(s->channelNumber()));
         });
     }
-    line = pieces.next();
     auto* remove = new QPushButton;
     remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
     remove->setIcon(QIcon(sectionSymbol(AppSymbol::commonDismiss, QSize(14, 14), *this)));
@@ -251,6 +273,8 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
     remove->setFlat(true);
     remove->setAccessibleName(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
     remove->setToolTip(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
+    // As wide as its symbol: the line has little room.
+    remove->setFixedWidth(20);
     std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;
     connect(remove, &QPushButton::clicked, this, [weak] {
         if (auto s = weak.lock())
@@ -266,7 +290,7 @@ void DiGiCoStripWidgetEditorSlot::paintEvent(QPaintEvent*) {
     QColor fill = palette().color(QPalette::WindowText);
     fill.setAlphaF(0.08);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 4, 4);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
 }
 
 void DiGiCoStripWidgetEditorSlot::mousePressEvent(QMouseEvent* event) {
@@ -290,11 +314,19 @@ DiGiCoStripWidgetEditorAddButtons::DiGiCoStripWidgetEditorAddButtons(std::shared
     setObjectName(QStringLiteral("digicoStripAddButtons"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    line->addStretch(1);
+    // Symbol and title side by side, with no more frame than they need: the
+    // header keeps them on the title's line.
     const auto button = [this, line](const char* title, AppSymbol symbol, void (W::*add)()) {
-        auto* b = new QPushButton(L(title), this);
+        auto* b = new QToolButton(this);
+        b->setText(FormStyle::buttonText(L(title)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), *this)));
+        b->setToolTip(L(title).toHtmlEscaped());
+        b->setAccessibleName(L(title));
         b->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
-        connect(b, &QPushButton::clicked, this, [this, add] {
+        connect(b, &QToolButton::clicked, this, [this, add] {
             if (auto w = widget_.lock()) (w.get()->*add)();
         });
         line->addWidget(b);
@@ -304,6 +336,39 @@ DiGiCoStripWidgetEditorAddButtons::DiGiCoStripWidgetEditorAddButtons(std::shared
     addBlank_ = button("WIDGET_DIGICO_STRIP_ADD_BLANK_BUTTON_TITLE", AppSymbol::widgetDiGiCoStripBlank, &W::addBlankSlot);
     connect(widget.get(), &W::slotsChanged, this, &DiGiCoStripWidgetEditorAddButtons::refresh);
     refresh();
+}
+
+int DiGiCoStripWidgetEditorAddButtons::width(Qt::ToolButtonStyle style) const {
+    int total = layout()->spacing();
+    for (QToolButton* button : {addSlot_, addBlank_}) {
+        QToolButton probe;
+        probe.setFont(button->font());
+        probe.setIcon(button->icon());
+        probe.setText(button->text());
+        probe.setToolButtonStyle(style);
+        total += probe.sizeHint().width();
+    }
+    return total;
+}
+
+QSize DiGiCoStripWidgetEditorAddButtons::sizeHint() const {
+    return {width(Qt::ToolButtonTextBesideIcon), QWidget::sizeHint().height()};
+}
+
+QSize DiGiCoStripWidgetEditorAddButtons::minimumSizeHint() const {
+    return {width(Qt::ToolButtonIconOnly), QWidget::minimumSizeHint().height()};
+}
+
+bool DiGiCoStripWidgetEditorAddButtons::showsTitles() const {
+    return addSlot_->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+}
+
+void DiGiCoStripWidgetEditorAddButtons::resizeEvent(QResizeEvent* event) {
+    // The header keeps them on its one line; where the titles do not fit,
+    // the symbols stand alone and the titles are their help.
+    const auto style = QWidget::width() >= sizeHint().width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    for (QToolButton* button : {addSlot_, addBlank_}) button->setToolButtonStyle(style);
+    QWidget::resizeEvent(event);
 }
 
 void DiGiCoStripWidgetEditorAddButtons::refresh() {

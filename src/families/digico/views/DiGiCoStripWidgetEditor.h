@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kestrin {
@@ -111,15 +112,23 @@ class DiGiCoStripWidgetEditorAddButtons : public QWidget {
     Q_OBJECT
 public:
     explicit DiGiCoStripWidgetEditorAddButtons(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent = nullptr);
-    QPushButton* addSlotButton() const { return addSlot_; }
-    QPushButton* addBlankButton() const { return addBlank_; }
+    QToolButton* addSlotButton() const { return addSlot_; }
+    QToolButton* addBlankButton() const { return addBlank_; }
+    // With their titles; in less room, their symbols alone.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool showsTitles() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    int width(Qt::ToolButtonStyle style) const;
 
     std::weak_ptr<DiGiCoStripWidget> widget_;
-    QPushButton* addSlot_;
-    QPushButton* addBlank_;
+    QToolButton* addSlot_;
+    QToolButton* addBlank_;
 };
 
 // The editor of the selected DiGiCo strip widgets: orientation and bus,

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -189,6 +190,46 @@ TEST_F(DiGiCoStripEditorTest, EverySectionSharesOneLabelColumnAndTheEditorFitsTh
 
     const auto cut = cutInInspector({w});
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
+
+    // In the 260-wide inspector the slot header is one line: its title, then
+    // the add buttons at the trailing end.
+    auto* buttons = inspector->findChild<DiGiCoStripWidgetEditorAddButtons*>();
+    ASSERT_TRUE(buttons);
+    auto* header = qobject_cast<FormSectionHeader*>(buttons->parentWidget());
+    ASSERT_TRUE(header);
+    const auto middle = [header](QWidget* part) { return part->mapTo(header, part->rect().center()).y(); };
+    EXPECT_NEAR(middle(buttons->addSlotButton()), middle(header->title()), 2);
+    EXPECT_NEAR(middle(buttons->addBlankButton()), middle(header->title()), 2);
+    EXPECT_EQ(buttons->addBlankButton()->mapTo(header, QPoint(buttons->addBlankButton()->width(), 0)).x(),
+              header->width());
+    EXPECT_LT(header->title()->x() + header->title()->width(), buttons->x() + buttons->addSlotButton()->x());
+    // Each slot row one line: handle, bus, channel label, a field 60 wide,
+    // stepper, and the remove mark at the trailing end; a blank one has the
+    // handle and the remove mark alone.
+    auto* list = inspector->findChild<DiGiCoStripWidgetEditorSlots*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows().size(), 3u);
+    for (auto* row : list->rows()) {
+        const bool blank = row == list->rows().back();
+        std::vector<QWidget*> parts;
+        for (const char* name : {"digicoStripSlotHandle", "digicoStripSlotBus", "digicoStripChannelNumberLabel",
+                                 "digicoStripChannelNumberField", "digicoStripChannelNumberStepper",
+                                 "digicoStripRemoveSlotButton"}) {
+            if (auto* part = row->findChild<QWidget*>(QString::fromLatin1(name))) parts.push_back(part);
+        }
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts.size(), blank ? 2u : 6u);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_NEAR(parts[i]->geometry().center().y(), row->height() / 2, 2) << i;
+            if (i > 0) {
+                EXPECT_GE(parts[i]->x(), parts[i - 1]->x() + parts[i - 1]->width()) << i;
+            }
+        }
+        EXPECT_EQ(parts.back()->x() + parts.back()->width(), row->width() - 4) << "the remove mark ends the line";
+    }
+    auto* number = list->rows().front()->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->width(), 60);
 }
 
 TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
