@@ -5,6 +5,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
+#include "views/forms/ElidingComboBox.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
@@ -99,10 +100,14 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         if (proxy_.connectionSources() && proxy_.connectionKind()) {
-            connectionPicker_ = new QComboBox;
+            // A long connection name ends in an ellipsis in the inspector's
+            // width; the list shows it whole.
+            connectionPicker_ = new ElidingComboBox;
             connectionPicker_->setObjectName(QStringLiteral("widgetConnectionPicker"));
             connectionPicker_->setAccessibleName(localized("WIDGET_COMMON_CONNECTION_LABEL"));
-            connectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            connectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            connectionPicker_->setMinimumContentsLength(6);
+            connectionPicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             connect(connectionPicker_, &QComboBox::activated, this, [this](int index) {
                 const QUuid id = connectionPicker_->itemData(index).toUuid();
                 if (id.isNull() || !proxy_.connectionSources()) return;
@@ -110,7 +115,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
                 reportWidgetEdits(proxy_.widgets());
                 refresh();
             });
-            row->addWidget(connectionPicker_);
+            row->addWidget(connectionPicker_, 1);
             addConnection_ = new QToolButton;
             addConnection_->setObjectName(QStringLiteral("widgetAddConnectionButton"));
             addConnection_->setAutoRaise(true);
@@ -127,8 +132,8 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
             secondary.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
             connectionMixed_->setPalette(secondary);
             row->addWidget(connectionMixed_);
+            row->addStretch(1);
         }
-        row->addStretch(1);
         connectionRow_ = new AdaptiveLabeledContent(localized("WIDGET_COMMON_CONNECTION_LABEL"), holder);
         form()->addRow(connectionRow_);
     }
