@@ -346,7 +346,10 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     auto* warningLayout = new QHBoxLayout(warning);
     warningLayout->setContentsMargins(0, 0, 0, 0);
     auto* warningIcon = new QLabel(warning);
-    warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    warningIcon->setObjectName(QStringLiteral("advancedWarningSymbol"));
+    warningIcon->setPixmap(
+        ConnectionStatusStyle::symbol(AppSymbol::commonWarning, palette().color(QPalette::WindowText), QSize(16, 16)));
+    warningIcon->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::commonWarning)));
     warningLayout->addWidget(warningIcon);
     auto* warningText = FormStyle::plainLabel(text("CONNECTION_LTC_ADVANCED_SECTION_WARNING"), warning);
     warningText->setWordWrap(true);

@@ -246,6 +246,10 @@ TEST_F(LTCEditorTest, TheFramesFieldTakesOneTo30OnlyWhileFreewheelIsOn) {
     const QColor accent = editor->palette().color(QPalette::Highlight);
     EXPECT_TRUE(drawnIn(editor->framesReset(), accent));
     EXPECT_TRUE(drawnIn(editor->gateReset(), accent));
+    // The advanced section's warning carries the warning symbol.
+    auto* warning = editor->findChild<QLabel*>(QStringLiteral("advancedWarningSymbol"));
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->property("kestrinSymbol").toString(), "exclamationmark.triangle.fill");
     for (const char* refused : {"0", "31", "-4"}) {
         typeInto(field, QString::fromLatin1(refused));
         EXPECT_EQ(connection->numberFramesToFreewheel(), 5u) << refused;
