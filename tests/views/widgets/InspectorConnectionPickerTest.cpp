@@ -31,7 +31,9 @@ TEST_F(InspectorConnectionPickerTest, ALongConnectionNameEndsInAnEllipsisInsideT
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->currentText(), name);
     EXPECT_TRUE(picker->shownText().endsWith(QChar(0x2026))) << picker->shownText().toStdString();
-    EXPECT_TRUE(picker->shownText().startsWith(QStringLiteral("Custom (")));
+    // The start of the name, whole letters, then the ellipsis.
+    EXPECT_TRUE(name.startsWith(picker->shownText().chopped(1))) << picker->shownText().toStdString();
+    EXPECT_GE(picker->shownText().size(), 4);
     // It takes the row's room up to the add button.
     auto* add = inspector->findChild<QToolButton*>(QStringLiteral("widgetAddConnectionButton"));
     ASSERT_TRUE(add);

@@ -106,7 +106,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
             connectionPicker_->setObjectName(QStringLiteral("widgetConnectionPicker"));
             connectionPicker_->setAccessibleName(localized("WIDGET_COMMON_CONNECTION_LABEL"));
             connectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            connectionPicker_->setMinimumContentsLength(6);
+            connectionPicker_->setMinimumContentsLength(3);
             connectionPicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             connect(connectionPicker_, &QComboBox::activated, this, [this](int index) {
                 const QUuid id = connectionPicker_->itemData(index).toUuid();
