@@ -16,6 +16,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin {
 
 namespace {
@@ -165,6 +167,7 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     layout->addWidget(pageTitle("ONBOARDING_PERMISSIONS_TITLE", this));
     auto* items = new QVBoxLayout;
     items->setSpacing(24);
+    items_ = items;
 
     auto* header = new QHBoxLayout;
     header->addWidget(new OnboardingIcon(QStringLiteral("hand.raised"), false, this,
@@ -206,6 +209,19 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     connect(&permissions, &PermissionsModel::videoPermissionChanged, this, &OnboardingPermissionsPage::refreshContinue);
     connect(&permissions, &PermissionsModel::audioPermissionChanged, this, &OnboardingPermissionsPage::refreshContinue);
     refreshContinue();
+}
+
+void OnboardingPermissionsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The items stand 24 apart; where explanations run long and the page
+    // is short, the gaps give way before a row is squeezed.
+    QLayout* page = layout();
+    const int gaps = items_->count() - 1;
+    if (!page || gaps <= 0) return;
+    const int current = items_->spacing();
+    const int needed = page->hasHeightForWidth() ? page->totalHeightForWidth(width()) : page->totalSizeHint().height();
+    const int spacing = std::clamp((height() - (needed - gaps * current)) / gaps, 6, 24);
+    if (spacing != current) items_->setSpacing(spacing);
 }
 
 bool OnboardingPermissionsPage::canContinue() const {

@@ -104,11 +104,16 @@ public:
 Q_SIGNALS:
     void continued();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refreshContinue();
 
     QPointer<PermissionsModel> permissions_;
     QPointer<DeviceSettings> settings_;
+    // The items' column: 24 apart where the page has the room.
+    QVBoxLayout* items_ = nullptr;
     OnboardingCaptureItem* video_ = nullptr;
     OnboardingCaptureItem* audio_ = nullptr;
     OnboardingNetworkView* network_ = nullptr;

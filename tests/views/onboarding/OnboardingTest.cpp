@@ -304,12 +304,23 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     auto* page = home.permissionsPage();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->continueButton()->isEnabled()) << "the agreement first";
-    // The items stand 24 apart, and nothing of the page scrolls.
-    QCoreApplication::processEvents();
+    // The items stand 24 apart where the page has the room, and nothing of
+    // the page scrolls; in a short page the gaps give way, never a row.
     const std::vector<QWidget*> items{page->videoItem(), page->audioItem(), page->networkItem(), page->eulaItem(),
                                       page->mailingList()};
-    for (std::size_t i = 1; i < items.size(); ++i)
-        EXPECT_EQ(items[i]->y() - (items[i - 1]->y() + items[i - 1]->height()), 24) << i;
+    const auto gaps = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 1; i < items.size(); ++i)
+            out.push_back(items[i]->y() - (items[i - 1]->y() + items[i - 1]->height()));
+        return out;
+    };
+    home.resize(640, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gaps(), std::vector<int>(items.size() - 1, 24));
+    home.resize(640, 360);
+    QCoreApplication::processEvents();
+    for (const int gap : gaps()) EXPECT_LT(gap, 24);
+    for (auto* item : items) EXPECT_GE(item->height(), item->minimumSizeHint().height());
     EXPECT_EQ(page->findChild<QScrollArea*>(), nullptr);
     // The network row names only what the program receives: there is no Art-Net.
     QStringList network;
