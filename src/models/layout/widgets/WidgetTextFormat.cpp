@@ -64,7 +64,9 @@ std::optional<LocalizedStringResource> WidgetFontSize::label(Preset preset) {
 }
 
 QString WidgetFontSize::pointsText(double points) {
-    const QLocale locale;
+    // A plain number: the operator's decimal mark, no grouping.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     QString text = locale.toString(points, 'f', 1);
     // 13.0 is written 13.
     const QString zero = locale.decimalPoint() + locale.zeroDigit();

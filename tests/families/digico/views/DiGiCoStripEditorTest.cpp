@@ -67,6 +67,15 @@ TEST_F(DiGiCoStripEditorTest, MixedMarksRangesAndEditsOverTwoWidgets) {
         EXPECT_EQ(widgets[0]->settings().channelLabelTextSize, stored) << typed;
         EXPECT_EQ(widgets[1]->settings().channelLabelTextSize, stored) << typed;
     }
+    // A size read as stored, above the field's bounds, is written as a
+    // plain number, without a thousands separator.
+    for (auto& w : widgets) {
+        s = w->settings();
+        s.channelLabelTextSize = 1200;
+        w->setSettings(s);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(size->field()->lineEdit()->text(), QStringLiteral("1200"));
     // Only the edited setting is written: the second keeps its fader switch.
     EXPECT_FALSE(widgets[1]->settings().showFaderValue);
     EXPECT_TRUE(widgets[0]->settings().showFaderValue);
