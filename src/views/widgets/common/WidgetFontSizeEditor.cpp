@@ -37,6 +37,8 @@ WidgetFontSizeEditor::WidgetFontSizeEditor(MultiBinding<double> value, QWidget* 
     field_ = new MultiValueTextField(localized("WIDGET_COMMON_FONT_SIZE_LABEL"), value_, WidgetFontSizeFormatter{},
                                      localized("WIDGET_COMMON_FONT_SIZE_PLACEHOLDER"), content);
     field_->setMaximumWidth(60);
+    // A text that is no number says nothing: the stored size shows again.
+    field_->setRefused(MultiValueTextField::Refused::restored);
     presets_ = new QToolButton(content);
     presets_->setObjectName(QStringLiteral("fontSizePresets"));
     presets_->setAccessibleName(localized("WIDGET_COMMON_FONT_SIZE_LABEL"));

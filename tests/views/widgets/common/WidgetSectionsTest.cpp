@@ -281,6 +281,14 @@ TEST_F(WidgetSectionsTest, TheSizeFieldWritesTheSizeInTheOperatorsLocale) {
     QTest::keyClicks(field, "22,5");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(cue->textFormat()->fontSize().rawValue, 22.5);
+    // A text that is no number writes nothing and says nothing; the stored
+    // size shows again.
+    field->selectAll();
+    QTest::keyClicks(field, "abc");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(cue->textFormat()->fontSize().rawValue, 22.5);
+    EXPECT_EQ(field->text(), "22,5");
+    EXPECT_TRUE(section.fontEditor()->sizeEditor()->field()->errorLabel()->isHidden());
     cue->textFormat()->setFontSize({27});
     settle();
     EXPECT_EQ(field->text(), "27");
