@@ -144,7 +144,7 @@ std::string QLabCue::description() const {
                        orDash(number), orDash(notes), orDash(preWait), orDash(duration), orDash(postWait),
                        continueMode ? std::to_string(static_cast<std::int64_t>(*continueMode)) : std::string("-"),
                        mode ? std::to_string(static_cast<std::int64_t>(*mode)) : std::string("-"),
-                       state ? std::string(caseName(state->kind)) : std::string("-"),
+                       state ? kestrin::description(*state) : std::string("-"),
                        cues ? std::to_string(cues->size()) : std::string("-"));
 }
 

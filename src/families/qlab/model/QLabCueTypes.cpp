@@ -1,5 +1,7 @@
 #include "families/qlab/model/QLabCueTypes.h"
 
+#include <fmt/format.h>
+
 namespace kestrin {
 
 namespace {
@@ -104,6 +106,21 @@ std::string_view caseName(QLabCueState::Case kind) noexcept {
     case QLabCueState::Case::playhead: return "playhead";
     }
     return "stopped";
+}
+
+std::string description(const QLabCueState& state) {
+    const auto seconds = std::chrono::duration<double>(state.received.time_since_epoch()).count();
+    switch (state.kind) {
+    case QLabCueState::Case::running:
+        return fmt::format("running({}, {}, {}, {:.3f})", state.ratioPreWait, state.ratioDuration, state.ratioPostWait,
+                           seconds);
+    case QLabCueState::Case::paused:
+        return fmt::format("paused({}, {}, {})", state.ratioPreWait, state.ratioDuration, state.ratioPostWait);
+    case QLabCueState::Case::latest: return fmt::format("latest({:.3f})", seconds);
+    case QLabCueState::Case::stopped:
+    case QLabCueState::Case::playhead: break;
+    }
+    return std::string(caseName(state.kind));
 }
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,10 @@ struct QLabCueState {
 };
 
 std::string_view caseName(QLabCueState::Case kind) noexcept;
+// The case name with its payload in parentheses, for logs:
+// "running(0.5, 0.25, 0, 12.345)" (the three ratios, then the time in
+// seconds of the steady clock), "latest(12.345)", "stopped".
+std::string description(const QLabCueState& state);
 
 // A cue QLab reported as started.
 struct QLabCueEvent {

@@ -51,11 +51,17 @@ public:
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) override {
         if (auto w = live()) w->dispatch(packet);
     }
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) override {
-        if (auto w = live()) w->clientDidFailToDecode(error.what());
+    void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                             const asio::ip::tcp::endpoint&) override {
+        if (auto w = live()) w->clientDidFailToDecode(receivedBytes, error.what());
     }
     void didConnect(const asio::ip::tcp::endpoint&) override {
-        if (auto w = live()) w->clientDidConnect();
+        // An attempt left running by a disconnect still connects the
+        // client, which the next session then uses.
+        if (auto w = workspace_.lock()) {
+            w->clientConnected_ = true;
+            if (attached.load()) w->clientDidConnect();
+        }
     }
     void didDisconnect(const asio::ip::tcp::endpoint&, const std::optional<std::error_code>& error) override {
         if (auto w = workspace_.lock()) {
@@ -146,7 +152,7 @@ void QLabWorkspace::connect(const QString& passcode) {
     passcode_ = passcode;
     sessionWanted_ = true;
     clientDelegate_->attached = true;
-    Log::qlabInfo(fmt::format("{}Connecting to {} at {}", prefix, oscId_, e(endpoint_.host.toStdString())));
+    Log::qlabDebug(fmt::format("{}Connecting", prefix));
     if (client_->isConnected()) {
         sendConnect();
         return;
@@ -175,7 +181,7 @@ void QLabWorkspace::connect(const QString& passcode) {
 }
 
 void QLabWorkspace::disconnect(bool notify) {
-    Log::qlabInfo(fmt::format("{}Disconnecting from {}", prefix, oscId_));
+    Log::qlabDebug(fmt::format("{}Disconnecting", prefix));
     clientDelegate_->attached = false;
     sessionWanted_ = false;
     ++attempt_;
@@ -183,7 +189,7 @@ void QLabWorkspace::disconnect(bool notify) {
         stopHeartbeat();
         if (openTimeoutTask_) openTimeoutTask_->cancel();
     });
-    client_->close();
+    client_->disconnect();
     passcode_.reset();
     passcodeValidity_ = PasscodeValidity::unchecked;
     resetSession(std::nullopt, notify);
@@ -205,7 +211,7 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
         isConnected_ = true;
         for (const auto& permission : data.mid(3).split(QLatin1Char('|')))
             if (permission == QStringLiteral("view")) canView_ = true;
-        Log::qlabInfo(fmt::format("{}Connected view:{}", prefix, canView_.load() ? "Y" : "N"));
+        Log::qlabDebug(fmt::format("{}Connected view:{}", prefix, canView_.load() ? "Y" : "N"));
         passcodeValidity_ = PasscodeValidity::valid;
         heartbeatQueue_->sync([this] {
             if (openTimeoutTask_) openTimeoutTask_->cancel();
@@ -217,7 +223,7 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
         return;
     }
     const bool badPasscode = data == QStringLiteral("badpass");
-    Log::qlabInfo(fmt::format("{}{}", prefix, badPasscode ? "Invalid passcode" : "Connect error"));
+    Log::qlabDebug(fmt::format("{}{}", prefix, badPasscode ? "Invalid passcode" : "Connect error"));
     if (badPasscode) {
         passcodeValidity_ = PasscodeValidity::invalid;
         notifyChanged();
@@ -226,7 +232,7 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
     clientDelegate_->attached = false;
     sessionWanted_ = false;
     ++attempt_;
-    client_->close();
+    client_->disconnect();
 }
 
 void QLabWorkspace::startViewing() {
@@ -353,7 +359,7 @@ void QLabWorkspace::handleThumpReply() {
 
 void QLabWorkspace::clientDidConnect() {
     clientConnected_ = true;
-    Log::qlabInfo(fmt::format("{}Client Connected", prefix));
+    Log::qlabDebug(fmt::format("{}Client Connected", prefix));
     // The passcode is read on the main thread, where it is written.
     postToMain(weak_from_this(), [weak = weak_from_this()] {
         if (auto self = weak.lock(); self && self->isSessionWanted() && !self->isConnected_.load()) self->sendConnect();
@@ -364,7 +370,7 @@ void QLabWorkspace::clientDidDisconnect(const std::optional<std::error_code>& er
     if (error)
         Log::qlabError(fmt::format("{}Client Disconnected error: {}", prefix, e(error->message())));
     else
-        Log::qlabInfo(fmt::format("{}Client Disconnected", prefix));
+        Log::qlabDebug(fmt::format("{}Client Disconnected", prefix));
     heartbeatQueue_->sync([this] { stopHeartbeat(); });
     std::optional<QString> text;
     if (error) text = QString::fromStdString(error->message());
@@ -373,13 +379,12 @@ void QLabWorkspace::clientDidDisconnect(const std::optional<std::error_code>& er
     });
 }
 
-void QLabWorkspace::clientDidFailToDecode(const std::string& error) {
-    Log::qlabPeerFailure(failures_, prefix, "Received unknown data", endpoint_.displayText().toStdString(), error);
+void QLabWorkspace::clientDidFailToDecode(std::size_t receivedBytes, const std::string& error) {
+    Log::qlabUnknownData(prefix, receivedBytes, error);
 }
 
 void QLabWorkspace::decodeFailed(const std::string& argument, const std::string& error) {
-    Log::qlabPeerFailure(failures_, prefix, "Failed to decode argument data", endpoint_.displayText().toStdString(),
-                         fmt::format("{} with error: {}", argument.substr(0, 256), error));
+    Log::qlabArgumentDecodeFailed(prefix, argument, error);
 }
 
 // ---- Dispatch (workspace queue) ----

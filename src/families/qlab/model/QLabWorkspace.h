@@ -5,7 +5,6 @@
 #include "families/qlab/model/QLabEndpoint.h"
 #include "families/qlab/model/QLabReplies.h"
 #include "families/qlab/model/QLabVersion.h"
-#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
@@ -146,7 +145,7 @@ private:
     // Workspace queue: the client's callbacks and the dispatch.
     void clientDidConnect();
     void clientDidDisconnect(const std::optional<std::error_code>& error);
-    void clientDidFailToDecode(const std::string& error);
+    void clientDidFailToDecode(std::size_t receivedBytes, const std::string& error);
     void dispatchReply(const OSCMessage& message, const std::vector<std::string>& components, bool ownWorkspace);
     void dispatchUpdate(const OSCMessage& message, const std::vector<std::string>& components);
     void dispatchCueEvent(const OSCMessage& message, const std::vector<std::string>& components);
@@ -207,7 +206,6 @@ private:
     UuidMap<QLabActiveCue> activeCues_;
     UuidMap<QLabWorkspaceEventHandler> eventHandlers_;
     bool clientConnected_ = false;
-    LogRepeatFilter failures_;
 };
 
 std::string_view caseName(QLabWorkspace::PasscodeValidity validity) noexcept;

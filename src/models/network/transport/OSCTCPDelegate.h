@@ -4,6 +4,7 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <system_error>
 
@@ -17,6 +18,16 @@ public:
     virtual ~OSCTCPDelegate() = default;
     virtual void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) = 0;
     virtual void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) {}
+    // The same, with the size of the received bytes that held the frame;
+    // by default only the above.
+    virtual void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                                     const asio::ip::tcp::endpoint& peer) {
+        (void)receivedBytes;
+        didFailToDecode(error, peer);
+    }
+    // A read failed (the link then ends with that error); an orderly end
+    // from the peer is no failure.
+    virtual void didFailToReceive(const std::error_code& error, const asio::ip::tcp::endpoint& peer) {}
     // A client connected to the server, or the client reached its server.
     virtual void didConnect(const asio::ip::tcp::endpoint& peer) {}
     // Once per connection that was made or tried; with the error that ended it, if any.

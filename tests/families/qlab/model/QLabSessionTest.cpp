@@ -44,6 +44,15 @@ protected:
         return spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms);
     }
 
+    // The workspace's session lines: debug lines, never kept in the file.
+    std::vector<std::string> sessionLines() const {
+        std::vector<std::string> out;
+        for (auto line : debugLines.containing("[QLab Workspace] "))
+            out.push_back(line.substr(line.find("[QLab Workspace] ")));
+        return out;
+    }
+
+    test::DebugLines debugLines;
     test::FakeQLabServer server;
     test::FakeQLabWorkspace workspace;
     QUuid main;
@@ -56,7 +65,11 @@ protected:
 };
 
 TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrder) {
+    const auto linesBefore = test::appLines().size();
     ASSERT_TRUE(openAndLoad()) << "status: " << static_cast<int>(connection->info().status().statusCase());
+    EXPECT_EQ(sessionLines(), (std::vector<std::string>{"[QLab Workspace] Connecting", "[QLab Workspace] Client Connected",
+                                                        "[QLab Workspace] Connected view:Y"}));
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
@@ -146,6 +159,8 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
+    // The peer closed in order: no error.
+    EXPECT_EQ(debugLines.containing("[QLab Workspace] Client Disconnected").size(), 1u);
     EXPECT_TRUE(connection->info().status().showError());
     EXPECT_TRUE(spinUntil([&] {
         return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
@@ -217,6 +232,13 @@ TEST_F(QLabSessionTest, AServerThatAcceptsAndNeverAnswersIsGivenUpAndReported) {
     server.dropConnections();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == noAnswer; }, 10000ms))
         << "status case " << static_cast<int>(connection->info().status().statusCase());
+    // The server's list goes stale: it is cut off quietly and asked again.
+    const auto linesBefore = test::appLines().size();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& servers = service->subscribedServers();
+        return servers.size() == 1 && servers[0]->workspaces().empty();
+    }, 10000ms));
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Server] No workspace list").empty());
 }
 
 TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
@@ -228,6 +250,7 @@ TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
     startModel();
     const auto badPass = ConnectionStatus::disconnected(localized("CONNNECTION_QLAB_WORKSPACE_BAD_PASS_ERROR"), true);
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == badPass; }, 10000ms));
+    EXPECT_EQ(sessionLines().back(), "[QLab Workspace] Invalid passcode");
     // A refused passcode is not offered again on the next revivals.
     spinFor(1000ms);
     EXPECT_EQ(server.receivedPasscodes(), std::vector<std::string>{"9902"});
@@ -245,6 +268,14 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     ASSERT_TRUE(openAndLoad());
     const auto linesBefore = test::appLines().size();
     const std::string ws = QLabReplies::oscText(workspace.id);
+    // Three bytes are no OSC packet: told with the size of what arrived
+    // (with the replies in flight, more than the five bytes).
+    server.sendRaw({0xC0, 'x', 'y', 'z', 0xC0});
+    ASSERT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").empty();
+    }));
+    const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
+    EXPECT_NE(unknown.find(", with error: packet size 3 "), std::string::npos) << unknown;
     for (int i = 0; i < 200; ++i) server.sendReply("/reply/workspace/" + ws + "/thump", "{not json");
     // A reply for a request never sent, about a cue nobody knows.
     server.sendReply("/reply/workspace/" + ws + "/cue_id/" + QLabReplies::oscText(QUuid::createUuid()) + "/valuesForKeys",
@@ -268,17 +299,25 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     }, 10000ms)) << "the session stopped following the server";
     EXPECT_TRUE(connected(*connection));
     EXPECT_EQ(listNames().size(), 2u);
-    // Two hundred bad replies: one line in full, the rest summarised.
-    const auto decodeLines = test::appLinesSince(linesBefore, "Failed to decode argument data");
-    EXPECT_GE(decodeLines.size(), 1u);
-    EXPECT_LE(decodeLines.size(), 5u);
+    // Each bad reply is told with its text; the log's own limit bounds a flood.
+    const auto decodeLines = test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data ");
+    ASSERT_GE(decodeLines.size(), 1u);
+    EXPECT_NE(decodeLines[0].find("[QLab Workspace] Failed to decode argument data {not json with error: "),
+              std::string::npos)
+        << decodeLines[0];
 }
 
-TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingShowsDisabled) {
+// The stop that disabling runs has the last word: a stopped connection
+// shows a quiet disconnected, not disabled.
+TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingLeavesItDisconnected) {
     ASSERT_TRUE(openAndLoad());
     auto w = liveWorkspace();
+    const auto stopped = ConnectionStatus::disconnected(std::nullopt, false);
     connection->setEnabled(false);
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == stopped; }, 3000ms));
+    spinFor(300ms);
+    EXPECT_EQ(sessionLines().back(), "[QLab Workspace] Disconnecting");
+    EXPECT_EQ(connection->info().status(), stopped);
     EXPECT_FALSE(w->isConnected());
     // Events reach the log on the main thread, in a task of their own.
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") >= 1; }));
@@ -297,7 +336,8 @@ TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheO
     EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 1u)
         << "the shared workspace was connected once";
     connection->setEnabled(false);
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); },
+                          3000ms));
     EXPECT_TRUE(liveWorkspace()->isConnected());
     EXPECT_TRUE(connected(*second));
     server.startCue(workspace.id, workspace.lists[0].cues[0].id);
