@@ -125,8 +125,7 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
 
 std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::receiveSequence(
     std::int64_t p, std::int64_t s, const std::vector<OSCArgument>& arguments, Time now) {
-    const auto partial = MA3Sequence::read(p, s, arguments);
-    if (!partial) return Refusal{"The arguments fit no grandMA3 sequence message"};
+    const std::optional<MA3Sequence> partial = MA3Sequence::read(p, s, arguments);
     auto& pool = dataPoolsSequences_[p];
     if (!pool.sequences.count(s) && sequenceCount_ >= maximumSequences) {
         if (pool.sequences.empty()) dataPoolsSequences_.erase(p);
@@ -203,8 +202,7 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
 
 std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::receiveMaster(
     std::optional<std::int64_t> pool, const MA3MasterAddress& address, const std::vector<OSCArgument>& arguments) {
-    const auto partial = MA3Master::read(pool, address, arguments);
-    if (!partial) return Refusal{"The arguments fit no grandMA3 master message"};
+    const std::optional<MA3Master> partial = MA3Master::read(pool, address, arguments);
     auto& table = pool ? dataPoolsMasters_[*pool] : otherMasters_;
     const auto it = table.find(address);
     if (it == table.end()) {

@@ -18,6 +18,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
 #include <asio/write.hpp>
 
 #include <mutex>
@@ -219,13 +220,12 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
         {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
         {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
         {"/99.99.99", "i", "1"},
-        {"/14.13.2.1", "sis", "FaderMaster", "3", "x"},
         {"/a/b", "i", "1"},
     };
     for (const auto& message : hostile) oscsend(message);
     ASSERT_TRUE(spinUntil([&] {
         drain();
-        return handler->refusedCount() >= 6;
+        return handler->refusedCount() >= 5;
     }, 3s));
     // A flood of one kind from one source is logged once until its summary.
     for (int n = 0; n < 300; ++n) {
@@ -237,7 +237,7 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     }
     spinFor(300ms);
     drain();
-    EXPECT_GE(handler->refusedCount(), 106u);
+    EXPECT_GE(handler->refusedCount(), 105u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
     for (const auto& line : refusedLines) {
@@ -385,6 +385,7 @@ TEST_F(MA3HandlerTest, OverTCPTheHandlerDialsTheConsoleAndReadsSLIPFrames) {
     console.join();
     EXPECT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; },
                           5s));
+    EXPECT_FALSE(connection->info().status().showError());
     EXPECT_TRUE(spinUntil([&] {
         return !test::appLinesSince(linesBefore, "[grandMA3] Disconnected from TCP server at [127.0.0.1]").empty() ||
                !test::appLinesSince(linesBefore, "[grandMA3] Connection to TCP server at [127.0.0.1]").empty();
@@ -399,8 +400,47 @@ TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
     EXPECT_FALSE(handler->isStartRequired());
     connection->setEnabled(true);
     EXPECT_TRUE(handler->isStartRequired());
+    // The interface is not this handler's: changing it restarts nothing.
     connection->setInterface(QStringLiteral("v0"));
-    EXPECT_TRUE(handler->isRestartRequired());
+    EXPECT_FALSE(handler->isRestartRequired());
+}
+
+// Disabling a listening connection: the stop writes no line and posts no
+// event, and the status the network model set stays.
+TEST_F(MA3HandlerTest, StoppingADisabledConnectionIsQuiet) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    connection->setEnabled(false);
+    connection->info().setStatus(ConnectionStatus::disabled());
+    ASSERT_TRUE(handler->isStopRequired());
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] { return !handler->isTransportRunning(); }));
+    spinFor(200ms);
+    drain();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"});
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
+}
+
+// A port another program holds: the failure is shown in the row (no alert),
+// written once and posted once, and a second start repeats none of it.
+TEST_F(MA3HandlerTest, AStartThatFailsShowsItsErrorWithoutAnAlertOnce) {
+    asio::io_context io;
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), port));
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }));
+    const auto status = connection->info().status();
+    EXPECT_TRUE(status.error());
+    EXPECT_FALSE(status.showError());
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    handler->start();
+    spinFor(300ms);
+    drain();
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Listening over UDP failed for connection ").size(), 1u);
 }
 
 } // namespace

@@ -144,12 +144,10 @@ TEST(MA3ConsoleState, UntrustedMessagesAreRefusedAndChangeNothing) {
         {"14.14.2.1.1000001", {s("FaderMaster"), i(3), f(1.0f)}},
         {"99.99.1", {s("Go"), i(1)}},
         {"14.14.1.6.3", {s("Go+"), i(1), s(huge)}},
-        {"14.14.1.6.3", {}},
         {"14.13.2.10", {s("FaderMaster"), i(3), f(80.0f)}},
         {"14.13.3.17", {s("FaderMaster"), i(3), f(80.0f)}},
         {"14.19.1.1.2.1", {s("FaderSolo"), i(3)}},
         {"14.19.1.1.2.1", {s("FaderMaster"), i(3), f(1.0f)}},
-        {"14.13.2.1", {s("FaderMaster"), i(3), s("text")}},
     };
     const auto before = console.state.refresh().size();
     for (const auto& c : cases) {
@@ -157,10 +155,32 @@ TEST(MA3ConsoleState, UntrustedMessagesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(console.refusal(c.address, c.arguments).empty());
     }
     // A message that parsed is the most recent one even when it changed nothing.
-    EXPECT_EQ(console.state.mostRecentMessage(), (MA3Message{MA3Message::GrandMaster{1}}));
+    EXPECT_EQ(console.state.mostRecentMessage(), (MA3Message{MA3Message::GrandMasterUserEnv{2}}));
     const auto after = console.state.refresh();
     EXPECT_EQ(after.size(), before);
     EXPECT_EQ(only<S::CueFeed>(after).at(0).state->cueInfo, QStringLiteral("S;1 One"));
+}
+
+// Arguments of no shape are no refusal: they give a sequence with its two
+// numbers, or a master with its address, stored and merged like any other.
+TEST(MA3ConsoleState, ArgumentsOfNoShapeAreStoredAndMerged) {
+    Console console;
+    console.send("14.14.1.6.3", {s("Go+"), i(1), s("S;1 One")});
+    EXPECT_TRUE(console.send("14.14.1.6.3", {}).empty()) << "merged into the kept state, which stays";
+
+    const auto fresh = only<S::CueFeed>(console.send("14.14.1.6.4", {s("Go"), i(1), s("a"), s("b")}));
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_TRUE(fresh[0].state);
+    EXPECT_EQ(fresh[0].state->number, 4);
+    EXPECT_FALSE(fresh[0].state->keyFunction || fresh[0].state->cueInfo);
+    EXPECT_TRUE(console.send("14.14.1.6.4", {i(1)}).empty()) << "the same again changes nothing";
+    EXPECT_EQ(console.state.sequenceCount(), 2u);
+
+    const auto master = only<S::MasterFeed>(console.send("14.13.2.1", {s("FaderMaster"), i(3), s("text")}));
+    ASSERT_EQ(master.size(), 1u);
+    EXPECT_FALSE(master[0].master.value || master[0].master.faderFunction);
+    EXPECT_TRUE(console.send("14.13.2.1", {}).empty());
+    EXPECT_EQ(only<S::CueFeed>(console.state.refresh()).at(0).state->cueInfo, QStringLiteral("S;1 One"));
 }
 
 TEST(MA3ConsoleState, AFloodOfSequencesStopsAtTheBound) {
