@@ -265,11 +265,10 @@ void MA3ConnectionHandler::handleOSCMessage(const OSCMessage& message) {
         break;
     }
     }
+    // Without the prefix the message is for another receiver: dropped silently.
     if (processed) {
         setHasReceivedData(true);
         if (!startsWith(*processed, actionsRoot)) process(*processed, message.arguments);
-    } else if (!startsWith(forwarded, actionsRoot)) {
-        refuse("The address does not carry the connection's prefix");
     }
     if (startsWith(forwarded, actionsRoot) && networkModel() && inputs_.oscActions)
         inputs_.oscActions(OSCMessage{forwarded, message.arguments});

@@ -192,6 +192,10 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
                           1));
     drain();
     for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;2 b"));
+    // Messages for other receivers are dropped silently; /gma3x/... is read
+    // as sent, two parts, which no grandMA3 object address has.
+    EXPECT_EQ(handler->refusedCount(), 1u);
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "prefix").empty());
     ASSERT_TRUE(sendUntil({"/gma3/kestrin/record/start"}, [&] { return forwardedAddresses().size(); }, 1));
     EXPECT_EQ(forwardedAddresses().front(), "/kestrin/record/start");
 
