@@ -330,7 +330,6 @@ void QLabWorkspace::startHeartbeat() {
 void QLabWorkspace::checkHeartbeat() {
     if (!heartbeatAttempts_ || !isConnected_.load()) return;
     if (*heartbeatAttempts_ > 4) {
-        Log::qlabError(fmt::format("{}No thump reply from {}; ending the session", prefix, oscId_));
         postToMain(weak_from_this(), [weak = weak_from_this()] {
             if (auto self = weak.lock(); self && self->isConnected_.load()) self->disconnect(true);
         });

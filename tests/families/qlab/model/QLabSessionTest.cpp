@@ -173,10 +173,15 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
 
 TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServerAnswersAgain) {
     ASSERT_TRUE(openAndLoad());
+    const auto linesBefore = test::appLines().size();
     server.setAnswersThumps(false);
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
+    // The session ends as a disconnect does, with no line of its own.
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
+    const auto lines = sessionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[QLab Workspace] Disconnecting"), lines.end());
     server.setAnswersThumps(true);
     ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
 }
