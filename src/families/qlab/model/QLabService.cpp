@@ -174,8 +174,6 @@ void QLabService::addDiscoveredServer(const BrowsedService& service) {
         if (server->endpoint() == endpoint) return;
     auto server = QLabServer::discovered(endpoint, serverOwner());
     if (!server) return;
-    // Where a workspace's passcode may go: the operator can see which host answered.
-    Log::qlabInfo(fmt::format("{}Found {} at {}:{}", prefix, e(service.name), e(service.address), service.port));
     discoveredServers_.push_back(server);
     updateDiscoveredWorkspaces();
     server->requestWorkspaces();
@@ -190,9 +188,7 @@ std::shared_ptr<QLabServer> QLabService::addFoundServer(const QLabEndpoint& endp
 }
 
 void QLabService::removeDiscoveredServers(const QString& name) {
-    const auto before = discoveredServers_.size();
     std::erase_if(discoveredServers_, [&](const auto& server) { return server->endpoint().serviceName == name; });
-    if (before != discoveredServers_.size()) Log::qlabInfo(fmt::format("{}Lost {}", prefix, e(name.toStdString())));
     updateDiscoveredWorkspaces();
 }
 
@@ -238,15 +234,17 @@ QLabService::prepareWorkspace(QLabConnectionHandler& handler) {
         const auto& endpoint = handler.endpoint();
         const auto server = endpoint ? subscribedServer(*endpoint) : nullptr;
         if (!server || !server->isClientConnected()) {
-            handler.reportWorkspaceError(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"));
+            handler.reportWorkspaceError(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"));
             return std::nullopt;
         }
     }
     auto found = workspace(handler);
     if (!found) {
-        handler.reportWorkspaceError(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"));
+        handler.reportWorkspaceError(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"));
         return std::nullopt;
     }
+    // Said rather than left as it was: the status would go on showing an
+    // earlier, no longer true, reason (the server not yet reached).
     if (!found->version().isSupported()) {
         handler.reportWorkspaceError(localized("CONNECTION_QLAB_UNSUPPORTED_VERSION_ERROR"));
         return std::nullopt;

@@ -66,7 +66,7 @@ public:
     void didDisconnect(const asio::ip::tcp::endpoint&, const std::optional<std::error_code>& error) override {
         if (auto w = workspace_.lock()) {
             // Only a connection that was made counts; a failed attempt ends
-            // quietly (the open time-out reports a session that never came).
+            // quietly, and the next revival tries again.
             const bool wasConnected = w->clientConnected_;
             w->clientConnected_ = false;
             if (attached.load() && wasConnected) w->clientDidDisconnect(error);
@@ -109,7 +109,7 @@ QLabWorkspace::QLabWorkspace(const QLabEndpoint& endpoint, const QLabServerOrigi
 QLabWorkspace::~QLabWorkspace() {
     // Nothing waits here: the last owner may be on any queue.
     if (clientDelegate_) clientDelegate_->attached = false;
-    for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_, openTimeoutTask_})
+    for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_})
         if (task) task->cancel();
     if (client_) client_->close();
     // The last owner may be a heartbeat task: its queue ends on the main thread, not inside itself.
@@ -159,36 +159,13 @@ void QLabWorkspace::connect(const QString& passcode) {
     }
     canView_ = false;
     client_->connect();
-    // Until an answer comes, an attempt holds nothing for longer than the open time.
-    const auto attempt = ++attempt_;
-    heartbeatQueue_->sync([&] {
-        if (openTimeoutTask_) openTimeoutTask_->cancel();
-        openTimeoutTask_ = heartbeatQueue_->asyncAfter(timing_.openTimeout, [weak = weak_from_this(), attempt] {
-            auto self = weak.lock();
-            if (!self || self->attempt_.load() != attempt || self->isConnected_.load() || !self->isSessionWanted()) return;
-            postToMain(weak, [weak, attempt] {
-                auto w = weak.lock();
-                if (!w || w->attempt_.load() != attempt || w->isConnected_.load() || !w->isSessionWanted()) return;
-                Log::qlabError(fmt::format("{}No answer from {} at {}; giving up the session", prefix, w->oscId_,
-                                           e(w->endpoint_.host.toStdString())));
-                w->clientDelegate_->attached = false;
-                w->sessionWanted_ = false;
-                w->client_->close();
-                w->resetSession(localized("CONNECTION_QLAB_WORKSPACE_NO_ANSWER_ERROR"), true);
-            });
-        });
-    });
 }
 
 void QLabWorkspace::disconnect(bool notify) {
     Log::qlabDebug(fmt::format("{}Disconnecting", prefix));
     clientDelegate_->attached = false;
     sessionWanted_ = false;
-    ++attempt_;
-    heartbeatQueue_->sync([this] {
-        stopHeartbeat();
-        if (openTimeoutTask_) openTimeoutTask_->cancel();
-    });
+    heartbeatQueue_->sync([this] { stopHeartbeat(); });
     client_->disconnect();
     passcode_.reset();
     passcodeValidity_ = PasscodeValidity::unchecked;
@@ -213,9 +190,6 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
             if (permission == QStringLiteral("view")) canView_ = true;
         Log::qlabDebug(fmt::format("{}Connected view:{}", prefix, canView_.load() ? "Y" : "N"));
         passcodeValidity_ = PasscodeValidity::valid;
-        heartbeatQueue_->sync([this] {
-            if (openTimeoutTask_) openTimeoutTask_->cancel();
-        });
         if (auto delegate = connectionDelegate_.lock()) delegate->workspaceDidConnect(*this, canView_.load());
         restartHeartbeat();
         if (canView_.load()) startViewing();
@@ -231,7 +205,6 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
     if (auto delegate = connectionDelegate_.lock()) delegate->workspaceDidFailToConnect(*this, !badPasscode);
     clientDelegate_->attached = false;
     sessionWanted_ = false;
-    ++attempt_;
     client_->disconnect();
 }
 

@@ -192,13 +192,11 @@ private:
     std::atomic<bool> canView_{false};
     // The workspace is its client's delegate (a session is wanted).
     std::atomic<bool> sessionWanted_{false};
-    std::atomic<std::uint64_t> attempt_{0};
 
     // Heartbeat queue.
     std::shared_ptr<WorkItem> heartbeatTask_;
     std::shared_ptr<WorkItem> heartbeatTimeoutTask_;
     std::optional<std::int64_t> heartbeatAttempts_;
-    std::shared_ptr<WorkItem> openTimeoutTask_;
 
     // Workspace queue.
     UuidMap<std::unique_ptr<QLabCueList>> privateCueLists_;

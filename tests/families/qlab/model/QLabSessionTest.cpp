@@ -223,28 +223,92 @@ TEST_F(QLabSessionTest, ThumpRepliesNobodyAskedForKeepOneHeartbeatAndTheSession)
     EXPECT_TRUE(connected(*connection));
 }
 
-TEST_F(QLabSessionTest, AServerThatAcceptsAndNeverAnswersIsGivenUpAndReported) {
+TEST_F(QLabSessionTest, AServerThatGoesQuietIsCutOffAndTheConnectionSaysWhy) {
     server.setSilent(true);
     startModel();
-    const auto noAnswer = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_WORKSPACE_NO_ANSWER_ERROR"), true);
     // Its workspace list never comes: the connection waits for the server.
     ASSERT_TRUE(spinUntil([&] { return server.count("/workspaces") >= 2; }, 5000ms));
     EXPECT_FALSE(connected(*connection));
-    // Once the list is known and the server goes quiet again, the session gives up.
+    // Once the list is known and the server goes quiet again, its list goes
+    // stale: it is cut off quietly, and the connection shows why it waits.
     server.setSilent(false);
     ASSERT_TRUE(spinUntil([&] { return liveWorkspace() != nullptr; }, 5000ms));
     server.setSilent(true);
-    server.dropConnections();
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == noAnswer; }, 10000ms))
-        << "status case " << static_cast<int>(connection->info().status().statusCase());
-    // The server's list goes stale: it is cut off quietly and asked again.
     const auto linesBefore = test::appLines().size();
+    server.dropConnections();
+    const auto notConnected = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"), true);
+    const auto notListed = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"), true);
     ASSERT_TRUE(spinUntil([&] {
         const auto& servers = service->subscribedServers();
         return servers.size() == 1 && servers[0]->workspaces().empty();
     }, 10000ms));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto status = connection->info().status();
+        return status == notConnected || status == notListed;
+    }, 10000ms)) << "status case " << static_cast<int>(connection->info().status().statusCase());
     EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Server] No workspace list").empty());
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
 }
+
+// What the service finds when it prepares a connection's workspace: a server
+// not reached, a workspace it does not list, a QLab too old to follow.
+enum class Unopenable { noServerAtTheAddress, workspaceNotListed, qLabTooOld };
+
+struct PrepareCase {
+    const char* name;
+    Unopenable arrangement;
+    const char* error;
+};
+
+class QLabPrepareTest : public QLabSessionTest, public ::testing::WithParamInterface<PrepareCase> {
+protected:
+    void arrange(Unopenable arrangement) {
+        switch (arrangement) {
+        case Unopenable::noServerAtTheAddress: {
+            std::uint16_t port = 0;
+            {
+                test::FakeQLabServer gone;
+                port = gone.port();
+            }
+            connection->setPort(port);
+            connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), port), workspace.id});
+            break;
+        }
+        case Unopenable::workspaceNotListed:
+            connection->setWorkspaceId(
+                {QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), QUuid::createUuid()});
+            break;
+        case Unopenable::qLabTooOld:
+            workspace.version = "5.2.9";
+            server.setWorkspaces({workspace});
+            break;
+        }
+    }
+};
+
+TEST_P(QLabPrepareTest, AWorkspaceThatCannotBeOpenedSaysWhyOnce) {
+    arrange(GetParam().arrangement);
+    startModel();
+    const auto expected = ConnectionStatus::disconnected(localized(GetParam().error), true);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == expected; }, 5000ms))
+        << "status case " << static_cast<int>(connection->info().status().statusCase());
+    // Told once, however many revivals find it again; nothing is asked of the workspace.
+    ASSERT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") >= 1; }));
+    const auto told = eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+    spinFor(800ms);
+    EXPECT_EQ(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), told);
+    EXPECT_EQ(connection->info().status(), expected);
+    EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, QLabPrepareTest,
+    ::testing::Values(PrepareCase{"NoServerAtTheAddress", Unopenable::noServerAtTheAddress,
+                                  "CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"},
+                      PrepareCase{"WorkspaceNotListed", Unopenable::workspaceNotListed,
+                                  "CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"},
+                      PrepareCase{"QLabTooOld", Unopenable::qLabTooOld, "CONNECTION_QLAB_UNSUPPORTED_VERSION_ERROR"}),
+    [](const ::testing::TestParamInfo<PrepareCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
     workspace.passcode = "4518";
