@@ -275,12 +275,9 @@ void MA3ConnectionHandler::handleOSCMessage(const OSCMessage& message) {
 }
 
 void MA3ConnectionHandler::process(const std::string& address, const std::vector<OSCArgument>& arguments) {
-    // Exactly one part: "/" and an object address.
+    // Exactly one part, "/" and an object address; any other is ignored.
     const std::string_view view(address);
-    if (view.size() < 2 || view.front() != '/' || view.find('/', 1) != std::string_view::npos) {
-        refuse("The address is not one grandMA3 object address");
-        return;
-    }
+    if (view.size() < 2 || view.front() != '/' || view.find('/', 1) != std::string_view::npos) return;
     auto result = state_.receive(view.substr(1), arguments, version_, std::chrono::steady_clock::now());
     if (const auto* refusal = std::get_if<MA3ConsoleState::Refusal>(&result)) {
         refuse(refusal->reason);

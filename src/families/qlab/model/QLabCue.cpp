@@ -140,7 +140,7 @@ std::string QLabCue::description() const {
     return fmt::format("=====\nID: {}\nComplete: {}\nRoot: {}\nType: {}\nName: {}\nNumber: {}\nNotes: {}\nPre Wait: {}"
                        "\nDuration: {}\nPost Wait: {}\nContinue Mode: {}\nMode: {}\nState: {}\nChildren: {}\n=====",
                        QLabReplies::oscText(id_), isComplete(), isRoot_,
-                       type ? std::string(QLabCueTypes::rawValue(*type)) : std::string("-"), orDash(name),
+                       type ? std::string(QLabCueTypes::caseName(*type)) : std::string("-"), orDash(name),
                        orDash(number), orDash(notes), orDash(preWait), orDash(duration), orDash(postWait),
                        continueMode ? std::to_string(static_cast<std::int64_t>(*continueMode)) : std::string("-"),
                        mode ? std::to_string(static_cast<std::int64_t>(*mode)) : std::string("-"),

@@ -24,6 +24,8 @@ const std::array<QLabCueType, count>& allCases();
 // The types the cue-type pickers offer: every one from audio on.
 const std::vector<QLabCueType>& selectableCases();
 std::string_view rawValue(QLabCueType type) noexcept;
+// The code's own name of the kind, for debug text ("cueList", "midiFile").
+std::string_view caseName(QLabCueType type) noexcept;
 // Exact match only.
 std::optional<QLabCueType> fromRaw(std::string_view raw) noexcept;
 // The title is the raw text.

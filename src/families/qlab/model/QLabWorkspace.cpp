@@ -400,9 +400,8 @@ void QLabWorkspace::dispatchReply(const OSCMessage& message, const std::vector<s
                 if (auto self = weak.lock(); self && self->isSessionWanted()) self->handleConnectReply(status, data);
             });
         } catch (const QLabReplyError& error) {
-            // The argument may hold a passcode only in a request, never in a
-            // reply; still, a connect reply's text is not logged.
-            decodeFailed("(connect reply)", error.what());
+            // A passcode travels only in the request, never in its reply.
+            decodeFailed(*argument, error.what());
         }
     };
     if (!ownWorkspace) {

@@ -193,8 +193,8 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
     drain();
     for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;2 b"));
     // Messages for other receivers are dropped silently; /gma3x/... is read
-    // as sent, two parts, which no grandMA3 object address has.
-    EXPECT_EQ(handler->refusedCount(), 1u);
+    // as sent, two parts, which no grandMA3 object address has: ignored.
+    EXPECT_EQ(handler->refusedCount(), 0u);
     EXPECT_TRUE(test::appLinesSince(linesBefore, "prefix").empty());
     ASSERT_TRUE(sendUntil({"/gma3/kestrin/record/start"}, [&] { return forwardedAddresses().size(); }, 1));
     EXPECT_EQ(forwardedAddresses().front(), "/kestrin/record/start");
@@ -211,6 +211,8 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
     EXPECT_EQ(sequence3->pushes.all().size(), before);
 }
 
+// Past a bound a message is refused, counted and logged at a limited rate;
+// an address of no object is ignored without a line. Neither changes a widget.
 TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoWidget) {
     handler->setRefusalSummaryInterval(1h);
     handler->start();
@@ -219,21 +221,25 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     const auto shown = sequence3->pushes.all().size();
     const auto linesAtStart = test::appLines().size();
     const std::string huge(60000, 'x');
-    const std::vector<std::vector<std::string>> hostile{
-        {"/14.14.1.7.3", "sis", "Go", "1", huge},
+    const std::vector<std::vector<std::string>> ignored{
         {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
-        {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
         {"/99.99.99", "i", "1"},
         {"/a/b", "i", "1"},
+    };
+    for (const auto& message : ignored) oscsend(message);
+    const std::vector<std::vector<std::string>> hostile{
+        {"/14.14.1.7.3", "sis", "Go", "1", huge},
+        {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
     };
     for (const auto& message : hostile) oscsend(message);
     ASSERT_TRUE(spinUntil([&] {
         drain();
-        return handler->refusedCount() >= 5;
+        return handler->refusedCount() >= 2;
     }, 3s));
+    EXPECT_EQ(handler->refusedCount(), 2u) << "only what breaks a bound is refused";
     // A flood of one kind from one source is logged once until its summary.
     for (int n = 0; n < 300; ++n) {
-        const std::string address = "/99.99." + std::to_string(n);
+        const std::string address = "/14.14.1.7." + std::to_string(3000000 + n);
         std::vector<std::uint8_t> datagram(address.begin(), address.end());
         datagram.resize((address.size() / 4 + 1) * 4, 0);
         for (const char c : {',', '\0', '\0', '\0'}) datagram.push_back(static_cast<std::uint8_t>(c));
@@ -241,13 +247,14 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     }
     spinFor(300ms);
     drain();
-    EXPECT_GE(handler->refusedCount(), 105u);
+    EXPECT_GE(handler->refusedCount(), 102u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
     for (const auto& line : refusedLines) {
         EXPECT_LT(line.size(), 2000u) << "no console text in the log";
         EXPECT_NE(line.find("(from 192.0.2."), std::string::npos) << line << ": the sender is named";
     }
+    EXPECT_EQ(test::appLinesSince(linesAtStart, "[grandMA3] ").size(), refusedLines.size());
     EXPECT_EQ(sequence3->pushes.all().size(), shown);
     EXPECT_EQ(master->pushes.all().size(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 1u);
@@ -259,12 +266,12 @@ TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(sendUntil({"/14.14.1.6.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
-    const auto refused = handler->refusedCount();
+    // The newer line's address is none of this version's: ignored, not refused.
     oscsend({"/14.14.1.7.3", "sis", "Go", "1", "A;2 b"});
-    ASSERT_TRUE(spinUntil([&] {
-        drain();
-        return handler->refusedCount() > refused;
-    }, 3s));
+    ASSERT_TRUE(sendUntil({"/14.14.1.6.3", "sis", "Go", "1", "A;3 c"}, [&] { return sequence3->pushes.all().size(); }, 2));
+    drain();
+    for (const auto& pushed : sequence3->pushes.all()) EXPECT_NE(pushed->cueInfo, QStringLiteral("A;2 b"));
+    EXPECT_EQ(handler->refusedCount(), 0u);
 }
 
 // A cue start on sequence 3 of data pool 1 written out by hand (address,

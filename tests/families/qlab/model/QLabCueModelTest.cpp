@@ -100,6 +100,7 @@ TEST_F(QLabCueModelTest, TheDescriptionShowsTheStateWithItsPayload) {
     cue->update(values(a, QLabCueType::audio, true));
     const auto running = cue->description();
     EXPECT_NE(running.find("\nState: running(1, 0.5, 0, "), std::string::npos) << running;
+    EXPECT_NE(running.find("\nType: audio\n"), std::string::npos) << "the kind by its case name: " << running;
     cue->update(values(a, QLabCueType::audio));
     EXPECT_NE(cue->description().find("\nState: stopped\n"), std::string::npos) << cue->description();
 }

@@ -345,6 +345,12 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     }));
     const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
     EXPECT_NE(unknown.find(", with error: packet size 3 "), std::string::npos) << unknown;
+    // A connect reply is told with its text too.
+    server.sendReply("/reply/workspace/" + ws + "/connect", "{no connect json");
+    ASSERT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data {no connect json with error: ")
+                    .empty();
+    }));
     for (int i = 0; i < 200; ++i) server.sendReply("/reply/workspace/" + ws + "/thump", "{not json");
     // A reply for a request never sent, about a cue nobody knows.
     server.sendReply("/reply/workspace/" + ws + "/cue_id/" + QLabReplies::oscText(QUuid::createUuid()) + "/valuesForKeys",
