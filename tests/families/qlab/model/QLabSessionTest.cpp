@@ -376,10 +376,10 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     EXPECT_EQ(listNames().size(), 2u);
     // Each bad reply is told with its text; the log's own limit bounds a flood.
     const auto decodeLines = test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data ");
-    ASSERT_GE(decodeLines.size(), 1u);
-    EXPECT_NE(decodeLines[0].find("[QLab Workspace] Failed to decode argument data {not json with error: "),
+    ASSERT_GE(decodeLines.size(), 2u);
+    EXPECT_NE(decodeLines[1].find("[QLab Workspace] Failed to decode argument data {not json with error: "),
               std::string::npos)
-        << decodeLines[0];
+        << decodeLines[1];
 }
 
 // The stop that disabling runs has the last word: a stopped connection
