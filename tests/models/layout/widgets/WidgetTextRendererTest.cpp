@@ -674,7 +674,16 @@ TEST(WidgetRender, UpdatingWithTheSameSizeKeepsTheBitmap) {
 
 // ---- The connection condition ----
 
+// The connection's status changes reach the widget as the settings document
+// passes them on: its bound widgets are reconfigured.
 struct Bound : Live {
+    Bound() {
+        connection->setPortableSettings(&document);
+        document.reconfigured = [this](const QUuid& id) {
+            if (widget->connectionId() == id) model->reconfigure({widget.get()}, resolution);
+        };
+    }
+    ~Bound() { connection->setPortableSettings(nullptr); }
     void settle() {
         spinFor(std::chrono::milliseconds(30));
         drainWidgetQueue();
@@ -710,7 +719,7 @@ TEST(WidgetConnectionCondition, DisabledShowsItsPlaceholderAndAWorkingConnection
     EXPECT_EQ(errored.handler()->text(), QStringLiteral("Cue 2"));
 }
 
-TEST(WidgetConnectionCondition, EnablingAConnectionKeepsThePlaceholderUntilTheNextData) {
+TEST(WidgetConnectionCondition, EnablingAConnectionShowsTheWaitingTextUntilTheNextData) {
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.install();
@@ -720,10 +729,10 @@ TEST(WidgetConnectionCondition, EnablingAConnectionKeepsThePlaceholderUntilTheNe
     EXPECT_EQ(bound.handler()->connectionCondition(),
               WidgetHandlerConnectionCondition::available(ConnectionStatus::listening()));
     // What came while it was disabled is not brought back.
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
+    EXPECT_EQ(bound.handler()->text(), widgetWaitingText());
     bound.show(QStringLiteral("Cue 10"));
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 10"));
-    // And disabling it again puts the placeholder back without a reconfiguration.
+    // And disabling it again puts the placeholder back.
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.settle();
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
