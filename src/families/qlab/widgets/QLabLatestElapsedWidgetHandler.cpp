@@ -50,9 +50,11 @@ bool QLabLatestElapsedWidgetHandler::isWarning() const {
     return qLabSingleCueWarning(connectionCondition(), values().cueList).has_value();
 }
 
+// A warning stands alone; a usable connection only lays the pieces out again,
+// the icons are picked by the next data update.
 void QLabLatestElapsedWidgetHandler::conditionDidChange() {
     if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
-    pickIcons();
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList)) row_.hideIcons();
 }
 
 bool QLabLatestElapsedWidgetHandler::pickIcons() {
@@ -131,10 +133,8 @@ void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue
 
 void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     CueElapsedValuesHandler::configure(settings, resolution);
+    // The new icon sets; the icons drawn stay until the next data update.
     row_.configure(settings.text, resolution);
-    // Icons at the new size and switches, beside what is shown next.
-    row_.hideIcons();
-    pickIcons();
 }
 
 void QLabLatestElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
