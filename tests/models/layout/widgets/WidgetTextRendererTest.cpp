@@ -672,6 +672,23 @@ TEST(WidgetRender, UpdatingWithTheSameSizeKeepsTheBitmap) {
     });
 }
 
+// A stored size below the editor's range is drawn at that size: a 3-point
+// text is smaller on the picture than a 5-point one.
+TEST(WidgetRender, ASizeBelowTheEditorRangeIsDrawnAsStored) {
+    const auto heightAt = [](double points) {
+        Live live;
+        live.widget->textFormat()->setFontSize(WidgetFontSize{points});
+        live.install();
+        live.show(QStringLiteral("Cue 12"));
+        const auto layer = live.last();
+        return layer ? layer->image.height() : 0;
+    };
+    const int three = heightAt(3);
+    const int five = heightAt(5);
+    ASSERT_GT(three, 0);
+    EXPECT_LT(three, five);
+}
+
 // ---- The connection condition ----
 
 // The connection's status changes reach the widget as the settings document
