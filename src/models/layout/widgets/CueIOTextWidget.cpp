@@ -65,8 +65,24 @@ std::optional<QString> CueIOTextWidget::makeFormatterText() const {
     }
 }
 
+namespace {
+// Names that differ only between composed and decomposed forms are one name.
+bool sameNames(const std::vector<QString>& a, const std::vector<QString>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && a[i].normalized(QString::NormalizationForm_D) != b[i].normalized(QString::NormalizationForm_D))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void CueIOTextWidget::setIOVariableNames(const std::vector<QString>& names) {
-    if (names == names_) return;
+    if (sameNames(names, names_)) {
+        // Equal names are stored without a change report.
+        names_ = names;
+        return;
+    }
     names_ = names;
     Q_EMIT ioVariableNamesChanged();
     propertyDidChange();
