@@ -68,12 +68,7 @@ std::optional<QString> CueIOTextWidget::makeFormatterText() const {
 namespace {
 // Names that differ only between composed and decomposed forms are one name.
 bool sameNames(const std::vector<QString>& a, const std::vector<QString>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && a[i].normalized(QString::NormalizationForm_D) != b[i].normalized(QString::NormalizationForm_D))
-            return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameIOVariableName);
 }
 } // namespace
 
