@@ -390,17 +390,25 @@ bool writesPlainNumbers(const QLocale& locale) {
 QString Double::fixedUngrouped(double value, int digits) {
     digits = std::clamp(digits, 0, 17);
     const QLocale locale;
-    if (std::isfinite(value) && std::fabs(value) < 1e15 && writesPlainNumbers(locale)) {
+    if (std::isfinite(value) && std::fabs(value) < 1e15) {
         // A tie (a value whose digits end in a 5 just past the last one
-        // written) rounds away from zero in the locale, half to even here:
-        // those few are the locale's to write.
+        // written) rounds half to even; the locale would round it away from
+        // zero. Such a value times the power of ten is exact while it stays
+        // below 2^52, so the even neighbour is found without error.
         const double scaled = std::ldexp(value, digits + 1);
-        const bool tie = std::trunc(scaled) == scaled && std::fmod(scaled, 2.0) != 0;
-        char text[48];
-        // A zero has no sign in the locale's writing.
-        const auto written =
-            std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed, digits);
-        if (!tie && written.ec == std::errc()) return QString::fromLatin1(text, written.ptr - text);
+        const double power = std::pow(10.0, digits);
+        if (std::trunc(scaled) == scaled && std::fmod(scaled, 2.0) != 0 &&
+            std::fabs(value * power) < 4503599627370496.0) {
+            value = std::nearbyint(value * power) / power;
+            if (value == 0) value = 0.0;
+        }
+        if (writesPlainNumbers(locale)) {
+            char text[48];
+            // A zero has no sign in the locale's writing.
+            const auto written =
+                std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed, digits);
+            if (written.ec == std::errc()) return QString::fromLatin1(text, written.ptr - text);
+        }
     }
     QLocale ungrouped = locale;
     ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);

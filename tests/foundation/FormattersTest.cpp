@@ -238,9 +238,10 @@ TEST(DoubleTexts, FollowTheUserLocale) {
     }
 }
 
+// Away from ties, what the locale writes without grouping.
 TEST(DoubleTexts, FixedUngroupedWritesWhatTheLocaleWrites) {
-    std::vector<double> values{0.0, -0.0, 1.0, 1.25, -0.5, 2.5, 2.675, 0.0005, -0.0004, 100.990, 0.125,
-                               123456789.123456, 1e14 + 0.5, 999999999999999.9, 1e15, -1e15, 1e300, 5e-324,
+    std::vector<double> values{0.0, -0.0, 1.0, 2.675, 0.0005, -0.0004, 100.990,
+                               123456789.123456, 999999999999999.9, 1e15, -1e15, 1e300, 5e-324,
                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
     // Positions as a tracker sends them, in floats, millimetres to metres.
@@ -262,6 +263,31 @@ TEST(DoubleTexts, FixedUngroupedWritesWhatTheLocaleWrites) {
         }
         EXPECT_EQ(Double::fixedUngrouped(1.5, -3), reference.toString(1.5, 'f', 0));
         EXPECT_EQ(Double::fixedUngrouped(1.5, 40), reference.toString(1.5, 'f', 17));
+    }
+}
+
+// A value whose written digits end just before a 5 rounds to the even neighbour.
+TEST(DoubleTexts, FixedUngroupedRoundsTiesHalfToEven) {
+    const struct {
+        double value;
+        int digits;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {22.5, 0, "22", "22"},        {23.5, 0, "24", "24"},         {0.125, 2, "0.12", "0,12"},
+        {0.375, 2, "0.38", "0,38"},   {1.25, 1, "1.2", "1,2"},        {2.5, 0, "2", "2"},
+        {-2.5, 0, "-2", "-2"},        {-0.5, 0, "0", "0"},            {1e14 + 0.5, 0, "100000000000000", "100000000000000"},
+        {1234.5, 0, "1234", "1234"},  {0.0625, 3, "0.062", "0,062"},
+    };
+    for (const auto& c : cases) {
+        {
+            LocaleScope locale(english);
+            EXPECT_EQ(Double::fixedUngrouped(c.value, c.digits), QString::fromUtf8(c.english)) << c.value;
+        }
+        {
+            LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+            EXPECT_EQ(Double::fixedUngrouped(c.value, c.digits), QString::fromUtf8(c.german)) << c.value;
+        }
     }
 }
 

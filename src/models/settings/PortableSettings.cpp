@@ -367,7 +367,7 @@ void PortableSettings::activateDefaultComposition(const std::optional<Resolution
     activateComposition(target, reason);
 }
 
-void PortableSettings::reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen) {
+void PortableSettings::reconfigureActiveWidgets(const std::function<bool(Widget&)>& chosen) {
     auto model = compositionModel_.lock();
     auto* active = activeComposition();
     if (!model || !active) return;
@@ -657,7 +657,8 @@ void PortableSettings::applyConnectionChange(const std::shared_ptr<ConnectionBas
 }
 
 void PortableSettings::reconfigureWidgets(const QUuid& connectionId) {
-    if (reconfigureWidgetsHandler_) reconfigureWidgetsHandler_(connectionId);
+    reconfigureActiveWidgets(
+        [&](Widget& widget) { return widget.enabled() && widget.connectionId() == connectionId; });
 }
 
 void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,

@@ -238,12 +238,9 @@ public:
     // running handler (on the main queue) and schedules a save; ignored while
     // a show is loading.
     void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) override;
-    // Has the live widgets bound to the connection show its new state,
-    // through the handler the coordinator sets; nothing without one.
+    // Reconfigures the active composition's enabled widgets bound to the
+    // connection, so that they show its new state and then its data again.
     void reconfigureWidgets(const QUuid& connectionId) override;
-    void setReconfigureWidgetsHandler(std::function<void(const QUuid&)> handler) {
-        reconfigureWidgetsHandler_ = std::move(handler);
-    }
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
                              void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) override;
 
@@ -358,7 +355,7 @@ Q_SIGNALS:
 
 private:
     // Reconfigures the chosen widgets of the active composition.
-    void reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen);
+    void reconfigureActiveWidgets(const std::function<bool(Widget&)>& chosen);
     // Adds made connections to the list, each with its handler and its apply.
     void appendConnections(const std::vector<std::shared_ptr<Connection>>& made);
 
@@ -398,7 +395,6 @@ private:
     // Show-info refresh.
     std::unique_ptr<Debouncer> recordingCompositionDebouncer_;
     std::function<void()> saveHandler_;
-    std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;
     QPointer<DeviceSettings> deviceSettings_;
     ActionsSettingsTarget* actionsTarget_ = nullptr;

@@ -221,6 +221,49 @@ TEST(LegacyWidget, ImagesAreConfinedToTheDocumentsImagesFolder) {
     EXPECT_FALSE(LegacyWidget::decode(legacy({{"staticImage", nullptr}})).staticImageURL);
 }
 
+// A stored widget of a composition of the older preset form, as each family
+// reads it: the PRG, ShowMotion, STS, sACN and tracked-point kinds put every
+// column code below 100 at the margin, the others only 0 to 99; the Emtech and
+// DiGiCo text kinds have no grid form and keep their stored place, size and
+// font size.
+TEST(LegacyWidgetPlacement, EachKindReadsTheOlderFormByItsOwnRule) {
+    using K = WidgetKind;
+    const struct {
+        K kind;
+        double x; // at column -5; a negative value: the stored place is kept
+    } cases[] = {
+        {K::prgCue, 10},        {K::prgElapsed, 10},       {K::showMotionCue, 10},  {K::showMotionElapsed, 10},
+        {K::stsCue, 10},        {K::stsElapsed, 10},       {K::sACN, 10},           {K::otp, 10},
+        {K::psn, 10},           {K::absoluteCue, 0},       {K::eosCue, 0},          {K::emtechCue, -1},
+        {K::emtechElapsed, -1}, {K::emtechIO, -1},         {K::digicoInfo, -1},     {K::digicoSnapshot, -1},
+        {K::digicoSnapshotElapsed, -1}, {K::digicoChannel, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const auto* entry = WidgetKindRegistry::shared().entry(c.kind);
+        ASSERT_TRUE(entry);
+        const auto widget = entry->makeNew(true, QPointF(30, 40), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+        ASSERT_TRUE(widget);
+        widget->textFormat()->setFontSize(WidgetFontSize{33});
+        Json stored = widget->encode();
+        if (c.x >= 0) {
+            stored["row"] = 0;
+            stored["column"] = -5;
+        }
+        std::shared_ptr<Widget> read;
+        ASSERT_NO_THROW(read = WidgetKindRegistry::shared().decode(c.kind, stored, {}, ResolutionPreset::hd720p));
+        ASSERT_TRUE(read);
+        if (c.x >= 0) {
+            EXPECT_EQ(read->placement().location(), QPointF(c.x, 10));
+            EXPECT_EQ(read->placement().size(), QSizeF(320, 160));
+        } else {
+            EXPECT_EQ(read->placement().location(), QPointF(30, 40));
+            EXPECT_EQ(read->placement().size(), QSizeF(300, 60));
+            EXPECT_EQ(read->textFormat()->fontSize(), WidgetFontSize{33}) << "the current size keys";
+        }
+    }
+}
+
 TEST(LegacyWidgetPlacement, GridRuleAtEveryPreset) {
     using P = ResolutionPreset;
     const struct {
@@ -242,6 +285,7 @@ TEST(LegacyWidgetPlacement, GridRuleAtEveryPreset) {
         {P::hd720p, 9999, 0, {1200, 700}, {960, 560}},
         {P::hd1080pPortrait, 0, 9999, {100, 50}, {165, 90}},
         {P::hd720p, 0, -5, {}, {0, 10}},
+        {P::hd720p, 0, 99, {}, {10, 10}},
         {P::hd720p, 2, 300, {}, {0, 0}},
         {P::hd720p, 9999, 9999, {-50, -50}, {0, 0}},
         {P::custom, 201, 299, {}, {950, 550}},
