@@ -8,10 +8,6 @@
 
 class QUuid;
 
-namespace kestrin {
-class ConnectionStatus;
-}
-
 // The actions area's fixed log messages: OSC actions ("[OSC Actions] ") and
 // MIDI actions ("[MIDI Actions] ").
 namespace kestrin::Log {
@@ -22,7 +18,7 @@ void midiActionsError(std::string_view message);
 
 // ---- OSC actions ----
 void oscActionsConnected(std::string_view hostname, std::string_view name, const QUuid& id);
-void oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
+void oscActionsDisconnected(std::string_view hostname, std::string_view name, const QUuid& id,
                             std::optional<std::string_view> error = std::nullopt);
 // The server's own transport ("UDP" or "TCP") in the listening lines.
 enum class OSCActionsServer { udp, tcp };

@@ -184,7 +184,7 @@ void OSCActionsConnectionHandler::statusOnMain(const ConnectionStatus& status, c
     std::optional<std::string> error;
     if (status.error()) error = status.error()->toStdString();
     if (lost.client)
-        Log::oscActionsDisconnected(lost.host, info.status(), connectionId_, error);
+        Log::oscActionsDisconnected(lost.host, name, connectionId_, error);
     else
         Log::oscActionsListeningStopped(lost.server, name, connectionId_, error);
     if (!enabled || !networkModel_) return;
@@ -241,11 +241,8 @@ void OSCActionsConnectionHandler::start() {
 
 void OSCActionsConnectionHandler::stop() {
     if (discoveryService_) discoveryService_->stop();
-    auto t = transport();
-    if (!t) return;
-    // A UDP socket's close is reported as it comes; the TCP server's is not.
-    if (t->tcpServer() && t->isRunning())
-        Log::oscActionsListeningStopped(serverKind(*t), connectionName(), connectionId_);
+    if (!transport()) return;
+    // The status and the stop line follow from the socket's close report.
     stopTransport();
     // A server taken away in the middle of a burst does not end it: what it
     // delivered so far still goes on.

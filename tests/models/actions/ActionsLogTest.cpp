@@ -1,6 +1,5 @@
 #include "models/actions/ActionsLog.h"
 
-#include "models/network/ConnectionStatus.h"
 #include "support/LogLines.h"
 
 #include <QUuid>
@@ -19,12 +18,10 @@ TEST(ActionsLogTest, WritesTheFixedTexts) {
     test::expectLoggedMessages({
         {"osc actions disconnected",
          [] {
-             Log::oscActionsDisconnected("console.local", ConnectionStatus::disconnected(QString("refused")),
-                                         connectionId, "refused");
+             Log::oscActionsDisconnected("console.local", "Desk", connectionId, "refused");
          },
          "Info",
-         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection "
-         "disconnected(Optional(\"refused\")) (" +
+         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection Desk (" +
              idText + ") with error refused"},
         {"osc actions client", [] { Log::oscActionsClientConnected("192.0.2.9:5000", "Desk", connectionId); },
          "Info",

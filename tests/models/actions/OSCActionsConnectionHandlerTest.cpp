@@ -358,6 +358,93 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
     EXPECT_NE(failed[0].find(") with error "), std::string::npos) << failed[0];
 }
 
+// The TCP server's listening socket tells its end as the UDP socket does: an
+// enabled source reads disconnected with one stop line and one event (a
+// warning with the error when the socket broke); a disabled one keeps its
+// status and says nothing. A restart onto another port writes no stop line.
+TEST_F(OSCActionsHandlerTest, ATCPServerThatStopsListeningIsReportedOnceWhileEnabled) {
+    EventStore events;
+    EventStore::install(&events);
+    NetworkModel model;
+    const auto posted = [&](const char* key, AppEventSeverity severity) {
+        return std::count_if(events.events().begin(), events.events().end(), [&](const AppEvent& e) {
+            return e.category == AppEventCategory::actions && e.message.key == key && e.severity == severity;
+        });
+    };
+    const auto disconnectedEvents = [&] {
+        return posted("EVENT_MESSAGE_CONNECTION_DISCONNECTED", AppEventSeverity::info) +
+               posted("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR", AppEventSeverity::warning);
+    };
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool broken; // the listening socket fails instead of being stopped
+    };
+    const Case cases[] = {{"stopped", true, false}, {"broken", true, true}, {"stopped while disabled", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto port = test::freeUdpPort();
+        build(Method::tcpServer, port);
+        handler = OSCActionsConnectionHandler::make(connection, &model, 7, discovery, processor.sink());
+        connection->info().setName("Desk");
+        startAndWaitListening();
+        const auto before = test::appLines().size();
+        const auto eventsBefore = disconnectedEvents();
+        if (!c.enabled) {
+            connection->setEnabled(false);
+            connection->info().setStatus(ConnectionStatus::disabled());
+        }
+        if (c.broken)
+            ASSERT_TRUE(test::breakListeningSocket(port));
+        else
+            handler->stop();
+        ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
+        const std::string stopLine = "Stopped listening for OSC actions using TCP for connection Desk (" +
+                                     connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")";
+        if (c.enabled) {
+            ASSERT_TRUE(spinUntil([&] { return disconnectedEvents() == eventsBefore + 1; }, 10s));
+            spinFor(100ms);
+            const auto status = connection->info().status();
+            EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+            EXPECT_EQ(status.error().has_value(), c.broken);
+            const auto lines = test::appLinesSince(before, "Stopped listening for OSC actions");
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].ends_with(c.broken ? stopLine + " with error " + status.error()->toStdString()
+                                                    : stopLine))
+                << lines[0];
+            EXPECT_EQ(posted(c.broken ? "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"
+                                      : "EVENT_MESSAGE_CONNECTION_DISCONNECTED",
+                             c.broken ? AppEventSeverity::warning : AppEventSeverity::info),
+                      1);
+        } else {
+            spinFor(300ms);
+            EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+            EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for OSC actions").empty());
+            EXPECT_EQ(disconnectedEvents(), eventsBefore);
+        }
+        handler->stop();
+        handler.reset();
+        events.clear();
+    }
+
+    const auto port = test::freeUdpPort();
+    build(Method::tcpServer, port);
+    handler = OSCActionsConnectionHandler::make(connection, &model, 7, discovery, processor.sink());
+    startAndWaitListening();
+    const auto before = test::appLines().size();
+    auto moved = test::freeUdpPort();
+    while (moved == port) moved = test::freeUdpPort();
+    connection->setPort(moved);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return !tcpPortFree(moved) && tcpPortFree(port); }, 10s));
+    spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for OSC actions").empty());
+    EXPECT_EQ(disconnectedEvents(), 0);
+    EventStore::install(nullptr);
+}
+
 TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
     asio::io_context io;
     asio::ip::tcp::acceptor console(io, {loopback, 0});

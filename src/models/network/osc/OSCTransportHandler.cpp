@@ -156,6 +156,15 @@ void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock:
 void OSCTransportHandler::didClose(UDPServer& server, const std::optional<std::error_code>& error) {
     // A replaced transport's socket: the report is of the one before.
     if (udpServer() != &server) return;
+    serverStopped(error);
+}
+
+void OSCTransportHandler::didStopListening(OSCTCPServer& server, const std::optional<std::error_code>& error) {
+    if (tcpServer() != &server) return;
+    serverStopped(error);
+}
+
+void OSCTransportHandler::serverStopped(const std::optional<std::error_code>& error) {
     if (!error) {
         // Closed without a reason: the family shows it stopped, unless it is disabled.
         postConnectionStatus(ConnectionStatus::disconnected());

@@ -53,6 +53,7 @@ public:
     void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) final;
     void didConnect(const asio::ip::tcp::endpoint& peer) final;
     void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) final;
+    void didStopListening(OSCTCPServer& server, const std::optional<std::error_code>& error) final;
 
 protected:
     // udpOnInterface: the UDP server binds to the interface's address, as the
@@ -99,7 +100,7 @@ protected:
     virtual void transportDidFailToStart(const std::exception& error) {}
     // The datagrams of one wake-up of the UDP socket have all been handled.
     virtual void transportDidFinishBurst() {}
-    // The UDP socket closed on an error.
+    // A server's socket (UDP, or the TCP server's listening one) closed on an error.
     virtual void transportDidClose(const std::error_code& error) {}
     // A client came to the server, or left it. A sender that connects
     // faster than a few times a second is told here only for its first
@@ -142,6 +143,7 @@ private:
     bool clientSummariesScheduled_ = false;
     std::uint64_t clientSummariesGeneration_ = 0; // a stop ends the summaries scheduled before it
 
+    void serverStopped(const std::optional<std::error_code>& error);
     void scheduleClientSummaries();
     void tellClientSummaries(std::vector<TCPConnectionCoalescer::Summary> summaries);
     void parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source);

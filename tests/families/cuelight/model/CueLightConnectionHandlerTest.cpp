@@ -207,6 +207,46 @@ TEST_F(CueLightHandlerTest, AServerThatClosesWithoutAnErrorReadsDisconnectedUnti
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
 }
 
+// The TCP server's stop brings the stopped handling too: an enabled
+// connection reads disconnected, with one stop line and one event; a
+// disabled one keeps its status and gets neither.
+TEST_F(CueLightHandlerTest, ATCPServerThatStopsIsReportedOnlyWhileEnabled) {
+    connection->setMethod(Method::oscTcpServer);
+    connection->setHostname(QStringLiteral("stage.local"));
+    connection->info().setName(QStringLiteral("Stage left"));
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        connection->setEnabled(true);
+        make();
+        handler->start();
+        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+        ASSERT_NE(handler->tcpServer(), nullptr);
+        const auto before = test::appLines().size();
+        const auto stoppedBefore = eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+        if (!enabled) {
+            connection->setEnabled(false);
+            connection->info().setStatus(ConnectionStatus::disabled());
+        }
+        handler->stop();
+        ASSERT_TRUE(spinUntil([&] { return !handler->isTransportRunning(); }));
+        const std::string stopLine = "Disconnected from Cue Light at [stage.local] for connection ";
+        if (enabled) {
+            ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+            test::spinFor(100ms);
+            EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore + 1);
+            EXPECT_EQ(test::appLinesSince(before, stopLine).size(), 1u);
+        } else {
+            test::spinFor(300ms);
+            EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+            EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore);
+            EXPECT_TRUE(test::appLinesSince(before, stopLine).empty());
+        }
+        EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 0u);
+        model.setHandlers(ConnectionKind::cueLight, {});
+        handler.reset();
+    }
+}
+
 TEST_F(CueLightHandlerTest, TheAnswersFollowTheMethodAndItsSettings) {
     connection->setMethod(Method::sACN);
     connection->setEnabled(false);
