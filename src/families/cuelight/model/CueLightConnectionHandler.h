@@ -94,6 +94,8 @@ private:
     void reconcileReceivers(const std::set<std::uint16_t>& wanted, bool enabled);
     void dropReceivers();
     bool anyReceiverListening() const;
+    // Some receiver of the table is not listening; false for no table or an empty one.
+    bool anyReceiverIdle() const;
     void statusOnMain(const ConnectionStatus& status);
     void receiverClosedOnMain(const std::optional<QString>& error);
     void reportStatus(bool success, const std::optional<QString>& error, bool post);
@@ -109,6 +111,9 @@ private:
     mutable std::mutex mutex_;
     std::optional<Receivers> receivers_;
     CueLightLights lights_;
+    // Main thread: the first failure of the last start, when receivers
+    // listened all the same.
+    std::optional<QString> failingWhileListening_;
 };
 
 } // namespace kestrin

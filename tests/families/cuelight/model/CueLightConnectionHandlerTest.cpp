@@ -12,6 +12,7 @@
 #include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/OwnNetworkNamespace.h"
 #include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
@@ -384,6 +385,84 @@ TEST_F(CueLightHandlerTest, OLAsLevelsLightTheSACNLights) {
     EXPECT_TRUE(connection->universesReady().empty());
 }
 
+// sACN receivers that cannot join their groups (this namespace lets a
+// socket join none): a start tells only its first failure, and a start that
+// fails the same way tells nothing. A universe added later that cannot join
+// is started again by the revival while the others listen, told once however
+// often it is retried, and joins once it can.
+TEST_F(CueLightHandlerTest, SACNFailuresAreToldOncePerStartAndTheRevivalRetriesWhileOthersListen) {
+    if (test::ranInOwnNetworkNamespace()) return;
+    const auto addresses = [](std::initializer_list<const char*> texts) {
+        std::vector<CueLightConnectionAddress> list;
+        for (const char* t : texts) list.emplace_back(QString::fromLatin1(t));
+        return list;
+    };
+    const auto failureLines = [](std::size_t since) {
+        return test::appLinesSince(since, "Disconnected from Cue Light with error ");
+    };
+    // Events reach the store through the main queue.
+    const auto warnings = [&] {
+        test::spinFor(50ms);
+        return eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+    };
+    const auto connected = [&] {
+        test::spinFor(50ms);
+        return eventsWith("EVENT_MESSAGE_CONNECTION_CONNECTED");
+    };
+    connection->setAddresses(addresses({"1/1", "7/1"}));
+    connection->setMethod(Method::sACN);
+    make();
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(0));
+    const auto before = test::appLines().size();
+    handler->start();
+    const auto status = connection->info().status();
+    ASSERT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+    ASSERT_TRUE(status.error());
+    EXPECT_NE(status.error()->indexOf(QStringLiteral("239.255.0.1")), -1) << status.error()->toStdString();
+    EXPECT_EQ(warnings(), 1u);
+    auto lines = failureLines(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("239.255.0.7"), std::string::npos) << lines[0];
+    EXPECT_TRUE(connection->universesReady().empty());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), status);
+    EXPECT_EQ(warnings(), 1u) << "the status already tells it";
+    EXPECT_EQ(failureLines(before).size(), 1u);
+
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(20));
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7}));
+    EXPECT_EQ(connected(), 1u);
+
+    // Universe 9 comes with an edit and cannot join; 1 and 7 go on.
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(0));
+    connection->setAddresses(addresses({"1/1", "7/1", "9/1"}));
+    handler->setAddresses(connection->resolvedAddresses(), connection->method());
+    drain();
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7}));
+    EXPECT_TRUE(handler->isStartRequired());
+    const auto beforeNine = test::appLines().size();
+    handler->revive();
+    lines = failureLines(beforeNine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("239.255.0.9"), std::string::npos) << lines[0];
+    EXPECT_EQ(warnings(), 2u);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening()) << "1 and 7 still listen";
+    EXPECT_EQ(connected(), 2u);
+    for (int i = 0; i < 2; ++i) handler->revive();
+    EXPECT_EQ(warnings(), 2u) << "the same failure beside listening receivers is told once";
+    EXPECT_EQ(connected(), 2u);
+    EXPECT_EQ(failureLines(beforeNine).size(), 1u);
+
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(20));
+    handler->revive();
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7, 9}));
+    EXPECT_FALSE(handler->isStartRequired());
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(warnings(), 2u);
+}
+
 TEST_F(CueLightHandlerTest, SACNWithoutUsableLightsListensToNothing) {
     connection->setAddresses({CueLightConnectionAddress(QStringLiteral("0/1")),
                               CueLightConnectionAddress(QStringLiteral("1/513"))});
@@ -394,6 +473,8 @@ TEST_F(CueLightHandlerTest, SACNWithoutUsableLightsListensToNothing) {
     EXPECT_FALSE(handler->isStartRequired());
     handler->start();
     EXPECT_NE(connection->info().status(), ConnectionStatus::listening());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized()) << "nothing to revive";
 }
 
 } // namespace
