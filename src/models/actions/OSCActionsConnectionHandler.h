@@ -94,6 +94,8 @@ protected:
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
+    // What the source cannot read is dropped without a line.
+    bool parseFailureIsNews(const std::string&) override { return false; }
 
 private:
     // Read at the last start on the main thread, for the class queue.

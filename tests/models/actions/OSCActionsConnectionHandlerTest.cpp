@@ -139,10 +139,12 @@ TEST_F(OSCActionsHandlerTest, DatagramReachesProcessorAndMalformedOneChangesNoth
     build(Method::udp, 39112);
     startAndWaitListening();
 
+    const auto before = test::appLines().size();
     const std::vector<std::uint8_t> malformed{'/', 'k', 'e', 's', 't'}; // not a multiple of four
     sendDatagram(39112, malformed);
     spinFor(150ms);
     EXPECT_EQ(processor.receivedCount(), 0u);
+    EXPECT_TRUE(test::appLinesSince(before, "Failed to parse OSC message").empty()) << "dropped without a line";
     EXPECT_FALSE(handler->hasReceivedData());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 

@@ -134,16 +134,29 @@ void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio
     parseFailed(error.kind(), error.what(), peer.address().to_string());
 }
 
-// Any sender can repeat a malformed packet at line rate: one line in full,
-// then a summary at most every interval, per sender and kind.
+// Data that is no OSC at all is dropped without a word, and a failure like
+// the last one told is not told again. A sender that alternates failures can
+// still send them at line rate: one line in full, then a summary at most
+// every interval, per sender and kind.
 void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source) {
+    if (kind == OSCParseError::Kind::unrecognisedData) return;
     if (!parseFailureIsNews(detail)) return;
     const auto verdict = parseFailures_.note(OSCParseError::kindText(kind), source);
     if (verdict.logInFull) logParseFailed(detail);
     if (verdict.repeats > 0) logParseFailuresRepeated(verdict.repeats, OSCParseError::kindText(kind), verdict.source);
 }
 
-void OSCTransportHandler::logParseFailed(std::string_view detail) { Log::oscParseFailed(detail); }
+bool OSCTransportHandler::parseFailureIsNews(const std::string& detail) {
+    std::optional<std::string> description;
+    if (!detail.empty()) description = detail;
+    if (description == lastParseFailure_) return false;
+    lastParseFailure_ = std::move(description);
+    return true;
+}
+
+void OSCTransportHandler::logParseFailed(std::string_view detail) {
+    Log::oscParseFailed(detail.empty() ? std::string_view("Unknown") : detail);
+}
 
 void OSCTransportHandler::logParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) {
     Log::oscParseFailuresRepeated(count, kind, source);

@@ -118,10 +118,11 @@ protected:
     virtual void didDisconnectFromServer(const OSCConnectionTransport& transport,
                                          const std::optional<std::error_code>& error, bool wasConnected) {}
 
-    // A received packet that did not decode, on the class queue. Whether its
-    // text is logged at all, asked before the rate limits apply; by default
-    // every failure is.
-    virtual bool parseFailureIsNews(const std::string& detail) { return true; }
+    // A received packet that did not decode, on the class queue (data that
+    // is no OSC at all is dropped before). Whether its text is logged at all,
+    // asked before the rate limits apply; by default when it differs from the
+    // last failure told, which it then becomes.
+    virtual bool parseFailureIsNews(const std::string& detail);
     // The lines for it and for the repeats summarised; by default the shared
     // OSC category's.
     virtual void logParseFailed(std::string_view detail);
@@ -138,6 +139,7 @@ private:
     // On the class queue.
     bool clientConnected_ = false;
     LogRepeatFilter parseFailures_;
+    std::optional<std::string> lastParseFailure_;
     std::string currentSender_;
     TCPConnectionCoalescer clientConnections_;
     bool clientSummariesScheduled_ = false;
