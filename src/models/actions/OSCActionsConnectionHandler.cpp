@@ -32,10 +32,6 @@ Log::OSCActionsServer serverKind(const OSCConnectionTransport& t) {
     return t.tcpServer() ? Log::OSCActionsServer::tcp : Log::OSCActionsServer::udp;
 }
 
-std::string endpointText(const asio::ip::tcp::endpoint& peer) {
-    return peer.address().to_string() + ":" + std::to_string(peer.port());
-}
-
 } // namespace
 
 // On the processor's thread: the socket's wake-up, the decode and the
@@ -203,12 +199,17 @@ OSCActionsConnection::Method OSCActionsConnectionHandler::method() const {
 
 bool OSCActionsConnectionHandler::isStopRequired() {
     auto connection = connection_.lock();
-    return (!connection || !connection->enabled()) && isListening();
+    if (!connection) return true;
+    return !connection->enabled() && isListening();
 }
 
 bool OSCActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    return connection && connection->enabled() && !isListening();
+    if (!connection) return false;
+    // Without a transport of the source's method (a method just changed), even while disabled.
+    const auto t = transport();
+    if (!t || t->settings().method != connection->method()) return true;
+    return connection->enabled() && !isListening();
 }
 
 bool OSCActionsConnectionHandler::isRestartRequired() {
@@ -219,6 +220,7 @@ bool OSCActionsConnectionHandler::isRestartRequired() {
 void OSCActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
     if (!connection) return;
+    hasReceivedData_.store(false);
     stop();
     buildTransport(*connection);
     start();
@@ -302,7 +304,7 @@ void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> m
 
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const std::string client = endpointText(peer);
+    const std::string client = peer.address().to_string();
     const auto verdict = clientLines_.note("connected", peer.address().to_string());
     if (verdict.repeats > 0) Log::oscActionsClientsRepeated(verdict.repeats, "connected", verdict.source, name, connectionId_);
     if (!verdict.logInFull) return;
@@ -314,7 +316,7 @@ void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint
 
 void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const std::string client = endpointText(peer);
+    const std::string client = peer.address().to_string();
     const auto verdict = clientLines_.note("disconnected", peer.address().to_string());
     if (verdict.repeats > 0)
         Log::oscActionsClientsRepeated(verdict.repeats, "disconnected", verdict.source, name, connectionId_);

@@ -290,8 +290,9 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
-    const std::string connected = "] connected to TCP server for connection";
-    const std::string disconnected = "] disconnected from TCP server for connection";
+    // The client's host, not its port, which changes at every connection.
+    const std::string connected = "OSC actions client at [127.0.0.1] connected to TCP server for connection";
+    const std::string disconnected = "OSC actions client at [127.0.0.1] disconnected from TCP server for connection";
     const auto connectedBefore = count(connected);
     const auto disconnectedBefore = count(disconnected);
     asio::io_context io;
@@ -555,6 +556,16 @@ TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
     EXPECT_EQ(handler->udpServer(), nullptr);
     EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 10s));
     EXPECT_FALSE(handler->isRestartRequired());
+    EXPECT_FALSE(handler->isStartRequired());
+
+    // Disabled, with no transport of the new method yet: a start is asked
+    // for all the same, and the start only shows it disabled.
+    connection->setEnabled(false);
+    connection->setMethod(Method::tcpClient);
+    EXPECT_TRUE(handler->isStartRequired());
+    handler->restart();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isStartRequired());
 }
 
 } // namespace
