@@ -221,8 +221,9 @@ void OSCActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
     if (!connection) return;
     hasReceivedData_.store(false);
-    stop();
+    // Replaced, not stopped first: the transport before writes no stop line.
     buildTransport(*connection);
+    finishBurst();
     start();
 }
 
@@ -246,8 +247,12 @@ void OSCActionsConnectionHandler::stop() {
     if (!transport()) return;
     // The status and the stop line follow from the socket's close report.
     stopTransport();
-    // A server taken away in the middle of a burst does not end it: what it
-    // delivered so far still goes on.
+    finishBurst();
+}
+
+// A server taken away in the middle of a burst does not end it: what it
+// delivered so far still goes on.
+void OSCActionsConnectionHandler::finishBurst() {
     queue()->async([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->transportDidFinishBurst();
     });

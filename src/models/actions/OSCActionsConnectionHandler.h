@@ -110,6 +110,7 @@ private:
                                 OSCActionsProcessor::Sink sink);
     void buildTransport(const OSCActionsConnection& connection);
     Started started() const;
+    void finishBurst();
     // The transport a down status came from, as it was on the class queue.
     struct Lost {
         bool client = false;

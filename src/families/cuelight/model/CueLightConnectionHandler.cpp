@@ -111,7 +111,7 @@ void CueLightConnectionHandler::buildForMethod(const CueLightConnection& connect
         buildTransport(transportSettings(connection), connection.info().name().toStdString());
         return;
     }
-    stopTransport();
+    dropTransport();
     dropReceivers();
     Receivers table;
     // A universe outside 1 to 63999 makes no receiver and is left out.
@@ -180,7 +180,7 @@ void CueLightConnectionHandler::restart() {
     setHasReceivedData(false);
     interface_ = connection->interface();
     failingWhileListening_.reset();
-    if (CueLightConnection::isOSC(connection->method())) stopTransport();
+    // The transport is replaced, not stopped first: the one before says nothing.
     buildForMethod(*connection);
     start();
 }

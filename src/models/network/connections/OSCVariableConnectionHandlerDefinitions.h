@@ -235,8 +235,8 @@ template <class Family>
 void OSCVariableConnectionHandler<Family>::restart() {
     auto connection = this->typedConnection();
     if (!connection) return;
-    stop();
     this->setHasReceivedData(false);
+    // Replaced, not stopped first: the transport before says nothing of its close.
     this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     start();
 }

@@ -26,8 +26,25 @@ void OSCTransportHandler::buildTransport(const OSCTransportSettings& settings, s
         transportOwner_ = std::move(owner);
         previous = std::exchange(transport_, next);
     }
-    // Outside the lock: a delegate call under way may need it.
-    if (previous) previous->close();
+    // Outside the lock: a delegate call under way may need it. Closed after
+    // the new one took its place, so its close report finds itself replaced
+    // and is not told.
+    if (previous) {
+        previous->close();
+        transportClosed();
+    }
+}
+
+void OSCTransportHandler::dropTransport() {
+    std::shared_ptr<OSCConnectionTransport> previous;
+    {
+        std::lock_guard lock(transportMutex_);
+        previous = std::exchange(transport_, nullptr);
+    }
+    if (previous) {
+        previous->close();
+        transportClosed();
+    }
 }
 
 std::shared_ptr<OSCConnectionTransport> OSCTransportHandler::transport() const {
@@ -92,6 +109,10 @@ void OSCTransportHandler::startTransport() {
 
 void OSCTransportHandler::stopTransport() {
     if (auto t = transport()) t->close();
+    transportClosed();
+}
+
+void OSCTransportHandler::transportClosed() {
     // What the flood control still holds back is logged with the stop.
     queue_->async([self = self_] {
         if (auto handler = self.lock()) {

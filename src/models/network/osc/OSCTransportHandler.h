@@ -65,7 +65,7 @@ protected:
     void attachTransportHandler(std::weak_ptr<OSCTransportHandler> self);
 
     // On the main thread. Replaces the transport with an idle one for the
-    // settings and closes the one before.
+    // settings and closes the one before; that one's close is not told.
     // owner: the connection's name, which a port-in-use error elsewhere names.
     void buildTransport(const OSCTransportSettings& settings, std::string owner = {});
     // Whether the settings need another transport than the current one.
@@ -73,8 +73,10 @@ protected:
     // Starts the current transport on the class queue; returns at once. A
     // server shows listening once bound, the client follows its connection.
     void startTransport();
-    // Closes the current transport; never waits.
+    // Closes the current transport; never waits. Its close is told.
     void stopTransport();
+    // Releases the current transport, closed and untold (a method that needs none).
+    void dropTransport();
     std::shared_ptr<OSCConnectionTransport> transport() const;
 
     std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
@@ -146,6 +148,8 @@ private:
     std::uint64_t clientSummariesGeneration_ = 0; // a stop ends the summaries scheduled before it
 
     void serverStopped(const std::optional<std::error_code>& error);
+    // On the class queue after a close: the summaries still held back.
+    void transportClosed();
     void scheduleClientSummaries();
     void tellClientSummaries(std::vector<TCPConnectionCoalescer::Summary> summaries);
     void parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source);

@@ -246,6 +246,24 @@ TEST_F(CueLightHandlerTest, ATCPServerThatStopsIsReportedOnlyWhileEnabled) {
         model.setHandlers(ConnectionKind::cueLight, {});
         handler.reset();
     }
+
+    // A restart replaces the server: the one before tells no stop.
+    connection->setEnabled(true);
+    make();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const auto before = test::appLines().size();
+    const auto stoppedBefore = eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+    auto moved = test::freeUdpPort();
+    while (moved == port) moved = test::freeUdpPort();
+    connection->setPort(moved);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return !test::tcpPortFree(moved) && test::tcpPortFree(port); }));
+    test::spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore);
+    EXPECT_TRUE(test::appLinesSince(before, "Disconnected from Cue Light at [").empty());
 }
 
 TEST_F(CueLightHandlerTest, TheAnswersFollowTheMethodAndItsSettings) {
