@@ -555,7 +555,7 @@ TEST_F(EosHandlerTest, CommandsComeOnlyFromTheControlsLinkAndConsoleTextIsEscape
 
 // A run of the same parse error is one line; data that is no OSC at all
 // (neither message nor bundle, whatever its size) none.
-TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnceAndDataThatIsNoOSCNotAtAll) {
+TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnceAndDataThatIsNoOSCIsNotLogged) {
     makePeer(EosConnection::Method::tcpRfrEmulation, OSCStreamFraming::slip);
     makeHandler();
     connectBoth();
