@@ -27,11 +27,6 @@ std::optional<std::string> advertisedOSCVersion(const OSCTransportSettings& sett
     return settings.streamFraming == OSCStreamFraming::slip ? "1.1" : "1.0";
 }
 
-// Each server's lines name its own transport.
-Log::OSCActionsServer serverKind(const OSCConnectionTransport& t) {
-    return t.tcpServer() ? Log::OSCActionsServer::tcp : Log::OSCActionsServer::udp;
-}
-
 } // namespace
 
 // On the processor's thread: the socket's wake-up, the decode and the
@@ -149,7 +144,6 @@ void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& s
     Lost lost;
     if (t) {
         lost.client = !t->isServer();
-        lost.server = serverKind(*t);
         lost.host = t->settings().hostname.toStdString();
     }
     const std::weak_ptr<OSCActionsConnectionHandler> weak = weak_from_this();
@@ -182,7 +176,7 @@ void OSCActionsConnectionHandler::statusOnMain(const ConnectionStatus& status, c
     if (lost.client)
         Log::oscActionsDisconnected(lost.host, name, connectionId_, error);
     else
-        Log::oscActionsListeningStopped(lost.server, name, connectionId_, error);
+        Log::oscActionsListeningStopped(name, connectionId_, error);
     if (!enabled || !networkModel_) return;
     if (error)
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,
@@ -267,7 +261,7 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
         at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
-    if (t.udpServer() || t.tcpServer()) Log::oscActionsListening(serverKind(t), at.name, connectionId_);
+    if (t.udpServer() || t.tcpServer()) Log::oscActionsListening(at.name, connectionId_);
     if (networkModel_)
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
                   Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));

@@ -114,7 +114,6 @@ private:
     // The transport a down status came from, as it was on the class queue.
     struct Lost {
         bool client = false;
-        Log::OSCActionsServer server = Log::OSCActionsServer::udp;
         std::string host;
     };
     // Main thread.

@@ -311,16 +311,16 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
     handler.reset();
 }
 
-// Each server's listening lines name its own transport.
-TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
+// The server lines read "using UDP" for the TCP server as for the UDP one.
+TEST_F(OSCActionsHandlerTest, ServerLinesSayUDPForBothServers) {
     struct Case {
         Method method;
         std::uint16_t port;
-        const char* transport;
+        const char* name;
     };
-    const Case cases[] = {{Method::udp, 39120, "UDP"}, {Method::tcpServer, 39121, "TCP"}};
+    const Case cases[] = {{Method::udp, 39120, "udp"}, {Method::tcpServer, 39121, "tcp server"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.transport);
+        SCOPED_TRACE(c.name);
         build(c.method, c.port);
         connection->info().setName("Desk");
         const std::string tail = std::string(" for connection Desk (") +
@@ -331,7 +331,7 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
         const auto listening = test::appLinesSince(before, "Listening for OSC actions using ");
         ASSERT_EQ(listening.size(), 1u);
-        EXPECT_TRUE(listening[0].ends_with(std::string("Listening for OSC actions using ") + c.transport + tail))
+        EXPECT_TRUE(listening[0].ends_with("Listening for OSC actions using UDP" + tail))
             << listening[0];
         // A UDP socket's close is told from the main thread.
         ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
@@ -339,12 +339,12 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         spinFor(50ms);
         const auto stopped = test::appLinesSince(before, "Stopped listening for OSC actions using ");
         ASSERT_EQ(stopped.size(), 1u);
-        EXPECT_TRUE(stopped[0].ends_with(std::string("Stopped listening for OSC actions using ") + c.transport + tail))
+        EXPECT_TRUE(stopped[0].ends_with("Stopped listening for OSC actions using UDP" + tail))
             << stopped[0];
         handler.reset();
     }
 
-    // A TCP server whose port is taken says so with its own transport too.
+    // A TCP server whose port is taken says so with the same words.
     asio::io_context io;
     asio::ip::tcp::acceptor taken(io, {asio::ip::tcp::v4(), 39119});
     build(Method::tcpServer, 39119);
@@ -356,7 +356,7 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
     ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
                           10s));
     const auto failed = test::appLinesSince(before, "Stopped listening for OSC actions");
-    EXPECT_NE(failed[0].find("Stopped listening for OSC actions using TCP for connection "), std::string::npos)
+    EXPECT_NE(failed[0].find("Stopped listening for OSC actions using UDP for connection "), std::string::npos)
         << failed[0];
     EXPECT_NE(failed[0].find(") with error "), std::string::npos) << failed[0];
 }
@@ -402,7 +402,7 @@ TEST_F(OSCActionsHandlerTest, ATCPServerThatStopsListeningIsReportedOnceWhileEna
         else
             handler->stop();
         ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
-        const std::string stopLine = "Stopped listening for OSC actions using TCP for connection Desk (" +
+        const std::string stopLine = "Stopped listening for OSC actions using UDP for connection Desk (" +
                                      connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")";
         if (c.enabled) {
             ASSERT_TRUE(spinUntil([&] { return disconnectedEvents() == eventsBefore + 1; }, 10s));

@@ -179,7 +179,6 @@ void CueLightConnectionHandler::restart() {
     connection->setUniversesReady({});
     setHasReceivedData(false);
     interface_ = connection->interface();
-    failingWhileListening_.reset();
     // The transport is replaced, not stopped first: the one before says nothing.
     buildForMethod(*connection);
     start();
@@ -217,13 +216,6 @@ void CueLightConnectionHandler::start() {
         }
     }
     connection->setUniversesReady(std::move(ready));
-    const bool listening = anyReceiverListening();
-    // A universe that keeps failing while the others listen is told once,
-    // not again (with listening after it) at every revival.
-    const bool repeated = firstFailure && listening && firstFailure == failingWhileListening_ &&
-                          connection->info().status() == ConnectionStatus::listening();
-    failingWhileListening_ = listening ? firstFailure : std::nullopt;
-    if (repeated) return;
     if (firstFailure) {
         const auto status = ConnectionStatus::disconnected(*firstFailure);
         if (connection->info().status() != status) {
@@ -231,7 +223,7 @@ void CueLightConnectionHandler::start() {
             reportStatus(false, *firstFailure, true);
         }
     }
-    if (listening) {
+    if (anyReceiverListening()) {
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, std::nullopt, true);
     }

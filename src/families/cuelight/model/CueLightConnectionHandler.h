@@ -111,9 +111,6 @@ private:
     mutable std::mutex mutex_;
     std::optional<Receivers> receivers_;
     CueLightLights lights_;
-    // Main thread: the first failure of the last start, when receivers
-    // listened all the same.
-    std::optional<QString> failingWhileListening_;
 };
 
 } // namespace kestrin

@@ -405,9 +405,10 @@ TEST_F(CueLightHandlerTest, OLAsLevelsLightTheSACNLights) {
 
 // sACN receivers that cannot join their groups (this namespace lets a
 // socket join none): a start tells only its first failure, and a start that
-// fails the same way tells nothing. A universe added later that cannot join
-// is started again by the revival while the others listen, told once however
-// often it is retried, and joins once it can.
+// fails the same way while the status shows that failure tells nothing. A
+// universe added later that cannot join is started again by the revival while
+// the others listen; each such start tells its failure once, then listening,
+// and the universe joins once it can.
 TEST_F(CueLightHandlerTest, SACNFailuresAreToldOncePerStartAndTheRevivalRetriesWhileOthersListen) {
     if (test::ranInOwnNetworkNamespace()) return;
     const auto addresses = [](std::initializer_list<const char*> texts) {
@@ -468,17 +469,19 @@ TEST_F(CueLightHandlerTest, SACNFailuresAreToldOncePerStartAndTheRevivalRetriesW
     EXPECT_EQ(warnings(), 2u);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening()) << "1 and 7 still listen";
     EXPECT_EQ(connected(), 2u);
+    // The status went back to listening, so the next start tells the same failure again.
     for (int i = 0; i < 2; ++i) handler->revive();
-    EXPECT_EQ(warnings(), 2u) << "the same failure beside listening receivers is told once";
-    EXPECT_EQ(connected(), 2u);
-    EXPECT_EQ(failureLines(beforeNine).size(), 1u);
+    EXPECT_EQ(warnings(), 4u);
+    EXPECT_EQ(connected(), 4u);
+    EXPECT_EQ(failureLines(beforeNine).size(), 3u);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 
     ASSERT_TRUE(test::setMulticastMembershipsPerSocket(20));
     handler->revive();
     EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7, 9}));
     EXPECT_FALSE(handler->isStartRequired());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
-    EXPECT_EQ(warnings(), 2u);
+    EXPECT_EQ(warnings(), 4u);
 }
 
 TEST_F(CueLightHandlerTest, SACNWithoutUsableLightsListensToNothing) {
