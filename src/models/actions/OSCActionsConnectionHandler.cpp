@@ -48,6 +48,10 @@ ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
 }
 
 void OSCActionsConnectionHandler::revive() {
+    // A method changed and not applied yet has no transport to revive.
+    const auto connection = connection_.lock();
+    const auto t = transport();
+    if (!connection || !t || t->settings().method != connection->method()) return;
     if (!isListening()) start();
 }
 

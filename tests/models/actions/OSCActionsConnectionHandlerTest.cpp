@@ -92,6 +92,24 @@ protected:
     std::shared_ptr<OSCActionsConnectionHandler> handler;
 };
 
+// The revival starts the transport of the source's method only: a UDP
+// server left from a method changed but not applied yet stays down.
+TEST_F(OSCActionsHandlerTest, TheRevivalLeavesATransportOfAnotherMethodDown) {
+    const auto port = test::freeUdpPort();
+    build(Method::udp, port);
+    connection->setMethod(Method::tcpServer);
+    handler->revive();
+    spinFor(200ms);
+    EXPECT_FALSE(handler->isListening());
+    EXPECT_TRUE(udpPortFree(port));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+
+    connection->setMethod(Method::udp);
+    handler->revive();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 10s));
+    EXPECT_FALSE(udpPortFree(port));
+}
+
 TEST_F(OSCActionsHandlerTest, OneIdleTransportPerMethodAndDiscoveryOnlyForServers) {
     struct Case {
         Method method;

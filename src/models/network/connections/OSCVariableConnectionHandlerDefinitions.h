@@ -56,7 +56,11 @@ void OSCVariableConnectionHandler<Family>::pushSettings(const Connection& edited
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::revive() {
-    if (!isTransportRunning()) start();
+    // A method changed and not applied yet has no transport to revive.
+    const auto connection = this->typedConnection();
+    const auto t = this->transport();
+    if (!connection || !t || t->settings().method != connection->method()) return;
+    if (!t->isRunning()) start();
 }
 
 template <class Family>

@@ -150,6 +150,23 @@ TEST_F(CustomOSCHandlerTest, ParseFailuresAreToldOncePerRunAndDataThatIsNoOSCIsD
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
+// The revival starts the transport of the connection's method only: one of
+// a method changed but not applied yet is left down.
+TEST_F(CustomOSCHandlerTest, TheRevivalLeavesATransportOfAnotherMethodDown) {
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+    connection->setMethod(OSCTransportMethod::tcpServer);
+    handler->revive();
+    test::spinFor(200ms);
+    EXPECT_TRUE(test::udpPortFree(port));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
+
+    connection->setMethod(OSCTransportMethod::udp);
+    handler->revive();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    EXPECT_FALSE(test::udpPortFree(port));
+}
+
 TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     const auto count = [&](const char* key) {
         return std::count_if(events.events().begin(), events.events().end(),
