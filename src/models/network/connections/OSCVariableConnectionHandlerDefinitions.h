@@ -56,7 +56,11 @@ void OSCVariableConnectionHandler<Family>::pushSettings(const Connection& edited
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::revive() {
-    if (!isTransportRunning()) start();
+    // A method changed and not applied yet has no transport to revive.
+    const auto connection = this->typedConnection();
+    const auto t = this->transport();
+    if (!connection || !t || t->settings().method != connection->method()) return;
+    if (!t->isRunning()) start();
 }
 
 template <class Family>
@@ -235,8 +239,8 @@ template <class Family>
 void OSCVariableConnectionHandler<Family>::restart() {
     auto connection = this->typedConnection();
     if (!connection) return;
-    stop();
     this->setHasReceivedData(false);
+    // Replaced, not stopped first: the transport before says nothing of its close.
     this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     start();
 }

@@ -10,6 +10,8 @@
 
 namespace kestrin {
 
+class OSCTCPServer;
+
 // The owner of an OSC TCP client or server, told on the queue given to the
 // transport at creation. A frame that does not decode is reported and
 // dropped; the stream goes on with the next frame.
@@ -32,6 +34,10 @@ public:
     virtual void didConnect(const asio::ip::tcp::endpoint& peer) {}
     // Once per connection that was made or tried; with the error that ended it, if any.
     virtual void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) {}
+    // The server's listening socket closed: by close(), without an error, or
+    // on the error that ended it. Once per listen; never for a server that
+    // is already destroyed.
+    virtual void didStopListening(OSCTCPServer& server, const std::optional<std::error_code>& error) {}
 };
 
 } // namespace kestrin
