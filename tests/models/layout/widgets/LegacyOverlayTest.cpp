@@ -409,6 +409,37 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
     }
 }
 
+// An automation-cue widget of the oldest form with no pieces keeps none,
+// whichever cue class its connection chooses.
+TEST_F(LegacyConversion, AnEmptyAutomationCuePieceListStaysEmpty) {
+    const auto sts = makeConnection<FakeConnection>(ConnectionKind::sts);
+    const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
+    const std::vector<std::shared_ptr<Connection>> connections{sts, prg};
+    const auto id = [](const std::shared_ptr<FakeConnection>& c) {
+        return c->id().toString(QUuid::WithoutBraces).toStdString();
+    };
+    const Json cuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};
+    const struct {
+        Json widget;
+        WidgetKind kind;
+    } cases[] = {
+        {legacy({{"kind", 8}, {"autoCue", cuePayload}, {"customStyleComponents", Json::array()}}),
+         WidgetKind::hudsonCue},
+        {legacy({{"kind", 8}, {"connectionId", id(sts)}, {"autoCue", cuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::stsCue},
+        {legacy({{"kind", 8}, {"connectionId", id(prg)}, {"autoCue", cuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::prgCue},
+    };
+    for (const auto& c : cases) {
+        const auto widget = LegacyWidget::decode(c.widget).makeWidget(ResolutionPreset::hd720p, connections);
+        ASSERT_EQ(widget->kind(), c.kind);
+        EXPECT_EQ(widget->encode().at("styleCustomStyleComponents"), nlohmann::ordered_json::array())
+            << static_cast<int>(c.kind);
+    }
+}
+
 TEST_F(LegacyConversion, ARegisteredFamilyMakesItsOwnWidgets) {
     // The test family's kind stands for grandMA3 masters, which the old form
     // never had; the registry's own initialiser is used for families that do.
