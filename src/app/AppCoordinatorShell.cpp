@@ -240,17 +240,13 @@ void AppCoordinator::recordingStateChanged() {
     const bool now = isRecording();
     if (now == recording_) return;
     recording_ = now;
+    // The computer's sleep is held off while the state record says a
+    // recording runs. The display hold and the running service follow the
+    // recording's own steps: the writer start and the stop call for them.
     if (now) {
         if (recordingInhibitor_) recordingInhibitor_->acquire();
-        preventDisplaySleep(displaySleepReason);
-        setServiceRunning(ServicesRunning::recording, true);
-    } else {
-        // Released here, and only here, whether the recording ended or its
-        // start failed after the flag was raised.
-        if (recordingInhibitor_) recordingInhibitor_->release();
-        if (!preventSleepAlways()) allowDisplaySleep();
-        // Last: it may complete a pending quit.
-        setServiceRunning(ServicesRunning::recording, false);
+    } else if (recordingInhibitor_) {
+        recordingInhibitor_->release();
     }
 }
 

@@ -599,9 +599,14 @@ struct AudioEncoderChoice {
 
 AudioEncoderChoice audioEncoderFor(const MovieWriterSettings::Audio& audio) {
     if (audio.codec == RecordingAudioCodec::aac) return {avcodec_find_encoder(AV_CODEC_ID_AAC), AV_SAMPLE_FMT_FLTP};
-    if (audio.pcmBits == 24) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE), AV_SAMPLE_FMT_S32};
-    if (audio.pcmBits == 32) return {avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE), AV_SAMPLE_FMT_FLT};
-    return {avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE), AV_SAMPLE_FMT_S16};
+    if (audio.pcmFloat) {
+        if (audio.pcmBits > 32) return {avcodec_find_encoder(AV_CODEC_ID_PCM_F64LE), AV_SAMPLE_FMT_DBL};
+        return {avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE), AV_SAMPLE_FMT_FLT};
+    }
+    if (audio.pcmBits <= 8) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S8), AV_SAMPLE_FMT_U8};
+    if (audio.pcmBits <= 16) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE), AV_SAMPLE_FMT_S16};
+    if (audio.pcmBits <= 24) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE), AV_SAMPLE_FMT_S32};
+    return {avcodec_find_encoder(AV_CODEC_ID_PCM_S32LE), AV_SAMPLE_FMT_S32};
 }
 
 } // namespace
@@ -867,10 +872,6 @@ void MovieWriter::settleAudioFormat(const AudioStreamBasicDescription& format) {
     audio.formatFromFirstBuffer = false;
     audio.sampleRate = static_cast<int>(std::lround(format.sampleRate));
     audio.channels = static_cast<int>(format.channelsPerFrame);
-    if (audio.pcmBits == 0) {
-        const bool isFloat = format.formatFlags & AudioStreamBasicDescription::isFloat;
-        audio.pcmBits = isFloat && format.bitsPerChannel == 32 ? 32 : format.bitsPerChannel >= 24 ? 24 : 16;
-    }
     if (audio.sampleRate <= 0 || audio.channels <= 0 || audio.channels > 64) {
         giveUpAudio("the audio format is invalid");
         return;

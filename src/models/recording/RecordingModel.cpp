@@ -169,24 +169,16 @@ void RecordingModel::addCaptureSource(RecordingFrameworkModel* source) {
 void RecordingModel::start() {
     switch (status_) {
     case Status::initializing:
-        // Under way; after a stop during the wait it is wanted again (a wake
-        // right after a sleep), and the settling start goes on.
-        startGeneration_ = stopGeneration_;
-        return;
     case Status::deinitializing: return;
     case Status::initialized: startCapture(); return;
     case Status::uninitialized: break;
     }
     status_ = Status::initializing;
     Q_EMIT statusChanged();
-    startGeneration_ = stopGeneration_;
+    // The settling start runs to its end whatever comes meanwhile: a stop in
+    // the wait only reports the model stopped, and the start reports it
+    // running again.
     QTimer::singleShot(startupDelay_, this, [this] {
-        if (startGeneration_ != stopGeneration_) {
-            // A stop came while capture was settling: it stays down.
-            status_ = Status::uninitialized;
-            Q_EMIT statusChanged();
-            return;
-        }
         for (auto* source : sources_) {
             source->configureVideoCapture();
             source->configureAudioCapture();
@@ -199,12 +191,12 @@ void RecordingModel::startCapture() {
     if (storage_) storage_->startHeartbeat();
     frameAnalyzer_->start();
     deviceApplication_->startCameraAdjustments();
+    preview_->startPreview();
     running_ = true;
     if (status_ != Status::initialized) {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
-    preview_->startPreview();
     // Resume a recording an interruption stopped.
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
         toggleRecording(RecordActionSource::automatic);
@@ -212,7 +204,6 @@ void RecordingModel::startCapture() {
 }
 
 void RecordingModel::stop() {
-    ++stopGeneration_;
     if (status_ != Status::initialized) {
         running_ = false;
         return;
@@ -395,6 +386,8 @@ void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::fu
         if (done) done();
         return;
     }
+    // The screen comes back at once, before the file is finished.
+    if (recording_.dimDisplay) view_->setDisplayDimmed(false);
     setRecordButtonState(RecordButtonState::stopping);
     Log::recordingFinalizing(view_->recordingTimer().displayText().toStdString());
     // No failure is reported from here on. The capture side keeps the writer
@@ -416,12 +409,17 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                      const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
     Log::recordingFinalized();
     modifyState([](RecordingModelState& state) { state.recording = false; });
+    view_->setRecording(false);
     writerStart_->reportRecordingStopped();
+    // A channel map changed during the recording takes effect now.
+    audioChannels_->rebuildAudioChannelRendering();
+    // No channel was seen during the take: the next buffer is analysed again.
+    if (!screenMirror_->didObserveAudioChannels()) {
+        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+    }
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
     resetRecordingTimer();
-    view_->setRecording(false);
-    if (recording_.dimDisplay) view_->setDisplayDimmed(false);
     // A file that held no frame was removed: there is no recording to show.
     lastRecordingPath_ = outcome.removed ? QString() : outcome.path;
     // Frames the engine could not take in time were dropped, never waited
@@ -440,15 +438,17 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
         Log::encoderBehind(writer->encoderLagNanoseconds() / 1'000'000, writer->maxEncoderLagNanoseconds() / 1'000'000);
         reportRecordingEvent(RecordingEvent::framesDropped(dropped));
     }
-    // The next file may take another codec.
-    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
-    // A channel map changed during the recording takes effect now.
-    audioChannels_->rebuildAudioChannelRendering();
     // Only a file that was finished is looked at for its sound.
     if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)
             ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
     }
+    const auto sources = writerStart_->startSources();
+    if (sources && !recording_.preventSleepAlways) sources->allowDisplaySleep();
+    // Unless a new recording has started meanwhile; this may complete a quit that waited.
+    if (sources && !stateSnapshot().recording) sources->setRecordingServiceRunning(false);
+    // The next file may take another codec.
+    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     setRecordButtonState(RecordButtonState::stopped);
     if (done) done();
 }
@@ -567,16 +567,15 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     case K::sessionInterrupted:
     case K::audioNotRecorded: severity = AppEventSeverity::error; break;
     // Snapshots and cue photos: their failures have no status message, only an event.
-    // The writer's reason (a full disk, every name taken) goes with both.
     case K::snapshotSaveFailed:
-        Log::snapshotSaveFailed(event.error.toStdString());
+        Log::snapshotSaveFailed();
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  Texts::eventMessageRecordingSnapshotSaveFailed(event.error));
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED"));
         break;
     case K::cuePhotoSaveFailed:
-        Log::cueSnapshotSaveFailed(event.detail.toStdString(), event.error.toStdString());
+        Log::cueSnapshotSaveFailed(event.detail.toStdString());
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  Texts::eventMessageRecordingCuePhotoSaveFailed(event.error));
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED"));
         break;
     default: break;
     }

@@ -225,8 +225,6 @@ private:
     Status status_ = Status::uninitialized;
     // Bumped by stop(), so that a start still settling knows it was called
     // off; a start during the wait takes the new value and so asks again.
-    std::uint64_t stopGeneration_ = 0;
-    std::uint64_t startGeneration_ = 0;
     bool running_ = false;
     std::chrono::milliseconds startupDelay_{1000};
     std::vector<RecordingFrameworkModel*> sources_;
