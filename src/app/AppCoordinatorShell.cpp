@@ -9,6 +9,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "platform/CrashReporter.h"
 #include "platform/Logind.h"
 #include "platform/ScreenSaverInhibitor.h"
 
@@ -214,12 +215,17 @@ void AppCoordinator::handleLifecycleNotification(LifecycleNotification notificat
     switch (notification) {
     case LifecycleNotification::willSleep:
     case LifecycleNotification::screensDidSleep:
+        crashreporter::leaveBreadcrumb("system", notification == LifecycleNotification::willSleep
+                                                     ? "computer going to sleep"
+                                                     : "screens going to sleep");
         Log::systemInfo("[Lifecycle] Going to sleep");
         stop(false);
         if (recordingControl_) recordingControl_->stopCapture();
         break;
     case LifecycleNotification::didWake:
     case LifecycleNotification::screensDidWake:
+        crashreporter::leaveBreadcrumb("system", notification == LifecycleNotification::didWake ? "computer woke"
+                                                                                                 : "screens woke");
         Log::systemInfo("[Lifecycle] Resuming from sleep");
         // A second wake notice must not tear down a capture that already
         // runs again, possibly recording.

@@ -191,8 +191,9 @@ void RecordingModel::startCapture() {
     if (storage_) storage_->startHeartbeat();
     frameAnalyzer_->start();
     deviceApplication_->startCameraAdjustments();
-    preview_->startPreview();
+    // The preview watch runs only while capture does.
     running_ = true;
+    preview_->startPreview();
     if (status_ != Status::initialized) {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
@@ -266,10 +267,10 @@ void RecordingModel::toggleRecording(RecordActionSource source, std::function<vo
 void RecordingModel::stopRecording(const RecordingStopReason& reason, bool fromInterruption,
                                    std::function<void()> done) {
     if (reason.kind != RecordingStopReason::Kind::writerFailed) needsRestartAfterWriterFailure_ = false;
-    modifyInternalState([fromInterruption](RecordingModelInternalState& state) {
-        state.needsResume = false;
-        state.needsInterruptionStop = fromInterruption;
-    });
+    // Two changes, each told on its own.
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsResume = false; });
+    modifyInternalState(
+        [fromInterruption](RecordingModelInternalState& state) { state.needsInterruptionStop = fromInterruption; });
     if (stateSnapshot().recording) {
         performStartStop(reason, std::move(done));
     } else if (done) {
@@ -338,10 +339,9 @@ std::optional<QString> desktopFolder() {
 }
 
 void RecordingModel::startRecordingNow(RecordActionSource source, std::function<void()> done) {
-    modifyInternalState([](RecordingModelInternalState& state) {
-        state.needsResume = false;
-        state.needsInterruptionStop = false;
-    });
+    // Two changes, each told on its own.
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsResume = false; });
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsInterruptionStop = false; });
     auto finish = [&done] {
         if (done) done();
     };

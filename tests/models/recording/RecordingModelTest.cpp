@@ -363,6 +363,22 @@ TEST_F(RecordingModelTest, ARecordingThatReceivedNoFrameLeavesNoFile) {
     EXPECT_FALSE(model_->stateSnapshot().recording);
 }
 
+// A stop request clears the pending resume and then marks whether it comes
+// from an interruption: two changes, each told to the observers.
+TEST_F(RecordingModelTest, AStopRequestChangesTheResumeAndTheInterruptionFlagsOneAfterTheOther) {
+    RecordingModelInternalState state;
+    state.needsResume = true;
+    model_->setInternalState(state);
+    std::vector<RecordingModelInternalState> seen;
+    QObject::connect(model_.get(), &RecordingModel::internalStateChanged,
+                     [&] { seen.push_back(model_->internalStateSnapshot()); });
+    model_->stopRecording(RecordingStopReason::action(RecordActionSource::user), true);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].needsResume);
+    EXPECT_FALSE(seen[0].needsInterruptionStop);
+    EXPECT_TRUE(seen[1].needsInterruptionStop);
+}
+
 // A stop while the start-up settles only reports the model stopped: the
 // start-up still completes, and reports it running again.
 TEST_F(RecordingModelTest, AStopWhileSettlingLetsTheStartUpComplete) {
