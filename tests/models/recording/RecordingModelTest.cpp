@@ -363,6 +363,25 @@ TEST_F(RecordingModelTest, ARecordingThatReceivedNoFrameLeavesNoFile) {
     EXPECT_FALSE(model_->stateSnapshot().recording);
 }
 
+// A take during which no audio channel was seen ends with the sound to be
+// analysed again; one that saw its channels keeps the analysis.
+TEST_F(RecordingModelTest, TheStopAnalysesTheSoundAgainOnlyWhenNoChannelWasSeen) {
+    for (const bool withAudio : {false, true}) {
+        SCOPED_TRACE(withAudio ? "with sound" : "without sound");
+        test::PacedCaptureSource source(*model_, 320, 240, withAudio);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+        if (withAudio) {
+            ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }));
+        }
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        model_->modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = true; });
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 30s));
+        EXPECT_EQ(model_->stateSnapshot().didAnalyzeAudio, withAudio);
+    }
+}
+
 // A stop request clears the pending resume and then marks whether it comes
 // from an interruption: two changes, each told to the observers.
 TEST_F(RecordingModelTest, AStopRequestChangesTheResumeAndTheInterruptionFlagsOneAfterTheOther) {
