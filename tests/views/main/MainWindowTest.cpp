@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking)
 }
 
 // Save as presets nothing: no name, whatever the show is called or which
-// file was last saved, and no folder, wherever that file lies.
+// file was last saved, no folder, wherever that file lies, and no type.
 TEST_F(MainWindowTest, SaveAsPresetsNoNameAndNoFolder) {
     Recording recording = coordinator_->portableSettings()->recording();
     recording.showName = QStringLiteral("Gala Night");
@@ -385,6 +385,8 @@ TEST_F(MainWindowTest, SaveAsPresetsNoNameAndNoFolder) {
     EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::saveFile);
     EXPECT_EQ(picker_.requests[0].defaultName, QString());
     EXPECT_EQ(picker_.requests[0].directory, QString());
+    EXPECT_TRUE(picker_.requests[0].nameFilters.isEmpty());
+    EXPECT_TRUE(picker_.requests[0].mimeTypeFilters.isEmpty());
 }
 
 // Quitting with changes not saved to the file asks first, from the menu and
