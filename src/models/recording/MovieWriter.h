@@ -241,7 +241,10 @@ private:
         PixelBufferRef frame;
         std::int64_t videoPts = 0; // 90 kHz ticks since the start
         std::chrono::steady_clock::time_point handedOver;
-        std::vector<float> audio;  // interleaved samples
+        // Interleaved samples: 32-bit integers for a file of integer
+        // samples, which float could not carry exactly, else floats.
+        std::vector<float> audio;
+        std::vector<std::int32_t> audioIntegers;
         std::int64_t audioStart = 0; // sample index of the first sample
         // audioFormat: the format the first buffer brought.
         std::optional<MovieWriterSettings::Audio> format;

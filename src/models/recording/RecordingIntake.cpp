@@ -50,6 +50,11 @@ void RecordingIntake::installMovieWriter(std::shared_ptr<MovieWriter> writer) {
     writer_ = std::move(writer);
 }
 
+void RecordingIntake::feedStartingMovieWriter(std::shared_ptr<MovieWriter> writer) {
+    std::lock_guard lock(writerLock_);
+    writer_ = std::move(writer);
+}
+
 void RecordingIntake::setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps) {
     audioSteps_ = std::move(steps);
     if (audioSteps_) audioSteps_->setRecorderError(recorderError_);

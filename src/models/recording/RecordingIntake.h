@@ -92,6 +92,10 @@ public:
 
     // Writer hand-over, any thread. Installing forgets the recorder's last error first.
     void installMovieWriter(std::shared_ptr<MovieWriter> writer);
+    // Feeds a writer whose encoders are still opening: the frames and sound
+    // of those moments wait in its queue instead of being lost. The error
+    // is kept until the writer is installed.
+    void feedStartingMovieWriter(std::shared_ptr<MovieWriter> writer);
     std::shared_ptr<MovieWriter> clearMovieWriter();
     // Lets go of the writer only if it is still the installed one.
     void clearMovieWriter(const std::shared_ptr<MovieWriter>& writer);

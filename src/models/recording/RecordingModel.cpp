@@ -198,9 +198,14 @@ void RecordingModel::startCapture() {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
-    // Resume a recording an interruption stopped.
+    resumeRecordingIfNeeded();
+}
+
+void RecordingModel::resumeRecordingIfNeeded(std::function<void()> done) {
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
-        toggleRecording(RecordActionSource::automatic);
+        toggleRecording(RecordActionSource::automatic, std::move(done));
+    } else if (done) {
+        done();
     }
 }
 
@@ -450,7 +455,12 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     // The next file may take another codec.
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     setRecordButtonState(RecordButtonState::stopped);
-    if (done) done();
+    // A stop for an interruption leaves the resume to the interruption's end.
+    if (internalStateSnapshot().needsInterruptionStop) {
+        if (done) done();
+        return;
+    }
+    resumeRecordingIfNeeded(std::move(done));
 }
 
 void RecordingModel::handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer) {

@@ -137,6 +137,8 @@ public:
     // Starts a recording when none runs, else stops it.
     void toggleRecording(RecordActionSource source, std::function<void()> done = {});
     void stopRecording(const RecordingStopReason& reason, bool fromInterruption, std::function<void()> done = {});
+    // Starts again a recording an interruption stopped, unless one runs already.
+    void resumeRecordingIfNeeded(std::function<void()> done = {});
     // The one road of every start and stop; done runs once it has completed.
     void performStartStop(const RecordingStopReason& reason, std::function<void()> done = {});
     // The running recording's writer; none when none runs.

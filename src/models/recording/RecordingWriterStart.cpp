@@ -243,11 +243,15 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
     auto writer = MovieWriter::make(*file, *settings);
     std::weak_ptr<MovieWriter> weakWriter = writer;
     QPointer<RecordingModel> guard(&model_);
+    // Fed before the encoders open, which takes a good part of a second for
+    // a large picture: the take's first frames and sound wait in its queue.
+    model_.intake().feedStartingMovieWriter(writer);
     const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
         const auto locked = weakWriter.lock();
         if (guard && locked) guard->handleWriterFailure(error, locked);
     });
     if (failed) {
+        model_.intake().clearMovieWriter(writer);
         writer.reset();
         // The file holds no frame yet: only the file this start created goes.
         QFile::remove(path);

@@ -429,6 +429,30 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     EXPECT_EQ(started->context.audioDevice, QStringLiteral("unknown"));
 }
 
+// The encoders take a good part of a second to open: the capture side
+// feeds the writer while they do, so a take starts with its first frames,
+// not with those that came after the start was done.
+TEST_F(MovieWriterStartTest, TheCaptureSideFeedsTheWriterWhileItsEncodersOpen) {
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    std::shared_ptr<MovieWriter> fedAtStart;
+    std::optional<MovieWriterAppendError> frameDuringStart = MovieWriterAppendError::invalidMediaType;
+    model_->writerStart().setRecordingStatusOutput([&](bool on) {
+        if (!on) return;
+        // Still inside the start: what a frame arriving now reaches.
+        fedAtStart = model_->intake().movieWriter();
+        const auto frame = test::TestCaptureSource::frame(160, 120, PixelFormat::nv12, {20, 128, 128});
+        if (fedAtStart) frameDuringStart = fedAtStart->appendVideo(frame, hostClockNow());
+    });
+    const QString path = record(300ms);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_NE(fedAtStart, nullptr);
+    EXPECT_EQ(frameDuringStart, std::nullopt);
+    EXPECT_GT(fedAtStart->writtenVideoFrames(), 0);
+    // The stop let go of it.
+    EXPECT_EQ(model_->intake().movieWriter(), nullptr);
+}
+
 // A frame the recorder refuses is logged with the recorder's text, once for
 // each change of error, however many good frames come between; a new
 // writer starts without the last error.

@@ -398,6 +398,44 @@ TEST_F(RecordingModelTest, AStopRequestChangesTheResumeAndTheInterruptionFlagsOn
     EXPECT_TRUE(seen[1].needsInterruptionStop);
 }
 
+// A resume asked for while a recording stops starts the next one as soon as
+// the stop is done, unless the stop was for the interruption itself.
+TEST_F(RecordingModelTest, AResumeAskedForDuringAStopStartsTheNextRecordingUnlessInterrupted) {
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    for (const bool interruption : {false, true}) {
+        SCOPED_TRACE(interruption ? "stopped for an interruption" : "stopped by the operator");
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        bool asked = false;
+        const auto connection =
+            QObject::connect(&model_->view(), &RecordingViewModel::recordingButtonStateChanged, [&] {
+                if (model_->recordButtonState() != RecordButtonState::stopping || asked) return;
+                asked = true;
+                RecordingModelInternalState state = model_->internalStateSnapshot();
+                state.needsResume = true;
+                model_->setInternalState(state);
+            });
+        bool done = false;
+        model_->stopRecording(RecordingStopReason::action(RecordActionSource::user), interruption,
+                              [&] { done = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return done; }, 30s));
+        QObject::disconnect(connection);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(model_->stateSnapshot().recording, !interruption);
+        EXPECT_EQ(model_->recordButtonState(), interruption ? RecordButtonState::stopped : RecordButtonState::started);
+        // The resumed recording cleared the request; the interrupted one keeps it for its end.
+        EXPECT_EQ(model_->internalStateSnapshot().needsResume, interruption);
+        if (!interruption) {
+            model_->toggleRecording(RecordActionSource::user);
+            ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 30s));
+        }
+        RecordingModelInternalState cleared = model_->internalStateSnapshot();
+        cleared.needsResume = false;
+        model_->setInternalState(cleared);
+    }
+}
+
 // A stop while the start-up settles only reports the model stopped: the
 // start-up still completes, and reports it running again.
 TEST_F(RecordingModelTest, AStopWhileSettlingLetsTheStartUpComplete) {
