@@ -276,6 +276,8 @@ public:
     // Every assignment, also of an equal value, tries a pending termination.
     void setActiveServices(unsigned services);
     void setServiceRunning(ServicesRunning service, bool running);
+    // The show keeps the display awake also while no recording runs.
+    bool preventSleepAlways() const;
     std::optional<TerminationCompletion> terminationCompletion() const { return terminationCompletion_; }
     TerminationReply shouldTerminate();
     // Whether closing the last window quits: when every model runs, or once
@@ -323,7 +325,6 @@ private:
     // The recording model's recording flag may have changed.
     void recordingStateChanged();
     bool isRecording() const;
-    bool preventSleepAlways() const;
     void setTerminationCompletion(TerminationCompletion completion);
     void scheduleDelayedShutDown();
     void prepareForSleep(bool sleeping);

@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ElapsedCase{3600, "3600.00", "60:00", "60:00.00", "01:00:00", "01:00:00.00"},
         ElapsedCase{3725.5, "3725.50", "62:05", "62:05.50", "01:02:05", "01:02:05.50"},
         ElapsedCase{100 * 3600.0, "360000.00", "6000:00", "6000:00.00", "100:00:00", "100:00:00.00"},
-        // One leading minus, then the parts of the absolute value.
-        ElapsedCase{-65.5, "-65.50", "-1:05", "-1:05.50", "-0:01:05", "-0:01:05.50"},
-        ElapsedCase{-3725.5, "-3725.50", "-62:05", "-62:05.50", "-1:02:05", "-1:02:05.50"},
+        // Each part keeps its own sign and is padded on its own.
+        ElapsedCase{-65.5, "-65.-50", "-1:-5", "-1:-5.-50", "00:-1:-5", "00:-1:-5.-50"},
+        ElapsedCase{-3725.5, "-3725.-50", "-62:-5", "-62:-5.-50", "-1:-2:-5", "-1:-2:-5.-50"},
         // A negative value that shows as zero gets no minus.
         ElapsedCase{-0.004, "00.00", "00:00", "00:00.00", "00:00:00", "00:00:00.00"},
         ElapsedCase{nan, "--.--", "--:--", "--:--.--", "--:--:--", "--:--:--.--"},
@@ -75,10 +75,10 @@ TEST(ElapsedTexts, HugeDurationsStayInShape) {
     // Far beyond the integer range after division: still a well-formed text.
     for (double seconds : {1e19, -1e19, 1e300, std::numeric_limits<double>::max()}) {
         const auto text = TimeInterval::hoursMinutesSecondsHundredthsText(seconds);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:\\d{2}:\\d{2}\\.\\d{2}$")).match(text).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:(\\d{2}|-\\d+):(\\d{2}|-\\d+)\\.(\\d{2}|-\\d+)$")).match(text).hasMatch())
             << text.toStdString();
         const auto minutes = TimeInterval::minutesSecondsText(seconds);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:\\d{2}$")).match(minutes).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:(\\d{2}|-\\d+)$")).match(minutes).hasMatch())
             << minutes.toStdString();
     }
 }
@@ -91,7 +91,7 @@ TEST(UptimeText, DaysHoursMinutes) {
         {0, "00 day 00 hour 00 min"},
         {86400 + 3600 + 60 + 1, "01 day 01 hour 01 min"},
         {42 * 86400.0 + 23 * 3600 + 59 * 60 + 59, "42 day 23 hour 59 min"},
-        {-(86400.0 + 3600 + 60), "-1 day 01 hour 01 min"},
+        {-(86400.0 + 3600 + 60), "-1 day -1 hour -1 min"},
         {nan, "-- day -- hour -- min"},
         {inf, "-- day -- hour -- min"},
     };

@@ -54,6 +54,8 @@ PortableSettings::PortableSettings(QObject* parent)
     deviceInfoModel_->setPortableSettings(this);
     sACNOutputConnection_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
+    // A new show is named for the operator to rename; a read show brings its own name.
+    recording_.showName = LocalizedStringResource::plain("SETTINGS_RECORDING_SHOW_NAME_DEFAULT").resolved();
 }
 
 PortableSettings::~PortableSettings() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/settings/Versioning.h"
 #include "models/network/ActionsConnection.h"
 #include "models/network/ConnectionDocument.h"
 #include "models/actions/ActionsSettings.h"
@@ -320,6 +321,9 @@ public:
     // Replaces the show with the document file's; false when refused (logged).
     // Waits for the unpacking; the File menu opens with the queued form.
     bool importSettingsFile(const std::filesystem::path& file);
+    // The version this application reads documents as; none when its own
+    // version cannot be read, and then no document is opened.
+    void setRunningVersion(std::optional<Versioning> running) { runningVersion_ = std::move(running); }
     // The same without holding up the main thread: the archive is unpacked
     // and checked on a queue of its own, then the show is replaced on the
     // main thread and done hears whether it was. progress hears the fraction
@@ -377,10 +381,14 @@ private:
     struct UnpackedImport {
         std::optional<std::string> failure;
         bool incompatible = false;
+        // The compatibility could not be decided: the application's own version is unknown.
+        bool ownVersionUnknown = false;
     };
     void beginImport();
     static UnpackedImport unpackImport(const std::filesystem::path& supportDirectory, const std::filesystem::path& file,
+                                       const std::optional<Versioning>& running,
                                        const std::function<void(std::uint64_t, std::uint64_t)>& progress);
+    std::optional<Versioning> runningVersion_ = Versioning::current();
     bool finishImport(const std::filesystem::path& file, const UnpackedImport& unpacked);
     bool persistenceSuppressed_ = false;
     QUuid id_ = QUuid::createUuid();

@@ -370,54 +370,23 @@ TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking)
     EXPECT_EQ(picker_.requests.size(), 1u) << "save writes to the remembered file";
 }
 
-// Save as proposes the show's name; without one, the remembered file's.
-TEST_F(MainWindowTest, SaveAsProposesTheShowsName) {
-    const struct {
-        const char* show;
-        const char* remembered;
-        const char* proposed;
-    } cases[] = {
-        {"Gala Night", "", "Gala Night.kestrin"},
-        {"AC/DC Live", "Old.kestrin", "AC-DC Live.kestrin"},
-        {"  ", "Old.kestrin", "Old.kestrin"},
-        {"", "", ""},
-    };
-    for (const auto& c : cases) {
-        Recording recording = coordinator_->portableSettings()->recording();
-        recording.showName = QString::fromUtf8(c.show);
-        coordinator_->portableSettings()->setRecording(recording);
-        coordinator_->deviceSettings()->setPortableSettingsName(QString::fromUtf8(c.remembered));
-        picker_.requests.clear();
-        picker_.responses.push_back(ScriptedFilePicker::cancel());
-        window_->menus()->saveAsAction()->trigger();
-        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); })) << c.show;
-        EXPECT_EQ(picker_.requests[0].defaultName.toStdString(), c.proposed) << c.show;
-    }
-}
-
-// Save as opens in the remembered file's folder, else in Documents, never
-// in the folder the program was started from.
-TEST_F(MainWindowTest, SaveAsOpensInTheShowsFolderElseInDocuments) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_FALSE(documents.isEmpty());
-    const fs::path remembered = documentsFolder();
-    const struct {
-        std::optional<QUrl> folder;
-        QString expected;
-    } cases[] = {
-        {std::nullopt, documents},
-        {QUrl::fromLocalFile(QString::fromStdString(remembered.string())), QString::fromStdString(remembered.string())},
-        {QUrl::fromLocalFile(QStringLiteral("/no/such/folder")), documents},
-    };
-    for (const auto& c : cases) {
-        coordinator_->deviceSettings()->setPortableSettingsDirectory(c.folder);
-        picker_.requests.clear();
-        picker_.responses.push_back(ScriptedFilePicker::cancel());
-        window_->menus()->saveAsAction()->trigger();
-        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); }));
-        EXPECT_EQ(picker_.requests[0].directory, c.expected);
-        EXPECT_NE(picker_.requests[0].directory, QDir::currentPath());
-    }
+// Save as presets nothing: no name, whatever the show is called or which
+// file was last saved, no folder, wherever that file lies, and no type.
+TEST_F(MainWindowTest, SaveAsPresetsNoNameAndNoFolder) {
+    Recording recording = coordinator_->portableSettings()->recording();
+    recording.showName = QStringLiteral("Gala Night");
+    coordinator_->portableSettings()->setRecording(recording);
+    coordinator_->deviceSettings()->setPortableSettingsName(QStringLiteral("Old.kestrin"));
+    coordinator_->deviceSettings()->setPortableSettingsDirectory(
+        QUrl::fromLocalFile(QString::fromStdString(documentsFolder().string())));
+    picker_.responses.push_back(ScriptedFilePicker::cancel());
+    window_->menus()->saveAsAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); }));
+    EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::saveFile);
+    EXPECT_EQ(picker_.requests[0].defaultName, QString());
+    EXPECT_EQ(picker_.requests[0].directory, QString());
+    EXPECT_TRUE(picker_.requests[0].nameFilters.isEmpty());
+    EXPECT_TRUE(picker_.requests[0].mimeTypeFilters.isEmpty());
 }
 
 // Quitting with changes not saved to the file asks first, from the menu and

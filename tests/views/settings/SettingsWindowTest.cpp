@@ -350,6 +350,8 @@ TEST_F(SettingsWindowTest, GeneralPageEditsReachTheRunningModels) {
     auto* general = qobject_cast<SettingsGeneralDetail*>(settings.detailColumn()->currentWidget());
     ASSERT_NE(general, nullptr);
     general->showEditor()->nameField()->setFocus();
+    // The new show's own name is typed over.
+    general->showEditor()->nameField()->selectAll();
     QTest::keyClicks(general->showEditor()->nameField(), "Gala");
     EXPECT_EQ(coordinator_->recordingModel()->recordingSettings().showName, "Gala");
 

@@ -422,27 +422,30 @@ TEST_F(LegacyConversion, EachOverlayBecomesThreeCompositionsOfTodaysWidgets) {
     EXPECT_EQ(Composition::decode(first, std::nullopt, nullptr)->encode(), first);
 }
 
+// A connection's identifier as the oldest form stores it.
+std::string storedIdOf(const std::shared_ptr<FakeConnection>& c) {
+    return c->id().toString(QUuid::WithoutBraces).toStdString();
+}
+// An automation-cue payload that follows one playback.
+const Json oneCuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};
+
 TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
     const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
     const auto psn = makeConnection<FakeConnection>(ConnectionKind::psn);
     const auto midi = makeConnection<FakeConnection>(ConnectionKind::midi);
     const auto ma2 = makeConnection<FakeConnection>(ConnectionKind::ma2);
     const std::vector<std::shared_ptr<Connection>> connections{prg, psn, midi, ma2, ltc};
-    const auto id = [](const std::shared_ptr<FakeConnection>& c) {
-        return c->id().toString(QUuid::WithoutBraces).toStdString();
-    };
-    const Json cuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};
     const struct {
         Json widget;
         WidgetKind kind;
     } cases[] = {
-        {legacy({{"kind", 6}, {"connectionId", id(ltc)}}), WidgetKind::ltc},
-        {legacy({{"kind", 6}, {"connectionId", id(midi)}}), WidgetKind::midiTimecode},
+        {legacy({{"kind", 6}, {"connectionId", storedIdOf(ltc)}}), WidgetKind::ltc},
+        {legacy({{"kind", 6}, {"connectionId", storedIdOf(midi)}}), WidgetKind::midiTimecode},
         {legacy({{"kind", 6}}), WidgetKind::etcResponseTimecode},
-        {legacy({{"kind", 8}, {"connectionId", id(prg)}, {"autoCue", cuePayload}}), WidgetKind::prgCue},
-        {legacy({{"kind", 8}, {"connectionId", id(ma2)}, {"autoCue", cuePayload}}), WidgetKind::hudsonCue},
-        {legacy({{"kind", 9}, {"connectionId", id(psn)}}), WidgetKind::psn},
-        {legacy({{"kind", 9}, {"connectionId", id(prg)}}), WidgetKind::otp},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(prg)}, {"autoCue", oneCuePayload}}), WidgetKind::prgCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(ma2)}, {"autoCue", oneCuePayload}}), WidgetKind::hudsonCue},
+        {legacy({{"kind", 9}, {"connectionId", storedIdOf(psn)}}), WidgetKind::psn},
+        {legacy({{"kind", 9}, {"connectionId", storedIdOf(prg)}}), WidgetKind::otp},
         {legacy({{"kind", 2}}), WidgetKind::eosElapsed},
         {legacy({{"kind", 101}}), WidgetKind::staticText},
         {legacy({{"kind", 77}}), WidgetKind::eosCue},
@@ -450,6 +453,33 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
     for (const auto& c : cases) {
         const auto widget = LegacyWidget::decode(c.widget).makeWidget(ResolutionPreset::hd1080p, connections);
         EXPECT_EQ(widget->kind(), c.kind) << c.widget["kind"];
+    }
+}
+
+// An automation-cue widget of the oldest form with no pieces keeps none,
+// whichever cue class its connection chooses.
+TEST_F(LegacyConversion, AnEmptyAutomationCuePieceListStaysEmpty) {
+    const auto sts = makeConnection<FakeConnection>(ConnectionKind::sts);
+    const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
+    const std::vector<std::shared_ptr<Connection>> connections{sts, prg};
+    const struct {
+        Json widget;
+        WidgetKind kind;
+    } cases[] = {
+        {legacy({{"kind", 8}, {"autoCue", oneCuePayload}, {"customStyleComponents", Json::array()}}),
+         WidgetKind::hudsonCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(sts)}, {"autoCue", oneCuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::stsCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(prg)}, {"autoCue", oneCuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::prgCue},
+    };
+    for (const auto& c : cases) {
+        const auto widget = LegacyWidget::decode(c.widget).makeWidget(ResolutionPreset::hd720p, connections);
+        ASSERT_EQ(widget->kind(), c.kind);
+        EXPECT_EQ(widget->encode().at("styleCustomStyleComponents"), nlohmann::ordered_json::array())
+            << static_cast<int>(c.kind);
     }
 }
 
