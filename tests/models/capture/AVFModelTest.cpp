@@ -360,6 +360,30 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
     source->stop();
 }
 
+TEST_F(AVFModelTest, ASelectionMissingAtLaunchChangesAndPostsNothing) {
+    EventStore store;
+    EventStore::install(&store);
+    const QString camera = "/dev/video-not-plugged-in";
+    const QString microphone = "kestrin_not_loaded";
+    engine->selectVideoCaptureDevice({CaptureFramework::avFoundation, camera, false, {}});
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, microphone, false, {}});
+    source->start();
+    ASSERT_TRUE(test::spinUntil([&] { return synthetic() != nullptr; }, 10s));
+    source->refreshCaptureDevices(true);
+    test::spinFor(200ms);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoRemoved, camera), 0u);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, microphone), 0u);
+    EXPECT_TRUE(store.events().empty()) << store.events().front().message.key;
+    // The operator's choice stays, to be taken when the device comes.
+    ASSERT_TRUE(engine->videoCaptureDevice().has_value());
+    EXPECT_EQ(engine->videoCaptureDevice()->uniqueId, camera);
+    ASSERT_TRUE(engine->audioCaptureDevice().has_value());
+    EXPECT_EQ(engine->audioCaptureDevice()->uniqueId, microphone);
+    EXPECT_FALSE(source->hasActiveAudioDevice());
+    source->stop();
+    EventStore::install(nullptr);
+}
+
 // The system's devices, but the sound server refuses the first connections,
 // as it does while other clients hold all it takes.
 class BusySoundServerCatalog : public CaptureDeviceCatalog {
