@@ -309,8 +309,11 @@ void AVFModel::refreshDevices(MediaType media, AVFRecordingEngine& engine, bool 
     case Action::nothing: break;
     case Action::keepCurrent:
         reapplyRecordingFormat(engine, media, mayReapply);
-        // The rate watch follows the microphone the session holds.
-        if (!video) configuration_->start(current->uniqueID);
+        // The rotation and the rate watch follow the devices the session holds.
+        if (video)
+            engine.followCaptureRotation(current->uniqueID);
+        else
+            configuration_->start(current->uniqueID);
         break;
     case Action::applySelection: {
         const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();

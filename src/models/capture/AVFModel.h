@@ -53,6 +53,8 @@ public:
     // A new selection of this source's device, applied (not forced).
     virtual void selectVideoCaptureDevice(const VideoCaptureDevice& device) = 0;
     virtual void selectAudioCaptureDevice(const AudioCaptureDevice& device) = 0;
+    // Points the capture rotation at the camera the session holds.
+    virtual void followCaptureRotation(const QString& cameraId) = 0;
     virtual void recordRejectedFrame() = 0;
 };
 

@@ -242,6 +242,24 @@ TEST_F(AVFModelTest, AnEmptySelectionTakesTheFirstCameraAndItsFramesReachTheInta
     }
 }
 
+TEST_F(AVFModelTest, ARefreshThatKeepsTheCameraPointsTheRotationAtItAgain) {
+    engine->setVideoFormat({{640, 360}, std::nullopt});
+    source->start();
+    ASSERT_TRUE(engine->videoCaptureDevice());
+    ASSERT_EQ(engine->videoCaptureDevice()->uniqueId, SyntheticCamera::uniqueId);
+    ASSERT_EQ(engine->captureRotation().device().value_or(QString()), SyntheticCamera::uniqueId);
+    // Something let the rotation go while the session kept the camera.
+    engine->captureRotation().reset();
+    const int applied = engine->videoFormatApplications();
+    const std::size_t reported = engine->events.size();
+    source->refreshCaptureDevices(true);
+    EXPECT_EQ(engine->videoFormatApplications(), applied + 1) << "the camera's format is applied again";
+    EXPECT_EQ(engine->captureRotation().device().value_or(QString()), SyntheticCamera::uniqueId);
+    EXPECT_EQ(engine->events.size(), reported) << "nothing is reported lost";
+    source->stop();
+    source->deselectVideoDevice();
+}
+
 TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
     source->refreshCaptureDevices(false);
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_48k_1ch", false, {}});
