@@ -352,6 +352,10 @@ QString formattedUpToTwoDecimals(double value) {
     return withFallback(formatFraction(value, 2, false), value);
 }
 
+QString groupedUpToTwoDecimals(double value) {
+    return withFallback(formatFraction(value, 2, true), value);
+}
+
 QString formattedUpToThreeDecimals(double value) {
     return withFallback(formatFraction(value, 3, false), value);
 }
