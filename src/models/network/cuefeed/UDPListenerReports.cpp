@@ -66,15 +66,14 @@ void reportUDPListenerStatus(const Connection& connection, bool listening, const
                              bool post) {
     const auto& info = connection.info();
     const QString name = info.name();
-    const std::string logName = name.toStdString();
-    const auto kind = title(connection.kind()).resolvedEnglish().toStdString();
+    const auto kind = title(connection.kind()).resolved().toStdString();
     if (listening) {
-        Log::udpListeningStarted(kind, logName, connection.id());
+        Log::udpListeningStarted(kind, info.status(), connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), logName, connection.hostname().toStdString(),
+        Log::udpDisconnectedWithError(kind, error->toStdString(), info.status(), connection.hostname().toStdString(),
                                       connection.id());
     } else {
-        Log::udpListeningStopped(kind, logName, connection.id());
+        Log::udpListeningStopped(kind, info.status(), connection.id());
     }
     if (!post) return;
     if (listening) {

@@ -128,7 +128,7 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.14.14.14"}));
     ASSERT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
     const auto listening =
-        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection Show control (" +
+        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
                                        connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 

@@ -119,7 +119,7 @@ TEST_F(PRGHandlerTest, CueChangesReachTheWidgetsWithTheTimeOfTheirNumber) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection Desk (").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection listening (").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(cue(1000, "Opening"), 1));
     drain();
@@ -205,6 +205,35 @@ TEST_F(PRGHandlerTest, ANewConsoleNumberRestartsOnItsPortAndABadOneBindsNothing)
     EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
     handler->restart();
     EXPECT_EQ(appLinesSince(linesBefore, "Disconnected from PRG with error").size(), 1u);
+}
+
+// The transport lines name the connection by its status as it stands when
+// they are written, in the form log lines give it.
+TEST_F(PRGHandlerTest, TheTransportLinesCarryTheStatusAndTheIdInFull) {
+    setUpConsole(7, "224.168.100.17");
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection listening (" + id + ")")
+                  .size(),
+              1u);
+
+    // A close without error while enabled.
+    handler->udpServer().close();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); }));
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Stop listening for PRG for connection disconnected(nil) (" + id + ")")
+                  .size(),
+              1u);
+
+    // A number that gives no port: the error line, with the text in the status too.
+    connection->setConsoleNumber(-3);
+    handler->restart();
+    const auto error = connection->info().status().error();
+    ASSERT_TRUE(error);
+    const std::string text = error->toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from PRG with error " + text +
+                                             " for connection disconnected(Optional(\"" + text + "\")) [" + group +
+                                             "] (" + id + ")")
+                  .size(),
+              1u);
 }
 
 TEST_F(PRGHandlerTest, AFloodOfBadDatagramsLeavesTheLastGoodCueAndFewLines) {
