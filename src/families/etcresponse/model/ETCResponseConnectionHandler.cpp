@@ -329,7 +329,7 @@ void ETCResponseConnectionHandler::handleError(ResponseParserError error, const 
     // that alternate are still bounded per interval.
     const std::string source = sender.address().to_string();
     const auto verdict = refusals_.note(text, source);
-    if (verdict.logInFull) Log::etcResponseParseFailed(text, source);
+    if (verdict.logInFull) Log::etcResponseParseFailed(text);
     if (verdict.repeats > 0) Log::etcResponseParseFailedRepeated(verdict.repeats, text, verdict.source);
 }
 

@@ -223,7 +223,7 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     ASSERT_FALSE(forwardedShowControl.empty());
     for (const auto& heard : forwardedShowControl)
         EXPECT_EQ(heard.data, (std::vector<std::uint8_t>{0x33})) << "the actions heard it";
-    EXPECT_FALSE(test::appLinesSince(linesBefore, "could not be decoded as a MIDI message (from 192.0.2.").empty());
+    EXPECT_FALSE(test::appLinesSince(linesBefore, "with error: The Response packet data could not be decoded as a MIDI message").empty());
 }
 
 // A gateway's device byte FF is the no-filter id; 80 to FE name no device.
@@ -304,9 +304,15 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
     std::string told;
     for (const auto& line : test::appLinesSince(linesBefore, "ETC Response")) told += line + "\n";
     ASSERT_EQ(lines.size(), 3u) << told;
-    EXPECT_NE(lines[0].find("could not be decoded as a SMPTE message (from 192.0.2."), std::string::npos);
-    EXPECT_NE(lines[1].find("terminator is not as expected"), std::string::npos);
-    EXPECT_NE(lines[2].find("could not be decoded as a SMPTE message"), std::string::npos);
+    const std::string smpte = "The Response packet data could not be decoded as a SMPTE message";
+    const std::string terminator = "The Response packet terminator is not as expected";
+    const std::vector<std::string> texts{smpte, terminator, smpte};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The text alone, at error level: no sender appended.
+        EXPECT_TRUE(lines[i].ends_with("[ETC Response] Failed to parse ETC Response message with error: " + texts[i]))
+            << lines[i];
+        EXPECT_NE(lines[i].find(" [Error] "), std::string::npos) << lines[i];
+    }
 
     // A flood of hostile datagrams, alternating so the one-error memory does
     // not hold them back: counted, logged a bounded number of times, and the
