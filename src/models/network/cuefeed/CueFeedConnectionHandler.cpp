@@ -58,7 +58,10 @@ bool CueFeedConnectionHandler::isStartRequired() {
 bool CueFeedConnectionHandler::isRestartRequired() {
     const auto connection = typedConnection();
     if (!connection) return false;
-    return udpListenerMoved(*udpServer_, interfaceName(), socketPort(connection->port()));
+    if (udpListenerMoved(*udpServer_, interfaceName(), socketPort(connection->port()))) return true;
+    // A family that binds to its interface only for some settings must bind
+    // again when they change.
+    return udpServer_->isListening() && bindsEveryInterface(*connection) != boundEveryInterface_;
 }
 
 void CueFeedConnectionHandler::restart() {
@@ -77,20 +80,31 @@ void CueFeedConnectionHandler::start() {
         info.setStatus(ConnectionStatus::disabled());
         return;
     }
-    // On every interface: a socket bound to one address gets no multicast;
-    // the group is joined on the chosen interface below.
+    // Usually on every interface: a socket bound to one address gets no
+    // multicast; the group is joined on the chosen interface below.
+    const bool everyInterface = bindsEveryInterface(*connection);
+    bool bound = false;
     if (!startUDPListener(
-            *connection, connection->port(), [&](std::uint16_t) { udpServer_->listen(/*anyInterface=*/true); },
+            *connection, connection->port(),
+            [&](std::uint16_t) {
+                // A socket that listens already stays as it is.
+                if (udpServer_->isListening()) return;
+                udpServer_->listen(everyInterface);
+                boundEveryInterface_ = everyInterface;
+                bound = true;
+            },
             networkModel() != nullptr))
         return;
+    if (bound) didStartListening();
     if (reception_ == Reception::portOnly) return;
-    const QString group = connection->hostname();
-    if (!CueFeedConnection::multicastGroup(group)) {
+    const auto group = multicastGroupOf(*connection);
+    if (!group) return;
+    if (!CueFeedConnection::multicastGroup(*group)) {
         connection->setMulticastReady(false);
         return;
     }
     try {
-        udpServer_->joinMulticastGroup(group.toStdString());
+        udpServer_->joinMulticastGroup(group->toStdString());
         connection->setMulticastReady(true);
     } catch (const std::exception&) {
         connection->setMulticastReady(false);
@@ -113,8 +127,9 @@ void CueFeedConnectionHandler::stop() {
 }
 
 void CueFeedConnectionHandler::pushSettings(const Connection& edited) {
-    if (&edited != typedConnection().get() || reception_ == Reception::portOnly) return;
-    joinMulticastGroup(edited.hostname());
+    const auto connection = typedConnection();
+    if (&edited != connection.get() || reception_ == Reception::portOnly) return;
+    joinMulticastGroup(multicastGroupOf(*connection));
 }
 
 void CueFeedConnectionHandler::revive() {
@@ -123,16 +138,16 @@ void CueFeedConnectionHandler::revive() {
     if (!udpServer_->isListening()) {
         start();
     } else if (reception_ == Reception::multicastGroup && !connection->multicastReady()) {
-        joinMulticastGroup(connection->hostname());
+        if (const auto group = multicastGroupOf(*connection)) joinMulticastGroup(*group);
     }
 }
 
-void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
+void CueFeedConnectionHandler::joinMulticastGroup(const std::optional<QString>& group) {
     const auto connection = typedConnection();
     if (!connection || !udpServer_->isListening() || reception_ == Reception::portOnly) return;
-    const std::string wanted = group.toStdString();
+    const std::optional<std::string> wanted = group ? std::optional(group->toStdString()) : std::nullopt;
     const auto joined = udpServer_->joinedMulticastGroups();
-    if (joined.count(wanted)) return;
+    if (wanted && joined.count(*wanted)) return;
     for (const auto& old : joined) {
         try {
             udpServer_->leaveMulticastGroup(old);
@@ -141,8 +156,12 @@ void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
             return;
         }
     }
+    if (!wanted) {
+        connection->setMulticastReady(true);
+        return;
+    }
     try {
-        udpServer_->joinMulticastGroup(wanted);
+        udpServer_->joinMulticastGroup(*wanted);
         connection->setMulticastReady(true);
     } catch (const std::exception&) {
         connection->setMulticastReady(false);

@@ -19,10 +19,12 @@
 namespace kestrin {
 
 // The transport every UDP cue feed shares: one UDP socket on the
-// connection's port (every interface), for a multicast feed the group in
-// hostname joined on the connection's interface, the status with its log
-// lines and events, and the bounded reading of each datagram. A family derives from it, reads the
-// parsed document in applyDatagram and hands what changed to its widgets in
+// connection's port (every interface unless the family binds to its
+// interface), for a multicast feed the group (hostname unless the family
+// names another, or none) joined on the connection's interface, the status
+// with its log lines and events, and the bounded reading of each datagram. A
+// family derives from it, reads the parsed document in applyDatagram (or the
+// bytes in readDatagram) and hands what changed to its widgets in
 // finishBurst.
 //
 // Hostile input: a datagram that is too large, too deep or not of the
@@ -50,9 +52,10 @@ public:
     // join failed (an interface that came back).
     void revive() override;
 
-    // Leaves the joined group when it is another, then joins group;
-    // multicastReady tells how it went. Main thread.
-    void joinMulticastGroup(const QString& group);
+    // Leaves the joined group when it is another, then joins group (none:
+    // leaves every group, which is the membership asked); multicastReady
+    // tells how it went. Main thread.
+    void joinMulticastGroup(const std::optional<QString>& group);
 
     UDPServer& udpServer() const { return *udpServer_; }
     const std::shared_ptr<SerialQueue>& handlerQueue() const { return queue_; }
@@ -89,6 +92,19 @@ protected:
     void refuseDatagram(const char* reason, std::string_view detail, const asio::ip::udp::endpoint& sender);
     // On the class queue, after the datagrams of one wake-up of the socket.
     virtual void finishBurst() {}
+    // On the class queue: counts a datagram the family refused and logged itself.
+    void countRefused() { refused_.fetch_add(1); }
+
+    // Where the family's socket binds: every interface unless it says
+    // otherwise (a family bound to its interface then gets no group traffic).
+    virtual bool bindsEveryInterface(const CueFeedConnection&) const { return true; }
+    // The group a multicast feed joins on its interface: hostname unless the
+    // family says otherwise; none joins no group.
+    virtual std::optional<QString> multicastGroupOf(const CueFeedConnection& connection) const {
+        return connection.hostname();
+    }
+    // Main thread, after each bind of a new socket, before the group is joined.
+    virtual void didStartListening() {}
 
     std::string kindTitle() const;
 
@@ -101,6 +117,8 @@ private:
     const std::shared_ptr<SerialQueue> queue_;
     const Reception reception_;
     const std::unique_ptr<UDPServer> udpServer_;
+    // Main thread: whether the socket was bound on every interface at its start.
+    bool boundEveryInterface_ = true;
     std::weak_ptr<CueFeedConnectionHandler> self_; // set once, before the first start
     std::atomic<std::uint64_t> refused_{0};
     // On the class queue.
