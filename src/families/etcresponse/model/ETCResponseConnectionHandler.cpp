@@ -201,7 +201,7 @@ void ETCResponseConnectionHandler::handleError(ResponseParserError error, const 
 void ETCResponseConnectionHandler::updateShowControlWidgets(const MIDIShowControl& message) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    postToFeeds<WidgetETCResponseShowControlHandler>(feeds, connectionId(),
+    widgetTurns().postToFeeds<WidgetETCResponseShowControlHandler>(feeds, connectionId(),
                                                      [message](const auto& handler) { handler->update(message); });
 }
 
@@ -209,7 +209,7 @@ void ETCResponseConnectionHandler::updateTimecodeWidgets(const std::optional<Kep
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
     const auto timecode = shown(kept);
-    postToFeeds<WidgetETCResponseTimecodeHandler>(feeds, connectionId(),
+    widgetTurns().postToFeeds<WidgetETCResponseTimecodeHandler>(feeds, connectionId(),
                                                   [timecode](const auto& handler) { handler->update(timecode); });
 }
 

@@ -6,6 +6,8 @@
 #include "models/network/cuefeed/CueFeedLog.h"
 #include "models/network/cuefeed/UDPListenerReports.h"
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <system_error>
 
@@ -176,6 +178,12 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
+    // Not read at all, so the family's state stays what its widgets will show.
+    if (widgetTurns_.full()) {
+        refuseDatagram("the widgets are behind",
+                       fmt::format("{} turns wait for the widgets", widgetTurns_.waiting()), sender);
+        return;
+    }
     readDatagram(datagram, sender);
 }
 

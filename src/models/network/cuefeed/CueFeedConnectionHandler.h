@@ -6,6 +6,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/cuefeed/CueFeedConnection.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <QString>
@@ -30,7 +31,10 @@ namespace kestrin {
 // Hostile input: a datagram that is too large, too deep or not of the
 // family's shape is dropped and counted; the first of a kind from one host
 // is logged in full, repeats are summarised at most once per interval, and
-// the family's state (and so what its widgets show) stays as it was.
+// the family's state (and so what its widgets show) stays as it was. So is
+// every datagram that arrives while too many of the family's turns wait for
+// the widgets (widgetTurns): a source faster than the widgets draw is cut
+// to what they take, not queued without bound.
 //
 // Threads: the network model drives the operations on the main thread; the
 // socket reports on the family's class queue, where datagrams are read and
@@ -62,6 +66,8 @@ public:
 
     // Datagrams dropped so far, for tests and diagnostics. Any thread.
     std::uint64_t refusedDatagramCount() const { return refused_.load(); }
+    // The family hands its widgets their turns through these. Any thread.
+    const WidgetTurns& widgetTurns() const { return widgetTurns_; }
     // On the class queue.
     void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
 
@@ -121,6 +127,7 @@ private:
     bool boundEveryInterface_ = true;
     std::weak_ptr<CueFeedConnectionHandler> self_; // set once, before the first start
     std::atomic<std::uint64_t> refused_{0};
+    WidgetTurns widgetTurns_;
     // On the class queue.
     LogRepeatFilter refusals_;
 };

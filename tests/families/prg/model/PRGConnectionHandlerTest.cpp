@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 namespace kestrin {
 namespace {
 
@@ -205,6 +208,57 @@ TEST_F(PRGHandlerTest, ANewConsoleNumberRestartsOnItsPortAndABadOneBindsNothing)
     EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
     handler->restart();
     EXPECT_EQ(appLinesSince(linesBefore, "Disconnected from PRG with error").size(), 1u);
+}
+
+// A widget that takes a millisecond a cue, far slower than a flood.
+class SlowCueWidget : public WidgetPRGCueHandler {
+public:
+    void update(const PRGCueProvider& cue) override {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(mutex_);
+        ++count_;
+        last_ = cue;
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    std::optional<PRGCueProvider> last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t count_ = 0;
+    std::optional<PRGCueProvider> last_;
+};
+
+// A console faster than the widgets draw: the turns waiting for them stay
+// bounded, the datagrams beyond are refused and told, and the widgets end on
+// the cue the handler holds.
+TEST_F(PRGHandlerTest, AConsoleFasterThanTheWidgetsLeavesABoundedBacklog) {
+    setUpConsole(8, "224.168.100.18");
+    const auto slow = std::make_shared<SlowCueWidget>();
+    feeds->add(connection->id(), slow);
+    std::vector<std::string> cues;
+    for (int i = 0; i < 200; ++i) cues.push_back(cue(100 + i, "Cue " + std::to_string(i)).bytes());
+    constexpr int total = 20000;
+    ASSERT_TRUE(sender.flood(group, port(), cues, total));
+    // Everything that arrived has been taken or refused.
+    ASSERT_TRUE(test::countSettles([&] {
+        PRGConnectionHandler::queue()->sync([] {});
+        return handler->refusedDatagramCount() + slow->count();
+    }, total));
+    PRGConnectionHandler::queue()->sync([] {});
+    const auto drawn = slow->count();
+    feeds->queue()->sync([] {});
+    EXPECT_LE(slow->count() - drawn, WidgetTurns::maximumWaiting) << "turns that waited for the widgets";
+    EXPECT_GT(handler->refusedDatagramCount(), 0u);
+    EXPECT_FALSE(appLinesSince(linesBefore, "Dropped a datagram of PRG from 192.0.2.1 (the widgets are behind)").empty());
+    const auto state = handler->state();
+    ASSERT_TRUE(state.cue && slow->last());
+    EXPECT_EQ(slow->last()->number, state.cue->number);
 }
 
 // The transport lines name the connection by its status as it stands when
