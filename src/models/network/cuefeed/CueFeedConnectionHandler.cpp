@@ -117,6 +117,10 @@ void CueFeedConnectionHandler::stop() {
     udpServer_->close();
     // The closed socket left the group; the join dot must not stay green.
     if (const auto connection = typedConnection()) connection->setMulticastReady(false);
+    summariseRefusals();
+}
+
+void CueFeedConnectionHandler::summariseRefusals() {
     // A flood that ended since the last summary still gets its line.
     queue_->async([weak = self_] {
         const auto self = weak.lock();

@@ -100,6 +100,8 @@ protected:
     virtual void finishBurst() {}
     // On the class queue: counts a datagram the family refused and logged itself.
     void countRefused() { refused_.fetch_add(1); }
+    // The summaries of the refusals still held back, logged on the class queue.
+    void summariseRefusals();
 
     // Where the family's socket binds: every interface unless it says
     // otherwise (a family bound to its interface then gets no group traffic).
