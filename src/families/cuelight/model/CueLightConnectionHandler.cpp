@@ -445,7 +445,7 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
     if (!connection) return;
     const std::string kind = kindTitle();
     const std::string host = connection->hostname().toStdString();
-    const auto& status = connection->info().status();
+    const auto status = plainText(connection->info().status());
     const auto method = connection->method();
     if (success) {
         if (method == Method::oscTcpClient)
@@ -473,7 +473,8 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
 void CueLightConnectionHandler::reportTCPConnection(bool connected, const std::string& address) {
     const auto connection = typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(kindTitle(), address, connected, connection->info().status(), connection->id());
+    Log::oscVariableClient(kindTitle(), address, connected, plainText(connection->info().status()),
+                           connection->id());
     if (!networkModel()) return;
     const QString peer = QString::fromStdString(address);
     const QString name = connection->info().name();

@@ -134,7 +134,7 @@ void OSCVariableConnectionHandler<Family>::reportStatus(const VariableConnection
                                                         const std::optional<QString>& error, bool notify) {
     const std::string kind = localized(Family::titleKey).toStdString();
     const std::string host = connection.hostname().toStdString();
-    const auto& status = connection.info().status();
+    const auto status = statusText(connection.info().status());
     const auto method = connection.method();
     if (up) {
         if (method == OSCTransportMethod::tcpClient)
@@ -163,8 +163,8 @@ template <class Family>
 void OSCVariableConnectionHandler<Family>::reportTCPConnection(bool connected, const std::string& host) {
     const auto connection = this->typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(localized(Family::titleKey).toStdString(), host, connected, connection->info().status(),
-                           connection->id());
+    Log::oscVariableClient(localized(Family::titleKey).toStdString(), host, connected,
+                           statusText(connection->info().status()), connection->id());
     if (!this->networkModel()) return;
     const QString peer = QString::fromStdString(host);
     const QString name = connection->info().name();

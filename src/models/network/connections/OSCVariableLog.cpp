@@ -1,27 +1,26 @@
 #include "models/network/connections/OSCVariableLog.h"
 
 #include "foundation/LogText.h"
-#include "models/network/ConnectionStatus.h"
 
 #include <fmt/format.h>
 
 namespace kestrin {
 using namespace logtext;
 
-void Log::oscVariableConnectedTCP(std::string_view kind, std::string_view host, const ConnectionStatus& status,
+void Log::oscVariableConnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                                   const QUuid& id) {
     networkInfo(fmt::format("Connected to {} at [{}] using TCP for connection {} ({})", e(kind), e(host),
-                            e(plainText(status)), uuidText(id)));
+                            e(status), uuidText(id)));
 }
-void Log::oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, const ConnectionStatus& status,
+void Log::oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                                      const QUuid& id) {
     networkInfo(fmt::format("Disconnected from {} at [{}] for connection {} ({})", e(kind), e(host),
-                            e(plainText(status)), uuidText(id)));
+                            e(status), uuidText(id)));
 }
 void Log::oscVariableClient(std::string_view kind, std::string_view host, bool connected,
-                            const ConnectionStatus& status, const QUuid& id) {
+                            std::string_view status, const QUuid& id) {
     networkInfo(fmt::format("{} client at [{}] {} for connection {} ({})", e(kind), e(host),
-                            connected ? "connected using TCP" : "disconnected", e(plainText(status)),
+                            connected ? "connected using TCP" : "disconnected", e(status),
                             uuidText(id)));
 }
 void Log::oscVariableClientsCoalesced(std::string_view kind, std::string_view host, std::uint64_t count,

@@ -182,13 +182,46 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
-    // Not read at all, so the family's state stays what its widgets will show.
     if (widgetTurns_.full()) {
-        refuseDatagram("the widgets are behind",
-                       fmt::format("{} turns wait for the widgets", widgetTurns_.waiting()), sender);
+        hold(datagram, sender);
         return;
     }
+    dropHeld();
     readDatagram(datagram, sender);
+}
+
+void CueFeedConnectionHandler::hold(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
+    // Only the newest waits: a console ends a burst on the state to show.
+    dropHeld();
+    held_ = HeldDatagram{{datagram.begin(), datagram.end()}, sender};
+    if (heldWaitsForRoom_) return;
+    heldWaitsForRoom_ = true;
+    widgetTurns_.whenRoom([weak = self_, queue = queue_] {
+        queue->async([weak] {
+            if (const auto self = weak.lock()) self->readHeld();
+        });
+    });
+}
+
+void CueFeedConnectionHandler::dropHeld() {
+    if (!held_) return;
+    const auto dropped = std::move(*held_);
+    held_.reset();
+    refuseDatagram("the widgets are behind", fmt::format("{} turns wait for the widgets", widgetTurns_.waiting()),
+                   dropped.sender);
+}
+
+void CueFeedConnectionHandler::readHeld() {
+    heldWaitsForRoom_ = false;
+    if (!held_) return;
+    auto datagram = std::move(*held_);
+    held_.reset();
+    if (widgetTurns_.full()) {
+        hold(datagram.bytes, datagram.sender);
+        return;
+    }
+    readDatagram(datagram.bytes, datagram.sender);
+    finishBurst();
 }
 
 void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -31,10 +32,12 @@ namespace kestrin {
 // Hostile input: a datagram that is too large, too deep or not of the
 // family's shape is dropped and counted; the first of a kind from one host
 // is logged in full, repeats are summarised at most once per interval, and
-// the family's state (and so what its widgets show) stays as it was. So is
-// every datagram that arrives while too many of the family's turns wait for
-// the widgets (widgetTurns): a source faster than the widgets draw is cut
-// to what they take, not queued without bound.
+// the family's state (and so what its widgets show) stays as it was. While
+// too many of the family's turns wait for the widgets (widgetTurns), the
+// newest datagram is held back and read once they have room, and the one it
+// replaces is dropped and counted: a source faster than the widgets draw is
+// cut to what they take, not queued without bound, and they still end on
+// the last state sent.
 //
 // Threads: the network model drives the operations on the main thread; the
 // socket reports on the family's class queue, where datagrams are read and
@@ -119,6 +122,10 @@ protected:
 private:
     void reportStatus(bool listening, const std::optional<QString>& error, bool postEvent);
     void refuse(const CueFeedDatagram::RefusedError& error, const asio::ip::udp::endpoint& sender);
+    // On the class queue: the datagram that came while the widgets were behind.
+    void hold(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender);
+    void dropHeld();
+    void readHeld();
     void closedOnMain(const std::optional<QString>& error);
     std::optional<std::string> interfaceName() const;
 
@@ -132,6 +139,12 @@ private:
     WidgetTurns widgetTurns_;
     // On the class queue.
     LogRepeatFilter refusals_;
+    struct HeldDatagram {
+        std::vector<std::uint8_t> bytes;
+        asio::ip::udp::endpoint sender;
+    };
+    std::optional<HeldDatagram> held_;
+    bool heldWaitsForRoom_ = false;
 };
 
 } // namespace kestrin

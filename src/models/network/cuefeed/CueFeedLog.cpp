@@ -8,18 +8,25 @@
 namespace kestrin {
 using namespace logtext;
 
-void Log::udpListeningStarted(std::string_view kind, const ConnectionStatus& status, const QUuid& id) {
-    networkInfo(fmt::format("Listening for {} using UDP for connection {} ({})", e(kind), e(plainText(status)),
+std::string plainTextWithShowError(const ConnectionStatus& status) {
+    std::string text = plainText(status);
+    if (status.statusCase() != ConnectionStatus::Case::disconnected) return text;
+    text.insert(text.size() - 1, status.showError() ? ", true" : ", false");
+    return text;
+}
+
+void Log::udpListeningStarted(std::string_view kind, std::string_view status, const QUuid& id) {
+    networkInfo(fmt::format("Listening for {} using UDP for connection {} ({})", e(kind), e(status),
                             uuidText(id)));
 }
-void Log::udpListeningStopped(std::string_view kind, const ConnectionStatus& status, const QUuid& id) {
-    networkInfo(fmt::format("Stop listening for {} for connection {} ({})", e(kind), e(plainText(status)),
+void Log::udpListeningStopped(std::string_view kind, std::string_view status, const QUuid& id) {
+    networkInfo(fmt::format("Stop listening for {} for connection {} ({})", e(kind), e(status),
                             uuidText(id)));
 }
-void Log::udpDisconnectedWithError(std::string_view kind, std::string_view error, const ConnectionStatus& status,
+void Log::udpDisconnectedWithError(std::string_view kind, std::string_view error, std::string_view status,
                                    std::string_view hostname, const QUuid& id) {
     networkError(fmt::format("Disconnected from {} with error {} for connection {} [{}] ({})", e(kind), e(error),
-                             e(plainText(status)), e(hostname), uuidText(id)));
+                             e(status), e(hostname), uuidText(id)));
 }
 void Log::cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,
                                  std::string_view detail) {

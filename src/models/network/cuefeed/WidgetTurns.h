@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace kestrin {
@@ -17,22 +18,25 @@ namespace kestrin {
 // posting until they have run: a source that sends faster than the widgets
 // draw would otherwise leave a turn per datagram waiting there, and the
 // memory they held resident after the flood. The intake asks how many wait
-// and refuses datagrams while too many do. Any thread; the count outlives
+// and holds datagrams back while too many do. Any thread; the count outlives
 // the connection for the turns still queued.
 class WidgetTurns {
 public:
-    // What the intake lets wait before it refuses datagrams: far more than
-    // a console sends between two pictures.
+    // What the intake lets wait before it holds datagrams back: far more
+    // than a console sends between two pictures.
     static constexpr std::size_t maximumWaiting = 64;
 
     void post(SerialQueue& queue, std::function<void()> work) const {
-        waiting_->fetch_add(1, std::memory_order_relaxed);
-        queue.async([waiting = waiting_, work = std::move(work)] {
+        state_->waiting.fetch_add(1, std::memory_order_relaxed);
+        queue.async([state = state_, work = std::move(work)] {
             // Counted down however the work ends (the queue catches its exceptions).
             struct Done {
-                std::atomic<std::size_t>& waiting;
-                ~Done() { waiting.fetch_sub(1, std::memory_order_relaxed); }
-            } done{*waiting};
+                State& state;
+                ~Done() {
+                    state.waiting.fetch_sub(1, std::memory_order_relaxed);
+                    state.callIfRoom();
+                }
+            } done{*state};
             work();
         });
     }
@@ -46,11 +50,38 @@ public:
         });
     }
 
-    std::size_t waiting() const { return waiting_->load(std::memory_order_relaxed); }
+    std::size_t waiting() const { return state_->waiting.load(std::memory_order_relaxed); }
     bool full() const { return waiting() >= maximumWaiting; }
 
+    // Calls work once, on the thread of the turn that leaves room, or at once
+    // when there is room already; a later call replaces one not yet made.
+    void whenRoom(std::function<void()> work) const {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->whenRoom = std::move(work);
+        }
+        // A turn may have ended between the caller's look and the lock.
+        state_->callIfRoom();
+    }
+
 private:
-    const std::shared_ptr<std::atomic<std::size_t>> waiting_ = std::make_shared<std::atomic<std::size_t>>(0);
+    struct State {
+        std::atomic<std::size_t> waiting{0};
+        std::mutex mutex;
+        std::function<void()> whenRoom;
+
+        void callIfRoom() {
+            if (waiting.load(std::memory_order_relaxed) >= maximumWaiting) return;
+            std::function<void()> work;
+            {
+                std::lock_guard lock(mutex);
+                work = std::move(whenRoom);
+                whenRoom = nullptr;
+            }
+            if (work) work();
+        }
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace kestrin

@@ -232,7 +232,14 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     ASSERT_TRUE(spinUntil([&] { return !eventKeys().empty(); }));
     spinFor(50ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
+    // The status in the line tells whether its error is shown.
+    const std::string text = status.error()->toStdString();
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error " + text +
+                                             " for connection disconnected(Optional(\"" + text +
+                                             "\"), false) [236.14.14.14] (" + id + ")")
+                  .size(),
+              1u);
 
     // Disabling a connection that listens closes it without a line or an event.
     holder.close();
@@ -246,6 +253,17 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     spinFor(100ms);
     EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
+
+    // A socket that closes by itself while enabled.
+    connection->setEnabled(true);
+    model.applyConnectionSettings(connection);
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    handler->udpServer().close();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); }));
+    EXPECT_EQ(appLinesSince(linesNow, "[Network] Stop listening for Absolute for connection disconnected(nil, false) (" +
+                                          id + ")")
+                  .size(),
+              1u);
 }
 
 // A show may hold a port no socket takes: that connection alone does not

@@ -235,6 +235,8 @@ TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
     EXPECT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_DISCONNECTED") == disconnected + 1; }));
     test::spinFor(std::chrono::milliseconds(300));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected()) << "no reconnection by itself";
+    // Its lines write the status with its text only.
+    EXPECT_EQ(test::appLinesSince(before, " at [127.0.0.1] for connection disconnected(nil) (").size(), 1u);
 }
 
 // One packet SLIP-framed, as a TCP peer writes it.

@@ -210,11 +210,13 @@ TEST_F(PRGHandlerTest, ANewConsoleNumberRestartsOnItsPortAndABadOneBindsNothing)
     EXPECT_EQ(appLinesSince(linesBefore, "Disconnected from PRG with error").size(), 1u);
 }
 
-// A widget that takes a millisecond a cue, far slower than a flood.
+// A widget that takes a while for each cue (a millisecond unless told), far
+// slower than a flood.
 class SlowCueWidget : public WidgetPRGCueHandler {
 public:
+    explicit SlowCueWidget(std::chrono::milliseconds delay = 1ms) : delay_(delay) {}
     void update(const PRGCueProvider& cue) override {
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(delay_);
         std::lock_guard lock(mutex_);
         ++count_;
         last_ = cue;
@@ -229,6 +231,7 @@ public:
     }
 
 private:
+    const std::chrono::milliseconds delay_;
     mutable std::mutex mutex_;
     std::size_t count_ = 0;
     std::optional<PRGCueProvider> last_;
@@ -259,6 +262,22 @@ TEST_F(PRGHandlerTest, AConsoleFasterThanTheWidgetsLeavesABoundedBacklog) {
     const auto state = handler->state();
     ASSERT_TRUE(state.cue && slow->last());
     EXPECT_EQ(slow->last()->number, state.cue->number);
+}
+
+// A console's burst of cue changes while the widgets are behind: what
+// comes between is dropped, but the widgets still end on the last cue sent.
+TEST_F(PRGHandlerTest, ABurstWhileTheWidgetsAreBehindEndsOnItsLastCue) {
+    setUpConsole(9, "224.168.100.19");
+    const auto slow = std::make_shared<SlowCueWidget>(5ms);
+    feeds->add(connection->id(), slow);
+    constexpr int burst = 150;
+    for (int i = 0; i < burst; ++i) sender.send(group, port(), cue(100 + i, "Cue " + std::to_string(i)).bytes());
+    const QString last = QStringLiteral("Cue %1").arg(burst - 1);
+    EXPECT_TRUE(spinUntil([&] { return slow->last() && slow->last()->label == last; }, 5000ms))
+        << "the widgets ended on " << (slow->last() ? slow->last()->label.toStdString() : "nothing");
+    ASSERT_TRUE(handler->state().cue);
+    EXPECT_EQ(handler->state().cue->label, last);
+    EXPECT_GT(handler->refusedDatagramCount(), 0u) << "the widgets were not behind";
 }
 
 // The transport lines name the connection by its status as it stands when
