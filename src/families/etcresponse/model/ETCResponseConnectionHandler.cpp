@@ -83,12 +83,6 @@ std::optional<QString> ETCResponseConnectionHandler::multicastGroupOf(const CueF
 
 void ETCResponseConnectionHandler::didStartListening() { server_->listeningStarted(); }
 
-// The socket alone: the multicast dot is the start's and the join's to set.
-void ETCResponseConnectionHandler::stop() {
-    udpServer().close();
-    summariseRefusals();
-}
-
 void ETCResponseConnectionHandler::pushSettings(const Connection& edited) {
     const auto* settings = dynamic_cast<const ETCResponseConnection*>(&edited);
     if (!settings || settings != typedConnection().get()) return;

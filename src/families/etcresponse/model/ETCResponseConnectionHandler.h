@@ -53,8 +53,6 @@ public:
                                                               ETCResponseActionsInputs inputs);
     ~ETCResponseConnectionHandler() override;
 
-    // Closes the socket; the status and multicastReady stay as they are.
-    void stop() override;
     // Group, format, terminator, filter and the timecode flag, without a restart.
     void pushSettings(const Connection& edited) override;
     // The kept show-control message and timecode to the widgets again.

@@ -114,9 +114,8 @@ void CueFeedConnectionHandler::start() {
 }
 
 void CueFeedConnectionHandler::stop() {
+    // multicastReady stays as the last join left it; the next start sets it.
     udpServer_->close();
-    // The closed socket left the group; the join dot must not stay green.
-    if (const auto connection = typedConnection()) connection->setMulticastReady(false);
     summariseRefusals();
 }
 

@@ -52,6 +52,7 @@ public:
     bool isRestartRequired() override;
     void restart() override;
     void start() override;
+    // Closes the socket; the status and multicastReady stay as they are.
     void stop() override;
     // A changed group is followed without restarting the socket.
     void pushSettings(const Connection& edited) override;

@@ -250,6 +250,7 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     model.applyConnectionSettings(connection);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->udpServer().isListening());
+    EXPECT_TRUE(connection->multicastReady()) << "a close keeps what the last join left";
     spinFor(100ms);
     EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
