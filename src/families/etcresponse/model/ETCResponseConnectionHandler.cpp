@@ -198,16 +198,22 @@ void ETCResponseConnectionHandler::handleError(ResponseParserError error, const 
 void ETCResponseConnectionHandler::updateShowControlWidgets(const MIDIShowControl& message) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    widgetTurns().postToFeeds<WidgetETCResponseShowControlHandler>(feeds, connectionId(),
-                                                     [message](const auto& handler) { handler->update(message); });
+    showControlTurn_.post(widgetTurns(), *feeds->queue(), message,
+                          [feeds, id = connectionId()](const MIDIShowControl& latest) {
+                              forEachFeed<WidgetETCResponseShowControlHandler>(
+                                  *feeds, id, [&](const auto& handler) { handler->update(latest); });
+                          });
 }
 
 void ETCResponseConnectionHandler::updateTimecodeWidgets(const std::optional<KeptTimecode>& kept) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
     const auto timecode = shown(kept);
-    widgetTurns().postToFeeds<WidgetETCResponseTimecodeHandler>(feeds, connectionId(),
-                                                  [timecode](const auto& handler) { handler->update(timecode); });
+    timecodeTurn_.post(widgetTurns(), *feeds->queue(), timecode,
+                       [feeds, id = connectionId()](const std::optional<TimecodeMessage>& latest) {
+                           forEachFeed<WidgetETCResponseTimecodeHandler>(
+                               *feeds, id, [&](const auto& handler) { handler->update(latest); });
+                       });
 }
 
 std::optional<MIDIShowControl> ETCResponseConnectionHandler::showControl() const {

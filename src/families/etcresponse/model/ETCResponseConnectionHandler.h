@@ -80,6 +80,8 @@ protected:
     // hostname while isMulticast, else no group.
     std::optional<QString> multicastGroupOf(const CueFeedConnection& connection) const override;
     void didStartListening() override;
+    // Its show control drives the actions: every datagram is read.
+    bool holdsBackWhileWidgetsAreBehind() const override { return false; }
 
 private:
     using KeptTimecode = std::variant<MIDITimecode, ResponseSMPTETimecodeMessage>;
@@ -98,6 +100,9 @@ private:
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const ETCResponseActionsInputs inputs_;
     const std::shared_ptr<ResponseServer> server_;
+    // The widgets show the latest of each: one turn of each waits at most.
+    LatestWidgetTurn<MIDIShowControl> showControlTurn_;
+    LatestWidgetTurn<std::optional<TimecodeMessage>> timecodeTurn_;
     // On the class queue.
     ETCResponseConnectionMSC filter_;
     bool timecodeActionsObserved_ = false;

@@ -181,7 +181,7 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
-    if (widgetTurns_.full()) {
+    if (holdsBackWhileWidgetsAreBehind() && widgetTurns_.full()) {
         hold(datagram, sender);
         return;
     }

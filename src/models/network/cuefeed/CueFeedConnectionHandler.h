@@ -117,6 +117,10 @@ protected:
     }
     // Main thread, after each bind of a new socket, before the group is joined.
     virtual void didStartListening() {}
+    // Whether datagrams are held back while the widgets are behind. A family
+    // whose datagrams also carry commands reads every one, and bounds what
+    // waits for its widgets itself (LatestWidgetTurn).
+    virtual bool holdsBackWhileWidgetsAreBehind() const { return true; }
 
     std::string kindTitle() const;
 

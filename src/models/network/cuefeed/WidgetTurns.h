@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -80,6 +81,41 @@ private:
             }
             if (work) work();
         }
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// One kind of delivery for which only the latest value counts: at most one
+// turn of it waits for the widgets, and that turn hands them the value that
+// is newest when it runs. Any thread.
+template <class T>
+class LatestWidgetTurn {
+public:
+    // call(const T&) runs on queue.
+    template <class Call>
+    void post(const WidgetTurns& turns, SerialQueue& queue, T value, Call call) const {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->value = std::move(value);
+            if (state_->posted) return;
+            state_->posted = true;
+        }
+        turns.post(queue, [state = state_, call = std::move(call)] {
+            std::optional<T> latest;
+            {
+                std::lock_guard lock(state->mutex);
+                latest.swap(state->value);
+                state->posted = false;
+            }
+            if (latest) call(*latest);
+        });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::optional<T> value;
+        bool posted = false;
     };
     const std::shared_ptr<State> state_ = std::make_shared<State>();
 };

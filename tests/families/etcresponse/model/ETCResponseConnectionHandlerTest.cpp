@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
@@ -202,6 +204,42 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
 
 // The gateway carries whole messages: one without a byte after its command
 // is cut short, however well its command reads.
+// A widget that takes a while for each message, slower than a console's burst.
+class SlowShowControlWidget : public WidgetETCResponseShowControlHandler {
+public:
+    void update(const MIDIShowControl& message) override {
+        std::this_thread::sleep_for(5ms);
+        messages.add(message);
+    }
+    test::RecordedUpdates<MIDIShowControl> messages;
+};
+
+// A burst of show control while the widgets are behind: every message still
+// reaches the actions, and the widgets end on the last one.
+TEST_F(ETCResponseHandlerTest, ABurstWhileTheWidgetsAreBehindReachesTheActionsWhole) {
+    const auto slow = std::make_shared<SlowShowControlWidget>();
+    feeds->add(connection->id(), slow);
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::carriageReturnLineFeed);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    constexpr int burst = 150;
+    const auto go = [](int cue) {
+        const auto digits = std::to_string(cue);
+        return ResponseGatewaySender::showControl(1, 1, 1, std::vector<unsigned>(digits.begin(), digits.end()),
+                                                  "\r\n");
+    };
+    for (int i = 0; i < burst; ++i) gateway.send(v1, port, go(i));
+    EXPECT_TRUE(spinUntil([&] { return forwardedShows() == burst; }, 5000ms)) << forwardedShows() << " reached the actions";
+    const auto last = std::to_string(burst - 1);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto shown = slow->messages.all();
+        return !shown.empty() && shown.back().data == std::vector<std::uint8_t>(last.begin(), last.end());
+    }, 5000ms));
+    EXPECT_LT(slow->messages.all().size(), static_cast<std::size_t>(burst)) << "the widgets took only the latest";
+}
+
 TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAndChangesNoWidget) {
     connection->setModel(ResponseGateway::midi);
     connection->setTerminator(ResponseTerminator::none);
