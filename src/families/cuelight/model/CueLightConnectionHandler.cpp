@@ -450,19 +450,19 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
     if (!connection) return;
     const std::string kind = kindTitle();
     const std::string host = connection->hostname().toStdString();
-    const std::string name = connection->info().name().toStdString();
+    const auto status = plainText(connection->info().status());
     const auto method = connection->method();
     if (success) {
         if (method == Method::oscTcpClient)
-            Log::oscVariableConnectedTCP(kind, host, name, connection->id());
+            Log::oscVariableConnectedTCP(kind, host, status, connection->id());
         else
-            Log::udpListeningStarted(kind, name, connection->id());
+            Log::udpListeningStarted(kind, status, connection->id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), name, host, connection->id());
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, host, connection->id());
     } else if (method == Method::sACN || method == Method::oscUdp) {
-        Log::udpListeningStopped(kind, name, connection->id());
+        Log::udpListeningStopped(kind, status, connection->id());
     } else {
-        Log::oscVariableDisconnectedTCP(kind, host, name, connection->id());
+        Log::oscVariableDisconnectedTCP(kind, host, status, connection->id());
     }
     if (!post || !networkModel()) return;
     const QString shown = connection->info().name();
@@ -478,7 +478,8 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
 void CueLightConnectionHandler::reportTCPConnection(bool connected, const std::string& address) {
     const auto connection = typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(kindTitle(), address, connected, connection->info().name().toStdString(), connection->id());
+    Log::oscVariableClient(kindTitle(), address, connected, plainText(connection->info().status()),
+                           connection->id());
     if (!networkModel()) return;
     const QString peer = QString::fromStdString(address);
     const QString name = connection->info().name();

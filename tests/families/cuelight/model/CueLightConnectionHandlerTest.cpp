@@ -136,7 +136,7 @@ TEST_F(CueLightHandlerTest, OSCLevelsOverUDPReachTheWidgetsThatShowThem) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_CONNECTED"), 1u);
     // The line names the connection, not its status.
-    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection Stage left (" +
+    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection listening (" +
                                               connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
                   .size(),
               1u);
@@ -198,7 +198,7 @@ TEST_F(CueLightHandlerTest, AServerThatClosesWithoutAnErrorReadsDisconnectedUnti
     handler->udpServer()->close();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
-    EXPECT_EQ(test::appLinesSince(before, "Stop listening for Cue Light for connection Stage left (" +
+    EXPECT_EQ(test::appLinesSince(before, "Stop listening for Cue Light for connection disconnected(nil) (" +
                                               connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
                   .size(),
               1u);

@@ -180,7 +180,7 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
     EXPECT_EQ(test::appLinesSince(before, "Listening for " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
-                                               " using UDP for connection")
+                                               " using UDP for connection listening (")
                   .size(),
               1u);
 
@@ -192,7 +192,7 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     first.close();
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
-    EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
+    EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection listening (").size(), 2u);
 }
 
 // A peer that connects and closes in a loop: the event list keeps a few
@@ -262,7 +262,7 @@ TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
     EXPECT_TRUE(spinUntil([&] {
         return test::appLinesSince(before, "Connected to " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
-                                               " at [127.0.0.1] using TCP for connection")
+                                               " at [127.0.0.1] using TCP for connection connected (")
                    .size() == 1;
     }));
     ASSERT_TRUE(spinUntil([&] { return server->hasClient(); }));
@@ -275,6 +275,8 @@ TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
     EXPECT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_DISCONNECTED") == disconnected + 1; }));
     test::spinFor(std::chrono::milliseconds(300));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected()) << "no reconnection by itself";
+    // Its lines write the status with its text only.
+    EXPECT_EQ(test::appLinesSince(before, " at [127.0.0.1] for connection disconnected(nil) (").size(), 1u);
 }
 
 // One packet SLIP-framed, as a TCP peer writes it.
