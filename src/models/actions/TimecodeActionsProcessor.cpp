@@ -24,16 +24,12 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
     bool isEnabled = false;
     TimecodeStart startBehavior = TimecodeStart::record;
     std::chrono::milliseconds startBehaviorDelay{0};
-    std::chrono::nanoseconds stopBehaviorDelay{0};
+    std::uint64_t stopBehaviorDelay = 0; // nanoseconds
     std::vector<TimecodeRange> ranges;
     RecordButtonState recordingState = RecordButtonState::stopped;
     std::optional<TimecodeObservation> latestTimecode;
     std::optional<Clock::time_point> latestTimecodeReceived;
     std::optional<Clock::time_point> latestTimecodeProcessed;
-    // Any value at all, a repeat of the same second included: whether the
-    // timecode runs is judged from this, so a late second does not split a
-    // recording.
-    std::optional<Clock::time_point> latestMessageReceived;
     bool waitingForStabilization = false;
     bool pendingAction = false;
     std::shared_ptr<WorkItem> pendingTimecodeStartDelayTask;
@@ -86,8 +82,11 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
             recordingState == RecordButtonState::stopping || !latestTimecode || !latestTimecodeReceived) {
             return;
         }
-        const auto elapsed = Clock::now() - latestMessageReceived.value_or(*latestTimecodeReceived);
-        const auto limit = std::max<std::chrono::nanoseconds>(stopBehaviorDelay, stoppedAfter);
+        // Only a new second counts: a paused source repeating its frame has stopped.
+        const auto elapsed = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *latestTimecodeReceived).count());
+        const auto limit = std::max<std::uint64_t>(
+            stopBehaviorDelay, std::chrono::duration_cast<std::chrono::nanoseconds>(stoppedAfter).count());
         const bool stopped = elapsed >= limit;
         if (stopped) waitingForStabilization = false;
         if (waitingForStabilization) {
@@ -194,11 +193,11 @@ void TimecodeActionsProcessor::apply(const TimecodeActionsSettings& settings) {
         state->startBehavior = settings.start;
         state->startBehaviorDelay = std::chrono::milliseconds(std::max<std::int64_t>(settings.startDelay, 0));
         state->stopBehavior = settings.stop;
-        // Beyond what 64 bits of nanoseconds hold, no delay.
-        constexpr std::int64_t largest = 9'223'372'036'854; // milliseconds in a signed 64-bit nanosecond count
+        // Beyond what 64 unsigned bits of nanoseconds hold, no delay.
+        constexpr std::int64_t largest = 18'446'744'073'709; // milliseconds
         state->stopBehaviorDelay = settings.stopDelay >= 1 && settings.stopDelay <= largest
-                                       ? std::chrono::nanoseconds(std::chrono::milliseconds(settings.stopDelay))
-                                       : std::chrono::nanoseconds(0);
+                                       ? static_cast<std::uint64_t>(settings.stopDelay) * 1'000'000u
+                                       : 0;
         state->ranges = normalizeRanges(settings.ranges);
         if (!state->isEnabled) {
             state->waitingForStabilization = false;
@@ -233,7 +232,6 @@ void TimecodeActionsProcessor::stop() {
         state->latestTimecode.reset();
         state->latestTimecodeReceived.reset();
         state->latestTimecodeProcessed.reset();
-        state->latestMessageReceived.reset();
         state->waitingForStabilization = false;
         state->pendingAction = false;
         state->cancelPendingStart();
@@ -247,11 +245,9 @@ TimecodeActionsProcessor::TimecodeSink TimecodeActionsProcessor::timecodeSink() 
         queue->async([weak, t = TimecodeObservation{timecode.h, timecode.m, timecode.s}] {
             auto state = weak.lock();
             if (!state || !state->isEnabled) return;
-            const auto now = Clock::now();
-            state->latestMessageReceived = now;
             if (state->latestTimecode != t) {
                 state->latestTimecode = t;
-                state->latestTimecodeReceived = now;
+                state->latestTimecodeReceived = Clock::now();
             }
             state->wakeHeartbeat();
         });

@@ -125,6 +125,21 @@ TEST_F(TimecodeActionsTest, StoppedTimecodeStopsOnceAndAnOperatorStopIsNotUndone
     EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(osc)"}));
 }
 
+TEST_F(TimecodeActionsTest, APausedSourceRepeatingItsFrameCountsAsStopped) {
+    run({true, TimecodeStart::record, 0, TimecodeStop::stop, 0, {}});
+    second(10, 0, 0);
+    second(10, 0, 1);
+    ASSERT_EQ(recorder->calls(), Calls{"toggleRecording(timecode)"});
+    // Paused: the same frame keeps coming, as a generator on hold sends it.
+    MIDITimecode held;
+    held.h = 10, held.m = 0, held.s = 1, held.f = 3, held.frameRate = TimecodeFrameRate::fps25;
+    for (int i = 0; i < 32; ++i) {
+        processor.receiveTimecode(held);
+        spinFor(25ms);
+    }
+    EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(timecode)"}));
+}
+
 TEST_F(TimecodeActionsTest, StopBehaviourStopOutsideRangesAndDisabledProcessorDoNothing) {
     // Inside the ranges means stopped; outside records.
     run({true, TimecodeStart::stop, 0, TimecodeStop::noChange, 0, {{tc(1, 0, 0), tc(2, 0, 0)}}});

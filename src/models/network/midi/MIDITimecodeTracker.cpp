@@ -102,7 +102,9 @@ void MIDITimecodeTracker::reportIfComplete() {
 }
 
 void MIDITimecodeTracker::quarterFrameTimerFired() {
-    if (timeLastFrameReceived_ && clock_() - *timeLastFrameReceived_ > stoppedAfter) {
+    // After a reset the last frame counts as long ago: the pending timer
+    // reports the zeroed position and forgets the rate.
+    if (!timeLastFrameReceived_ || clock_() - *timeLastFrameReceived_ > stoppedAfter) {
         if (delegate_) delegate_(reportValue());
         tcMode_ = noRate;
         validMask_ = 0;

@@ -129,6 +129,19 @@ TEST_F(TrackerTest, FullFramesReportAtOnceAndBytesWithBitSevenAreIgnored) {
     EXPECT_FALSE(reports[1].timecode.has_value());
 }
 
+TEST_F(TrackerTest, ATimerPendingAtAResetReportsTheZeroedPositionOnce) {
+    feed(pieces(1, 2, 3, 4, 3));
+    ASSERT_EQ(reports.size(), 1u);
+    queue->sync([&] { tracker->receiveFullFrame(std::nullopt); });
+    ASSERT_EQ(reports.size(), 2u);
+    // The reset lets go of the timer without cancelling it; it fires at once
+    // after, with no new frame since.
+    fireTimer();
+    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_TRUE(reports[2].timecode);
+    EXPECT_EQ(*reports[2].timecode, at(0, 0, 0, 0, TimecodeFrameRate::fps24));
+}
+
 // The real 0.2 s timer fires on the tracker's queue once a stream stops.
 TEST(TrackerTimer, FiresOnItsQueueAfterTheStreamStops) {
     auto queue = SerialQueue::make("test.MIDITimecodeTrackerTimer");
