@@ -343,7 +343,7 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
 };
 
-TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndAnEmptyOneIsTheApplicationTitle) {
+TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndTheTitleStandsInOnlyAtTheStart) {
     // 30 two-byte letters and more: neither field may end inside one.
     const std::string typed = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
     auto env = model->environment();
@@ -374,9 +374,13 @@ TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndAnEmptyOneIsTheApplication
     model->applyDeviceName("Stage");
     EXPECT_EQ(service->sourceName(), "Stage");
     EXPECT_EQ(handler->deviceName, "Stage");
+    // A later change is passed as typed, blanks and an empty text included.
+    model->applyDeviceName("  Stage ");
+    EXPECT_EQ(service->sourceName(), "  Stage ");
+    EXPECT_EQ(handler->deviceName, "  Stage ");
     model->applyDeviceName("");
-    EXPECT_EQ(service->sourceName(), title);
-    EXPECT_EQ(handler->deviceName, title);
+    EXPECT_EQ(service->sourceName(), "");
+    EXPECT_EQ(handler->deviceName, "");
 }
 
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {

@@ -12,6 +12,7 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/NetworkModel.h"
 #include "models/settings/StoredConnection.h"
 #include "support/FakeConnection.h"
 
@@ -432,6 +433,9 @@ TEST(KindConformance, EveryWidgetKindRoundTripsInsideAComposition) {
 // the document, shows here.
 TEST(KindConformance, EveryWidgetStoredKeySurvivesASavedShow) {
     auto document = PortableSettings::makeDefault();
+    // Connections are added only to a document an application runs.
+    NetworkModel network;
+    document->setNetworkModel(&network);
     auto& composition = *document->compositions().front();
     const auto& registry = WidgetKindRegistry::shared();
     std::vector<std::shared_ptr<Widget>> widgets;
