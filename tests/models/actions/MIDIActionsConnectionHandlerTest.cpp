@@ -351,6 +351,8 @@ TEST_F(MIDIActionsTest, WithoutAMIDIServiceAVirtualInputShowsTheErrorAndNoOutput
     h->restart();
     EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
     EXPECT_FALSE(h->hasInput());
+    // Told by the start, and once more by the restart that shows it.
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
 
     coordinator->eventStore()->clear();
     c->setMethod(Method::midiInputConnection);

@@ -231,7 +231,11 @@ TEST(KindConformance, EveryDescribedMemberSurvivesASavedShow) {
             EXPECT_EQ(after.interface().toStdString(), before.interface().toStdString());
         else
             EXPECT_TRUE(after.interface().isEmpty());
-        EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
+        // A family that uses no host keeps none in the saved show.
+        if (before.hostnameIsSetting())
+            EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
+        else
+            EXPECT_TRUE(after.hostname().isEmpty());
         EXPECT_EQ(after.info().status(), ConnectionStatus::initialized()) << "read enabled";
         const auto members = ConnectionTypeRegistry::type(kind)->members();
         ASSERT_EQ(members.size(), values[i].size());

@@ -44,7 +44,7 @@ TEST(PortableSettingsMIDIConnections, AreReadAsLiveConnectionsAndWrittenInFull) 
     ASSERT_TRUE(midi) << "a stored MIDI connection must get a handler again";
     EXPECT_EQ(midi->portableSettings(), document.get());
     EXPECT_EQ(midi->msc(), (MIDIConnectionMSC{3, 0x7F, MSCCommand::go}));
-    EXPECT_EQ(midi->outputEndpoint(), QStringLiteral("desk:out"));
+    EXPECT_EQ(midi->midiOutputIdentifier(), 5);
     EXPECT_EQ(midi->info().status(), ConnectionStatus::initialized());
 
     const Json written = document->encode();
