@@ -30,6 +30,10 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
     std::optional<TimecodeObservation> latestTimecode;
     std::optional<Clock::time_point> latestTimecodeReceived;
     std::optional<Clock::time_point> latestTimecodeProcessed;
+    // The last full position (frames included) and when it last changed: a
+    // second that comes a little late is not a stop while its frames run.
+    std::optional<MIDITimecode> latestPosition;
+    std::optional<Clock::time_point> latestPositionChanged;
     bool waitingForStabilization = false;
     bool pendingAction = false;
     std::shared_ptr<WorkItem> pendingTimecodeStartDelayTask;
@@ -87,7 +91,8 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *latestTimecodeReceived).count());
         const auto limit = std::max<std::uint64_t>(
             stopBehaviorDelay, std::chrono::duration_cast<std::chrono::nanoseconds>(stoppedAfter).count());
-        const bool stopped = elapsed >= limit;
+        const bool framesHeld = !latestPositionChanged || Clock::now() - *latestPositionChanged >= stoppedAfter;
+        const bool stopped = elapsed >= limit && framesHeld;
         if (stopped) waitingForStabilization = false;
         if (waitingForStabilization) {
             if (isInRange(*latestTimecode) != (recordingState == RecordButtonState::started)) return;
@@ -232,6 +237,8 @@ void TimecodeActionsProcessor::stop() {
         state->latestTimecode.reset();
         state->latestTimecodeReceived.reset();
         state->latestTimecodeProcessed.reset();
+        state->latestPosition.reset();
+        state->latestPositionChanged.reset();
         state->waitingForStabilization = false;
         state->pendingAction = false;
         state->cancelPendingStart();
@@ -242,12 +249,18 @@ void TimecodeActionsProcessor::receiveTimecode(const MIDITimecode& timecode) { t
 
 TimecodeActionsProcessor::TimecodeSink TimecodeActionsProcessor::timecodeSink() const {
     return [queue = queue_, weak = std::weak_ptr<State>(state_)](const MIDITimecode& timecode) {
-        queue->async([weak, t = TimecodeObservation{timecode.h, timecode.m, timecode.s}] {
+        queue->async([weak, timecode] {
             auto state = weak.lock();
             if (!state || !state->isEnabled) return;
+            const auto now = Clock::now();
+            const TimecodeObservation t{timecode.h, timecode.m, timecode.s};
             if (state->latestTimecode != t) {
                 state->latestTimecode = t;
-                state->latestTimecodeReceived = Clock::now();
+                state->latestTimecodeReceived = now;
+            }
+            if (!state->latestPosition || !(*state->latestPosition == timecode)) {
+                state->latestPosition = timecode;
+                state->latestPositionChanged = now;
             }
             state->wakeHeartbeat();
         });

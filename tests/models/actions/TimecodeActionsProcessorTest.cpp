@@ -140,6 +140,29 @@ TEST_F(TimecodeActionsTest, APausedSourceRepeatingItsFrameCountsAsStopped) {
     EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(timecode)"}));
 }
 
+// At the shortest stop delay the editor offers, a new second is due just as
+// the delay runs out: one that comes a little late, while its frames still
+// run, must not stop the recording (and start a new one with the next second).
+TEST_F(TimecodeActionsTest, ASecondThatComesLateWhileItsFramesRunIsNoStop) {
+    run({true, TimecodeStart::record, 0, TimecodeStop::stop, 1000, {}});
+    MIDITimecode t;
+    t.h = 10, t.frameRate = TimecodeFrameRate::fps25;
+    for (int s = 0; s < 3; ++s) {
+        t.s = std::uint8_t(s);
+        // The second second's frames come slower: the third is 150 ms late.
+        const auto frameTime = s == 1 ? 46ms : 40ms;
+        for (int f = 0; f < 25; ++f) {
+            t.f = std::uint8_t(f);
+            processor.receiveTimecode(t);
+            spinFor(frameTime);
+        }
+    }
+    EXPECT_EQ(recorder->calls(), Calls{"toggleRecording(timecode)"});
+    // The stream ends: stopped once the delay has passed.
+    EXPECT_TRUE(spinUntil([&] { return recorder->calls().size() == 2; }, 2s));
+    EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(timecode)"}));
+}
+
 TEST_F(TimecodeActionsTest, StopBehaviourStopOutsideRangesAndDisabledProcessorDoNothing) {
     // Inside the ranges means stopped; outside records.
     run({true, TimecodeStart::stop, 0, TimecodeStop::noChange, 0, {{tc(1, 0, 0), tc(2, 0, 0)}}});

@@ -111,6 +111,8 @@ void MIDIConnectionHandler::updateStatus(MIDIConnection& connection) {
     });
     if (!input_.registered(connection.method())) return;
     connection.info().setStatus(ConnectionStatus::listening());
+    // A handler outside a running network model tells no one.
+    if (!networkModel()) return;
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               Texts::eventMessageConnectionConnected(connection.info().name()));
 }
@@ -158,16 +160,20 @@ MIDIService::UniqueIdPersistence MIDIConnectionHandler::identity() const {
     return MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
 }
 
-MIDIInputRegistration::Report MIDIConnectionHandler::reportFailure(const MIDIConnection& connection) {
-    return [method = connection.method(), name = connection.info().name()](const std::optional<std::string>& error) {
+MIDIInputRegistration::Report MIDIConnectionHandler::reportFailure(const MIDIConnection& connection) const {
+    return [posts = networkModel() != nullptr, method = connection.method(),
+            name = connection.info().name()](const std::optional<std::string>& error) {
+        if (error) {
+            if (method == Method::midiInput)
+                Log::midiInputAddFailed(*error);
+            else
+                Log::midiInputConnectionAddFailed(*error);
+        }
+        if (!posts) return;
         if (!error) {
             postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
             return;
         }
-        if (method == Method::midiInput)
-            Log::midiInputAddFailed(*error);
-        else
-            Log::midiInputConnectionAddFailed(*error);
         postEvent(AppEventSeverity::warning, AppEventCategory::connection,
                   Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
     };

@@ -67,8 +67,9 @@ private:
     MIDIService::UniqueIdPersistence identity() const;
     // Disabled, or listening once the input is there; the tracker forgets.
     void updateStatus(MIDIConnection& connection);
-    // The log line (for an error) and the event of a failed or missing input.
-    static MIDIInputRegistration::Report reportFailure(const MIDIConnection& connection);
+    // The log line (for an error) and, inside a network model, the event of
+    // a failed or missing input.
+    MIDIInputRegistration::Report reportFailure(const MIDIConnection& connection) const;
     void receive(std::span<const std::uint8_t> bytes);
     void receiveTimecode(const std::optional<MIDITimecode>& timecode);
     // Class queue: the filter, then (unless forced) the repeat test against

@@ -75,8 +75,8 @@ void MIDIInputRegistration::restart(const Request& request, MIDIService::Receive
     const auto error = add(request, std::move(receiver), identity);
     if (!error && registered(request.input.method)) return;
     // Not added: an error, or no output chosen.
-    const auto status = error ? ConnectionStatus::disconnected(QString::fromStdString(*error))
-                              : ConnectionStatus::disconnected();
+    const auto status = error ? ConnectionStatus::disconnected(QString::fromStdString(*error), request.showsError)
+                              : ConnectionStatus::disconnected(std::nullopt, request.showsError);
     if (info.status() == status) return;
     info.setStatus(status);
     failed(error);

@@ -138,6 +138,8 @@ public:
         bool enabled = false;
         MIDIInput input;
         QString name; // the virtual input's
+        // Whether a failed registration's status shows its error.
+        bool showsError = true;
     };
     // Told of a failed registration: the error text, none when no output is
     // chosen (so nothing could be added).

@@ -8,6 +8,7 @@
 #include "families/midi/model/WidgetMIDIHandlers.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
+#include "support/NetworkModelFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -379,34 +380,44 @@ int connectionEvents(const EventStore& store, const std::string& key) {
 }
 
 // A first start that cannot add the input tells the operator and leaves the
-// status; the restarts that retry it show the failure, told once more.
-TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
-    EventStore store;
-    EventStore::install(&store);
-    // Never started: every registration fails the same way.
-    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
-    auto connection = makeMIDIConnection();
-    connection->setMethod(MIDIConnection::Method::midiInput);
-    connection->setEnabled(true);
-    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, {});
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
-    handler->start();
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
-    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
-    for (int i = 0; i < 3; ++i) handler->revive();
-    handler->restart();
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
-    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
+// status; the restarts that retry it show the failure, told once more. A
+// handler outside a network model sets the same statuses and tells no one.
+class MIDIConnectionStatus : public test::NetworkModelFixture {};
 
-    // No output chosen: disconnected without a text, said once, whether or
-    // not the service runs.
-    connection->setMethod(MIDIConnection::Method::midiInputConnection);
-    handler->restart();
-    handler->restart();
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
-    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1);
-    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
-    handler->stop();
+TEST_F(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
+    auto* const coordinatorStore = EventStore::installed();
+    for (const bool inModel : {true, false}) {
+        SCOPED_TRACE(inModel ? "in a network model" : "without a network model");
+        EventStore store;
+        EventStore::install(&store);
+        const int told = inModel ? 1 : 0;
+        // Never started: every registration fails the same way.
+        auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+        auto connection = makeMIDIConnection();
+        connection->setMethod(MIDIConnection::Method::midiInput);
+        connection->setEnabled(true);
+        auto handler = MIDIConnectionHandler::make(connection, inModel ? model : nullptr, service, {});
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+        handler->start();
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+        EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), told);
+        for (int i = 0; i < 3; ++i) handler->revive();
+        handler->restart();
+        EXPECT_EQ(connection->info().status(),
+                  ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
+        EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2 * told);
+
+        // No output chosen: disconnected without a text, said once, whether
+        // or not the service runs.
+        connection->setMethod(MIDIConnection::Method::midiInputConnection);
+        handler->restart();
+        handler->restart();
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
+        EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED"), told);
+        EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
+        handler->stop();
+        EventStore::install(coordinatorStore);
+    }
 }
 
 // An input connection opens the output of the chosen id, found in the list
