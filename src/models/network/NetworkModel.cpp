@@ -275,21 +275,12 @@ void NetworkModel::applySACNOutputSettings(SACNOutputConnection& connection) {
 
 void NetworkModel::applyDeviceName(const QString& name) {
     // The operator's text as it is, an empty one too: the application's title
-    // stands in only where the service and the handlers are first made. Only
-    // what the wire field cannot hold is cut, at a character boundary.
+    // stands in only where the service and the handlers are first made. What
+    // a wire field cannot hold is cut where the packet is written.
     const std::string typed = name.toStdString();
-    const auto within = [&typed](std::size_t maxBytes) {
-        return maxBytes == 0 ? typed : DiscoveryService::prefixWithinBytes(typed, maxBytes);
-    };
-    if (sACNService_) sACNService_->setSourceName(within(SACNService::maxSourceNameBytes));
-    for (auto kind : showHandlers_.kinds()) {
-        const Handlers list = handlers(kind);
-        if (list.empty()) continue;
-        auto d = ConnectionHandlerFactory::descriptor(kind);
-        if (!d) continue;
-        const std::string cut = within(d->deviceNameMaxBytes.value_or(0));
-        for (const auto& handler : list) handler->applyDeviceName(cut);
-    }
+    if (sACNService_) sACNService_->setSourceName(typed);
+    for (auto kind : showHandlers_.kinds())
+        for (const auto& handler : Handlers(handlers(kind))) handler->applyDeviceName(typed);
 }
 
 // Widgets and heartbeat

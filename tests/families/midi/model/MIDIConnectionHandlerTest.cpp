@@ -384,12 +384,19 @@ int connectionEvents(const EventStore& store, const std::string& key) {
 // handler outside a network model sets the same statuses and tells no one.
 class MIDIConnectionStatus : public test::NetworkModelFixture {};
 
+// The test's event log in place of the coordinator's, for the test's span.
+struct InstalledEventStore {
+    InstalledEventStore() { EventStore::install(&store); }
+    ~InstalledEventStore() { EventStore::install(previous); }
+    EventStore* const previous = EventStore::installed();
+    EventStore store;
+};
+
 TEST_F(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
-    auto* const coordinatorStore = EventStore::installed();
     for (const bool inModel : {true, false}) {
         SCOPED_TRACE(inModel ? "in a network model" : "without a network model");
-        EventStore store;
-        EventStore::install(&store);
+        InstalledEventStore installed;
+        auto& store = installed.store;
         const int told = inModel ? 1 : 0;
         // Never started: every registration fails the same way.
         auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
@@ -416,7 +423,6 @@ TEST_F(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsTol
         EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED"), told);
         EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
         handler->stop();
-        EventStore::install(coordinatorStore);
     }
 }
 
@@ -424,9 +430,11 @@ TEST_F(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsTol
 // the service's heartbeat made, and hears what that output sends. Unplugged,
 // the output is found gone by the revival, which says so once; plugged in
 // again under the same name, it is joined again.
-TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAfterAReplug) {
-    EventStore store;
-    EventStore::install(&store);
+class MIDIConnectionJack : public test::NetworkModelFixture {};
+
+TEST_F(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAfterAReplug) {
+    InstalledEventStore installed;
+    auto& store = installed.store;
     auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
     service->start();
     ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
@@ -470,7 +478,7 @@ TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAf
             },
             6s);
     };
-    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
+    auto handler = MIDIConnectionHandler::make(connection, model, service, inputs);
     handler->start();
     ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_FALSE(handler->isRestartRequired());
