@@ -99,22 +99,14 @@ MIDIService::Receiver MIDIActionsConnectionHandler::receiver() {
 }
 
 MIDIInputRegistration::Report MIDIActionsConnectionHandler::reportFailure(const MIDIActionsConnection& connection) const {
-    return [posts = networkModel_ != nullptr, method = connection.method(),
-            name = connection.info().name()](const std::optional<std::string>& error) {
-        if (error) {
-            if (method == Method::midiInput)
-                Log::midiActionsInputAddFailed(*error);
-            else
-                Log::midiActionsInputConnectionAddFailed(*error);
-        }
-        if (!posts) return;
-        if (error) {
-            postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                      Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
-        } else {
-            postEvent(AppEventSeverity::info, AppEventCategory::actions, Texts::eventMessageConnectionDisconnected(name));
-        }
-    };
+    const bool virtualInput = connection.method() == Method::midiInput;
+    return MIDIInputRegistration::logAndPost(connection.info().name(), AppEventCategory::actions,
+                                             networkModel_ != nullptr, [virtualInput](const std::string& error) {
+                                                 if (virtualInput)
+                                                     Log::midiActionsInputAddFailed(error);
+                                                 else
+                                                     Log::midiActionsInputConnectionAddFailed(error);
+                                             });
 }
 
 void MIDIActionsConnectionHandler::reportConnected(const MIDIActionsConnection& connection) const {

@@ -161,22 +161,14 @@ MIDIService::UniqueIdPersistence MIDIConnectionHandler::identity() const {
 }
 
 MIDIInputRegistration::Report MIDIConnectionHandler::reportFailure(const MIDIConnection& connection) const {
-    return [posts = networkModel() != nullptr, method = connection.method(),
-            name = connection.info().name()](const std::optional<std::string>& error) {
-        if (error) {
-            if (method == Method::midiInput)
-                Log::midiInputAddFailed(*error);
-            else
-                Log::midiInputConnectionAddFailed(*error);
-        }
-        if (!posts) return;
-        if (!error) {
-            postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
-            return;
-        }
-        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
-    };
+    const bool virtualInput = connection.method() == Method::midiInput;
+    return MIDIInputRegistration::logAndPost(connection.info().name(), AppEventCategory::connection,
+                                             networkModel() != nullptr, [virtualInput](const std::string& error) {
+                                                 if (virtualInput)
+                                                     Log::midiInputAddFailed(error);
+                                                 else
+                                                     Log::midiInputConnectionAddFailed(error);
+                                             });
 }
 
 // On the class queue.

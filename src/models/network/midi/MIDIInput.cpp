@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionStatus.h"
+#include "models/network/NetworkTexts.h"
 
 namespace kestrin {
 
@@ -16,6 +17,20 @@ FieldForm MIDIInput::methodForm(const MethodTexts& texts) {
 
 MIDIInputRegistration::MIDIInputRegistration(std::shared_ptr<MIDIService> service, QString tag)
     : service_(std::move(service)), tag_(std::move(tag)) {}
+
+MIDIInputRegistration::Report MIDIInputRegistration::logAndPost(QString name, AppEventCategory category, bool posts,
+                                                               std::function<void(const std::string&)> logError) {
+    return [name = std::move(name), category, posts, logError = std::move(logError)](
+               const std::optional<std::string>& error) {
+        if (error) logError(*error);
+        if (!posts) return;
+        if (error)
+            postEvent(AppEventSeverity::warning, category,
+                      Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+        else
+            postEvent(AppEventSeverity::info, category, Texts::eventMessageConnectionDisconnected(name));
+    };
+}
 
 bool MIDIInputRegistration::registered(Method method) const {
     if (!service_) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/EventStore.h"
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionInfo.h"
 #include "models/network/services/MIDIService.h"
@@ -146,6 +147,12 @@ public:
     using Report = std::function<void(const std::optional<std::string>& error)>;
 
     MIDIInputRegistration(std::shared_ptr<MIDIService> service, QString tag);
+
+    // The usual report of a failed input: an error is logged by logError;
+    // when posts, the event of the category follows (a warning with the
+    // error, else plainly disconnected) under the owner's name.
+    static Report logAndPost(QString name, AppEventCategory category, bool posts,
+                             std::function<void(const std::string& error)> logError);
 
     const QString& tag() const { return tag_; }
     // Whether the service holds the object of the method under the tag.
