@@ -75,19 +75,20 @@ bool MIDIConnectionHandler::isStopRequired() {
     return !connection || input_.isStopRequired(connection->enabled());
 }
 
+// Outside a network model a handler registers nothing and tells no one.
 bool MIDIConnectionHandler::isStartRequired() {
     auto connection = typedConnection();
-    return connection && input_.isStartRequired(request(*connection));
+    return connection && (!networkModel() || input_.isStartRequired(request(*connection)));
 }
 
 bool MIDIConnectionHandler::isRestartRequired() {
     auto connection = typedConnection();
-    return connection && input_.isRestartRequired(request(*connection));
+    return connection && networkModel() && input_.isRestartRequired(request(*connection));
 }
 
 void MIDIConnectionHandler::restart() {
     auto connection = typedConnection();
-    if (!connection) return;
+    if (!connection || !networkModel()) return;
     setHasReceivedData(false);
     input_.restart(request(*connection), receiver(), identity(), connection->info(), reportFailure(*connection));
     updateStatus(*connection);
@@ -96,7 +97,7 @@ void MIDIConnectionHandler::restart() {
 void MIDIConnectionHandler::start() {
     auto connection = typedConnection();
     if (!connection) return;
-    input_.start(request(*connection), receiver(), identity(), reportFailure(*connection));
+    if (networkModel()) input_.start(request(*connection), receiver(), identity(), reportFailure(*connection));
     updateStatus(*connection);
 }
 
@@ -109,10 +110,8 @@ void MIDIConnectionHandler::updateStatus(MIDIConnection& connection) {
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    if (!input_.registered(connection.method())) return;
+    if (!networkModel() || !input_.registered(connection.method())) return;
     connection.info().setStatus(ConnectionStatus::listening());
-    // A handler outside a running network model tells no one.
-    if (!networkModel()) return;
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               Texts::eventMessageConnectionConnected(connection.info().name()));
 }
