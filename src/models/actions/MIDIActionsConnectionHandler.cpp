@@ -120,21 +120,22 @@ bool MIDIActionsConnectionHandler::isStopRequired() {
     return !connection || input_.isStopRequired(connection->enabled());
 }
 
+// Outside a network model a handler registers nothing and tells no one.
 bool MIDIActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    return connection && input_.isStartRequired(request(*connection));
+    return connection && (!networkModel_ || input_.isStartRequired(request(*connection)));
 }
 
 bool MIDIActionsConnectionHandler::isRestartRequired() {
     auto connection = connection_.lock();
-    return connection && input_.isRestartRequired(request(*connection));
+    return connection && networkModel_ && input_.isRestartRequired(request(*connection));
 }
 
 // The virtual input keeps the id the show stored for it, whatever its name,
 // and the show keeps the one it got (a changed one is saved).
 void MIDIActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
-    if (!connection) return;
+    if (!connection || !networkModel_) return;
     input_.restart(request(*connection), receiver(),
                    MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(connection)), connection->info(),
                    reportFailure(*connection));
@@ -144,8 +145,10 @@ void MIDIActionsConnectionHandler::restart() {
 void MIDIActionsConnectionHandler::start() {
     auto connection = connection_.lock();
     if (!connection) return;
-    input_.start(request(*connection), receiver(),
-                 MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(connection)), reportFailure(*connection));
+    if (networkModel_)
+        input_.start(request(*connection), receiver(),
+                     MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(connection)),
+                     reportFailure(*connection));
     updateStatus(*connection);
 }
 
@@ -158,7 +161,7 @@ void MIDIActionsConnectionHandler::updateStatus(MIDIActionsConnection& connectio
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    if (!input_.registered(connection.method())) return;
+    if (!networkModel_ || !input_.registered(connection.method())) return;
     connection.info().setStatus(ConnectionStatus::listening());
     reportConnected(connection);
 }

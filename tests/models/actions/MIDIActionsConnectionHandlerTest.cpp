@@ -340,6 +340,32 @@ TEST_F(MIDIActionsTest, ARefusedInputIsShownAndReportedOnceUntilItIsAccepted) {
     }
 }
 
+// Outside a network model a source's handler registers nothing, keeps the
+// first status and tells no one, however it is driven.
+TEST_F(MIDIActionsTest, WithoutANetworkModelNothingIsRegisteredOrTold) {
+    midi->setOutputPresent(deskOut, true);
+    for (auto method : {Method::midiInput, Method::midiInputConnection}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        coordinator->eventStore()->clear();
+        auto c = makeMIDIActionsConnection();
+        c->setEnabled(true);
+        c->setMethod(method);
+        c->setOutputEndpoint(deskOut, QStringLiteral("Out"));
+        auto h = MIDIActionsConnectionHandler::make(c, nullptr, midi);
+        h->start();
+        EXPECT_TRUE(h->isStartRequired());
+        EXPECT_FALSE(h->isRestartRequired());
+        h->restart();
+        h->revive();
+        spinFor(50ms);
+        EXPECT_FALSE(h->hasInput());
+        EXPECT_EQ(midi->inputCount(), 0u);
+        EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
+        EXPECT_TRUE(coordinator->eventStore()->events().empty());
+        h->stop();
+    }
+}
+
 // Without a running MIDI service a virtual input fails, while a source
 // with no output chosen is only disconnected, as it is with the service.
 TEST_F(MIDIActionsTest, WithoutAMIDIServiceAVirtualInputShowsTheErrorAndNoOutputStaysPlainlyDisconnected) {
