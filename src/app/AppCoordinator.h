@@ -58,7 +58,7 @@ class MailingList;
 // The one place where the application's models are made and wired: it owns
 // them for the life of the process and connects each model's narrow
 // interfaces and signals to the others. No model reaches it. A family that
-// needs it wires itself from its own unit (FamilyWiring.h, src/app/families/);
+// needs it wires itself from its own unit (FamilyWiring.h, src/families/<family>/wiring/);
 // the definitions are split by concern (AppCoordinator*.cpp).
 // Main thread: every member is read and written there.
 class AppCoordinator : public QObject {

@@ -418,7 +418,8 @@ bool PortableSettings::canAddConnection(ConnectionKind kind) const {
 }
 
 std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds) {
-    if (!canAddConnection(kind)) return nullptr;
+    // A document no application runs gets no connection it could not start.
+    if (!networkModel() || !canAddConnection(kind)) return nullptr;
     auto connection = ConnectionTypeRegistry::make(kind);
     if (!connection) return nullptr;
     auto list = connections_;
@@ -438,6 +439,7 @@ std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind,
 
 std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& ids) {
     std::set<QUuid> copies;
+    if (!networkModel()) return copies;
     std::vector<std::shared_ptr<Connection>> made;
     // The limits count the copies made so far.
     std::size_t total = connections_.size();
@@ -460,10 +462,11 @@ std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& id
 }
 
 void PortableSettings::appendConnections(const std::vector<std::shared_ptr<Connection>>& made) {
-    auto list = connections_;
-    for (const auto& connection : made) list.push_back({connection});
-    setConnections(std::move(list));
+    // One list change per connection, each followed by its handler.
     for (const auto& connection : made) {
+        auto list = connections_;
+        list.push_back({connection});
+        setConnections(std::move(list));
         if (auto* network = networkModel()) network->addHandler(connection);
         // The document applies it on the main queue: a new, enabled
         // connection needs a start.
@@ -549,26 +552,25 @@ std::optional<QUuid> PortableSettings::addActionsConnection(ActionsConnectionKin
 }
 
 std::optional<std::set<QUuid>> PortableSettings::duplicateActionsConnections(const std::set<QUuid>& ids) {
-    std::vector<std::shared_ptr<ActionsConnection>> made;
-    auto list = actionsConnections_;
-    for (const auto& source : actionsConnections_) {
+    auto* network = networkModel();
+    if (!network) return std::nullopt;
+    // The sources as they stood before the first copy was appended.
+    const auto sources = actionsConnections_;
+    std::set<QUuid> copies;
+    for (const auto& source : sources) {
         if (!source || !ids.count(source->id())) continue;
-        const auto kind = source->kind();
-        const auto count = std::count_if(list.begin(), list.end(), [kind](const auto& s) { return s && s->kind() == kind; });
-        if (static_cast<std::size_t>(count) >= actionsConnectionsLimit) continue;
+        if (!canAddActionsConnection(source->kind())) continue;
         auto copy = source->duplicate();
         if (!copy) continue;
+        // One list change per copy, each followed by its handler.
+        auto list = actionsConnections_;
         list.push_back(copy);
-        made.push_back(copy);
-    }
-    if (made.empty()) return std::nullopt;
-    setActionsConnections(std::move(list));
-    std::set<QUuid> copies;
-    for (const auto& copy : made) {
+        setActionsConnections(std::move(list));
+        network->addHandler(copy);
         copies.insert(copy->id());
-        if (auto* network = networkModel()) network->addHandler(copy);
         scheduleActionsConnectionChange(copy);
     }
+    if (copies.empty()) return std::nullopt;
     return copies;
 }
 

@@ -284,7 +284,7 @@ TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesIt
     const auto wide = add(1920, 1080);
     ASSERT_TRUE(wide->setResolution(QSizeF(16384, 9216), ResolutionPreset::custom, CompositionScaleDirection::center,
                                     true));
-    wide->setOscId(Composition::noOscId);
+    wide->setOscId(0);
     wide->setName("  Wide  ");
     int changes = 0;
     for (auto signal : {&Composition::nameChanged, &Composition::oscIdChanged, &Composition::widthChanged,
@@ -308,7 +308,7 @@ TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesIt
     editor->resolutionView()->cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(wide->oscId(), Composition::noOscId);
+    EXPECT_EQ(wide->oscId(), 0);
     EXPECT_EQ(wide->width(), 16384);
     EXPECT_EQ(wide->name(), "  Wide  ");
     EXPECT_EQ(editor->resolutionView()->widthField()->text(), CompositionResolutionView::numberText(16384));
