@@ -164,6 +164,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::eventsError: return "xmark.octagon";
     case AppSymbol::eventsInfo: return "info.circle";
     case AppSymbol::eventsWarning: return "exclamationmark.triangle";
+    case AppSymbol::quit: return "power";
     }
     return "questionmark";
 }
@@ -237,6 +238,7 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::eventsError: return QStringLiteral("dialog-error");
     case AppSymbol::eventsInfo: return QStringLiteral("dialog-information");
     case AppSymbol::eventsWarning: return QStringLiteral("dialog-warning");
+    case AppSymbol::quit: return QStringLiteral("application-exit");
     default:
         return {};
     }

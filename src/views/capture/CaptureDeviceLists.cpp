@@ -81,6 +81,7 @@ QPixmap ndiSymbol(const QColor& tint, QSize size) {
 QString themeName(AppSymbol role) {
     switch (role) {
     case AppSymbol::recordingFrameworkAVFVideo:
+    case AppSymbol::recordingFrameworkAVFVideoFill:
     case AppSymbol::recordingVideo: return QStringLiteral("camera-video");
     case AppSymbol::recordingFrameworkAVFAudio:
     case AppSymbol::recordingAudio: return QStringLiteral("audio-input-microphone");
@@ -135,11 +136,11 @@ const DiscoveredAudioDevice* listedAudioCaptureDevice(const std::vector<Discover
 }
 
 QIcon captureFrameworkIcon(CaptureFramework framework, bool video, const QColor& tint) {
-    const QSize size(18, 18);
+    const QSize size = captureFrameworkIconSize;
     switch (framework) {
     case CaptureFramework::avFoundation:
         return QIcon(recordingSymbol(
-            video ? AppSymbol::recordingFrameworkAVFVideo : AppSymbol::recordingFrameworkAVFAudio, tint, size));
+            video ? AppSymbol::recordingFrameworkAVFVideoFill : AppSymbol::recordingFrameworkAVFAudio, tint, size));
     case CaptureFramework::blackmagic:
         return QIcon(recordingSymbol(AppSymbol::recordingFrameworkBlackmagic, tint, size));
     case CaptureFramework::ndi: return QIcon(ndiSymbol(tint, size));
@@ -153,6 +154,7 @@ int fillCaptureDevicePicker(QComboBox& picker, const std::vector<CaptureDeviceLi
     using Item = CaptureDeviceListItem<Device>;
     const QSignalBlocker blocker(&picker);
     picker.clear();
+    picker.setIconSize(captureFrameworkIconSize);
     const QColor tint = picker.palette().color(QPalette::Text);
     int currentRow = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -926,6 +926,38 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
     }
 }
 
+// Every item shows its symbol from the application's table; a theme name the
+// theme lacks would leave the item without one.
+TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
+    QMenuBar bar;
+    ScriptedFilePicker picker;
+    AppCoordinator coordinator;
+    SettingsDocumentCommands commands(coordinator, picker);
+    MainMenus::Support support;
+    support.emailAddress = QStringLiteral("help@example.org");
+    MainMenus menus(bar, commands, nullptr, support);
+    const struct {
+        QAction* action;
+        AppSymbol symbol;
+    } cases[] = {
+        {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
+        {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
+        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
+        {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr);
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        ASSERT_FALSE(c.action->icon().isNull());
+        const QImage shown = c.action->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage symbol =
+            ConnectionStatusStyle::symbol(c.symbol, bar.palette().color(QPalette::WindowText), QSize(16, 16))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, symbol);
+    }
+}
+
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
     EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(QUrl::FullyEncoded).toStdString(),
               "mailto:help@example.org?subject=Kestrin%20Support%20Request");
