@@ -148,7 +148,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::updates: return "arrow.down.circle";
     case AppSymbol::widgetColor: return "paintpalette";
     case AppSymbol::widgetConfig: return "wrench.and.screwdriver";
-    case AppSymbol::widgetCueLightBlank: return "square.dashed";
+    case AppSymbol::widgetCueLightBlank: return "squareshape";
     case AppSymbol::widgetCueLightGroup: return "squares.below.rectangle";
     case AppSymbol::widgetCueLightLayout: return "square.grid.3x2";
     case AppSymbol::widgetCueLightSlot: return "dot.squareshape";

@@ -131,6 +131,7 @@ QString themeName(AppSymbol role) {
     case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
     case AppSymbol::widgets: return QStringLiteral("view-grid");
     case AppSymbol::widgetConfig: return QStringLiteral("applications-engineering");
+    case AppSymbol::widgetCueLightBlank:
     case AppSymbol::widgetDiGiCoStripBlank: return QStringLiteral("checkbox");
     case AppSymbol::widgetDiGiCoStripChannel: return QStringLiteral("go-top");
     case AppSymbol::widgetDiGiCoStripDrawer: return QStringLiteral("go-bottom");

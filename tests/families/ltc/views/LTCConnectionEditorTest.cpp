@@ -13,6 +13,7 @@
 #include "models/recording/RecordingModelState.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -124,6 +126,23 @@ TEST_F(LTCEditorTest, TheButtonsFollowTheListedSource) {
     choose(unlisted.device);
     EXPECT_EQ(input().devicePicker()->currentText(), localized("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_MISSING_LABEL"));
     EXPECT_FALSE(input().optionsButton()->isVisible());
+
+    // The information circle and the gear, both in the accent colour.
+    const QColor accent = input().palette().color(QPalette::Highlight);
+    const struct {
+        QToolButton* button;
+        AppSymbol symbol;
+    } symbols[] = {{input().infoButton(), AppSymbol::recordingCaptureDeviceInfo},
+                   {input().optionsButton(), AppSymbol::commonGeneral}};
+    for (const auto& b : symbols) {
+        EXPECT_EQ(b.button->property("kestrinSymbol").toString(), QString::fromLatin1(systemName(b.symbol)));
+        const QImage shown = b.button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn =
+            recordingSymbol(b.symbol, accent, QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, drawn) << systemName(b.symbol);
+    }
+    EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
+    EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
 }
 
 TEST_F(LTCEditorTest, PickingASourceStoresItsEntryOptionsIncluded) {
@@ -186,6 +205,15 @@ TEST_F(LTCEditorTest, TheCardsOptionsArePickedOnlyWhereTheRecordingDoesNotUseThe
         EXPECT_EQ(options.warning()->isVisible(), c.warning) << c.what;
         EXPECT_EQ(options.channelsText()->text(), QStringLiteral("2"));
     }
+    // The card the recording uses warns even with options no entry lists.
+    auto unlisted = card();
+    unlisted.device.options.channelsPerFrame = 4;
+    recording.setAudioCaptureDevice(unlisted.device);
+    choose(unlisted.device);
+    LTCAudioCaptureDeviceOptions options(*connection, &recording);
+    options.show();
+    EXPECT_TRUE(options.warning()->isVisible());
+    EXPECT_FALSE(options.channelsPicker()->isVisible());
 }
 
 TEST_F(LTCEditorTest, OptionsOfTheCardAreWrittenIntoTheConnectionsSource) {
