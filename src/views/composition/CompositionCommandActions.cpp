@@ -117,6 +117,8 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     : QAction(parent), scene_(scene), settings_(settings), recording_(recording) {
     setObjectName("layoutModeAction");
     setText(localized("COMPOSITION_EDIT_LAYOUT_TOGGLE_BUTTON_TITLE"));
+    setIcon(arrangeIcon(AppSymbol::layout));
+    setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::layout)));
     setCheckable(true);
     AppShortcuts::apply(*this, AppShortcut::editLayout);
     setShortcutContext(Qt::WindowShortcut);

@@ -16,6 +16,7 @@
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionPicker.h"
+#include "views/composition/CompositionToolbarButtons.h"
 #include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/CameraViewContainer.h"
@@ -268,12 +269,7 @@ void MainView::buildToolBar() {
 
     // The layout-mode switch, the same action as the Actions menu's, then
     // the active composition, chosen here as on the widgets page.
-    auto* layoutModeButton = new QToolButton(toolBar_);
-    layoutModeButton->setObjectName("layoutModeButton");
-    layoutModeButton->setDefaultAction(layoutMode_);
-    layoutModeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layoutModeButton->setFocusPolicy(Qt::NoFocus);
-    toolBar_->addWidget(layoutModeButton);
+    toolBar_->addWidget(new LayoutModeButton(*layoutMode_, toolBar_));
     if (auto* settings = coordinator_.portableSettings())
         toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
 
