@@ -32,6 +32,7 @@
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
+#include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
@@ -53,6 +54,9 @@
 
 #include <QAbstractButton>
 
+#include <QComboBox>
+#include <QToolBar>
+#include <QStyle>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -345,9 +349,33 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimmi
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
     EXPECT_EQ(banner->textFormat(), Qt::PlainText);
+    // It moves in from the top edge: above it at first, at its place at the end.
+    auto* area = window_->mainView()->statusBannerArea();
+    auto* motion = area->motion();
+    ASSERT_TRUE(motion->isMoving());
+    motion->pause();
+    motion->setCurrentTime(0);
+    EXPECT_LE(banner->geometry().bottom(), 0) << "still above the picture";
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_GT(banner->geometry().bottom(), 0);
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(banner->geometry(), area->restingGeometry());
+    EXPECT_EQ(banner->geometry().top(), area->style()->pixelMetric(QStyle::PM_LayoutTopMargin)) << "the default inset";
     screenshot("source-lost");
+    // And leaves the same way, shown until it is out.
     view.setStatusMessage(std::nullopt);
+    ASSERT_TRUE(motion->isMoving());
+    EXPECT_TRUE(banner->isVisible());
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
     EXPECT_FALSE(banner->isVisible());
+    // The dimming lies over the banner.
+    const auto layers = banner->parentWidget()->parentWidget()->children();
+    EXPECT_GT(layers.indexOf(dimming), layers.indexOf(area));
 
     view.setDisplayDimmed(true);
     EXPECT_TRUE(dimming->isVisible());
@@ -765,6 +793,34 @@ TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
     press(alert, "alertPrimaryButton");
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
     EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
+}
+
+TEST_F(MainWindowTest, ClosingTheInspectorTakesTheKeyboardFocusFromWhereverItIs) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    scene_->setIsMainViewInspectorPresented(true);
+    // A control outside the inspector: the composition picker in the toolbar.
+    auto* picker = window_->mainView()->findChild<QToolBar*>("mainToolBar")->findChild<QComboBox*>();
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    scene_->setIsMainViewInspectorPresented(false);
+    EXPECT_FALSE(picker->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// The toolbar's groups stand apart by fixed spaces; nothing stretches.
+TEST_F(MainWindowTest, TheToolbarGroupsAreSeparatedByFixedSpaces) {
+    auto* toolBar = window_->mainView()->findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(toolBar, nullptr);
+    int spaces = 0;
+    for (QAction* action : toolBar->actions()) {
+        QWidget* item = toolBar->widgetForAction(action);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding) << item->metaObject()->className();
+        if (item->metaObject() == &QWidget::staticMetaObject && item->minimumWidth() == item->maximumWidth()) ++spaces;
+    }
+    EXPECT_EQ(spaces, 3);
 }
 
 TEST_F(MainWindowTest, TheSidebarLetsGoOfTheKeyboardFocusASecondAfterAClick) {
