@@ -8,6 +8,7 @@
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/ViewMotion.h"
 
 #include <QButtonGroup>
 #include <QDrag>
@@ -356,6 +357,10 @@ void AudioChannelEditor::redraw() {
                 delete found->second;
                 placeholders_.erase(found);
             }
+            if (auto found = cards_.find(it->first); found != cards_.end()) {
+                delete found->second.inset;
+                cards_.erase(found);
+            }
             it = tiles_.erase(it);
         } else {
             ++it;
@@ -393,11 +398,21 @@ void AudioChannelEditor::redraw() {
         if (!card) card = new AudioChannelTileBackground(HorizontalEdge::leading, 0, 0, QString(), false, grid_);
         const auto inset = gapInset(i, shownIds_, gapShown, columns_);
         const bool moving = std::find(draggedChannels_.begin(), draggedChannels_.end(), id) != draggedChannels_.end();
-        const bool isPlaceholder = inset || moving;
-        tile->setVisible(!isPlaceholder);
-        card->set(inset ? inset->edge : HorizontalEdge::leading, tileWidth_, inset ? inset->inset : 0,
-                  orderPosition(*channel), moving);
-        card->setVisible(isPlaceholder);
+        auto& state = cards_[id];
+        if (!state.inset) {
+            state.inset = new Motion(this);
+            state.inset->setObjectName(QStringLiteral("gapMotion:%1").arg(id));
+            state.inset->jump({0});
+            state.inset->onStep([this, id] { showCard(id); });
+        }
+        // A closing gap keeps the edge it opened from.
+        if (inset) state.edge = inset->edge;
+        state.position = orderPosition(*channel);
+        state.moving = moving;
+        state.placeholder = inset || moving;
+        // Every change of the shown gap opens or closes it over a moment.
+        state.inset->follow({inset ? inset->inset : 0}, MotionCurve::easeInOut(gapSeconds));
+        showCard(id);
     }
     for (auto& [id, tile] : tiles_) {
         if (!shown.contains(id)) {
@@ -420,6 +435,26 @@ void AudioChannelEditor::redraw() {
     resetVolume_->setEnabled(std::any_of(selected.begin(), selected.end(), [](const auto& c) { return c->enabled(); }));
     resetOrder_->setEnabled(canChange && !context_.preview.hasDefaultOrder());
     layoutGrid();
+}
+
+Motion* AudioChannelEditor::gapMotion(int channel) const {
+    const auto found = cards_.find(channel);
+    return found == cards_.end() ? nullptr : found->second.inset;
+}
+
+void AudioChannelEditor::showCard(int channel) {
+    const auto found = cards_.find(channel);
+    auto* card = placeholders_[channel];
+    auto* tile = tiles_[channel];
+    if (found == cards_.end() || !card || !tile) return;
+    if (std::find(shownIds_.begin(), shownIds_.end(), channel) == shownIds_.end()) return;
+    const Card& state = found->second;
+    const double inset = state.inset->value().empty() ? 0 : state.inset->value().front();
+    // The card stays until a closing gap has shut.
+    const bool showsCard = state.placeholder || inset > 0;
+    card->set(state.edge, tileWidth_, inset, state.position, state.moving);
+    card->setVisible(showsCard);
+    tile->setVisible(!showsCard);
 }
 
 void AudioChannelEditor::layoutGrid() {

@@ -9,6 +9,7 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
 #include "support/Fixtures.h"
@@ -269,6 +270,52 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
 }
 
+TEST_F(AudioChannelViewsTest, TheGapOpensAndClosesOverAMomentEasedInAndOut) {
+    make(6);
+    auto* editor = this->editor(800);
+    ASSERT_EQ(editor->columns(), 4);
+    const double tile = editor->currentTileWidth();
+    const auto cardWidth = [&](int channel) {
+        auto* card = editor->placeholder(channel);
+        return card ? card->cardRect(QSizeF(card->size())).width() : -1.0;
+    };
+    // Channel 4 onto the left half of channel 3 (grid index 3): channels 2 and
+    // 3 give way by 37 each.
+    ASSERT_TRUE(editor->dragItems({4}));
+    editor->dropDelegate(3).dropEntered(10);
+    editor->redrawNow();
+    for (const int channel : {2, 3}) {
+        SCOPED_TRACE(channel);
+        auto* motion = editor->gapMotion(channel);
+        ASSERT_NE(motion, nullptr);
+        ASSERT_TRUE(motion->isMoving());
+        EXPECT_EQ(motion->duration(), 150);
+        motion->pause();
+        motion->setCurrentTime(0);
+        EXPECT_NEAR(cardWidth(channel), tile, 0.5) << "the gap starts shut";
+        motion->setCurrentTime(75);
+        EXPECT_NEAR(cardWidth(channel), tile - 37 / 2.0, 0.5) << "half way at half time";
+        motion->setCurrentTime(30);
+        EXPECT_GT(cardWidth(channel), tile - 37 * 30 / 150.0) << "slower than linear at the start";
+        motion->setCurrentTime(150);
+        EXPECT_NEAR(cardWidth(channel), tile - 37, 0.5);
+        EXPECT_FALSE(editor->tile(channel)->isVisible());
+    }
+    // The pointer leaves: the gap shuts the same way, then the tiles are back.
+    editor->dropDelegate(3).dropExited();
+    editor->redrawNow();
+    auto* closing = editor->gapMotion(3);
+    ASSERT_TRUE(closing->isMoving());
+    closing->pause();
+    closing->setCurrentTime(75);
+    EXPECT_NEAR(cardWidth(3), tile - 37 / 2.0, 0.5);
+    EXPECT_FALSE(editor->tile(3)->isVisible());
+    closing->setCurrentTime(150);
+    EXPECT_EQ(editor->placeholder(3), nullptr);
+    EXPECT_TRUE(editor->tile(3)->isVisible());
+    editor->dragSessionEnded();
+}
+
 TEST_F(AudioChannelViewsTest, ADropFromOutsideTheEditorIsRefusedWhateverItCarries) {
     make(4);
     auto* editor = this->editor(800);
@@ -423,11 +470,62 @@ TEST_F(AudioChannelViewsTest, TheSectionShowsMetersOnlyForNineChannelsOrMore) {
     EXPECT_EQ(scene_->audioChannelDisplayMode(), AudioChannelDisplayMode::edit);
     EXPECT_NE(section.editor(), nullptr);
     section.modePicker()->button(int(AudioChannelDisplayMode::view))->click();
+    Motion::finishAll();
     EXPECT_EQ(section.editor(), nullptr);
     fixture_->channels().resize(2);
     fixture_->rebuild();
     EXPECT_NE(section.editor(), nullptr);
     EXPECT_EQ(section.meters(), nullptr);
+}
+
+TEST_F(AudioChannelViewsTest, SwitchingTheModeMovesTheEditorThroughTheTopEdgeAndFadesTheDimming) {
+    make(12);
+    AudioChannelsSection section(context());
+    section.resize(800, 900);
+    section.show();
+    auto* slide = section.slideMotion();
+    auto* fade = section.overlayMotion();
+    auto* box = section.slideBox();
+    auto* content = section.slideContent();
+    EXPECT_EQ(box->height(), 0) << "nothing below the meters in view mode";
+
+    QTest::mouseClick(section.modePicker()->button(int(AudioChannelDisplayMode::edit)), Qt::LeftButton);
+    ASSERT_NE(section.editor(), nullptr);
+    ASSERT_NE(section.divider(), nullptr);
+    ASSERT_TRUE(slide->isMoving());
+    ASSERT_TRUE(fade->isMoving());
+    slide->pause();
+    fade->pause();
+    const int height = content->sizeHint().height();
+    ASSERT_GT(height, 0);
+    struct Moment {
+        double at;           // of the motion's time
+        double in;           // how much of the content is in, eased
+        double dimming;
+    };
+    for (const Moment m : {Moment{0, 0, 0}, Moment{0.5, 0.5, 0.25}, Moment{1, 1, 0.5}}) {
+        SCOPED_TRACE(m.at);
+        slide->setCurrentTime(int(slide->duration() * m.at));
+        fade->setCurrentTime(int(fade->duration() * m.at));
+        EXPECT_NEAR(box->height(), height * m.in, 1);
+        // The bottom of the content shows first: it comes down from the top edge.
+        EXPECT_NEAR(content->geometry().bottom() + 1, box->height(), 1);
+        EXPECT_NEAR(section.overlayOpacity(), m.dimming, 0.01);
+    }
+
+    // Back to view: out the same way, the editor kept until it has gone.
+    QTest::mouseClick(section.modePicker()->button(int(AudioChannelDisplayMode::view)), Qt::LeftButton);
+    ASSERT_TRUE(slide->isMoving());
+    slide->pause();
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_NE(section.editor(), nullptr);
+    EXPECT_NEAR(box->height(), height * 0.5, 1);
+    slide->setCurrentTime(slide->duration());
+    Motion::finishAll();
+    EXPECT_EQ(section.editor(), nullptr);
+    EXPECT_EQ(section.divider(), nullptr);
+    EXPECT_EQ(box->height(), 0);
+    EXPECT_DOUBLE_EQ(section.overlayOpacity(), 0);
 }
 
 TEST_F(AudioChannelViewsTest, TheSectionKeepsTheSelectionToldOfShiftAndCommand) {
