@@ -271,8 +271,12 @@ void MainView::buildToolBar() {
     // The layout-mode switch, the same action as the Actions menu's, then
     // the active composition, chosen here as on the widgets page.
     toolBar_->addWidget(new LayoutModeButton(*layoutMode_, toolBar_));
-    if (auto* settings = coordinator_.portableSettings())
-        toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
+    if (auto* settings = coordinator_.portableSettings()) {
+        auto* picker = new CompositionPicker(*settings, std::nullopt, toolBar_);
+        // The toolbar's items keep their own width; only the spaces part the groups.
+        picker->setSizePolicy(QSizePolicy::Maximum, picker->sizePolicy().verticalPolicy());
+        toolBar_->addWidget(picker);
+    }
 
     spacer();
 

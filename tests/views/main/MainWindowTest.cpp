@@ -817,7 +817,7 @@ TEST_F(MainWindowTest, TheToolbarGroupsAreSeparatedByFixedSpaces) {
     for (QAction* action : toolBar->actions()) {
         QWidget* item = toolBar->widgetForAction(action);
         ASSERT_NE(item, nullptr);
-        EXPECT_NE(item->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding) << item->metaObject()->className();
+        EXPECT_FALSE(QWidgetItem(item).expandingDirections() & Qt::Horizontal) << item->metaObject()->className();
         if (item->metaObject() == &QWidget::staticMetaObject && item->minimumWidth() == item->maximumWidth()) ++spaces;
     }
     EXPECT_EQ(spaces, 3);
