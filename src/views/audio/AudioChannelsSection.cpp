@@ -46,6 +46,17 @@ private:
     const Motion& opacity_;
 };
 
+// The box the editor moves through: as wide as the editor asks, as high as
+// the part of it that is in.
+class SlideBox : public QWidget {
+public:
+    explicit SlideBox(QWidget* parent) : QWidget(parent) {}
+    QWidget* content = nullptr;
+    int shown = 0;
+    QSize sizeHint() const override { return {content ? content->sizeHint().width() : 0, shown}; }
+    QSize minimumSizeHint() const override { return {content ? content->minimumSizeHint().width() : 0, shown}; }
+};
+
 } // namespace
 
 AudioChannelsSection::AudioChannelsSection(AudioChannelEditor::Context context, QWidget* parent)
@@ -77,11 +88,13 @@ AudioChannelsSection::AudioChannelsSection(AudioChannelEditor::Context context, 
 
     // The divider and the editor move in from the box's top edge and out
     // through it; the box keeps to the part of them that is in.
-    clip_ = new QWidget(this);
+    auto* box = new SlideBox(this);
+    clip_ = box;
     clip_->setObjectName("audioChannelsSlideBox");
     clip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     clip_->installEventFilter(this);
     content_ = new QWidget(clip_);
+    box->content = content_;
     content_->installEventFilter(this);
     below_ = new QVBoxLayout(content_);
     below_->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +141,9 @@ void AudioChannelsSection::placeSlide() {
     const int height = content_->sizeHint().height();
     const double in = slide_->value().front();
     const int shown = int(std::lround(in * height));
+    static_cast<SlideBox*>(clip_)->shown = shown;
     clip_->setFixedHeight(shown);
+    clip_->updateGeometry();
     content_->setGeometry(0, shown - height, clip_->width(), height);
 }
 

@@ -5,6 +5,7 @@
 // NDI source, whose rows show the options and information buttons.
 #include "families/ltc/model/LTCConnection.h"
 #include "families/ltc/views/LTCConnectionEditor.h"
+#include "families/ltc/views/LTCListedSources.h"
 #include "app/AppCoordinator.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingModelState.h"
@@ -32,22 +33,6 @@ private:
     std::shared_ptr<LTCConnection> connection_;
     std::unique_ptr<RecordingViewModel> own_;
 };
-
-// The sources a recording side has discovered: a DeckLink card and an NDI sender.
-DiscoveredAudioDevice listedCard() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::blackmagic, QStringLiteral("1234567"), true, {QStringLiteral("SDI"), 2}};
-    entry.name = QStringLiteral("DeckLink Mini Recorder");
-    entry.connections = {QStringLiteral("SDI"), QStringLiteral("AES/EBU")};
-    entry.selectableChannelCounts = {2, 8, 16};
-    return entry;
-}
-DiscoveredAudioDevice listedSender() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::ndi, QStringLiteral("NDI-HOST (Stage)"), false, {}};
-    entry.name = QStringLiteral("Stage");
-    return entry;
-}
 
 std::shared_ptr<LTCConnection> connectionFor(const QString& state) {
     auto connection = makeLTCConnection();
@@ -94,10 +79,10 @@ const GalleryRegistration editor(GalleryScreen{
         auto* recording = context.coordinator().recordingModel();
         if (state == QLatin1String("card") || state == QLatin1String("ndi-source")) {
             auto own = std::make_unique<RecordingViewModel>(RecordingModelConfig{});
-            own->setAudioCaptureDevicesList({listedCard(), listedSender()});
+            own->setAudioCaptureDevicesList({LTCListedSources::card(), LTCListedSources::sender()});
             auto connection = connectionFor(QStringLiteral("default"));
-            connection->setAudioCaptureDevice(state == QLatin1String("card") ? listedCard().device
-                                                                              : listedSender().device);
+            connection->setAudioCaptureDevice(state == QLatin1String("card") ? LTCListedSources::card().device
+                                                                              : LTCListedSources::sender().device);
             connection->interactionDebouncer().cancel();
             return std::make_unique<GalleryLTCWindow>(connection, nullptr, std::move(own));
         }

@@ -7,6 +7,7 @@
 #include "families/ltc/model/LTCConnection.h"
 #include "families/ltc/model/LTCTexts.h"
 #include "families/ltc/views/LTCConnectionEditor.h"
+#include "families/ltc/views/LTCListedSources.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/recording/RecordingModel.h"
@@ -53,20 +54,8 @@ DiscoveredAudioDevice microphone() {
     entry.name = QStringLiteral("USB Audio");
     return entry;
 }
-DiscoveredAudioDevice card() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::blackmagic, QStringLiteral("1234567"), true, {QStringLiteral("SDI"), 2}};
-    entry.name = QStringLiteral("DeckLink Mini Recorder");
-    entry.connections = {QStringLiteral("SDI"), QStringLiteral("AES/EBU")};
-    entry.selectableChannelCounts = {2, 8, 16};
-    return entry;
-}
-DiscoveredAudioDevice sender() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::ndi, QStringLiteral("NDI-HOST (Stage)"), false, {}};
-    entry.name = QStringLiteral("Stage");
-    return entry;
-}
+using LTCListedSources::card;
+using LTCListedSources::sender;
 
 void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
