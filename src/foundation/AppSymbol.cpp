@@ -144,7 +144,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::contact: return "mail";
     case AppSymbol::events: return "clock";
     case AppSymbol::exportLogs: return "square.and.arrow.up";
-    case AppSymbol::help: return "questionmark.circle";
+    case AppSymbol::help: return "lightbulb";
     case AppSymbol::updates: return "arrow.down.circle";
     case AppSymbol::widgetColor: return "paintpalette";
     case AppSymbol::widgetConfig: return "wrench.and.screwdriver";

@@ -82,7 +82,8 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     if (faq.isValid()) {
         QMenu* helpMenu = menuBar.addMenu(text("COMMANDS_MENU_HELP_TITLE"));
         helpMenu->setObjectName("helpMenu");
-        help_ = helpMenu->addAction(QIcon::fromTheme(QStringLiteral("help-faq"), QIcon::fromTheme("help-contents")),
+        help_ = helpMenu->addAction(QIcon(ConnectionStatusStyle::symbol(
+                                        AppSymbol::help, helpMenu->palette().color(QPalette::WindowText), QSize(16, 16))),
                                     text("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
         help_->setObjectName("helpAction");
         connect(help_, &QAction::triggered, this,

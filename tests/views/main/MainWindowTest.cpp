@@ -991,6 +991,7 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     SettingsDocumentCommands commands(coordinator, picker);
     MainMenus::Support support;
     support.emailAddress = QStringLiteral("help@example.org");
+    support.webHost = QStringLiteral("example.org");
     MainMenus menus(bar, commands, nullptr, support);
     const struct {
         QAction* action;
@@ -1000,6 +1001,7 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
         {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
         {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
         {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
+        {menus.helpAction(), AppSymbol::help},
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.action, nullptr);
@@ -1012,6 +1014,7 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
                 .convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, symbol);
     }
+    EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
