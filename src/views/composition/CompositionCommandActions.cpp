@@ -129,9 +129,18 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     refresh();
 }
 
+void LayoutModeAction::setDisabledWhileBusy(bool busy) {
+    whileBusy_ = busy;
+    if (busy && recording_)
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this, &LayoutModeAction::refresh,
+                Qt::UniqueConnection);
+    refresh();
+}
+
 void LayoutModeAction::refresh() {
     setChecked(scene_.isLayoutVisible());
-    setEnabled(settings_ && settings_->activeComposition() && !recordingRuns(recording_));
+    const bool busy = whileBusy_ && recording_ && recording_->view().recordingButtonState() != RecordButtonState::stopped;
+    setEnabled(settings_ && settings_->activeComposition() && !recordingRuns(recording_) && !busy);
 }
 
 CompositionMenus installCompositionMenus(QMenuBar& menuBar, ArrangeActions& arrange, LayoutModeAction& layoutMode,

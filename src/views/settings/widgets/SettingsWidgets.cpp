@@ -301,6 +301,7 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     // Command-L shortcut belongs to the menu bar's item alone.
     auto* layoutMode = new LayoutModeAction(scene_, &settings_, recording_, this);
     layoutMode->setShortcut(QKeySequence());
+    layoutMode->setDisabledWhileBusy(true);
     layoutMode_ = new LayoutModeButton(*layoutMode, this);
     layoutMode_->setToolTip(localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"));
     toolbar_->addWidget(layoutMode_);
