@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,6 +126,10 @@ AudioChannelEditor::AudioChannelEditor(Context context, QWidget* parent) : QWidg
     column->addWidget(grid_);
     indicator_ = new AudioChannelDropIndicator(grid_);
     indicator_->hide();
+    boxFade_ = new Motion(this);
+    boxFade_->setObjectName(QStringLiteral("dropBoxMotion"));
+    boxFade_->jump({0});
+    boxFade_->onStep([this] { showDropBox(); });
 
     auto* footer = new QHBoxLayout();
     count_ = new QLabel(this);
@@ -369,6 +374,8 @@ void AudioChannelEditor::redraw() {
     std::set<std::int64_t> shown;
     const auto gap = shownGap(pointerGap_, draggedChannels_, orderIds);
     const std::optional<AudioChannelGap> gapShown = gap ? std::optional(gap->gap) : std::nullopt;
+    const bool gapChanged = gapShown != lastShownGap_;
+    lastShownGap_ = gapShown;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const auto& channel = visible[i];
         const int id = int(channel->id());
@@ -402,7 +409,7 @@ void AudioChannelEditor::redraw() {
         if (!state.inset) {
             state.inset = new Motion(this);
             state.inset->setObjectName(QStringLiteral("gapMotion:%1").arg(id));
-            state.inset->jump({0});
+            state.inset->jump({0, 0});
             state.inset->onStep([this, id] { showCard(id); });
         }
         // A closing gap keeps the edge it opened from.
@@ -410,8 +417,13 @@ void AudioChannelEditor::redraw() {
         state.position = orderPosition(*channel);
         state.moving = moving;
         state.placeholder = inset || moving;
-        // Every change of the shown gap opens or closes it over a moment.
-        state.inset->follow({inset ? inset->inset : 0}, MotionCurve::easeInOut(gapSeconds));
+        // The inset of the card, then how far the tile has given way to it.
+        const std::vector<double> target{inset ? inset->inset : 0, state.placeholder ? 1.0 : 0.0};
+        // Every change of the shown gap opens or closes it over a moment, the
+        // tile and its card fading into each other; a drag that only begins
+        // or ends swaps them at once.
+        if (gapChanged || state.inset->isMoving()) state.inset->follow(target, MotionCurve::easeInOut(gapSeconds));
+        else state.inset->jump(target);
         showCard(id);
     }
     for (auto& [id, tile] : tiles_) {
@@ -449,12 +461,36 @@ void AudioChannelEditor::showCard(int channel) {
     if (found == cards_.end() || !card || !tile) return;
     if (std::find(shownIds_.begin(), shownIds_.end(), channel) == shownIds_.end()) return;
     const Card& state = found->second;
-    const double inset = state.inset->value().empty() ? 0 : state.inset->value().front();
-    // The card stays until a closing gap has shut.
-    const bool showsCard = state.placeholder || inset > 0;
+    const auto& value = state.inset->value();
+    const double inset = value.empty() ? 0 : value.front();
+    const double shown = value.size() < 2 ? (state.placeholder ? 1 : 0) : std::clamp(value[1], 0.0, 1.0);
+    // The card stays until a closing gap has shut and the tile is back.
+    const bool showsCard = state.placeholder || inset > 0 || shown > 0;
     card->set(state.edge, tileWidth_, inset, state.position, state.moving);
     card->setVisible(showsCard);
-    tile->setVisible(!showsCard);
+    tile->setVisible(shown < 1);
+    setFade(*card, showsCard ? shown : 1);
+    setFade(*tile, 1 - shown);
+}
+
+void AudioChannelEditor::setFade(QWidget& widget, double opacity) {
+    // Only a widget on its way in or out carries an effect.
+    if (opacity >= 1) {
+        if (widget.graphicsEffect()) widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(&widget);
+        widget.setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void AudioChannelEditor::showDropBox() {
+    const double opacity = boxFade_->value().empty() ? 0 : boxFade_->value().front();
+    indicator_->setVisible(opacity > 0 || boxFade_->target() == std::vector<double>{1.0});
+    setFade(*indicator_, opacity);
 }
 
 void AudioChannelEditor::layoutGrid() {
@@ -480,7 +516,9 @@ void AudioChannelEditor::layoutGrid() {
         indicator_->setGeometry(x + int(std::lround(box->offset)), frame.top(), int(dropBoxWidth), frame.height());
         indicator_->raise();
     }
-    indicator_->setVisible(box.has_value());
+    // The box fades in and out with the gap, where it last stood.
+    boxFade_->follow({box ? 1.0 : 0.0}, MotionCurve::easeInOut(gapSeconds));
+    showDropBox();
     const int height = rows > 0 ? rows * rowHeight + (rows - 1) * int(spacing) : 0;
     grid_->setFixedHeight(height);
 }

@@ -130,9 +130,12 @@ public:
 
     AudioChannelEditorTile* tile(int channel) const;
     AudioChannelTileBackground* placeholder(int channel) const;
-    // The inset a tile's card is travelling to the gap with; none before the card was first shown.
+    // The inset a tile's card is travelling to the gap with, then how far the
+    // card has faded in over its tile; none before the card was first shown.
     Motion* gapMotion(int channel) const;
     AudioChannelDropIndicator* dropIndicator() const { return indicator_; }
+    // How far the drop box has faded in.
+    Motion* dropBoxMotion() const { return boxFade_; }
     QWidget* grid() const { return grid_; }
     QPushButton* selectAllButton() const { return selectAll_; }
     QPushButton* deselectAllButton() const { return deselectAll_; }
@@ -151,6 +154,8 @@ private:
     void layoutGrid();
     // The card of a channel drawn as its gap motion has it now.
     void showCard(int channel);
+    void showDropBox();
+    static void setFade(QWidget& widget, double opacity);
     void startPlatformDrag(int channel);
     void revealChannel();
     std::optional<std::size_t> cellAt(const QPoint& position, double& x) const;
@@ -175,6 +180,8 @@ private:
         Motion* inset = nullptr;
     };
     std::map<std::int64_t, Card> cards_;
+    std::optional<AudioChannelGap> lastShownGap_;
+    Motion* boxFade_ = nullptr;
     std::vector<int> shownIds_;
     QWidget* grid_;
     AudioChannelDropIndicator* indicator_;

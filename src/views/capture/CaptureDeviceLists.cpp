@@ -140,7 +140,7 @@ QIcon captureFrameworkIcon(CaptureFramework framework, bool video, const QColor&
     switch (framework) {
     case CaptureFramework::avFoundation:
         return QIcon(recordingSymbol(
-            video ? AppSymbol::recordingFrameworkAVFVideoFill : AppSymbol::recordingFrameworkAVFAudio, tint, size));
+            video ? AppSymbol::recordingFrameworkAVFVideo : AppSymbol::recordingFrameworkAVFAudio, tint, size));
     case CaptureFramework::blackmagic:
         return QIcon(recordingSymbol(AppSymbol::recordingFrameworkBlackmagic, tint, size));
     case CaptureFramework::ndi: return QIcon(ndiSymbol(tint, size));

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -262,12 +263,20 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
         editor->dragSessionEnded();
         EXPECT_EQ(order(), c.order);
         EXPECT_TRUE(editor->draggedChannels().empty());
+        Motion::finishAll();
         EXPECT_EQ(editor->placeholder(c.dragged.front()), nullptr) << "the tiles are back after the drag";
     }
 
     // With the preview's engine gone nothing is stored, and the drop says so.
     fixture_->preview().setRecordingModel(nullptr);
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+// How opaque a widget is drawn: hidden counts as not at all.
+double shownOpacity(const QWidget* widget) {
+    if (!widget || widget->isHidden()) return 0;
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1;
 }
 
 TEST_F(AudioChannelViewsTest, TheGapOpensAndClosesOverAMomentEasedInAndOut) {
@@ -279,11 +288,19 @@ TEST_F(AudioChannelViewsTest, TheGapOpensAndClosesOverAMomentEasedInAndOut) {
         auto* card = editor->placeholder(channel);
         return card ? card->cardRect(QSizeF(card->size())).width() : -1.0;
     };
+    const auto cardOpacity = [&](int channel) { return shownOpacity(editor->placeholder(channel)); };
+    const auto tileOpacity = [&](int channel) { return shownOpacity(editor->tile(channel)); };
     // Channel 4 onto the left half of channel 3 (grid index 3): channels 2 and
-    // 3 give way by 37 each.
+    // 3 give way by 37 each, each tile fading into its card.
     ASSERT_TRUE(editor->dragItems({4}));
+    EXPECT_EQ(tileOpacity(4), 0) << "the dragged tile swaps to its card at once";
+    EXPECT_EQ(cardOpacity(4), 1);
     editor->dropDelegate(3).dropEntered(10);
     editor->redrawNow();
+    auto* box = editor->dropBoxMotion();
+    ASSERT_TRUE(box->isMoving());
+    EXPECT_EQ(box->duration(), 150);
+    box->pause();
     for (const int channel : {2, 3}) {
         SCOPED_TRACE(channel);
         auto* motion = editor->gapMotion(channel);
@@ -293,26 +310,48 @@ TEST_F(AudioChannelViewsTest, TheGapOpensAndClosesOverAMomentEasedInAndOut) {
         motion->pause();
         motion->setCurrentTime(0);
         EXPECT_NEAR(cardWidth(channel), tile, 0.5) << "the gap starts shut";
+        EXPECT_EQ(tileOpacity(channel), 1);
+        EXPECT_EQ(cardOpacity(channel), 0);
         motion->setCurrentTime(75);
         EXPECT_NEAR(cardWidth(channel), tile - 37 / 2.0, 0.5) << "half way at half time";
+        EXPECT_NEAR(tileOpacity(channel), 0.5, 0.01);
+        EXPECT_NEAR(cardOpacity(channel), 0.5, 0.01);
         motion->setCurrentTime(30);
         EXPECT_GT(cardWidth(channel), tile - 37 * 30 / 150.0) << "slower than linear at the start";
         motion->setCurrentTime(150);
         EXPECT_NEAR(cardWidth(channel), tile - 37, 0.5);
         EXPECT_FALSE(editor->tile(channel)->isVisible());
+        EXPECT_EQ(cardOpacity(channel), 1);
     }
-    // The pointer leaves: the gap shuts the same way, then the tiles are back.
+    box->setCurrentTime(0);
+    EXPECT_EQ(shownOpacity(editor->dropIndicator()), 0);
+    box->setCurrentTime(75);
+    EXPECT_NEAR(shownOpacity(editor->dropIndicator()), 0.5, 0.01) << "the box fades in with the gap";
+    box->setCurrentTime(150);
+    EXPECT_EQ(shownOpacity(editor->dropIndicator()), 1);
+
+    // The pointer leaves: the gap shuts the same way, the box fading out
+    // where it stood, then the tiles are back.
+    const QRect boxFrame = editor->dropIndicator()->geometry();
     editor->dropDelegate(3).dropExited();
     editor->redrawNow();
     auto* closing = editor->gapMotion(3);
     ASSERT_TRUE(closing->isMoving());
+    ASSERT_TRUE(box->isMoving());
     closing->pause();
+    box->pause();
     closing->setCurrentTime(75);
+    box->setCurrentTime(75);
     EXPECT_NEAR(cardWidth(3), tile - 37 / 2.0, 0.5);
-    EXPECT_FALSE(editor->tile(3)->isVisible());
+    EXPECT_NEAR(tileOpacity(3), 0.5, 0.01);
+    EXPECT_NEAR(cardOpacity(3), 0.5, 0.01);
+    EXPECT_NEAR(shownOpacity(editor->dropIndicator()), 0.5, 0.01);
+    EXPECT_EQ(editor->dropIndicator()->geometry(), boxFrame);
     closing->setCurrentTime(150);
+    box->setCurrentTime(150);
     EXPECT_EQ(editor->placeholder(3), nullptr);
-    EXPECT_TRUE(editor->tile(3)->isVisible());
+    EXPECT_EQ(tileOpacity(3), 1);
+    EXPECT_TRUE(editor->dropIndicator()->isHidden());
     editor->dragSessionEnded();
 }
 
