@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QApplication>
 #include <QPushButton>
@@ -258,6 +259,10 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
         if (c.destination) {
             EXPECT_EQ(editor->dropIndicator()->destinationLabel()->text(), *c.destination);
             EXPECT_EQ(editor->dropIndicator()->countLabel()->text(), QStringLiteral("2 channels"));
+            // The positions are drawn in digits of one width.
+            const QFontMetricsF digits(editor->dropIndicator()->destinationLabel()->font());
+            for (const QChar digit : QStringLiteral("0123456789"))
+                EXPECT_DOUBLE_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
         }
         EXPECT_EQ(editor->dropDelegate(c.cell).performDrop(c.x), c.destination.has_value());
         editor->dragSessionEnded();
