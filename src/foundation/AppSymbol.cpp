@@ -189,7 +189,9 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
     case AppSymbol::commonFolderParent: return QStringLiteral("go-up");
     case AppSymbol::commonLocked: return QStringLiteral("changes-prevent");
-    case AppSymbol::commonInfo: return QStringLiteral("dialog-information");
+    // The desktop theme draws "dialog-information" as a light bulb and
+    // "help-about" as the letter i in a circle.
+    case AppSymbol::commonInfo: return QStringLiteral("help-about");
     case AppSymbol::commonNew: return QStringLiteral("document-new");
     case AppSymbol::commonOpen: return QStringLiteral("document-open");
     case AppSymbol::commonOrderBack: return QStringLiteral("go-bottom");
@@ -231,12 +233,12 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::contact: return QStringLiteral("mail-message-new");
     case AppSymbol::events: return QStringLiteral("document-open-recent");
     case AppSymbol::exportLogs: return QStringLiteral("document-send");
-    case AppSymbol::help: return QStringLiteral("help-browser");
+    case AppSymbol::help: return QStringLiteral("dialog-information");
     case AppSymbol::widgetColor: return QStringLiteral("color-select-symbolic");
     case AppSymbol::widgetFormat: return QStringLiteral("font-select-symbolic");
     case AppSymbol::widgetWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::eventsError: return QStringLiteral("dialog-error");
-    case AppSymbol::eventsInfo: return QStringLiteral("dialog-information");
+    case AppSymbol::eventsInfo: return QStringLiteral("help-about");
     case AppSymbol::eventsWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::quit: return QStringLiteral("application-exit");
     default:

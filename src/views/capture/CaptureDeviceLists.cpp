@@ -90,8 +90,9 @@ QString themeName(AppSymbol role) {
     case AppSymbol::recordingOutput: return QStringLiteral("media-record");
     case AppSymbol::recordingCapture: return QStringLiteral("video-display");
     case AppSymbol::recordingFrameworkBlackmagic: return QStringLiteral("network-wired");
+    // The i in a circle; the theme's "dialog-information" is a light bulb.
     case AppSymbol::recordingCaptureDeviceInfo:
-    case AppSymbol::commonInfo: return QStringLiteral("dialog-information");
+    case AppSymbol::commonInfo: return QStringLiteral("help-about");
     case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
     case AppSymbol::commonAdd: return QStringLiteral("list-add");
     default: return {};
