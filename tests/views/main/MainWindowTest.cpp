@@ -32,6 +32,7 @@
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
+#include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
@@ -53,6 +54,9 @@
 
 #include <QAbstractButton>
 
+#include <QComboBox>
+#include <QToolBar>
+#include <QStyle>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -345,9 +349,33 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimmi
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
     EXPECT_EQ(banner->textFormat(), Qt::PlainText);
+    // It moves in from the top edge: above it at first, at its place at the end.
+    auto* area = window_->mainView()->statusBannerArea();
+    auto* motion = area->motion();
+    ASSERT_TRUE(motion->isMoving());
+    motion->pause();
+    motion->setCurrentTime(0);
+    EXPECT_LE(banner->geometry().bottom(), 0) << "still above the picture";
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_GT(banner->geometry().bottom(), 0);
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(banner->geometry(), area->restingGeometry());
+    EXPECT_EQ(banner->geometry().top(), area->style()->pixelMetric(QStyle::PM_LayoutTopMargin)) << "the default inset";
     screenshot("source-lost");
+    // And leaves the same way, shown until it is out.
     view.setStatusMessage(std::nullopt);
+    ASSERT_TRUE(motion->isMoving());
+    EXPECT_TRUE(banner->isVisible());
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
     EXPECT_FALSE(banner->isVisible());
+    // The dimming lies over the banner.
+    const auto layers = banner->parentWidget()->parentWidget()->children();
+    EXPECT_GT(layers.indexOf(dimming), layers.indexOf(area));
 
     view.setDisplayDimmed(true);
     EXPECT_TRUE(dimming->isVisible());
@@ -736,6 +764,34 @@ TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
     EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
 }
 
+TEST_F(MainWindowTest, ClosingTheInspectorTakesTheKeyboardFocusFromWhereverItIs) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    scene_->setIsMainViewInspectorPresented(true);
+    // A control outside the inspector: the composition picker in the toolbar.
+    auto* picker = window_->mainView()->findChild<QToolBar*>("mainToolBar")->findChild<QComboBox*>();
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    scene_->setIsMainViewInspectorPresented(false);
+    EXPECT_FALSE(picker->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// The toolbar's groups stand apart by fixed spaces; nothing stretches.
+TEST_F(MainWindowTest, TheToolbarGroupsAreSeparatedByFixedSpaces) {
+    auto* toolBar = window_->mainView()->findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(toolBar, nullptr);
+    int spaces = 0;
+    for (QAction* action : toolBar->actions()) {
+        QWidget* item = toolBar->widgetForAction(action);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(QWidgetItem(item).expandingDirections() & Qt::Horizontal) << item->metaObject()->className();
+        if (item->metaObject() == &QWidget::staticMetaObject && item->minimumWidth() == item->maximumWidth()) ++spaces;
+    }
+    EXPECT_EQ(spaces, 3);
+}
+
 TEST_F(MainWindowTest, TheSidebarLetsGoOfTheKeyboardFocusASecondAfterAClick) {
     auto* sidebar = window_->mainView()->sidebarColumn()->findChild<QWidget*>("sidebar");
     ASSERT_NE(sidebar, nullptr);
@@ -893,6 +949,41 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
         EXPECT_EQ(test::appLinesSince(before, "No program could open https://example.org/kestrin-faq").size(), 1u);
         box->close();
     }
+}
+
+// Every item shows its symbol from the application's table; a theme name the
+// theme lacks would leave the item without one.
+TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
+    QMenuBar bar;
+    ScriptedFilePicker picker;
+    AppCoordinator coordinator;
+    SettingsDocumentCommands commands(coordinator, picker);
+    MainMenus::Support support;
+    support.emailAddress = QStringLiteral("help@example.org");
+    support.webHost = QStringLiteral("example.org");
+    MainMenus menus(bar, commands, nullptr, support);
+    const struct {
+        QAction* action;
+        AppSymbol symbol;
+    } cases[] = {
+        {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
+        {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
+        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
+        {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
+        {menus.helpAction(), AppSymbol::help},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr);
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        ASSERT_FALSE(c.action->icon().isNull());
+        const QImage shown = c.action->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage symbol =
+            ConnectionStatusStyle::symbol(c.symbol, bar.palette().color(QPalette::WindowText), QSize(16, 16))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, symbol);
+    }
+    EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
