@@ -337,14 +337,15 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     ASSERT_TRUE(openAndLoad());
     const auto linesBefore = test::appLines().size();
     const std::string ws = QLabReplies::oscText(workspace.id);
-    // Three bytes are no OSC packet: told with the size of what arrived
+    // Three bytes that are no OSC at all: told with the size of what arrived
     // (with the replies in flight, more than the five bytes).
     server.sendRaw({0xC0, 'x', 'y', 'z', 0xC0});
     ASSERT_TRUE(spinUntil([&] {
         return !test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").empty();
     }));
     const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
-    EXPECT_NE(unknown.find(", with error: packet size 3 "), std::string::npos) << unknown;
+    EXPECT_NE(unknown.find(", with error: the data is neither an OSC message nor an OSC bundle"), std::string::npos)
+        << unknown;
     // A connect reply is told with its text too.
     server.sendReply("/reply/workspace/" + ws + "/connect", "{no connect json");
     ASSERT_TRUE(spinUntil([&] {
