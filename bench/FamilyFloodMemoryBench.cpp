@@ -14,13 +14,18 @@
 // bytes (one in ten), from senders that keep changing (127/8 addresses and
 // ports), so every table kept per sender does too. Reports the program's
 // resident memory (the heaps by arena) before, after each flood and after a
-// quiet spell, first for the same run without floods, then with them. Goal:
-// the floods leave within 20 MB more than the run without. Run inside a
-// network namespace, from the source tree's top:
+// quiet spell, first for the same run without floods, then with them: once
+// with the program free to use every core, once busy, pinned to fewer cores
+// than the senders have (so it falls behind them, as a program sharing its
+// machine does). Goal: either flooded run leaves within 20 MB more than the
+// run without. Run inside a network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds a flood, default 30] [datagrams a second a port, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
+//       [the busy program's cores, default 2; 0 leaves the busy run out]
 // FLOOD_BENCH_KEEP=1 keeps each run's folder (the program's log) and names it;
-// FLOOD_BENCH_EXECUTABLE runs another build of the program in its place.
+// FLOOD_BENCH_EXECUTABLE runs another build of the program in its place;
+// FLOOD_BENCH_KINDS (case names, comma-separated: "prg,sts") floods those
+// families' ports alone, to find which one a growth comes from.
 // CI builds this program but never runs it.
 #include "BenchSupport.h"
 
@@ -44,6 +49,8 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,14 +122,35 @@ const std::vector<std::vector<ConnectionKind>>& floodGroups() {
     return groups;
 }
 
+// Where the program and the senders run: everywhere, or the program on the
+// first cores and the senders on all the others.
+struct Placement {
+    int programCores = 0; // 0: not pinned
+    std::vector<std::string> programPrefix() const {
+        if (programCores <= 0) return {};
+        return {"taskset", "-c", fmt::format("0-{}", programCores - 1)};
+    }
+    void pinSender() const {
+        const int cores = int(std::thread::hardware_concurrency());
+        if (programCores <= 0 || programCores >= cores) return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int core = programCores; core < cores; ++core) CPU_SET(core, &set);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+    }
+};
+
 // Sends the flood on one port in slices of a millisecond at the given rate,
 // from a pool of sockets of which one is bound afresh (another 127/8
 // address, another port) every millisecond.
 class Flood {
 public:
     Flood(std::uint16_t port, std::vector<std::string> seeds, int rate, std::chrono::seconds duration,
-          std::uint32_t seed)
-        : port_(port), seeds_(std::move(seeds)), random_(seed), thread_([this, rate, duration] { run(rate, duration); }) {}
+          std::uint32_t seed, Placement placement)
+        : port_(port), seeds_(std::move(seeds)), random_(seed), thread_([this, rate, duration, placement] {
+              placement.pinSender();
+              run(rate, duration);
+          }) {}
     ~Flood() {
         stop_ = true;
         thread_.join();
@@ -339,6 +367,16 @@ std::shared_ptr<Connection> connectionOf(ConnectionKind kind, int copy, std::set
     return connection;
 }
 
+// Whether FLOOD_BENCH_KINDS, when set, names the kind.
+bool floodsKind(ConnectionKind kind) {
+    const char* kinds = std::getenv("FLOOD_BENCH_KINDS");
+    if (!kinds || !*kinds) return true;
+    std::stringstream list{std::string(kinds)};
+    for (std::string name; std::getline(list, name, ',');)
+        if (name == caseName(kind)) return true;
+    return false;
+}
+
 struct Target {
     std::string name;
     std::uint16_t port;
@@ -370,6 +408,7 @@ std::optional<std::vector<std::vector<Target>>> writeShow(const fs::path& suppor
             std::vector<std::string> seeds;
             for (const auto& folder : seedFolders(kind))
                 for (auto& seed : corpusSeeds(fs::path(corpus) / folder)) seeds.push_back(std::move(seed));
+            if (!floodsKind(kind)) continue;
             for (const auto port : ports)
                 groupTargets.push_back({fmt::format("{}{}", caseName(kind), copy ? " (2)" : ""), port, seeds});
         }
@@ -487,7 +526,8 @@ struct Figures {
 
 // One run of the program: its show written, started, the floods (none at
 // rate 0) once its ports listen, and the quiet spell after.
-std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const std::string& corpus) {
+std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const std::string& corpus,
+                                  Placement placement = {}) {
     QTemporaryDir folder;
     const bool keep = std::getenv("FLOOD_BENCH_KEEP") != nullptr;
     folder.setAutoRemove(!keep);
@@ -499,12 +539,16 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
         fmt::print("the show could not be written\n");
         return std::nullopt;
     }
-    const pid_t pid = bench::spawnLogged({"env", "QT_QPA_PLATFORM=offscreen", "KESTRIN_SUPPORT_DIRECTORY=" + root.string(),
-                                          "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                          "XDG_RUNTIME_DIR=" + root.string(),
-                                          "KESTRIN_SYNTHETIC_CAMERA=testsrc2=size=1280x720:rate=30,format=nv12",
-                                          programExecutable()},
-                                         (root / "program.log").string());
+    // taskset and env each run the next in their own process: the pid is the program's.
+    auto command = placement.programPrefix();
+    for (auto& arg : std::vector<std::string>{"env", "QT_QPA_PLATFORM=offscreen",
+                                              "KESTRIN_SUPPORT_DIRECTORY=" + root.string(), "HOME=" + root.string(),
+                                              "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                              "XDG_RUNTIME_DIR=" + root.string(),
+                                              "KESTRIN_SYNTHETIC_CAMERA=testsrc2=size=1280x720:rate=30,format=nv12",
+                                              programExecutable()})
+        command.push_back(std::move(arg));
+    const pid_t pid = bench::spawnLogged(command, (root / "program.log").string());
     if (pid <= 0) return std::nullopt;
     const auto finish = [&] {
         ::kill(pid, SIGTERM);
@@ -532,10 +576,12 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
     std::uint64_t sent = 0;
     std::uint32_t seed = 80;
     for (const auto& group : *targets) {
+        if (group.empty()) continue;
         std::vector<std::unique_ptr<Flood>> floods;
         std::vector<std::string> names;
         for (const auto& target : group) {
-            floods.push_back(std::make_unique<Flood>(target.port, target.seeds, rate, std::chrono::seconds(seconds), seed++));
+            floods.push_back(std::make_unique<Flood>(target.port, target.seeds, rate, std::chrono::seconds(seconds),
+                                                     seed++, placement));
             names.push_back(fmt::format("{} {}", target.name, target.port));
         }
         while (!std::all_of(floods.begin(), floods.end(), [](const auto& flood) { return flood->done(); }))
@@ -561,14 +607,24 @@ int main(int argc, char** argv) {
     const int rate = bench::argument(argc, argv, 2, 50'000);
     const int quietSeconds = std::max(3, bench::argument(argc, argv, 3, 20));
     const std::string corpus = argc > 4 ? argv[4] : "fuzz/corpus";
+    const int busyCores = std::max(0, bench::argument(argc, argv, 5, 2));
     fmt::print("the program without floods:\n");
     const auto without = programRun(seconds, 0, quietSeconds, corpus);
     fmt::print("the program with floods of {} datagrams a second a port, {} s each:\n", rate, seconds);
     const auto with = programRun(seconds, rate, quietSeconds, corpus);
-    if (!without || !with) return 1;
-    const double excess = with->growth() - without->growth();
-    fmt::print("anonymous resident memory {} s after the last datagram: {:+.1f} MB since before the floods "
-               "({:+.1f} MB without floods): the floods leave {:+.1f} MB (goal: within 20 MB)\n",
-               quietSeconds, with->growth(), without->growth(), excess);
+    std::optional<Figures> busy;
+    if (busyCores > 0) {
+        fmt::print("the same floods, the program on {} cores and the senders on the other {}:\n", busyCores,
+                   int(std::thread::hardware_concurrency()) - busyCores);
+        busy = programRun(seconds, rate, quietSeconds, corpus, Placement{busyCores});
+    }
+    if (!without || !with || (busyCores > 0 && !busy)) return 1;
+    const auto tell = [&](const char* run, const Figures& figures) {
+        fmt::print("{}: anonymous resident memory {} s after the last datagram: {:+.1f} MB since before the floods "
+                   "({:+.1f} MB without floods): the floods leave {:+.1f} MB (goal: within 20 MB)\n",
+                   run, quietSeconds, figures.growth(), without->growth(), figures.growth() - without->growth());
+    };
+    tell("free", *with);
+    if (busy) tell("busy", *busy);
     return 0;
 }

@@ -58,7 +58,7 @@ class MailingList;
 // The one place where the application's models are made and wired: it owns
 // them for the life of the process and connects each model's narrow
 // interfaces and signals to the others. No model reaches it. A family that
-// needs it wires itself from its own unit (FamilyWiring.h, src/app/families/);
+// needs it wires itself from its own unit (FamilyWiring.h, src/families/<family>/wiring/);
 // the definitions are split by concern (AppCoordinator*.cpp).
 // Main thread: every member is read and written there.
 class AppCoordinator : public QObject {
@@ -276,6 +276,8 @@ public:
     // Every assignment, also of an equal value, tries a pending termination.
     void setActiveServices(unsigned services);
     void setServiceRunning(ServicesRunning service, bool running);
+    // The show keeps the display awake also while no recording runs.
+    bool preventSleepAlways() const;
     std::optional<TerminationCompletion> terminationCompletion() const { return terminationCompletion_; }
     TerminationReply shouldTerminate();
     // Whether closing the last window quits: when every model runs, or once
@@ -323,7 +325,6 @@ private:
     // The recording model's recording flag may have changed.
     void recordingStateChanged();
     bool isRecording() const;
-    bool preventSleepAlways() const;
     void setTerminationCompletion(TerminationCompletion completion);
     void scheduleDelayedShutDown();
     void prepareForSleep(bool sleeping);

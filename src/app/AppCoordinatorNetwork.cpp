@@ -82,7 +82,7 @@ void AppCoordinator::wireNetwork() {
     networkModel_->provide(timecodeActionsProcessor_);
     // ---- Families ----
     // Each family that needs the coordinator hands its services to the models
-    // from its own wiring unit (src/app/families/).
+    // from its own wiring unit (src/families/<family>/wiring/).
     const auto context = std::make_shared<CoordinatorFamilyContext>(*this);
     for (const auto& [family, wire] : FamilyWirings::all()) wire(context);
     // ---- End of families ----

@@ -43,13 +43,6 @@ void AppCoordinator::wireRecording() {
     actionsTargets_.system = systemActions_;
     documentActions_ = std::make_shared<DocumentActionsControl>(*portableSettings_);
     actionsTargets_.document = documentActions_;
-    {
-        // An edited connection has the live widgets bound to it look it up again.
-        QPointer<AppCoordinator> self(this);
-        portableSettings_->setReconfigureWidgetsHandler([self](const QUuid& connectionId) {
-            if (self && self->compositionModel_) self->compositionModel_->refreshConnection(connectionId);
-        });
-    }
     recordingDocument_ = std::make_unique<RecordingSettingsDocumentAdapter>(*portableSettings_, *this);
     setRecordingModel(std::make_unique<RecordingModel>(recordingModelConfig()));
 }

@@ -9,6 +9,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "platform/CrashReporter.h"
 #include "platform/Logind.h"
 #include "platform/ScreenSaverInhibitor.h"
 
@@ -214,12 +215,17 @@ void AppCoordinator::handleLifecycleNotification(LifecycleNotification notificat
     switch (notification) {
     case LifecycleNotification::willSleep:
     case LifecycleNotification::screensDidSleep:
+        crashreporter::leaveBreadcrumb("system", notification == LifecycleNotification::willSleep
+                                                     ? "computer going to sleep"
+                                                     : "screens going to sleep");
         Log::systemInfo("[Lifecycle] Going to sleep");
         stop(false);
         if (recordingControl_) recordingControl_->stopCapture();
         break;
     case LifecycleNotification::didWake:
     case LifecycleNotification::screensDidWake:
+        crashreporter::leaveBreadcrumb("system", notification == LifecycleNotification::didWake ? "computer woke"
+                                                                                                 : "screens woke");
         Log::systemInfo("[Lifecycle] Resuming from sleep");
         // A second wake notice must not tear down a capture that already
         // runs again, possibly recording.
@@ -240,17 +246,13 @@ void AppCoordinator::recordingStateChanged() {
     const bool now = isRecording();
     if (now == recording_) return;
     recording_ = now;
+    // The computer's sleep is held off while the state record says a
+    // recording runs. The display hold and the running service follow the
+    // recording's own steps: the writer start and the stop call for them.
     if (now) {
         if (recordingInhibitor_) recordingInhibitor_->acquire();
-        preventDisplaySleep(displaySleepReason);
-        setServiceRunning(ServicesRunning::recording, true);
-    } else {
-        // Released here, and only here, whether the recording ended or its
-        // start failed after the flag was raised.
-        if (recordingInhibitor_) recordingInhibitor_->release();
-        if (!preventSleepAlways()) allowDisplaySleep();
-        // Last: it may complete a pending quit.
-        setServiceRunning(ServicesRunning::recording, false);
+    } else if (recordingInhibitor_) {
+        recordingInhibitor_->release();
     }
 }
 

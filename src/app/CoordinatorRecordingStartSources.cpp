@@ -90,4 +90,14 @@ bool CoordinatorRecordingStartSources::isBatteryLow() const {
     return devices && devices->isBatteryLow();
 }
 
+void CoordinatorRecordingStartSources::preventDisplaySleep(const QString& reason) {
+    coordinator_.preventDisplaySleep(reason);
+}
+
+void CoordinatorRecordingStartSources::allowDisplaySleep() { coordinator_.allowDisplaySleep(); }
+
+void CoordinatorRecordingStartSources::setRecordingServiceRunning(bool running) {
+    coordinator_.setServiceRunning(AppCoordinator::ServicesRunning::recording, running);
+}
+
 } // namespace kestrin

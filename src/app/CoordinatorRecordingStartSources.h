@@ -12,7 +12,7 @@ class AppCoordinator;
 // looked up anew, so a model already gone reads as absent. Main thread.
 class CoordinatorRecordingStartSources : public RecordingStartSources {
 public:
-    explicit CoordinatorRecordingStartSources(const AppCoordinator& coordinator) : coordinator_(coordinator) {}
+    explicit CoordinatorRecordingStartSources(AppCoordinator& coordinator) : coordinator_(coordinator) {}
 
     bool sourceHasAudioDevice() const override;
     std::optional<AudioDeviceChannelSettings> currentAudioChannelSettings() const override;
@@ -27,9 +27,12 @@ public:
     std::vector<DiscoveredAudioDevice> audioCaptureDevicesList() const override;
     bool isBatteryLow() const override;
     std::optional<QString> activeCompositionName() const override;
+    void preventDisplaySleep(const QString& reason) override;
+    void allowDisplaySleep() override;
+    void setRecordingServiceRunning(bool running) override;
 
 private:
-    const AppCoordinator& coordinator_;
+    AppCoordinator& coordinator_;
 };
 
 } // namespace kestrin

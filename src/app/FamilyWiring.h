@@ -49,7 +49,7 @@ public:
 using FamilyWiring = std::function<void(const std::shared_ptr<FamilyWiringContext>&)>;
 
 // The families that need the coordinator, each added by one registration in
-// its own file of src/app/families/; nothing here names a family.
+// its own file of src/families/<family>/wiring/; nothing here names a family.
 class FamilyWirings {
 public:
     FamilyWirings() = delete;

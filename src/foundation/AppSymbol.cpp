@@ -144,11 +144,11 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::contact: return "mail";
     case AppSymbol::events: return "clock";
     case AppSymbol::exportLogs: return "square.and.arrow.up";
-    case AppSymbol::help: return "questionmark.circle";
+    case AppSymbol::help: return "lightbulb";
     case AppSymbol::updates: return "arrow.down.circle";
     case AppSymbol::widgetColor: return "paintpalette";
     case AppSymbol::widgetConfig: return "wrench.and.screwdriver";
-    case AppSymbol::widgetCueLightBlank: return "square.dashed";
+    case AppSymbol::widgetCueLightBlank: return "squareshape";
     case AppSymbol::widgetCueLightGroup: return "squares.below.rectangle";
     case AppSymbol::widgetCueLightLayout: return "square.grid.3x2";
     case AppSymbol::widgetCueLightSlot: return "dot.squareshape";
@@ -164,6 +164,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::eventsError: return "xmark.octagon";
     case AppSymbol::eventsInfo: return "info.circle";
     case AppSymbol::eventsWarning: return "exclamationmark.triangle";
+    case AppSymbol::quit: return "power";
     }
     return "questionmark";
 }
@@ -188,7 +189,9 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
     case AppSymbol::commonFolderParent: return QStringLiteral("go-up");
     case AppSymbol::commonLocked: return QStringLiteral("changes-prevent");
-    case AppSymbol::commonInfo: return QStringLiteral("dialog-information");
+    // The desktop theme draws "dialog-information" as a light bulb and
+    // "help-about" as the letter i in a circle.
+    case AppSymbol::commonInfo: return QStringLiteral("help-about");
     case AppSymbol::commonNew: return QStringLiteral("document-new");
     case AppSymbol::commonOpen: return QStringLiteral("document-open");
     case AppSymbol::commonOrderBack: return QStringLiteral("go-bottom");
@@ -230,13 +233,14 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::contact: return QStringLiteral("mail-message-new");
     case AppSymbol::events: return QStringLiteral("document-open-recent");
     case AppSymbol::exportLogs: return QStringLiteral("document-send");
-    case AppSymbol::help: return QStringLiteral("help-browser");
+    case AppSymbol::help: return QStringLiteral("dialog-information");
     case AppSymbol::widgetColor: return QStringLiteral("color-select-symbolic");
     case AppSymbol::widgetFormat: return QStringLiteral("font-select-symbolic");
     case AppSymbol::widgetWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::eventsError: return QStringLiteral("dialog-error");
-    case AppSymbol::eventsInfo: return QStringLiteral("dialog-information");
+    case AppSymbol::eventsInfo: return QStringLiteral("help-about");
     case AppSymbol::eventsWarning: return QStringLiteral("dialog-warning");
+    case AppSymbol::quit: return QStringLiteral("application-exit");
     default:
         return {};
     }

@@ -33,26 +33,15 @@ QString zeroPadded(int width, std::int64_t value) {
 
 namespace {
 
-// The padded parts joined by their separators; a negative duration puts one
-// minus before the first part, which counts toward that part's width.
-QString joined(bool negative, std::initializer_list<std::int64_t> parts, std::initializer_list<const char*> separators) {
-    bool anyNonZero = false;
-    for (auto part : parts) {
-        anyNonZero = anyNonZero || part != 0;
-    }
-    const bool minus = negative && anyNonZero;
+// The parts joined by their separators, each padded on its own: a negative
+// duration gives every part that is not zero its own minus sign.
+QString joined(std::initializer_list<std::int64_t> parts, std::initializer_list<const char*> separators) {
     QString text;
     auto separator = separators.begin();
     bool first = true;
     for (auto part : parts) {
-        if (!first) {
-            text += QLatin1String(*separator++);
-        }
-        if (first && minus) {
-            text += QLatin1Char('-') + zeroPadded(1, part);
-        } else {
-            text += zeroPadded(2, part);
-        }
+        if (!first) text += QLatin1String(*separator++);
+        text += zeroPadded(2, part);
         first = false;
     }
     return text;
@@ -80,51 +69,50 @@ QString secondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--.--");
     }
-    const auto p = parts(std::fabs(seconds));
-    return joined(seconds < 0, {p.hours * 3600 + p.minutes * 60 + p.seconds, p.hundredths}, {"."});
+    const auto p = parts(seconds);
+    return joined({p.hours * 3600 + p.minutes * 60 + p.seconds, p.hundredths}, {"."});
 }
 
 QString minutesSecondsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--");
     }
-    const auto p = parts(std::fabs(seconds));
-    return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds}, {":"});
+    const auto p = parts(seconds);
+    return joined({p.hours * 60 + p.minutes, p.seconds}, {":"});
 }
 
 QString minutesSecondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--.--");
     }
-    const auto p = parts(std::fabs(seconds));
-    return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds, p.hundredths}, {":", "."});
+    const auto p = parts(seconds);
+    return joined({p.hours * 60 + p.minutes, p.seconds, p.hundredths}, {":", "."});
 }
 
 QString hoursMinutesSecondsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--:--");
     }
-    const auto p = parts(std::fabs(seconds));
-    return joined(seconds < 0, {p.hours, p.minutes, p.seconds}, {":", ":"});
+    const auto p = parts(seconds);
+    return joined({p.hours, p.minutes, p.seconds}, {":", ":"});
 }
 
 QString hoursMinutesSecondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--:--.--");
     }
-    const auto p = parts(std::fabs(seconds));
-    return joined(seconds < 0, {p.hours, p.minutes, p.seconds, p.hundredths}, {":", ":", "."});
+    const auto p = parts(seconds);
+    return joined({p.hours, p.minutes, p.seconds, p.hundredths}, {":", ":", "."});
 }
 
 QString uptimeText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("-- day -- hour -- min");
     }
-    const double x = std::fabs(seconds);
-    const auto days = static_cast<std::int64_t>(std::fmod(x / 86400.0, 86400.0));
-    const auto hours = static_cast<std::int64_t>(std::fmod(x, 86400.0) / 3600.0);
-    const auto minutes = static_cast<std::int64_t>(std::fmod(x / 60.0, 60.0));
-    return joined(seconds < 0, {days, hours, minutes}, {" day ", " hour "}) + QStringLiteral(" min");
+    const auto days = static_cast<std::int64_t>(std::fmod(seconds / 86400.0, 86400.0));
+    const auto hours = static_cast<std::int64_t>(std::fmod(seconds, 86400.0) / 3600.0);
+    const auto minutes = static_cast<std::int64_t>(std::fmod(seconds / 60.0, 60.0));
+    return joined({days, hours, minutes}, {" day ", " hour "}) + QStringLiteral(" min");
 }
 
 } // namespace TimeInterval
@@ -364,6 +352,10 @@ QString formattedUpToTwoDecimals(double value) {
     return withFallback(formatFraction(value, 2, false), value);
 }
 
+QString groupedUpToTwoDecimals(double value) {
+    return withFallback(formatFraction(value, 2, true), value);
+}
+
 QString formattedUpToThreeDecimals(double value) {
     return withFallback(formatFraction(value, 3, false), value);
 }
@@ -390,17 +382,25 @@ bool writesPlainNumbers(const QLocale& locale) {
 QString Double::fixedUngrouped(double value, int digits) {
     digits = std::clamp(digits, 0, 17);
     const QLocale locale;
-    if (std::isfinite(value) && std::fabs(value) < 1e15 && writesPlainNumbers(locale)) {
+    if (std::isfinite(value) && std::fabs(value) < 1e15) {
         // A tie (a value whose digits end in a 5 just past the last one
-        // written) rounds away from zero in the locale, half to even here:
-        // those few are the locale's to write.
+        // written) rounds half to even; the locale would round it away from
+        // zero. Such a value times the power of ten is exact while it stays
+        // below 2^52, so the even neighbour is found without error.
         const double scaled = std::ldexp(value, digits + 1);
-        const bool tie = std::trunc(scaled) == scaled && std::fmod(scaled, 2.0) != 0;
-        char text[48];
-        // A zero has no sign in the locale's writing.
-        const auto written =
-            std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed, digits);
-        if (!tie && written.ec == std::errc()) return QString::fromLatin1(text, written.ptr - text);
+        const double power = std::pow(10.0, digits);
+        if (std::trunc(scaled) == scaled && std::fmod(scaled, 2.0) != 0 &&
+            std::fabs(value * power) < 4503599627370496.0) {
+            value = std::nearbyint(value * power) / power;
+            if (value == 0) value = 0.0;
+        }
+        if (writesPlainNumbers(locale)) {
+            char text[48];
+            // A zero has no sign in the locale's writing.
+            const auto written =
+                std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed, digits);
+            if (written.ec == std::errc()) return QString::fromLatin1(text, written.ptr - text);
+        }
     }
     QLocale ungrouped = locale;
     ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);

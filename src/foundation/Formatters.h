@@ -107,6 +107,7 @@ private:
 
 namespace Double {
 QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping
+QString groupedUpToTwoDecimals(double value);     // user's locale, grouped
 QString formattedUpToThreeDecimals(double value); // user's locale, no grouping
 QString formattedGroupedInteger(double value);    // user's locale, grouped, rounded
 // QLocale().toString(value, 'f', digits) without grouping, digits 0...17;

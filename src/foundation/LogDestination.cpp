@@ -435,9 +435,34 @@ void LogDestination::writeLeftOutSummaries() noexcept {
     }
 }
 
+namespace {
+std::atomic<bool> debugReaderSet{false};
+std::mutex debugReaderMutex;
+std::shared_ptr<LogDestination::DebugReader> debugReader;
+} // namespace
+
+void LogDestination::setDebugReader(DebugReader reader) {
+    std::lock_guard lock(debugReaderMutex);
+    debugReader = reader ? std::make_shared<DebugReader>(std::move(reader)) : nullptr;
+    debugReaderSet = debugReader != nullptr;
+}
+
 void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
+    if (level == LogLevel::debug) {
+        if (!debugReaderSet.load(std::memory_order_relaxed)) return;
+        std::shared_ptr<DebugReader> reader;
+        {
+            std::lock_guard lock(debugReaderMutex);
+            reader = debugReader;
+        }
+        try {
+            if (reader) (*reader)(prefix, message);
+        } catch (...) {
+        }
+        return;
+    }
     // Never kept: it takes no share of its category's rate either.
-    if (!logger_ || level == LogLevel::debug) return;
+    if (!logger_) return;
     // The header and other lines without a category are never limited.
     if (options_.categoryLinesPerSecond > 0 && !prefix.empty()) {
         try {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,6 +109,12 @@ public:
     // Waits until every line queued before the call is written, at most the
     // timeout. False when the writer did not get there in time.
     static bool flushAll(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Debug lines are never kept, but a reader may follow them (a test of
+    // a debug line): told on the writing thread with the category prefix
+    // and the message. An empty reader stops it.
+    using DebugReader = std::function<void(std::string_view prefix, std::string_view message)>;
+    static void setDebugReader(DebugReader reader);
+
     // Lines (and flush requests) dropped because the queue was full.
     static std::uint64_t droppedLineCount();
     // The shared writer, for callers that need to put their own work on it.

@@ -3,7 +3,15 @@
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QScreen>
+#include <QWindow>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,7 +20,9 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,6 +45,17 @@ constexpr std::size_t alternateStackSize = 256 * 1024;
 alignas(16) char alternateStack[alternateStackSize];
 
 constexpr int handledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+
+// The trail: a ring of composed lines. A slot's number is set last, so the
+// handler, which takes no lock, skips a slot being written.
+struct BreadcrumbSlot {
+    std::atomic<std::uint64_t> number{0};
+    std::atomic<std::size_t> length{0};
+    char text[240];
+};
+BreadcrumbSlot breadcrumbSlots[breadcrumbTrailLength];
+std::atomic<std::uint64_t> breadcrumbsLeft{0};
+std::mutex breadcrumbWriters;
 
 const char* signalName(int signal) {
     switch (signal) {
@@ -103,7 +124,15 @@ void writeReport(Writer& out, int signal, const char* release) {
     out.put(release);
     out.put("\nprocess: ");
     out.decimal(::getpid());
-    out.put("\nbacktrace:\n");
+    out.put("\nbreadcrumbs:\n");
+    const std::uint64_t left = breadcrumbsLeft.load(std::memory_order_acquire);
+    for (std::uint64_t i = left > breadcrumbTrailLength ? left - breadcrumbTrailLength : 0; i < left; ++i) {
+        const BreadcrumbSlot& slot = breadcrumbSlots[i % breadcrumbTrailLength];
+        if (slot.number.load(std::memory_order_acquire) != i + 1) continue;
+        out.put(slot.text, std::min(slot.length.load(std::memory_order_relaxed), sizeof slot.text));
+        out.put("\n");
+    }
+    out.put("backtrace:\n");
     unw_context_t context;
     unw_cursor_t cursor;
     if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) {
@@ -175,6 +204,7 @@ bool install(const std::filesystem::path& reportDirectory, const std::string& re
         if (::sigaction(signal, &action, nullptr) != 0) return false;
     }
     installed.store(true);
+    startAutomaticBreadcrumbs();
     return true;
 }
 
@@ -203,6 +233,114 @@ std::optional<PendingReport> takePendingReport(const std::filesystem::path& repo
     return report;
 }
 
+void leaveBreadcrumb(std::string_view category, std::string_view message) {
+    std::string line = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    line += " [";
+    line.append(category);
+    line += "] ";
+    line.append(message);
+    // One line each: the report is read line by line.
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    std::lock_guard lock(breadcrumbWriters);
+    const std::uint64_t number = breadcrumbsLeft.load(std::memory_order_relaxed);
+    BreadcrumbSlot& slot = breadcrumbSlots[number % breadcrumbTrailLength];
+    slot.number.store(0, std::memory_order_release);
+    std::size_t size = std::min(line.size(), sizeof slot.text);
+    // Cut at a character's start, not inside one.
+    while (size < line.size() && size > 0 && (static_cast<unsigned char>(line[size]) & 0xc0) == 0x80) --size;
+    std::memcpy(slot.text, line.data(), size);
+    slot.length.store(size, std::memory_order_relaxed);
+    slot.number.store(number + 1, std::memory_order_release);
+    breadcrumbsLeft.store(number + 1, std::memory_order_release);
+}
+
+namespace {
+
+QString shownName(const QObject* object, const QString& title) {
+    if (!title.isEmpty()) return title;
+    if (!object->objectName().isEmpty()) return object->objectName();
+    return QString::fromLatin1(object->metaObject()->className());
+}
+
+// What the user interface and the system did, as the application's events
+// and signals tell it. Lives on the main thread with the application.
+class AutomaticBreadcrumbs : public QObject {
+public:
+    explicit AutomaticBreadcrumbs(QGuiApplication& application) : QObject(&application) {
+        application.installEventFilter(this);
+        connect(&application, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            const char* name = state == Qt::ApplicationActive     ? "active"
+                               : state == Qt::ApplicationInactive ? "inactive"
+                               : state == Qt::ApplicationHidden   ? "hidden"
+                                                                  : "suspended";
+            leaveBreadcrumb("app.lifecycle", std::string("application ") + name);
+        });
+        connect(&application, &QGuiApplication::screenAdded, this, [](QScreen* screen) {
+            leaveBreadcrumb("device.event", "screen added: " + screen->name().toStdString());
+        });
+        connect(&application, &QGuiApplication::screenRemoved, this, [](QScreen* screen) {
+            leaveBreadcrumb("device.event", "screen removed: " + screen->name().toStdString());
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWindowType()) {
+                const auto* window = static_cast<QWindow*>(watched);
+                leaveBreadcrumb("ui.lifecycle", std::string(event->type() == QEvent::Show ? "window shown: "
+                                                                                           : "window hidden: ") +
+                                                    shownName(window, window->title()).toStdString());
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched->inherits("QAbstractButton")) {
+                leaveBreadcrumb("ui.click",
+                                "button: " + shownName(watched, watched->property("text").toString()).toStdString());
+            }
+            break;
+        case QEvent::Shortcut:
+            leaveBreadcrumb("ui.shortcut",
+                            static_cast<QShortcutEvent*>(event)->key().toString(QKeySequence::PortableText).toStdString());
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void startAutomaticBreadcrumbs() {
+    static std::once_flag once;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    std::call_once(once, [application] { new AutomaticBreadcrumbs(*application); });
+}
+
+std::vector<Breadcrumb> breadcrumbsOf(const QByteArray& reportText) {
+    std::vector<Breadcrumb> trail;
+    bool inTrail = false;
+    for (const QByteArray& raw : reportText.split('\n')) {
+        if (raw == "breadcrumbs:") {
+            inTrail = true;
+            continue;
+        }
+        if (!inTrail) continue;
+        if (raw == "backtrace:") break;
+        const QString line = QString::fromUtf8(raw);
+        const auto open = line.indexOf(QStringLiteral(" ["));
+        const auto close = open < 0 ? -1 : line.indexOf(QStringLiteral("] "), open);
+        if (close < 0) continue;
+        trail.push_back({line.left(open), line.mid(open + 2, close - open - 2), line.mid(close + 2)});
+    }
+    return trail;
+}
+
 std::string composeReportForTest(int signal, const std::string& releaseName) {
     std::string text;
     Writer out{-1, &text};
@@ -220,12 +358,21 @@ CrashReportSender::CrashReportSender(QString endpoint, QObject* parent)
 CrashReportSender::~CrashReportSender() = default;
 
 QJsonObject CrashReportSender::eventBody(const crashreporter::PendingReport& report, const QString& releaseName) {
+    QJsonArray breadcrumbs;
+    for (const auto& crumb : crashreporter::breadcrumbsOf(report.text)) {
+        breadcrumbs.append(QJsonObject{
+            {"timestamp", crumb.timestamp},
+            {"category", crumb.category},
+            {"message", crumb.message},
+        });
+    }
     return QJsonObject{
         {"type", "crash"},
         {"event_id", report.eventId},
         {"release", releaseName},
         {"platform", "Linux"},
         {"report", QString::fromUtf8(report.text)},
+        {"breadcrumbs", breadcrumbs},
     };
 }
 

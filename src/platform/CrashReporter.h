@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -16,9 +18,10 @@ namespace kestrin {
 
 // Our own crash reporter. install() sets handlers for the fatal signals on an
 // alternate stack; a handler writes one report file (the signal, the release
-// name and a backtrace) with async-signal-safe calls only, then lets the
-// signal end the process as it would have. The next start finds the report
-// with takePendingReport(), which also moves it aside so it is found once.
+// name, the trail of recent happenings and a backtrace) with
+// async-signal-safe calls only, then lets the signal end the process as it
+// would have. The next start finds the report with takePendingReport(),
+// which also moves it aside so it is found once.
 namespace crashreporter {
 
 // The pending report's file name in the report folder.
@@ -26,8 +29,27 @@ inline constexpr const char* pendingReportName = "pending.crash";
 
 // Installs once per process; a later call only changes nothing. The folder is
 // created here, since the handler cannot. False when a handler or the
-// alternate stack could not be set.
+// alternate stack could not be set. With a running application it also
+// starts the automatic trail: windows shown and hidden, buttons pressed,
+// shortcuts, the application's and the screens' changes (never network
+// requests).
 bool install(const std::filesystem::path& reportDirectory, const std::string& releaseName);
+
+// The trail of recent happenings a report carries: the newest
+// breadcrumbTrailLength, oldest first, each "time [category] message" with
+// the time in UTC. Any thread; never from a signal handler.
+inline constexpr std::size_t breadcrumbTrailLength = 100;
+void leaveBreadcrumb(std::string_view category, std::string_view message);
+// Starts the automatic trail on the running application; once. install() calls it.
+void startAutomaticBreadcrumbs();
+
+struct Breadcrumb {
+    QString timestamp;
+    QString category;
+    QString message;
+};
+// The trail a report holds, oldest first.
+std::vector<Breadcrumb> breadcrumbsOf(const QByteArray& reportText);
 // True once install() succeeded.
 bool isInstalled();
 

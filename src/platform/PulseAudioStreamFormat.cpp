@@ -50,15 +50,9 @@ std::vector<PulseStreamFormat> pulseDeliverableFormats(const PulseStreamFormat& 
     if (source.rate == 0) return formats;
     static constexpr std::uint32_t standardRates[] = {16000, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
     std::vector<std::uint32_t> rates{source.rate};
-    bool standardOffered = false;
     for (const std::uint32_t rate : standardRates) {
-        if (rate == source.rate) standardOffered = true;
-        if (rate < source.rate) {
-            rates.push_back(rate);
-            standardOffered = true;
-        }
+        if (rate < source.rate) rates.push_back(rate);
     }
-    if (!standardOffered) rates.push_back(48000);
     std::vector<PulseSampleFormat> sampleFormats{source.format};
     const int bits = linearBits(source.format);
     if (bits > 24) sampleFormats.push_back(PulseSampleFormat::s24le);

@@ -37,9 +37,10 @@ std::string_view pulseSampleFormatName(PulseSampleFormat format);
 // The formats a record stream can take from a source of this format. The
 // server converts to any format, but a higher rate or a deeper sample only
 // interpolates, so they are not offered: the source's own format first, then
-// the standard rates below its rate (48 kHz as well for a source slower than
-// them all) in its sample format, then those rates again in each narrower
-// integer format (24 and 16 bits). None for a source without a rate.
+// the standard rates below its rate in its sample format, then those rates
+// again in each narrower integer format (24 and 16 bits). A source slower than
+// every standard rate offers its own rate alone. None for a source without a
+// rate.
 std::vector<PulseStreamFormat> pulseDeliverableFormats(const PulseStreamFormat& source);
 
 } // namespace kestrin

@@ -240,6 +240,35 @@ TEST_F(RecordingWiringTest, MIDIActionsStartAndStopTheRecordingModel) {
     EXPECT_GT(probedDuration(rig.model().lastRecordingPath()), 0.1);
 }
 
+// The coordinator counts the recording among its running services after
+// the started event and before the button shows started, and lets go of it
+// after the stop's event, before the button shows stopped.
+TEST_F(RecordingWiringTest, TheRecordingServiceFollowsTheStartsAndTheStopsSteps) {
+    Rig rig;
+    ASSERT_TRUE(rig.feed());
+    std::vector<std::string> steps;
+    QObject::connect(rig.coordinator.get(), &AppCoordinator::activeServicesChanged, [&] {
+        steps.push_back(rig.coordinator->isServiceRunning(AppCoordinator::ServicesRunning::recording) ? "service on"
+                                                                                                    : "service off");
+    });
+    QObject::connect(&rig.model(), &RecordingModel::recordingEventReported, [&](const RecordingEvent& event) {
+        if (event.kind == RecordingEvent::Kind::recordingStarted) steps.push_back("started event");
+        if (event.kind == RecordingEvent::Kind::recordingStopped) steps.push_back("stopped event");
+    });
+    QObject::connect(&rig.model(), &RecordingModel::recordButtonStateChanged, [&] {
+        const auto state = rig.model().recordButtonState();
+        if (state == RecordButtonState::started) steps.push_back("button started");
+        if (state == RecordButtonState::stopped) steps.push_back("button stopped");
+    });
+    rig.model().toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::started));
+    spinFor(300ms);
+    rig.model().toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+    EXPECT_EQ(steps, (std::vector<std::string>{"started event", "service on", "button started", "stopped event",
+                                               "service off", "button stopped"}));
+}
+
 // What SIGTERM and the quit alert call: the movie file is finished first,
 // and only then does the application end.
 TEST_F(RecordingWiringTest, AQuitDuringARecordingEndsOnlyOnceTheWholeFileIsWritten) {

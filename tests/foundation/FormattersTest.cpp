@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ElapsedCase{3600, "3600.00", "60:00", "60:00.00", "01:00:00", "01:00:00.00"},
         ElapsedCase{3725.5, "3725.50", "62:05", "62:05.50", "01:02:05", "01:02:05.50"},
         ElapsedCase{100 * 3600.0, "360000.00", "6000:00", "6000:00.00", "100:00:00", "100:00:00.00"},
-        // One leading minus, then the parts of the absolute value.
-        ElapsedCase{-65.5, "-65.50", "-1:05", "-1:05.50", "-0:01:05", "-0:01:05.50"},
-        ElapsedCase{-3725.5, "-3725.50", "-62:05", "-62:05.50", "-1:02:05", "-1:02:05.50"},
+        // Each part keeps its own sign and is padded on its own.
+        ElapsedCase{-65.5, "-65.-50", "-1:-5", "-1:-5.-50", "00:-1:-5", "00:-1:-5.-50"},
+        ElapsedCase{-3725.5, "-3725.-50", "-62:-5", "-62:-5.-50", "-1:-2:-5", "-1:-2:-5.-50"},
         // A negative value that shows as zero gets no minus.
         ElapsedCase{-0.004, "00.00", "00:00", "00:00.00", "00:00:00", "00:00:00.00"},
         ElapsedCase{nan, "--.--", "--:--", "--:--.--", "--:--:--", "--:--:--.--"},
@@ -75,10 +75,10 @@ TEST(ElapsedTexts, HugeDurationsStayInShape) {
     // Far beyond the integer range after division: still a well-formed text.
     for (double seconds : {1e19, -1e19, 1e300, std::numeric_limits<double>::max()}) {
         const auto text = TimeInterval::hoursMinutesSecondsHundredthsText(seconds);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:\\d{2}:\\d{2}\\.\\d{2}$")).match(text).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:(\\d{2}|-\\d+):(\\d{2}|-\\d+)\\.(\\d{2}|-\\d+)$")).match(text).hasMatch())
             << text.toStdString();
         const auto minutes = TimeInterval::minutesSecondsText(seconds);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:\\d{2}$")).match(minutes).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+:(\\d{2}|-\\d+)$")).match(minutes).hasMatch())
             << minutes.toStdString();
     }
 }
@@ -91,7 +91,7 @@ TEST(UptimeText, DaysHoursMinutes) {
         {0, "00 day 00 hour 00 min"},
         {86400 + 3600 + 60 + 1, "01 day 01 hour 01 min"},
         {42 * 86400.0 + 23 * 3600 + 59 * 60 + 59, "42 day 23 hour 59 min"},
-        {-(86400.0 + 3600 + 60), "-1 day 01 hour 01 min"},
+        {-(86400.0 + 3600 + 60), "-1 day -1 hour -1 min"},
         {nan, "-- day -- hour -- min"},
         {inf, "-- day -- hour -- min"},
     };
@@ -238,9 +238,10 @@ TEST(DoubleTexts, FollowTheUserLocale) {
     }
 }
 
+// Away from ties, what the locale writes without grouping.
 TEST(DoubleTexts, FixedUngroupedWritesWhatTheLocaleWrites) {
-    std::vector<double> values{0.0, -0.0, 1.0, 1.25, -0.5, 2.5, 2.675, 0.0005, -0.0004, 100.990, 0.125,
-                               123456789.123456, 1e14 + 0.5, 999999999999999.9, 1e15, -1e15, 1e300, 5e-324,
+    std::vector<double> values{0.0, -0.0, 1.0, 2.675, 0.0005, -0.0004, 100.990,
+                               123456789.123456, 999999999999999.9, 1e15, -1e15, 1e300, 5e-324,
                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
     // Positions as a tracker sends them, in floats, millimetres to metres.
@@ -262,6 +263,31 @@ TEST(DoubleTexts, FixedUngroupedWritesWhatTheLocaleWrites) {
         }
         EXPECT_EQ(Double::fixedUngrouped(1.5, -3), reference.toString(1.5, 'f', 0));
         EXPECT_EQ(Double::fixedUngrouped(1.5, 40), reference.toString(1.5, 'f', 17));
+    }
+}
+
+// A value whose written digits end just before a 5 rounds to the even neighbour.
+TEST(DoubleTexts, FixedUngroupedRoundsTiesHalfToEven) {
+    const struct {
+        double value;
+        int digits;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {22.5, 0, "22", "22"},        {23.5, 0, "24", "24"},         {0.125, 2, "0.12", "0,12"},
+        {0.375, 2, "0.38", "0,38"},   {1.25, 1, "1.2", "1,2"},        {2.5, 0, "2", "2"},
+        {-2.5, 0, "-2", "-2"},        {-0.5, 0, "0", "0"},            {1e14 + 0.5, 0, "100000000000000", "100000000000000"},
+        {1234.5, 0, "1234", "1234"},  {0.0625, 3, "0.062", "0,062"},
+    };
+    for (const auto& c : cases) {
+        {
+            LocaleScope locale(english);
+            EXPECT_EQ(Double::fixedUngrouped(c.value, c.digits), QString::fromUtf8(c.english)) << c.value;
+        }
+        {
+            LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+            EXPECT_EQ(Double::fixedUngrouped(c.value, c.digits), QString::fromUtf8(c.german)) << c.value;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -37,6 +39,32 @@ TEST(CrashReporterTest, AReportNamesTheSignalTheReleaseAndTheFrames) {
         EXPECT_NE(report.find("\n#0 0x"), std::string::npos);
         EXPECT_NE(report.find("composeReportForTest"), std::string::npos);
     }
+}
+
+// The report carries the trail of the newest happenings, oldest first, one
+// line each, and the sent event carries them as its breadcrumbs.
+TEST(CrashReporterTest, AReportCarriesTheNewestBreadcrumbsOldestFirst) {
+    for (std::size_t i = 0; i < crashreporter::breadcrumbTrailLength + 5; ++i)
+        crashreporter::leaveBreadcrumb("ui.click", "button: " + std::to_string(i));
+    crashreporter::leaveBreadcrumb("system", "two\nlines");
+    const std::string report = crashreporter::composeReportForTest(SIGSEGV, "1.0-release.1");
+    SCOPED_TRACE(report);
+    const auto trail = crashreporter::breadcrumbsOf(QByteArray::fromStdString(report));
+    ASSERT_EQ(trail.size(), crashreporter::breadcrumbTrailLength);
+    EXPECT_EQ(trail.front().category, "ui.click");
+    EXPECT_EQ(trail.front().message, "button: 6") << "the oldest ones gave way";
+    EXPECT_EQ(trail.back().category, "system");
+    EXPECT_EQ(trail.back().message, "two lines");
+    EXPECT_TRUE(QDateTime::fromString(trail.back().timestamp, Qt::ISODateWithMs).isValid())
+        << trail.back().timestamp.toStdString();
+    EXPECT_LT(report.find("breadcrumbs:\n"), report.find("backtrace:\n"));
+
+    const crashreporter::PendingReport pending{"0123456789abcdef0123456789abcdef", QByteArray::fromStdString(report), {}};
+    const QJsonArray sent = CrashReportSender::eventBody(pending, "1.0-release.1")["breadcrumbs"].toArray();
+    ASSERT_EQ(sent.size(), qsizetype(crashreporter::breadcrumbTrailLength));
+    EXPECT_EQ(sent.last().toObject()["category"].toString(), "system");
+    EXPECT_EQ(sent.last().toObject()["message"].toString(), "two lines");
+    EXPECT_EQ(sent.last().toObject()["timestamp"].toString(), trail.back().timestamp);
 }
 
 TEST(CrashReporterTest, APendingReportIsFoundOnceAndKeptUnderItsEvent) {

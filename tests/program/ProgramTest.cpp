@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,8 @@ TEST_F(ProgramTest, ACrashLeavesAReportTheNextStartSends) {
     EXPECT_NE(report.find("signal: 11 SIGSEGV\n"), std::string::npos) << report;
     EXPECT_NE(report.find("release: 0.1.0-"), std::string::npos) << report;
     EXPECT_NE(report.find("backtrace:\n#0 0x"), std::string::npos) << report;
+    // The trail of what the interface did before the crash: the main window came up.
+    EXPECT_NE(report.find("[ui.lifecycle] window shown: "), std::string::npos) << report;
 
     // The next start sends it to the endpoint and keeps it under its event.
     test::HttpRecorder server;
@@ -116,6 +120,10 @@ TEST_F(ProgramTest, ACrashLeavesAReportTheNextStartSends) {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     EXPECT_EQ(body["type"].toString(), "crash");
     EXPECT_EQ(body["report"].toString().toStdString(), report);
+    const QJsonArray breadcrumbs = body["breadcrumbs"].toArray();
+    EXPECT_TRUE(std::any_of(breadcrumbs.begin(), breadcrumbs.end(), [](const QJsonValue& crumb) {
+        return crumb.toObject()["category"].toString() == "ui.lifecycle";
+    })) << QJsonDocument(breadcrumbs).toJson().toStdString();
     const std::string eventId = body["event_id"].toString().toStdString();
     EXPECT_EQ(eventId.size(), 32u);
     EXPECT_FALSE(fs::exists(pending));

@@ -137,12 +137,28 @@ bool EosConsolePeer::sendShowName(Link link, const std::string& name) {
     return send(link, "/eos/out/show/name", {name});
 }
 
+namespace {
+std::vector<EosConsolePeer::Argument> cueArguments(const std::string& cueText, const std::string& label,
+                                                   const std::string& note, std::int32_t duration,
+                                                   std::int32_t remaining) {
+    // Index, cue text, label, note, two values this side does not read, duration, remaining.
+    return {std::int32_t{0}, cueText, label, note, std::int32_t{0}, std::int32_t{0}, duration, remaining};
+}
+std::string cueReportPath(std::int64_t list) { return "/eos/out/cuelist/" + std::to_string(list + 1000) + "/0"; }
+} // namespace
+
+void EosConsolePeer::reportCueOnSubscribe(std::int64_t list, const std::string& cueText, const std::string& label,
+                                          const std::string& note, std::int32_t duration, std::int32_t remaining) {
+    const std::string bank = std::to_string(list + 1000);
+    const std::string subscription = "/eos/cuelist/" + bank + "/config/" + std::to_string(list) + "/0/0";
+    auto report = frame(Link::main, serialise(cueReportPath(list), cueArguments(cueText, label, note, duration, remaining)));
+    std::lock_guard lock(mutex_);
+    subscribeReports_.emplace_back(subscription, std::move(report));
+}
+
 bool EosConsolePeer::sendCue(std::int64_t list, const std::string& cueText, const std::string& label,
                              const std::string& note, std::int32_t duration, std::int32_t remaining) {
-    // Index, cue text, label, note, two values this side does not read, duration, remaining.
-    const std::string path = "/eos/out/cuelist/" + std::to_string(list + 1000) + "/0";
-    return send(Link::main, path,
-                {std::int32_t{0}, cueText, label, note, std::int32_t{0}, std::int32_t{0}, duration, remaining});
+    return send(Link::main, cueReportPath(list), cueArguments(cueText, label, note, duration, remaining));
 }
 
 bool EosConsolePeer::sendBytes(Link link, const std::vector<std::uint8_t>& bytes, bool framed) {
@@ -300,7 +316,15 @@ void EosConsolePeer::receivedPacket(Link link, const std::uint8_t* data, std::si
     lo_message_free(message);
     const bool ping = received.path == "/eos/ping";
     std::vector<Argument> replyArguments = received.arguments;
+    const std::string path = received.path;
     received_.push_back(std::move(received));
+    if (link == Link::main) {
+        for (const auto& [subscription, report] : subscribeReports_) {
+            if (subscription != path) continue;
+            for (const auto& connection : connections_)
+                if (connection.link == link) (void)!::send(connection.fd, report.data(), report.size(), MSG_NOSIGNAL);
+        }
+    }
     if (!ping || !answersPings_) return;
     // The console echoes the ping's arguments under its reply prefix.
     const auto reply = frame(link, serialise("/eos/out/ping", replyArguments));

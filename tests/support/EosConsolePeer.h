@@ -64,6 +64,10 @@ public:
     // number, a space and a word, as the console writes it.
     bool sendCue(std::int64_t list, const std::string& cueText, const std::string& label, const std::string& note,
                  std::int32_t duration, std::int32_t remaining);
+    // From now on every subscription of the list on the main link is answered
+    // at once with this cue, as a console reports its current cue.
+    void reportCueOnSubscribe(std::int64_t list, const std::string& cueText, const std::string& label,
+                              const std::string& note, std::int32_t duration, std::int32_t remaining);
     // Raw bytes, framed as the link frames them (or not at all).
     bool sendBytes(Link link, const std::vector<std::uint8_t>& bytes, bool framed = true);
 
@@ -93,6 +97,8 @@ private:
     int listeners_[2] = {-1, -1};
     std::vector<Connection> connections_;
     std::vector<Received> received_;
+    // Subscription path -> the framed cue report that answers it.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> subscribeReports_;
     int wake_[2] = {-1, -1};
     std::thread thread_;
 };

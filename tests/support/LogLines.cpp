@@ -21,6 +21,27 @@ std::vector<std::string> appLines() {
     return linesOf(Log::logger().openFileHandlePath());
 }
 
+DebugLines::DebugLines() {
+    LogDestination::setDebugReader([shared = shared_](std::string_view prefix, std::string_view message) {
+        std::lock_guard lock(shared->mutex);
+        shared->lines.push_back(std::string(prefix) + std::string(message));
+    });
+}
+
+DebugLines::~DebugLines() { LogDestination::setDebugReader({}); }
+
+std::vector<std::string> DebugLines::all() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->lines;
+}
+
+std::vector<std::string> DebugLines::containing(const std::string& text) const {
+    std::vector<std::string> out;
+    for (auto& line : all())
+        if (line.find(text) != std::string::npos) out.push_back(std::move(line));
+    return out;
+}
+
 std::optional<std::string> lastLineEndingWith(const std::vector<std::string>& lines, const std::string& tail) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (it->size() >= tail.size() && it->compare(it->size() - tail.size(), tail.size(), tail) == 0) return *it;

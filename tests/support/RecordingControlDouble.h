@@ -3,6 +3,7 @@
 #include "app/AppCoordinator.h"
 #include "app/ModelControl.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingWriterStart.h"
 
 #include <functional>
 #include <string>
@@ -39,13 +40,23 @@ public:
     }
     void replaceCamera() override { calls.push_back("replaceCamera"); }
 
-    // The recording flag, as the engine raises it once the writer runs.
+    // The recording flag, as the engine raises it once the writer runs, and
+    // the coordinator's part in the start: the display hold, then the service.
     void beginRecording() {
         coordinator_.recordingModel()->modifyState([](RecordingModelState& s) { s.recording = true; });
+        const auto sources = coordinator_.recordingModel()->writerStart().startSources();
+        if (!sources) return;
+        if (!coordinator_.preventSleepAlways()) sources->preventDisplaySleep(RecordingWriterStart::displaySleepReason);
+        sources->setRecordingServiceRunning(true);
     }
-    // The movie file is finished: the flag drops, then the stop returns.
+    // The movie file is finished: the flag drops, the display hold and the
+    // service are let go, then the stop returns.
     void finishRecording() {
         coordinator_.recordingModel()->modifyState([](RecordingModelState& s) { s.recording = false; });
+        if (const auto sources = coordinator_.recordingModel()->writerStart().startSources()) {
+            if (!coordinator_.preventSleepAlways()) sources->allowDisplaySleep();
+            sources->setRecordingServiceRunning(false);
+        }
         auto stops = std::move(pendingStops);
         pendingStops.clear();
         for (auto& done : stops) {

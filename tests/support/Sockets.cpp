@@ -4,9 +4,13 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/udp.hpp>
 
+#include <algorithm>
 #include <random>
 #include <system_error>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kestrin::test {
@@ -49,6 +53,23 @@ bool tcpPortFree(std::uint16_t port) {
     acceptor.bind({asio::ip::tcp::v4(), port}, ec);
     if (!ec) acceptor.listen(1, ec);
     return !ec;
+}
+
+bool breakListeningSocket(std::uint16_t port) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
+    for (int fd = 0; fd < highest; ++fd) {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) continue;
+        sockaddr_in address{};
+        socklen_t addressLength = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) continue;
+        if (address.sin_family != AF_INET || ntohs(address.sin_port) != port) continue;
+        return ::shutdown(fd, SHUT_RDWR) == 0;
+    }
+    return false;
 }
 
 } // namespace kestrin::test

@@ -1,7 +1,8 @@
 #pragma once
 
 // Plain sockets on loopback for the transport and handler tests: a datagram
-// from nowhere in particular, and whether a port is taken.
+// from nowhere in particular, whether a port is taken, and a listening
+// socket made to fail.
 
 #include <asio/ip/address.hpp>
 
@@ -22,5 +23,9 @@ std::uint16_t freeUdpPort();
 // Connections a server closed linger in TIME_WAIT, so this binds as servers
 // do (address reuse); a listening socket still refuses it.
 bool tcpPortFree(std::uint16_t port);
+// Breaks this process's TCP socket listening on the port, as a failing
+// network stack would: its pending accept fails (EINVAL on Linux). Whether
+// one was found.
+bool breakListeningSocket(std::uint16_t port);
 
 } // namespace kestrin::test

@@ -195,6 +195,12 @@ void CaptureSession::stop() {
     });
 }
 
+std::shared_ptr<CaptureStream<CaptureDeviceValues>> CaptureSession::deviceValueUpdates() const {
+    auto updates = std::make_shared<CaptureStream<CaptureDeviceValues>>();
+    updates->finish();
+    return updates;
+}
+
 bool CaptureSession::isRunning() {
     return onQueue([this] { return running_; });
 }

@@ -28,52 +28,6 @@ const char* captureErrorName(CaptureError error) {
     return "unknown";
 }
 
-void CaptureSessionEvents::yield(CaptureSessionEvent event) {
-    std::function<void()> arrival;
-    {
-        std::lock_guard guard(lock_);
-        if (finished_)
-            return;
-        pending_.push_back(std::move(event));
-        arrival = arrival_;
-    }
-    arrived_.notify_all();
-    if (arrival)
-        arrival();
-}
-
-void CaptureSessionEvents::setArrivalHandler(std::function<void()> handler) {
-    std::lock_guard guard(lock_);
-    arrival_ = std::move(handler);
-}
-
-void CaptureSessionEvents::finish() {
-    {
-        std::lock_guard guard(lock_);
-        finished_ = true;
-    }
-    arrived_.notify_all();
-}
-
-std::optional<CaptureSessionEvent> CaptureSessionEvents::next() {
-    std::unique_lock guard(lock_);
-    arrived_.wait(guard, [&] { return finished_ || !pending_.empty(); });
-    if (pending_.empty())
-        return std::nullopt;
-    auto event = std::move(pending_.front());
-    pending_.pop_front();
-    return event;
-}
-
-std::optional<CaptureSessionEvent> CaptureSessionEvents::tryNext() {
-    std::lock_guard guard(lock_);
-    if (pending_.empty())
-        return std::nullopt;
-    auto event = std::move(pending_.front());
-    pending_.pop_front();
-    return event;
-}
-
 std::optional<std::size_t> chooseVideoFormat(const std::vector<CaptureVideoFormat>& formats, std::int64_t width,
                                              std::int64_t height, std::uint32_t mediaSubType) {
     std::optional<std::size_t> chosen;

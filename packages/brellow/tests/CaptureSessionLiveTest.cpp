@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -52,7 +53,14 @@ struct Collected {
     std::vector<VideoSampleRef> video;
     std::vector<std::pair<AudioSampleRef, std::vector<CaptureAudioChannel>>> audio;
     bool onDeliveryQueue = true;
+    std::int64_t startedAt = 0;
 };
+
+std::int64_t monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
     ASSERT_FALSE(pulseDir().empty()) << "the test sound server is not running";
@@ -88,6 +96,8 @@ TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
         EXPECT_EQ(session.activeVideoFormat()->width, 640);
         // Half volume acts on the delivered samples; the meters read the input.
         ASSERT_FALSE(session.setAudioChannel(0, 0.5f, true));
+        ASSERT_EQ(session.synchronizationClock(), SynchronizationClock::hostTime);
+        got.startedAt = monotonicNanoseconds();
         session.start();
         ASSERT_TRUE(feedTone("kestrin_48k_1ch", 0.5, 0.2));
         {
@@ -100,9 +110,20 @@ TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
         }
         session.stop();
     }
+    const std::int64_t stoppedAt = monotonicNanoseconds();
     unsetenv(kestrin::SyntheticCamera::environmentVariable);
     std::lock_guard guard(got.lock);
     EXPECT_TRUE(got.onDeliveryQueue);
+    // Every sample is stamped on the session's clock, the host's monotonic
+    // one: within the run, allowing for the sound server's buffering.
+    for (const auto& v : got.video) {
+        EXPECT_GT(v->hostTimeNanoseconds, got.startedAt - 2'000'000'000);
+        EXPECT_LE(v->hostTimeNanoseconds, stoppedAt);
+    }
+    for (const auto& a : got.audio) {
+        EXPECT_GT(a.first->hostTimeNanoseconds, got.startedAt - 2'000'000'000);
+        EXPECT_LE(a.first->hostTimeNanoseconds, stoppedAt);
+    }
     for (std::size_t i = 1; i < got.video.size(); ++i)
         EXPECT_NEAR(got.video[i]->hostTimeNanoseconds - got.video[i - 1]->hostTimeNanoseconds, 33333333, 1);
     EXPECT_EQ(got.video[0]->planes.size(), 2u);

@@ -227,6 +227,19 @@ TEST_F(CaptureSessionTest, DestroyingTheSessionEndsAReadersLoop) {
     EXPECT_EQ(read.load(), 1);
 }
 
+TEST_F(CaptureSessionTest, DeviceValueUpdatesAreAStreamThatIsAlreadyFinished) {
+    const auto updates = session->deviceValueUpdates();
+    ASSERT_NE(updates, nullptr);
+    EXPECT_TRUE(updates->isFinished());
+    // A reader's loop ends at once, with nothing read.
+    int read = 0;
+    while (updates->next())
+        ++read;
+    EXPECT_EQ(read, 0);
+    updates->yield(CaptureDeviceValues{});
+    EXPECT_FALSE(updates->tryNext().has_value());
+}
+
 TEST(CaptureSessionControlsTest, FormatChoiceSubstitutesUnalignedPacked422) {
     const std::vector<CaptureVideoFormat> formats = {hd2vuy, sd2vuy, hd420v, sd420f};
     struct Case {

@@ -283,20 +283,18 @@ std::optional<std::uint8_t> FrameCountEstimator::update(std::uint8_t frameNumber
     previousFrameNumber_ = frameNumber;
     if (!wrapped) {
         maxFrameNumber_ = std::max(maxFrameNumber_, frameNumber);
-        return std::nullopt;
+        return count_;
     }
     const auto count = static_cast<std::uint8_t>(maxFrameNumber_ + 1);
     maxFrameNumber_ = frameNumber;
-    const bool first = !hasCompletedOneSecond_;
-    hasCompletedOneSecond_ = true;
     // After the first, a second's count takes over only when the one before
     // agrees: a second with a misread or a dropout changes nothing.
     const bool confirmed = lastCount_ == count;
     lastCount_ = count;
-    if (first || confirmed) {
-        return count;
+    if (!count_ || confirmed) {
+        count_ = count;
     }
-    return std::nullopt;
+    return count_;
 }
 
 } // namespace tamsel

@@ -163,6 +163,9 @@ TEST(FrameRateCalculatorTest, TakesTheRateFromTheFrameNumbersOnceTheyWrap) {
         {"frame 24 before any wrap sets nothing", sequence(0, 24), {}, TestRate()},
         {"24 from a partial first second", join({sequence(20, 23), sequence(0, 1)}), {}, TestRate(24, false)},
         {"30 drop-frame", join({sequence(25, 29), sequence(0, 2)}), std::vector<bool>(8, true), TestRate(30, true)},
+        // Once the count is known, each frame brings its own drop-frame flag.
+        {"the last frame's flag", join({sequence(25, 29), sequence(0, 2)}),
+         {true, true, true, true, true, true, true, false}, TestRate(30, false)},
         // A misread frame number beyond any rate is ignored.
         {"a misread 40 does not spoil 25", join({sequence(0, 10), {40}, sequence(11, 24), sequence(0, 24), sequence(0, 3)}), {},
          TestRate(25, false)},
@@ -181,20 +184,6 @@ TEST(FrameRateCalculatorTest, TakesTheRateFromTheFrameNumbersOnceTheyWrap) {
         }
         EXPECT_EQ(calculator.frameRate(), c.expected);
     }
-}
-
-TEST(FrameRateCalculatorTest, ResetForgetsTheRate) {
-    FrameRateCalculator<TestRate> calculator;
-    for (int n : {23, 24, 0, 1}) {
-        calculator.update(static_cast<std::uint8_t>(n), false);
-    }
-    ASSERT_EQ(calculator.frameRate(), TestRate(25, false));
-    calculator.reset();
-    EXPECT_TRUE(calculator.frameRate().isInvalid());
-    for (int n : {28, 29, 0}) {
-        calculator.update(static_cast<std::uint8_t>(n), false);
-    }
-    EXPECT_EQ(calculator.frameRate(), TestRate(30, false));
 }
 
 } // namespace

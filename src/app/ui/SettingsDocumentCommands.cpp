@@ -61,39 +61,15 @@ void SettingsDocumentCommands::saveSettingsFile() {
 
 void SettingsDocumentCommands::saveSettingsFileAs() {
     if (recordingBusy()) return;
-    const QString name = proposedFileName();
     QPointer<SettingsDocumentCommands> self(this);
-    Panels::settingsSaveFile(
-        picker_, name,
-        [self](PanelResult result) {
+    // The panel opens with no name and no folder of its own choosing.
+    Panels::settingsSaveFile(picker_, QString(), [self](PanelResult result) {
         const auto url = Panels::chosenURL(result);
         if (!self || !url || !url->isLocalFile()) return;
         // The recording may have started while the panel was open.
         if (self->recordingBusy()) return;
         self->coordinator_.portableSettings()->exportSettingsFile(url->toLocalFile().toStdString(), true);
-        },
-        proposedFolder());
-}
-
-QString SettingsDocumentCommands::proposedFolder() const {
-    // The folder of the show's file when it still exists, else Documents,
-    // never the folder the program happened to start in.
-    const auto* device = coordinator_.deviceSettings();
-    const auto folder = device ? device->portableSettingsDirectory() : std::nullopt;
-    if (folder && folder->isLocalFile() && QFileInfo(folder->toLocalFile()).isDir()) return folder->toLocalFile();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty()) QDir().mkpath(documents);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
-
-QString SettingsDocumentCommands::proposedFileName() const {
-    // The show's own name; a slash would make it a folder.
-    QString show = coordinator_.portableSettings()->recording().showName.trimmed();
-    show.replace(QLatin1Char('/'), QLatin1Char('-'));
-    show.remove(QChar(0));
-    if (!show.isEmpty()) return show + QLatin1Char('.') + QString::fromLatin1(ContentTypes::settingsDocument().suffix);
-    const auto* device = coordinator_.deviceSettings();
-    return device ? device->portableSettingsName() : QString();
+    });
 }
 
 void SettingsDocumentCommands::chooseSettingsFile() {

@@ -31,11 +31,6 @@ public:
     // To the remembered document file; without one, as save as.
     void saveSettingsFile();
     void saveSettingsFileAs();
-    // The name save as proposes: the show's name as a document file, else
-    // the remembered file's name, else none.
-    QString proposedFileName() const;
-    // The folder save as opens in: the remembered file's, else Documents.
-    QString proposedFolder() const;
 
     // What the coordinator's hooks run.
     void chooseSettingsFile();

@@ -2,7 +2,6 @@
 #include "models/actions/ActionsLog.h"
 
 #include "foundation/LogText.h"
-#include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkLog.h"
 
 #include <fmt/format.h>
@@ -10,8 +9,6 @@
 namespace kestrin {
 namespace {
 using namespace logtext;
-std::string statusText(const ConnectionStatus& status) { return e(plainText(status)); }
-const char* transportText(Log::OSCActionsServer server) { return server == Log::OSCActionsServer::tcp ? "TCP" : "UDP"; }
 } // namespace
 
 KESTRIN_LOG_CATEGORY(oscActionsInfo, logger, info, "[OSC Actions] ")
@@ -24,19 +21,17 @@ void Log::oscActionsConnected(std::string_view hostname, std::string_view name, 
     oscActionsInfo(fmt::format("Connected for OSC actions to [{}] using TCP client for connection {} ({})",
                                e(hostname), e(name), uuidText(id)));
 }
-void Log::oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
+void Log::oscActionsDisconnected(std::string_view hostname, std::string_view name, const QUuid& id,
                                  std::optional<std::string_view> error) {
     oscActionsInfo(fmt::format("Disconnected from OSC actions at [{}] using TCP client for connection {} ({}){}",
-                               e(hostname), statusText(status), uuidText(id), withError(" with error ", error)));
+                               e(hostname), e(name), uuidText(id), withError(" with error ", error)));
 }
-void Log::oscActionsListening(OSCActionsServer server, std::string_view name, const QUuid& id) {
-    oscActionsInfo(fmt::format("Listening for OSC actions using {} for connection {} ({})", transportText(server),
-                               e(name), uuidText(id)));
+void Log::oscActionsListening(std::string_view name, const QUuid& id) {
+    oscActionsInfo(fmt::format("Listening for OSC actions using UDP for connection {} ({})", e(name), uuidText(id)));
 }
-void Log::oscActionsListeningStopped(OSCActionsServer server, std::string_view name, const QUuid& id,
-                                     std::optional<std::string_view> error) {
-    oscActionsInfo(fmt::format("Stopped listening for OSC actions using {} for connection {} ({}){}",
-                               transportText(server), e(name), uuidText(id), withError(" with error ", error)));
+void Log::oscActionsListeningStopped(std::string_view name, const QUuid& id, std::optional<std::string_view> error) {
+    oscActionsInfo(fmt::format("Stopped listening for OSC actions using UDP for connection {} ({}){}", e(name),
+                               uuidText(id), withError(" with error ", error)));
 }
 void Log::oscActionsClientConnected(std::string_view clientAddress, std::string_view name, const QUuid& id) {
     oscActionsInfo(fmt::format("OSC actions client at [{}] connected to TCP server for connection {} ({})",

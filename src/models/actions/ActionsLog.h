@@ -8,10 +8,6 @@
 
 class QUuid;
 
-namespace kestrin {
-class ConnectionStatus;
-}
-
 // The actions area's fixed log messages: OSC actions ("[OSC Actions] ") and
 // MIDI actions ("[MIDI Actions] ").
 namespace kestrin::Log {
@@ -22,12 +18,11 @@ void midiActionsError(std::string_view message);
 
 // ---- OSC actions ----
 void oscActionsConnected(std::string_view hostname, std::string_view name, const QUuid& id);
-void oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
+void oscActionsDisconnected(std::string_view hostname, std::string_view name, const QUuid& id,
                             std::optional<std::string_view> error = std::nullopt);
-// The server's own transport ("UDP" or "TCP") in the listening lines.
-enum class OSCActionsServer { udp, tcp };
-void oscActionsListening(OSCActionsServer server, std::string_view name, const QUuid& id);
-void oscActionsListeningStopped(OSCActionsServer server, std::string_view name, const QUuid& id,
+// The server lines, for the UDP and the TCP server alike, say "using UDP".
+void oscActionsListening(std::string_view name, const QUuid& id);
+void oscActionsListeningStopped(std::string_view name, const QUuid& id,
                                 std::optional<std::string_view> error = std::nullopt);
 void oscActionsClientConnected(std::string_view clientAddress, std::string_view name, const QUuid& id);
 void oscActionsClientDisconnected(std::string_view clientAddress, std::string_view name, const QUuid& id);

@@ -14,14 +14,8 @@ const ConnectionHandlerRegistration registration(ActionsConnectionKind::midi,
                                                  MIDIActionsConnectionHandler::descriptor());
 } // namespace
 
-bool MIDIActionsConnectionMSC::passes(std::uint8_t messageDevice) const {
-    if (deviceId == allDeviceId) return true;
-    if (deviceId == allCallDeviceId) return messageDevice == allCallDeviceId;
-    return messageDevice == deviceId || messageDevice == allCallDeviceId;
-}
-
 MIDIActionsConnection::MIDIActionsConnection()
-    : ActionsConnection(ActionsConnectionKinds::title(ActionsConnectionKind::midi)) {
+    : MIDIInputSettings(ActionsConnectionKinds::title(ActionsConnectionKind::midi)) {
     // Before a shared owner holds it: defaults, not edits. A new source
     // publishes nothing until the operator enables it.
     setEnabled(false);
@@ -35,17 +29,6 @@ std::shared_ptr<ActionsConnection> MIDIActionsConnection::duplicate() const {
     return copy;
 }
 
-void MIDIActionsConnection::setMethod(Method method) { assign(method_, method); }
-void MIDIActionsConnection::setOutputEndpoint(std::int32_t identifier, const QString& name) {
-    const QString kept = identifier == 0 ? QString() : name;
-    if (kept == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
-    outputEndpoint_ = kept;
-    midiOutputIdentifier_ = identifier;
-    notifySettingsChanged();
-}
-void MIDIActionsConnection::setMidiInputIdentifier(std::optional<std::int32_t> identifier) {
-    assign(midiInputIdentifier_, identifier);
-}
 void MIDIActionsConnection::setMSC(MIDIActionsConnectionMSC msc) { assign(msc_, msc); }
 void MIDIActionsConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
@@ -53,12 +36,6 @@ const ConnectionFields<MIDIActionsConnection>& MIDIActionsConnection::fields() {
     using C = MIDIActionsConnection;
     namespace codecs = fieldcodecs;
     static const ConnectionFields<C> description = [] {
-        const auto method = codecs::rawEnum<Method>(
-            [](std::int64_t raw) -> std::optional<Method> {
-                if (raw == 1 || raw == 2) return static_cast<Method>(raw);
-                return std::nullopt;
-            },
-            "is no MIDI actions method");
         const FieldCodec<MIDIActionsConnectionMSC> msc{
             [](const MIDIActionsConnectionMSC& m) { return stored::Json{{"deviceId", m.deviceId}}; },
             [](const stored::Json& value, const char* key) {
@@ -69,21 +46,15 @@ const ConnectionFields<MIDIActionsConnection>& MIDIActionsConnection::fields() {
                 m.deviceId = static_cast<std::uint8_t>(device);
                 return m;
             }};
-        const FieldCodec<std::int32_t> identifier{
-            [](const std::int32_t& v) { return stored::Json(v); },
-            [](const stored::Json& value, const char* key) {
-                return static_cast<std::int32_t>(stored::toInteger(value, key, INT32_MIN, INT32_MAX));
-            }};
+        auto input = midiInputFields<C>(&C::input_, {"ACTIONS_SOURCE_MIDI_METHOD_LABEL",
+                                                     "ACTIONS_SOURCE_MIDI_METHOD_CONNECTION_LABEL",
+                                                     "ACTIONS_SOURCE_MIDI_METHOD_DESTINATION_LABEL"});
         return ConnectionFields<C>{
             {
-                requiredField("method", &C::method_, method)
-                    .shownAs<Method>(fieldforms::midiInputMethod(), &C::method, &C::setMethod),
+                std::move(input.method),
                 shownAsMSCDeviceId(requiredField("msc", &C::msc_, msc), &C::msc, &C::setMSC),
-                unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, identifier)
-                    // The copy publishes a virtual input of its own.
-                    .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
-                requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, identifier),
-                optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
+                std::move(input.midiInputIdentifier),
+                std::move(input.midiOutputIdentifier),
                 optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
             },
             // A MIDI source dials nothing: no interface or host is stored.

@@ -64,28 +64,23 @@ MIDIActionsConnectionHandler::MIDIActionsConnectionHandler(const std::shared_ptr
     : id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
       connectionId_(connection ? connection->id() : QUuid()), service_(std::move(service)), sink_(std::move(sink)),
       observedDeviceId_(connection ? connection->msc().deviceId : MIDIActionsConnectionMSC::allDeviceId),
-      timecodeActionsObserved_(connection && connection->timecodeActionsObserved()) {}
+      timecodeActionsObserved_(connection && connection->timecodeActionsObserved()),
+      input_(service_, id_.toString(QUuid::WithoutBraces).toUpper()) {}
 
-QString MIDIActionsConnectionHandler::inputTag() const { return id_.toString(QUuid::WithoutBraces).toUpper(); }
+QString MIDIActionsConnectionHandler::inputTag() const { return input_.tag(); }
 
-bool MIDIActionsConnectionHandler::registered(Method method) const {
-    if (!service_) return false;
-    return method == Method::midiInput ? service_->hasManagedInput(inputTag())
-                                       : service_->hasManagedInputConnection(inputTag());
+MIDIInputRegistration::Request MIDIActionsConnectionHandler::request(const MIDIActionsConnection& connection) const {
+    return {connection.enabled(), connection.midiInput(), destinationName(connection.info().name())};
 }
 
 bool MIDIActionsConnectionHandler::hasInput() const {
     auto connection = connection_.lock();
-    return connection && registered(connection->method());
+    return connection && input_.registered(connection->method());
 }
 
-// A lost input connection comes back once its output is there again; a
-// virtual input only needs the service to hold it.
 void MIDIActionsConnectionHandler::revive() {
     auto connection = connection_.lock();
-    if (!connection) return;
-    const bool missing = connection->method() == Method::midiInputConnection ? isStartRequired() : !hasInput();
-    if (missing) restart();
+    if (connection && input_.isReviveRequired(request(*connection))) restart();
 }
 
 void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited) {
@@ -95,129 +90,83 @@ void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited)
     setTimecodeActionsObserved(connection->timecodeActionsObserved());
 }
 
-std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsConnection& connection) {
-    const Method method = connection.method();
-    // No output chosen: nothing to register (the service is not asked).
-    if (method == Method::midiInputConnection && connection.midiOutputIdentifier() == 0 && service_ &&
-        service_->isStarted())
-        return std::nullopt;
-    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
+MIDIService::Receiver MIDIActionsConnectionHandler::receiver() {
+    return [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (auto handler = weak.lock()) handler->receive(bytes);
         });
     };
-    const QString name = destinationName(connection.info().name());
-    // The virtual input keeps the id the show stored for it, whatever its
-    // name, and the show keeps the one it got (a changed one is saved). The
-    // service calls both during the registration.
-    MIDIService::UniqueIdPersistence identity;
-    identity.stored = [&connection] { return connection.midiInputIdentifier(); };
-    identity.assigned = [&connection](std::int32_t uniqueId) { connection.setMidiInputIdentifier(uniqueId); };
-    // The service's own errors: not started, the chosen output missing.
-    const auto error = managedmidi::add(service_.get(), inputTag(), method == Method::midiInput, name,
-                                        connection.midiOutputIdentifier(), std::move(receiver), identity);
-    if (error) return error;
-    registration_ = Registration{method, name, connection.midiOutputIdentifier()};
-    return std::nullopt;
 }
 
-void MIDIActionsConnectionHandler::registerInput(MIDIActionsConnection& connection) {
-    if (registered(connection.method())) return;
-    const auto error = addInput(connection);
-    if (error) {
-        const auto status = ConnectionStatus::disconnected(QString::fromStdString(*error));
-        // Every revival retries; the operator hears of a failure once.
-        if (connection.info().status() == status) return;
-        connection.info().setStatus(status);
-        reportStatus(connection, false, error);
-        return;
-    }
-    if (connection.method() == Method::midiInputConnection && connection.midiOutputIdentifier() == 0) {
-        const auto status = ConnectionStatus::disconnected();
-        if (connection.info().status() == status) return;
-        connection.info().setStatus(status);
-        reportStatus(connection, false, std::nullopt);
-    }
+MIDIInputRegistration::Report MIDIActionsConnectionHandler::reportFailure(const MIDIActionsConnection& connection) const {
+    const bool virtualInput = connection.method() == Method::midiInput;
+    return MIDIInputRegistration::logAndPost(connection.info().name(), AppEventCategory::actions,
+                                             networkModel_ != nullptr, [virtualInput](const std::string& error) {
+                                                 if (virtualInput)
+                                                     Log::midiActionsInputAddFailed(error);
+                                                 else
+                                                     Log::midiActionsInputConnectionAddFailed(error);
+                                             });
 }
 
-void MIDIActionsConnectionHandler::removeInput() {
-    if (service_) {
-        service_->removeManagedInputConnection(inputTag());
-        service_->removeManagedInput(inputTag());
-    }
-    registration_.reset();
-}
-
-void MIDIActionsConnectionHandler::reportStatus(const MIDIActionsConnection& connection, bool connected,
-                                                const std::optional<std::string>& error) const {
-    const QString name = connection.info().name();
-    if (error) {
-        if (connection.method() == Method::midiInput)
-            Log::midiActionsInputAddFailed(*error);
-        else
-            Log::midiActionsInputConnectionAddFailed(*error);
-    }
+void MIDIActionsConnectionHandler::reportConnected(const MIDIActionsConnection& connection) const {
     if (!networkModel_) return;
-    if (connected) {
-        postEvent(AppEventSeverity::info, AppEventCategory::actions, Texts::eventMessageConnectionConnected(name));
-    } else if (error) {
-        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
-    } else {
-        postEvent(AppEventSeverity::info, AppEventCategory::actions, Texts::eventMessageConnectionDisconnected(name));
-    }
+    postEvent(AppEventSeverity::info, AppEventCategory::actions,
+              Texts::eventMessageConnectionConnected(connection.info().name()));
 }
 
 bool MIDIActionsConnectionHandler::isStopRequired() {
     auto connection = connection_.lock();
-    if (!connection) return true;
-    if (connection->enabled()) return false;
-    return registered(Method::midiInput) || registered(Method::midiInputConnection);
+    return !connection || input_.isStopRequired(connection->enabled());
 }
 
+// Outside a network model a handler registers nothing and tells no one.
 bool MIDIActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    if (!connection || !connection->enabled()) return false;
-    if (connection->method() == Method::midiInput) return !registered(Method::midiInput);
-    if (!registered(Method::midiInputConnection)) return true;
-    return connection->midiOutputIdentifier() != 0 &&
-           !(service_ && service_->hasOutputEndpoint(connection->midiOutputIdentifier()));
+    return connection && (!networkModel_ || input_.isStartRequired(request(*connection)));
 }
 
 bool MIDIActionsConnectionHandler::isRestartRequired() {
     auto connection = connection_.lock();
-    if (!connection) return false;
-    const Method method = connection->method();
-    if (!registered(method) || !registration_ || registration_->method != method) return true;
-    if (method == Method::midiInput) return registration_->name != destinationName(connection->info().name());
-    return registration_->outputIdentifier != connection->midiOutputIdentifier();
+    return connection && networkModel_ && input_.isRestartRequired(request(*connection));
 }
 
+// The virtual input keeps the id the show stored for it, whatever its name,
+// and the show keeps the one it got (a changed one is saved).
 void MIDIActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
-    if (!connection) return;
-    removeInput();
-    start();
+    if (!connection || !networkModel_) return;
+    input_.restart(request(*connection), receiver(),
+                   MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(connection)), connection->info(),
+                   reportFailure(*connection));
+    updateStatus(*connection);
 }
 
 void MIDIActionsConnectionHandler::start() {
     auto connection = connection_.lock();
     if (!connection) return;
-    if (!connection->enabled()) {
-        connection->info().setStatus(ConnectionStatus::disabled());
+    if (networkModel_)
+        input_.start(request(*connection), receiver(),
+                     MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(connection)),
+                     reportFailure(*connection));
+    updateStatus(*connection);
+}
+
+void MIDIActionsConnectionHandler::updateStatus(MIDIActionsConnection& connection) {
+    if (!connection.enabled()) {
+        connection.info().setStatus(ConnectionStatus::disabled());
         return;
     }
     // A position from before the start is not the show's any more.
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    registerInput(*connection);
-    if (!registered(connection->method())) return;
-    connection->info().setStatus(ConnectionStatus::listening());
-    reportStatus(*connection, true, std::nullopt);
+    if (!networkModel_ || !input_.registered(connection.method())) return;
+    connection.info().setStatus(ConnectionStatus::listening());
+    reportConnected(connection);
 }
 
-void MIDIActionsConnectionHandler::stop() { removeInput(); }
+void MIDIActionsConnectionHandler::stop() { input_.remove(); }
 
 void MIDIActionsConnectionHandler::setObservedDeviceID(std::uint8_t deviceId) {
     queue()->async([weak = weak_from_this(), deviceId] {

@@ -7,6 +7,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/services/MIDIService.h"
+#include "models/network/midi/MIDIInput.h"
 #include "models/network/midi/MIDITimecodeTracker.h"
 
 #include <QString>
@@ -71,8 +72,9 @@ public:
     bool isRestartRequired() override;
     // Removes the input and adds it again, then starts.
     void restart() override;
-    // Clears the timecode tracker; registers the input when it is missing and
-    // shows listening once the input of the source's method is there.
+    // Clears the timecode tracker; registers the input when it is missing
+    // (a failure is only told: the restart that retries shows it) and shows
+    // listening once the input of the source's method is there.
     void start() override;
     void stop() override;
     void pushSettings(const ActionsConnection& edited) override;
@@ -92,25 +94,17 @@ public:
     std::optional<MIDITimecode> timecode() const;
 
 private:
-    struct Registration {
-        MIDIActionsConnection::Method method;
-        QString name; // the virtual input's
-        std::int32_t outputIdentifier = 0;
-    };
-
     MIDIActionsConnectionHandler(const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
                                  std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink);
-    bool registered(MIDIActionsConnection::Method method) const;
-    // Adds the input of the source's method; the error text when it could not.
-    // No output chosen is neither: nothing is added.
-    std::optional<std::string> addInput(MIDIActionsConnection& connection);
-    // Adds the input when it is missing and shows the outcome; a failure
-    // already shown is not reported again.
-    void registerInput(MIDIActionsConnection& connection);
-    void removeInput();
-    // The log line (for an error) and the event.
-    void reportStatus(const MIDIActionsConnection& connection, bool connected,
-                      const std::optional<std::string>& error) const;
+    MIDIInputRegistration::Request request(const MIDIActionsConnection& connection) const;
+    MIDIService::Receiver receiver();
+    // The log line (for an error) and the event of a failed or missing input.
+    MIDIInputRegistration::Report reportFailure(const MIDIActionsConnection& connection) const;
+    // The event of a connected one.
+    void reportConnected(const MIDIActionsConnection& connection) const;
+    // Disabled, or listening once the input of the method is there; the
+    // tracker forgets.
+    void updateStatus(MIDIActionsConnection& connection);
     void receive(std::span<const std::uint8_t> message);
     void forwardTimecode(const MIDITimecode& timecode) const;
 
@@ -123,8 +117,7 @@ private:
     std::function<void(const MIDITimecode&)> timecodeSink_;
     std::atomic<std::uint8_t> observedDeviceId_;
     std::atomic<bool> timecodeActionsObserved_;
-    // Main thread.
-    std::optional<Registration> registration_;
+    MIDIInputRegistration input_;
     // On the class queue.
     std::shared_ptr<MIDITimecodeTracker> tracker_;
     std::optional<MIDITimecode> timecode_;

@@ -27,15 +27,6 @@ std::optional<std::string> advertisedOSCVersion(const OSCTransportSettings& sett
     return settings.streamFraming == OSCStreamFraming::slip ? "1.1" : "1.0";
 }
 
-// Each server's lines name its own transport.
-Log::OSCActionsServer serverKind(const OSCConnectionTransport& t) {
-    return t.tcpServer() ? Log::OSCActionsServer::tcp : Log::OSCActionsServer::udp;
-}
-
-std::string endpointText(const asio::ip::tcp::endpoint& peer) {
-    return peer.address().to_string() + ":" + std::to_string(peer.port());
-}
-
 } // namespace
 
 // On the processor's thread: the socket's wake-up, the decode and the
@@ -57,6 +48,10 @@ ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
 }
 
 void OSCActionsConnectionHandler::revive() {
+    // A method changed and not applied yet has no transport to revive.
+    const auto connection = connection_.lock();
+    const auto t = transport();
+    if (!connection || !t || t->settings().method != connection->method()) return;
     if (!isListening()) start();
 }
 
@@ -153,7 +148,6 @@ void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& s
     Lost lost;
     if (t) {
         lost.client = !t->isServer();
-        lost.server = serverKind(*t);
         lost.host = t->settings().hostname.toStdString();
     }
     const std::weak_ptr<OSCActionsConnectionHandler> weak = weak_from_this();
@@ -184,9 +178,9 @@ void OSCActionsConnectionHandler::statusOnMain(const ConnectionStatus& status, c
     std::optional<std::string> error;
     if (status.error()) error = status.error()->toStdString();
     if (lost.client)
-        Log::oscActionsDisconnected(lost.host, info.status(), connectionId_, error);
+        Log::oscActionsDisconnected(lost.host, name, connectionId_, error);
     else
-        Log::oscActionsListeningStopped(lost.server, name, connectionId_, error);
+        Log::oscActionsListeningStopped(name, connectionId_, error);
     if (!enabled || !networkModel_) return;
     if (error)
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,
@@ -203,12 +197,17 @@ OSCActionsConnection::Method OSCActionsConnectionHandler::method() const {
 
 bool OSCActionsConnectionHandler::isStopRequired() {
     auto connection = connection_.lock();
-    return (!connection || !connection->enabled()) && isListening();
+    if (!connection) return true;
+    return !connection->enabled() && isListening();
 }
 
 bool OSCActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    return connection && connection->enabled() && !isListening();
+    if (!connection) return false;
+    // Without a transport of the source's method (a method just changed), even while disabled.
+    const auto t = transport();
+    if (!t || t->settings().method != connection->method()) return true;
+    return connection->enabled() && !isListening();
 }
 
 bool OSCActionsConnectionHandler::isRestartRequired() {
@@ -219,8 +218,10 @@ bool OSCActionsConnectionHandler::isRestartRequired() {
 void OSCActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
     if (!connection) return;
-    stop();
+    hasReceivedData_.store(false);
+    // Replaced, not stopped first: the transport before writes no stop line.
     buildTransport(*connection);
+    finishBurst();
     start();
 }
 
@@ -241,14 +242,15 @@ void OSCActionsConnectionHandler::start() {
 
 void OSCActionsConnectionHandler::stop() {
     if (discoveryService_) discoveryService_->stop();
-    auto t = transport();
-    if (!t) return;
-    // A UDP socket's close is reported as it comes; the TCP server's is not.
-    if (t->tcpServer() && t->isRunning())
-        Log::oscActionsListeningStopped(serverKind(*t), connectionName(), connectionId_);
+    if (!transport()) return;
+    // The status and the stop line follow from the socket's close report.
     stopTransport();
-    // A server taken away in the middle of a burst does not end it: what it
-    // delivered so far still goes on.
+    finishBurst();
+}
+
+// A server taken away in the middle of a burst does not end it: what it
+// delivered so far still goes on.
+void OSCActionsConnectionHandler::finishBurst() {
     queue()->async([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->transportDidFinishBurst();
     });
@@ -263,7 +265,7 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
         at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
-    if (t.udpServer() || t.tcpServer()) Log::oscActionsListening(serverKind(t), at.name, connectionId_);
+    if (t.udpServer() || t.tcpServer()) Log::oscActionsListening(at.name, connectionId_);
     if (networkModel_)
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
                   Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));
@@ -305,7 +307,7 @@ void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> m
 
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const std::string client = endpointText(peer);
+    const std::string client = peer.address().to_string();
     const auto verdict = clientLines_.note("connected", peer.address().to_string());
     if (verdict.repeats > 0) Log::oscActionsClientsRepeated(verdict.repeats, "connected", verdict.source, name, connectionId_);
     if (!verdict.logInFull) return;
@@ -317,7 +319,7 @@ void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint
 
 void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const std::string client = endpointText(peer);
+    const std::string client = peer.address().to_string();
     const auto verdict = clientLines_.note("disconnected", peer.address().to_string());
     if (verdict.repeats > 0)
         Log::oscActionsClientsRepeated(verdict.repeats, "disconnected", verdict.source, name, connectionId_);

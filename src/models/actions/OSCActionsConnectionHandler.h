@@ -94,6 +94,8 @@ protected:
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
+    // What the source cannot read is dropped without a line.
+    bool parseFailureIsNews(const std::string&) override { return false; }
 
 private:
     // Read at the last start on the main thread, for the class queue.
@@ -108,10 +110,10 @@ private:
                                 OSCActionsProcessor::Sink sink);
     void buildTransport(const OSCActionsConnection& connection);
     Started started() const;
+    void finishBurst();
     // The transport a down status came from, as it was on the class queue.
     struct Lost {
         bool client = false;
-        Log::OSCActionsServer server = Log::OSCActionsServer::udp;
         std::string host;
     };
     // Main thread.

@@ -24,16 +24,16 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
     bool isEnabled = false;
     TimecodeStart startBehavior = TimecodeStart::record;
     std::chrono::milliseconds startBehaviorDelay{0};
-    std::chrono::nanoseconds stopBehaviorDelay{0};
+    std::uint64_t stopBehaviorDelay = 0; // nanoseconds
     std::vector<TimecodeRange> ranges;
     RecordButtonState recordingState = RecordButtonState::stopped;
     std::optional<TimecodeObservation> latestTimecode;
     std::optional<Clock::time_point> latestTimecodeReceived;
     std::optional<Clock::time_point> latestTimecodeProcessed;
-    // Any value at all, a repeat of the same second included: whether the
-    // timecode runs is judged from this, so a late second does not split a
-    // recording.
-    std::optional<Clock::time_point> latestMessageReceived;
+    // The last full position (frames included) and when it last changed: a
+    // second that comes a little late is not a stop while its frames run.
+    std::optional<MIDITimecode> latestPosition;
+    std::optional<Clock::time_point> latestPositionChanged;
     bool waitingForStabilization = false;
     bool pendingAction = false;
     std::shared_ptr<WorkItem> pendingTimecodeStartDelayTask;
@@ -86,9 +86,13 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
             recordingState == RecordButtonState::stopping || !latestTimecode || !latestTimecodeReceived) {
             return;
         }
-        const auto elapsed = Clock::now() - latestMessageReceived.value_or(*latestTimecodeReceived);
-        const auto limit = std::max<std::chrono::nanoseconds>(stopBehaviorDelay, stoppedAfter);
-        const bool stopped = elapsed >= limit;
+        // Only a new second counts: a paused source repeating its frame has stopped.
+        const auto elapsed = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *latestTimecodeReceived).count());
+        const auto limit = std::max<std::uint64_t>(
+            stopBehaviorDelay, std::chrono::duration_cast<std::chrono::nanoseconds>(stoppedAfter).count());
+        const bool framesHeld = !latestPositionChanged || Clock::now() - *latestPositionChanged >= stoppedAfter;
+        const bool stopped = elapsed >= limit && framesHeld;
         if (stopped) waitingForStabilization = false;
         if (waitingForStabilization) {
             if (isInRange(*latestTimecode) != (recordingState == RecordButtonState::started)) return;
@@ -194,11 +198,11 @@ void TimecodeActionsProcessor::apply(const TimecodeActionsSettings& settings) {
         state->startBehavior = settings.start;
         state->startBehaviorDelay = std::chrono::milliseconds(std::max<std::int64_t>(settings.startDelay, 0));
         state->stopBehavior = settings.stop;
-        // Beyond what 64 bits of nanoseconds hold, no delay.
-        constexpr std::int64_t largest = 9'223'372'036'854; // milliseconds in a signed 64-bit nanosecond count
+        // Beyond what 64 unsigned bits of nanoseconds hold, no delay.
+        constexpr std::int64_t largest = 18'446'744'073'709; // milliseconds
         state->stopBehaviorDelay = settings.stopDelay >= 1 && settings.stopDelay <= largest
-                                       ? std::chrono::nanoseconds(std::chrono::milliseconds(settings.stopDelay))
-                                       : std::chrono::nanoseconds(0);
+                                       ? static_cast<std::uint64_t>(settings.stopDelay) * 1'000'000u
+                                       : 0;
         state->ranges = normalizeRanges(settings.ranges);
         if (!state->isEnabled) {
             state->waitingForStabilization = false;
@@ -233,7 +237,8 @@ void TimecodeActionsProcessor::stop() {
         state->latestTimecode.reset();
         state->latestTimecodeReceived.reset();
         state->latestTimecodeProcessed.reset();
-        state->latestMessageReceived.reset();
+        state->latestPosition.reset();
+        state->latestPositionChanged.reset();
         state->waitingForStabilization = false;
         state->pendingAction = false;
         state->cancelPendingStart();
@@ -244,14 +249,18 @@ void TimecodeActionsProcessor::receiveTimecode(const MIDITimecode& timecode) { t
 
 TimecodeActionsProcessor::TimecodeSink TimecodeActionsProcessor::timecodeSink() const {
     return [queue = queue_, weak = std::weak_ptr<State>(state_)](const MIDITimecode& timecode) {
-        queue->async([weak, t = TimecodeObservation{timecode.h, timecode.m, timecode.s}] {
+        queue->async([weak, timecode] {
             auto state = weak.lock();
             if (!state || !state->isEnabled) return;
             const auto now = Clock::now();
-            state->latestMessageReceived = now;
+            const TimecodeObservation t{timecode.h, timecode.m, timecode.s};
             if (state->latestTimecode != t) {
                 state->latestTimecode = t;
                 state->latestTimecodeReceived = now;
+            }
+            if (!state->latestPosition || !(*state->latestPosition == timecode)) {
+                state->latestPosition = timecode;
+                state->latestPositionChanged = now;
             }
             state->wakeHeartbeat();
         });

@@ -170,10 +170,28 @@ std::shared_ptr<AVFRecordingEngine> AVFModel::engine() const {
     return engine_.lock();
 }
 
-const std::shared_ptr<brellow::CaptureSession>& AVFModel::camera() {
+const std::shared_ptr<brellow::CaptureSession>& AVFModel::camera() const {
     if (!camera_) camera_ = environment_.makeCamera();
     return camera_;
 }
+
+namespace {
+
+CaptureClock captureClockOf(brellow::SynchronizationClock clock) {
+    switch (clock) {
+    case brellow::SynchronizationClock::hostTime: return CaptureClock::hostTime;
+    }
+    return CaptureClock::sessionClock;
+}
+
+} // namespace
+
+CaptureClock AVFModel::videoCaptureClock() const {
+    const auto& session = camera();
+    return session ? captureClockOf(session->synchronizationClock()) : CaptureClock::hostTime;
+}
+
+CaptureClock AVFModel::audioCaptureClock() const { return videoCaptureClock(); }
 
 void AVFModel::replaceCamera() {
     videoInput_.reset();
@@ -285,15 +303,17 @@ void AVFModel::refreshDevices(MediaType media, AVFRecordingEngine& engine, bool 
     // Nothing stored yet counts as an empty selection of this source.
     const auto selection = video ? selectionOf(engine.videoCaptureDevice()) : selectionOf(engine.audioCaptureDevice());
     if (selection.framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
-                                            video ? reportedMissingVideo_ : reportedMissingAudio_);
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected});
     using Action = ReselectionDecision::Action;
     switch (decision.action) {
     case Action::nothing: break;
     case Action::keepCurrent:
         reapplyRecordingFormat(engine, media, mayReapply);
-        // The rate watch follows the microphone the session holds.
-        if (!video) configuration_->start(current->uniqueID);
+        // The rotation and the rate watch follow the devices the session holds.
+        if (video)
+            engine.followCaptureRotation(current->uniqueID);
+        else
+            configuration_->start(current->uniqueID);
         break;
     case Action::applySelection: {
         const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();

@@ -53,6 +53,8 @@ public:
     // A new selection of this source's device, applied (not forced).
     virtual void selectVideoCaptureDevice(const VideoCaptureDevice& device) = 0;
     virtual void selectAudioCaptureDevice(const AudioCaptureDevice& device) = 0;
+    // Points the capture rotation at the camera the session holds.
+    virtual void followCaptureRotation(const QString& cameraId) = 0;
     virtual void recordRejectedFrame() = 0;
 };
 
@@ -87,7 +89,7 @@ public:
     // Stops the session's delivery (the engine's capture stop).
     void forwardToCamera();
     // The camera object, made on first use; replaceCamera drops the old one.
-    const std::shared_ptr<brellow::CaptureSession>& camera();
+    const std::shared_ptr<brellow::CaptureSession>& camera() const;
     void replaceCamera();
 
     void refreshCaptureDevices(bool force);
@@ -109,8 +111,9 @@ public:
     bool hasActiveAudioDevice() const override;
     std::optional<RecordingFrameworkDevice> discoveredVideoDevice(const VideoCaptureDevice& selection) const override;
     std::optional<RecordingFrameworkDevice> discoveredAudioDevice(const AudioCaptureDevice& selection) const override;
-    CaptureClock videoCaptureClock() const override { return CaptureClock::hostTime; }
-    CaptureClock audioCaptureClock() const override { return CaptureClock::hostTime; }
+    // Both are the camera session's clock.
+    CaptureClock videoCaptureClock() const override;
+    CaptureClock audioCaptureClock() const override;
     CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
     updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format, bool force) override;
     CaptureResult<CaptureAudioDeviceUpdate, CaptureDeviceError>
@@ -182,7 +185,7 @@ private:
     const Environment environment_;
     std::unique_ptr<AudioConfiguration> configuration_;
     std::unique_ptr<Debouncer> refreshDebouncer_;
-    std::shared_ptr<brellow::CaptureSession> camera_;
+    mutable std::shared_ptr<brellow::CaptureSession> camera_;
     std::mutex intakePoolLock_;
     std::shared_ptr<PixelBufferPool> intakePool_;
     std::vector<DiscoveredAVFVideoDevice> videoCaptureDevices_;
@@ -190,8 +193,6 @@ private:
     std::set<QString> disconnectedDeviceIds_;
     // The last refresh could not list the sound server's sources.
     bool soundServerUnreachable_ = false;
-    std::set<QString> reportedMissingVideo_;
-    std::set<QString> reportedMissingAudio_;
     // The devices the session's inputs were made from.
     std::shared_ptr<const CaptureDevice> videoInput_;
     std::shared_ptr<const CaptureDevice> audioInput_;

@@ -6,7 +6,7 @@
 
 namespace kestrin {
 
-ReselectionDecision decideReselection(const ReselectionInput& input, std::set<QString>& reportedMissing) {
+ReselectionDecision decideReselection(const ReselectionInput& input) {
     using Action = ReselectionDecision::Action;
     if (!input.selectionIsThisFramework)
         return {};
@@ -19,22 +19,15 @@ ReselectionDecision decideReselection(const ReselectionInput& input, std::set<QS
     const QString& id = input.selectedUniqueId;
     const bool present = std::any_of(input.filtered.begin(), input.filtered.end(),
                                      [&](const auto& device) { return device->uniqueID == id; });
-    if (present)
-        reportedMissing.erase(id);
     const bool reattach = needsReattach(input.current, input.filtered, input.disconnectedIds);
 
     if (input.current && !reattach && present)
         return {Action::keepCurrent, id, false};
-    if (!input.current) {
-        if (present)
-            return {Action::applySelection, id, true};
-        if (reportedMissing.insert(id).second)
-            return {Action::reportRemoved, id, false};
-        return {};
-    }
+    // Nothing held: the selection is applied, forced; one that is not listed
+    // changes nothing, so a camera missing at launch is not reported lost.
+    if (!input.current)
+        return {Action::applySelection, id, true};
     // The session holds a device that went away, or one that must be re-attached.
-    if (!present)
-        reportedMissing.insert(id);
     return {Action::reportRemoved, id, reattach};
 }
 

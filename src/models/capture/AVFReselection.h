@@ -36,8 +36,9 @@ struct ReselectionDecision {
 };
 
 // Decides one refresh. An empty selection picks the first device found; a
-// selected device that vanished is reported once (reportedMissing remembers
-// it across refreshes) and applied again as soon as it is back.
-ReselectionDecision decideReselection(const ReselectionInput& input, std::set<QString>& reportedMissing);
+// selected device that vanishes from the session is reported and deselected,
+// and with nothing held the selection is applied again (forced) at every
+// refresh that changes the lists, which takes it as soon as it is back.
+ReselectionDecision decideReselection(const ReselectionInput& input);
 
 } // namespace kestrin

@@ -12,6 +12,7 @@ namespace kestrin {
 
 void AudioLevelsStore::update(const std::vector<float>& levels, double now) {
     const std::lock_guard guard(lock_);
+    lastUpdate_ = now;
     const std::size_t n = std::min(levels.size(), storage_.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto& entry = storage_[i];
@@ -31,6 +32,16 @@ AudioLevelsStore::Channel AudioLevelsStore::channel(std::int64_t index) const {
     return storage_[static_cast<std::size_t>(index)];
 }
 
+AudioLevelsStore::Channel AudioLevelsStore::channel(std::int64_t index, double now) const {
+    const std::lock_guard guard(lock_);
+    if (index < 0 || static_cast<std::size_t>(index) >= storage_.size()) {
+        return {};
+    }
+    Channel entry = storage_[static_cast<std::size_t>(index)];
+    if (!lastUpdate_ || now - *lastUpdate_ > staleAfter) entry.current = AudioSampleLayout::silenceLevel;
+    return entry;
+}
+
 std::size_t AudioLevelsStore::count() const {
     const std::lock_guard guard(lock_);
     return storage_.size();
@@ -39,6 +50,7 @@ std::size_t AudioLevelsStore::count() const {
 void AudioLevelsStore::reset(std::size_t count) {
     const std::lock_guard guard(lock_);
     storage_.assign(count, Channel{});
+    lastUpdate_.reset();
 }
 
 QString formattedChannelNumber(std::int64_t number, int digits) {

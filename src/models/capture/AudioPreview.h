@@ -37,18 +37,25 @@ public:
         friend bool operator==(const Channel&, const Channel&) = default;
     };
     static constexpr double peakHold = 1.0;
+    // A source that stops delivering leaves no buffer to say so: levels this
+    // much older than the reader's clock read as silence.
+    static constexpr double staleAfter = 0.5;
 
     // Levels by channel index; a level at or above the held peak, or one
     // after the hold ran out, becomes the peak for another second.
     void update(const std::vector<float>& levels, double now);
     // A fresh entry for an index beyond the list.
     Channel channel(std::int64_t index) const;
+    // The same entry as a meter shows it at media-clock time now: silent once
+    // no levels came for staleAfter, the held peak kept until its hold runs out.
+    Channel channel(std::int64_t index, double now) const;
     std::size_t count() const;
     void reset(std::size_t count);
 
 private:
     mutable std::mutex lock_;
     std::vector<Channel> storage_;
+    std::optional<double> lastUpdate_; // media-clock seconds of the last update
 };
 
 // What the preview asks of the recording engine; the engine implements it and

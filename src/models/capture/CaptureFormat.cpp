@@ -199,7 +199,7 @@ double FrameRateRange::maxFrameRate() const { return minDuration.reciprocal(); }
 
 QString frameRateLabel(const MediaTime& minDuration, const MediaTime& maxDuration) {
     auto text = [](double rate) {
-        const QString formatted = Double::formattedUpToTwoDecimals(rate);
+        const QString formatted = Double::groupedUpToTwoDecimals(rate);
         return formatted.isEmpty() ? QStringLiteral("-") : formatted;
     };
     const QString low = text(maxDuration.reciprocal());

@@ -91,10 +91,9 @@ PanelRequest settingsOpenFileRequest() {
 }
 
 PanelRequest settingsSaveFileRequest(const QString& defaultName, const QString& directory) {
-    const ContentType& type = ContentTypes::settingsDocument();
+    // No type is preset: the document's extension is added to whatever name is chosen.
     PanelRequest request;
     request.mode = PanelRequest::Mode::saveFile;
-    request.nameFilters = {type.nameFilter()};
     request.defaultName = defaultName;
     request.directory = directory;
     return request;

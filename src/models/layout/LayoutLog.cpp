@@ -83,8 +83,4 @@ void logImageImportDuplicate() { Log::settingsInfo("Importing an image discovere
 
 void logEmbeddedImageDeleted() { Log::settingsInfo("Deleted an embedded image as it is no longer used by any widget"); }
 
-void logCompositionOscIdsExhausted() {
-    Log::compositionInfo("Every OSC number from 1 to 999 is taken; the new composition has none");
-}
-
 } // namespace kestrin

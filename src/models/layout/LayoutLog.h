@@ -35,7 +35,5 @@ void logImageImportDuplicate();
 // "Not showing the image <file>: <why>".
 void logStaticImageRefused(std::string_view file, std::string_view why);
 void logEmbeddedImageDeleted();
-// Every OSC number from 1 to 999 is taken: a new composition gets none.
-void logCompositionOscIdsExhausted();
 
 } // namespace kestrin

@@ -64,10 +64,19 @@ public:
     // the operator typed it.
     QString hostname() const { return hostname_; }
     void setHostname(const QString& hostname) {
-        if (takesHostname()) assign(hostname_, hostname);
+        if (hostnameIsSetting()) {
+            assign(hostname_, hostname);
+            return;
+        }
+        // Kept for the common shape only: observers see it, the handler and
+        // the saved show never do.
+        if (hostname_ == hostname) return;
+        hostname_ = hostname;
+        Q_EMIT settingsChanged();
     }
-    // False for a family that has no host at all (its form keeps none).
-    virtual bool takesHostname() const { return true; }
+    // False for a family that uses no host: its hostname is neither stored
+    // nor a settings change (a copy still takes it).
+    virtual bool hostnameIsSetting() const { return true; }
     // Why the family cannot use that host; none when it can. A handler given
     // such a host does not start, and shows this as its status.
     virtual std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const {

@@ -64,13 +64,6 @@ FieldForm oscMethod(const char* labelKey) {
     });
 }
 
-FieldForm midiInputMethod() {
-    return choice("ACTIONS_SOURCE_MIDI_METHOD_LABEL", [] {
-        return std::vector<FieldChoice>{{1, localized("ACTIONS_SOURCE_MIDI_METHOD_CONNECTION_LABEL")},
-                                        {2, localized("ACTIONS_SOURCE_MIDI_METHOD_DESTINATION_LABEL")}};
-    });
-}
-
 FieldForm mscDeviceId() {
     return choice("CONNECTION_COMMON_MIDI_DEVICE_ID_LABEL", [] {
         std::vector<FieldChoice> out;

@@ -72,8 +72,6 @@ FieldForm oscVersion();
 FieldForm bundleTiming();
 // How an OSC link runs: TCP client, TCP server or UDP.
 FieldForm oscMethod(const char* labelKey);
-// How MIDI comes in: from a device (1) or to the virtual input (2).
-FieldForm midiInputMethod();
 // The MIDI Show Control device id messages are taken from.
 FieldForm mscDeviceId();
 // The port we send to, and the port replies come back on.

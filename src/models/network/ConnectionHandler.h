@@ -29,7 +29,8 @@ public:
     // Sends the current data again to the widgets bound to this connection;
     // on the kind's queue when it has one.
     virtual void refreshWidgets() {}
-    // The device's display name, already cut to the kind's deviceNameMaxBytes.
+    // The device's display name as the operator changed it; the packets cut
+    // what their field cannot hold.
     virtual void applyDeviceName(const std::string& name) { (void)name; }
 };
 

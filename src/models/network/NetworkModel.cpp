@@ -274,15 +274,13 @@ void NetworkModel::applySACNOutputSettings(SACNOutputConnection& connection) {
 }
 
 void NetworkModel::applyDeviceName(const QString& name) {
-    if (sACNService_) sACNService_->setSourceName(kestrin::deviceDisplayName(name, SACNService::maxSourceNameBytes));
-    for (auto kind : showHandlers_.kinds()) {
-        const Handlers list = handlers(kind);
-        if (list.empty()) continue;
-        auto d = ConnectionHandlerFactory::descriptor(kind);
-        if (!d) continue;
-        const std::string cut = kestrin::deviceDisplayName(name, d->deviceNameMaxBytes.value_or(0));
-        for (const auto& handler : list) handler->applyDeviceName(cut);
-    }
+    // The operator's text as it is, an empty one too: the application's title
+    // stands in only where the service and the handlers are first made. What
+    // a wire field cannot hold is cut where the packet is written.
+    const std::string typed = name.toStdString();
+    if (sACNService_) sACNService_->setSourceName(typed);
+    for (auto kind : showHandlers_.kinds())
+        for (const auto& handler : Handlers(handlers(kind))) handler->applyDeviceName(typed);
 }
 
 // Widgets and heartbeat

@@ -121,6 +121,12 @@ void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& dev
     applyAudioCaptureDevice(true, false);
 }
 
+CaptureDeviceRotation& CaptureSourceEngine::captureRotation() {
+    return appliesThroughModel() ? model_->deviceApplication().captureDeviceRotation() : *rotation_;
+}
+
+void CaptureSourceEngine::followCaptureRotation(const QString& cameraId) { captureRotation().configure(cameraId); }
+
 void CaptureSourceEngine::resetAudioPreview() {
     if (!model_) return;
     model_->audioChannels().audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});

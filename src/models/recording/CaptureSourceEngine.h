@@ -61,7 +61,11 @@ public:
     bool mayReapplyFormats() const override;
     void selectVideoCaptureDevice(const VideoCaptureDevice& device) override;
     void selectAudioCaptureDevice(const AudioCaptureDevice& device) override;
+    void followCaptureRotation(const QString& cameraId) override;
     void recordRejectedFrame() override;
+    // The rotation that follows the camera: the model's once selections go
+    // through it, else this engine's own.
+    CaptureDeviceRotation& captureRotation();
 
     // AudioSampleRateClient
     AudioCaptureDevice selectedAudioCaptureDevice() const override;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -597,11 +598,21 @@ struct AudioEncoderChoice {
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_FLTP;
 };
 
+// Integer samples of any depth travel as 32-bit integers, which hold each exactly.
+bool integerSamples(const MovieWriterSettings::Audio& audio) {
+    return audio.codec == RecordingAudioCodec::linearPCM && !audio.pcmFloat;
+}
+
 AudioEncoderChoice audioEncoderFor(const MovieWriterSettings::Audio& audio) {
     if (audio.codec == RecordingAudioCodec::aac) return {avcodec_find_encoder(AV_CODEC_ID_AAC), AV_SAMPLE_FMT_FLTP};
-    if (audio.pcmBits == 24) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE), AV_SAMPLE_FMT_S32};
-    if (audio.pcmBits == 32) return {avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE), AV_SAMPLE_FMT_FLT};
-    return {avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE), AV_SAMPLE_FMT_S16};
+    if (audio.pcmFloat) {
+        if (audio.pcmBits > 32) return {avcodec_find_encoder(AV_CODEC_ID_PCM_F64LE), AV_SAMPLE_FMT_DBL};
+        return {avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE), AV_SAMPLE_FMT_FLT};
+    }
+    if (audio.pcmBits <= 8) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S8), AV_SAMPLE_FMT_U8};
+    if (audio.pcmBits <= 16) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE), AV_SAMPLE_FMT_S16};
+    if (audio.pcmBits <= 24) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE), AV_SAMPLE_FMT_S32};
+    return {avcodec_find_encoder(AV_CODEC_ID_PCM_S32LE), AV_SAMPLE_FMT_S32};
 }
 
 } // namespace
@@ -749,7 +760,8 @@ std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder, const Mov
     encoder.audioStream->time_base = a->time_base;
     avcodec_parameters_from_context(encoder.audioStream->codecpar, a);
     if (swr_alloc_set_opts2(&encoder.resampler, &a->ch_layout, a->sample_fmt, a->sample_rate, &a->ch_layout,
-                            AV_SAMPLE_FMT_FLT, a->sample_rate, 0, nullptr) < 0 ||
+                            integerSamples(*audio) ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_FLT, a->sample_rate, 0,
+                            nullptr) < 0 ||
         swr_init(encoder.resampler) < 0) {
         return QStringLiteral("The audio cannot be converted for the audio encoder.");
     }
@@ -867,10 +879,6 @@ void MovieWriter::settleAudioFormat(const AudioStreamBasicDescription& format) {
     audio.formatFromFirstBuffer = false;
     audio.sampleRate = static_cast<int>(std::lround(format.sampleRate));
     audio.channels = static_cast<int>(format.channelsPerFrame);
-    if (audio.pcmBits == 0) {
-        const bool isFloat = format.formatFlags & AudioStreamBasicDescription::isFloat;
-        audio.pcmBits = isFloat && format.bitsPerChannel == 32 ? 32 : format.bitsPerChannel >= 24 ? 24 : 16;
-    }
     if (audio.sampleRate <= 0 || audio.channels <= 0 || audio.channels > 64) {
         giveUpAudio("the audio format is invalid");
         return;
@@ -944,10 +952,13 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
 
 namespace {
 
-// Interleaved float samples of a buffer in one of the layouts the sound
-// server and the sources deliver; none for a layout that cannot be read.
-std::optional<std::vector<float>> interleavedFloat(const AudioSampleBuffer& buffer,
-                                                   const AudioStreamBasicDescription& format) {
+// Interleaved samples of a buffer in one of the layouts the sound server
+// and the sources deliver, as floats or as 32-bit integers (an integer
+// sample moved to the top bits, so that none of its bits is lost); none for
+// a layout that cannot be read.
+template <typename Sample>
+std::optional<std::vector<Sample>> interleavedSamples(const AudioSampleBuffer& buffer,
+                                                      const AudioStreamBasicDescription& format) {
     const std::uint32_t channels = format.channelsPerFrame;
     const std::uint32_t bits = format.bitsPerChannel;
     const bool isFloat = format.formatFlags & AudioStreamBasicDescription::isFloat;
@@ -965,27 +976,40 @@ std::optional<std::vector<float>> interleavedFloat(const AudioSampleBuffer& buff
     for (const auto& plane : buffer.buffers) {
         if (plane.size() < frames * bytesPerSample * (planar ? 1 : channels)) return std::nullopt;
     }
-    std::vector<float> out(frames * channels);
-    auto sample = [&](const std::byte* p) -> float {
-        if (isFloat) {
-            float value;
-            std::memcpy(&value, p, 4);
-            return std::isfinite(value) ? value : 0.0f;
-        }
+    std::vector<Sample> out(frames * channels);
+    // An integer sample at full 32-bit scale.
+    auto integer = [&](const std::byte* p) -> std::int32_t {
         if (bytesPerSample == 2) {
             std::int16_t value;
             std::memcpy(&value, p, 2);
-            return static_cast<float>(value) / 32768.0f;
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) << 16);
         }
         if (bytesPerSample == 3) {
             const auto b0 = std::to_integer<std::uint32_t>(p[0]), b1 = std::to_integer<std::uint32_t>(p[1]),
                        b2 = std::to_integer<std::uint32_t>(p[2]);
-            const std::int32_t value = static_cast<std::int32_t>((b2 << 24) | (b1 << 16) | (b0 << 8)) >> 8;
-            return static_cast<float>(value) / 8388608.0f;
+            return static_cast<std::int32_t>((b2 << 24) | (b1 << 16) | (b0 << 8));
         }
         std::int32_t value;
         std::memcpy(&value, p, 4);
-        return static_cast<float>(static_cast<double>(value) / 2147483648.0);
+        return value;
+    };
+    auto sample = [&](const std::byte* p) -> Sample {
+        if (isFloat) {
+            float value;
+            std::memcpy(&value, p, 4);
+            if (!std::isfinite(value)) value = 0.0f;
+            if constexpr (std::is_same_v<Sample, float>) {
+                return value;
+            } else {
+                const double scaled = std::clamp(static_cast<double>(value), -1.0, 1.0) * 2147483648.0;
+                return static_cast<std::int32_t>(std::clamp(std::nearbyint(scaled), -2147483648.0, 2147483647.0));
+            }
+        }
+        if constexpr (std::is_same_v<Sample, float>) {
+            return static_cast<float>(static_cast<double>(integer(p)) / 2147483648.0);
+        } else {
+            return integer(p);
+        }
     };
     for (std::size_t f = 0; f < frames; ++f) {
         for (std::uint32_t c = 0; c < channels; ++c) {
@@ -1020,8 +1044,29 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
         !(std::fabs(format.sampleRate - audio.sampleRate) < 0.5)) {
         return MovieWriterAppendError::formatMismatch;
     }
-    auto samples = interleavedFloat(*buffer, format);
-    if (!samples) return MovieWriterAppendError::formatMismatch;
+    const bool integers = integerSamples(audio);
+    std::vector<float> floats;
+    std::vector<std::int32_t> ints;
+    if (integers) {
+        auto read = interleavedSamples<std::int32_t>(*buffer, format);
+        if (!read) return MovieWriterAppendError::formatMismatch;
+        ints = std::move(*read);
+    } else {
+        auto read = interleavedSamples<float>(*buffer, format);
+        if (!read) return MovieWriterAppendError::formatMismatch;
+        floats = std::move(*read);
+    }
+    const auto have = [&] {
+        return static_cast<std::int64_t>(integers ? ints.size() : floats.size()) / audio.channels;
+    };
+    const auto dropFirst = [&](std::int64_t frames) {
+        const auto n = static_cast<std::ptrdiff_t>(frames * audio.channels);
+        if (integers) {
+            ints.erase(ints.begin(), ints.begin() + n);
+        } else {
+            floats.erase(floats.begin(), floats.begin() + n);
+        }
+    };
     auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
     if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
     // Not its end: a source that stamps a buffer with the instant it hands it
@@ -1041,23 +1086,23 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
             first = *nextAudioSample_;
         } else if (first < *nextAudioSample_) {
             const std::int64_t overlap = *nextAudioSample_ - first;
-            const std::int64_t have = static_cast<std::int64_t>(samples->size()) / audio.channels;
-            if (overlap >= have) return std::nullopt;
-            samples->erase(samples->begin(), samples->begin() + overlap * audio.channels);
+            if (overlap >= have()) return std::nullopt;
+            dropFirst(overlap);
             first = *nextAudioSample_;
         }
     }
     // Samples before the start belong to no recording: cut them off.
     if (first < 0) {
         const std::int64_t skip = -first;
-        if (skip >= static_cast<std::int64_t>(samples->size()) / audio.channels) return std::nullopt;
-        samples->erase(samples->begin(), samples->begin() + skip * audio.channels);
+        if (skip >= have()) return std::nullopt;
+        dropFirst(skip);
         first = 0;
     }
-    const auto count = static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels));
+    const std::int64_t count = have();
     Item item;
     item.kind = Item::Kind::audio;
-    item.audio = std::move(*samples);
+    item.audio = std::move(floats);
+    item.audioIntegers = std::move(ints);
     item.audioStart = first;
     switch (enqueue(std::move(item), false)) {
     case Queued::queued: break;
@@ -1204,13 +1249,16 @@ int MovieWriter::writeAudio(Encoder& e, Item& item) {
     if (result < 0) return result;
     std::size_t skip = 0;
     if (item.audioStart < e.audioPlaced) skip = static_cast<std::size_t>(e.audioPlaced - item.audioStart);
-    const int count = static_cast<int>(item.audio.size() / static_cast<std::size_t>(channels)) - static_cast<int>(skip);
+    const bool integers = !item.audioIntegers.empty();
+    const std::size_t samples = integers ? item.audioIntegers.size() : item.audio.size();
+    const int count = static_cast<int>(samples / static_cast<std::size_t>(channels)) - static_cast<int>(skip);
     if (count <= 0) return 0;
     std::uint8_t** converted = nullptr;
     int lines = 0;
     result = av_samples_alloc_array_and_samples(&converted, &lines, channels, count, e.audio->sample_fmt, 0);
     if (result < 0) return result;
-    const auto* in = reinterpret_cast<const std::uint8_t*>(item.audio.data() + skip * channels);
+    const auto* in = integers ? reinterpret_cast<const std::uint8_t*>(item.audioIntegers.data() + skip * channels)
+                              : reinterpret_cast<const std::uint8_t*>(item.audio.data() + skip * channels);
     result = swr_convert(e.resampler, converted, count, &in, count);
     if (result >= 0) {
         const int converted_count = result;

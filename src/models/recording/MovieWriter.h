@@ -31,8 +31,11 @@ struct MovieWriterSettings {
         RecordingAudioCodec codec = RecordingAudioCodec::aac;
         int sampleRate = 48000;
         int channels = 2;
-        // Bits of a PCM sample in the file: 16, 24 or 32 (float); 0 takes those of the first buffer.
+        // A linear PCM sample in the file: the device's bit depth, 16-bit
+        // integer when none is known. Integer samples of 8, 16, 24 or 32
+        // bits; another depth takes the next of these that holds it.
         int pcmBits = 16;
+        bool pcmFloat = false;
         // No audio had arrived when the file started: the rate and channel
         // count are those of the first buffer, and the file's header waits
         // for it (the video is held meanwhile) for at most audioFormatWait
@@ -238,7 +241,10 @@ private:
         PixelBufferRef frame;
         std::int64_t videoPts = 0; // 90 kHz ticks since the start
         std::chrono::steady_clock::time_point handedOver;
-        std::vector<float> audio;  // interleaved samples
+        // Interleaved samples: 32-bit integers for a file of integer
+        // samples, which float could not carry exactly, else floats.
+        std::vector<float> audio;
+        std::vector<std::int32_t> audioIntegers;
         std::int64_t audioStart = 0; // sample index of the first sample
         // audioFormat: the format the first buffer brought.
         std::optional<MovieWriterSettings::Audio> format;

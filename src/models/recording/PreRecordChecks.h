@@ -85,6 +85,12 @@ public:
     virtual bool isBatteryLow() const = 0;
     // The name of the show's active composition, for the started recording's description.
     virtual std::optional<QString> activeCompositionName() const { return std::nullopt; }
+    // The computer's share in a recording, at the steps of its start and end:
+    // the display held awake, and the recording among the running services
+    // (which may complete a quit that waited for it).
+    virtual void preventDisplaySleep(const QString& reason) { (void)reason; }
+    virtual void allowDisplaySleep() {}
+    virtual void setRecordingServiceRunning(bool running) { (void)running; }
 };
 
 } // namespace kestrin

@@ -61,6 +61,30 @@ QString recorderErrorText(MovieWriterAppendError error) {
     return description(error);
 }
 
+void RecorderError::note(MovieWriterAppendError error, Media media) {
+    {
+        std::lock_guard lock(lock_);
+        if (error_ == error) return;
+        error_ = error;
+    }
+    const std::string text = recorderErrorText(error).toStdString();
+    if (media == Media::audio) {
+        Log::audioAppendFailed(text);
+    } else {
+        Log::videoAppendFailed(text);
+    }
+}
+
+void RecorderError::clear() {
+    std::lock_guard lock(lock_);
+    error_.reset();
+}
+
+std::optional<MovieWriterAppendError> RecorderError::value() const {
+    std::lock_guard lock(lock_);
+    return error_;
+}
+
 void inspectRecordedAudio(const QString& path, bool audioExpected) {
     AVFormatContext* context = nullptr;
     const QByteArray name = path.toUtf8();
@@ -252,16 +276,10 @@ std::optional<MovieWriterAppendError>
 RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer, const AudioSampleBufferRef& buffer,
                                          std::optional<double> offset, std::optional<MediaTime> arrival) {
     if (!writer) return std::nullopt;
-    // The error is forgotten when a new writer is installed.
-    if (recorderErrorWriter_.lock() != writer) {
-        recorderError_.reset();
-        recorderErrorWriter_ = writer;
-    }
     const auto error = writer->appendAudio(buffer, offset, arrival);
     if (!error) return std::nullopt;
     // A full encoder queue loses the buffer too: logged once, like any other.
-    if (recorderError_ != *error) Log::audioAppendFailed(recorderErrorText(*error).toStdString());
-    recorderError_ = *error;
+    recorderError_->note(*error, RecorderError::Media::audio);
     return error;
 }
 

@@ -21,6 +21,21 @@ struct RecordingSharedState;
 // The recorder's own text of an append error, as the log shows it.
 QString recorderErrorText(MovieWriterAppendError error);
 
+// The last error an append to the running writer gave, sound and picture
+// alike: each change of error is logged once, with the recorder's text, and
+// the error is forgotten only when a new writer is installed. Any thread.
+class RecorderError {
+public:
+    enum class Media { audio, video };
+    void note(MovieWriterAppendError error, Media media);
+    void clear();
+    std::optional<MovieWriterAppendError> value() const;
+
+private:
+    mutable std::mutex lock_;
+    std::optional<MovieWriterAppendError> error_;
+};
+
 // Logs the audio tracks a finished movie holds, or that it holds none when
 // audio was expected. Blocks on the file: call it off the main thread.
 void inspectRecordedAudio(const QString& path, bool audioExpected);
@@ -64,14 +79,15 @@ public:
     AudioSampleBufferRef renderAudioForWriter(const AudioSampleBufferRef& buffer, const AudioChannelRendering& rendering,
                                               const MovieWriter* writer);
     // Answers the writer's error so the intake can react to a changed format.
-    // A repeated error is logged once, until another comes between or a new
-    // writer takes over.
+    // The error goes to the recorder's error, which logs each change once.
     std::optional<MovieWriterAppendError> appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer,
                                                               const AudioSampleBufferRef& buffer,
                                                               std::optional<double> offset,
                                                               std::optional<MediaTime> arrival = std::nullopt);
     void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation);
-    std::optional<MovieWriterAppendError> recorderError() const { return recorderError_; }
+    std::optional<MovieWriterAppendError> recorderError() const { return recorderError_->value(); }
+    // The intake's record, shared with the picture's appends; set before any buffer arrives.
+    void setRecorderError(std::shared_ptr<RecorderError> record) { recorderError_ = std::move(record); }
 
 private:
     void logUnsupportedFormat(const AudioStreamBasicDescription& description, const AudioSampleLayout::LayoutError& e);
@@ -94,8 +110,7 @@ private:
         AudioStreamBasicDescription output;
     };
     std::optional<RenderFormat> audioRenderFormat_;
-    std::optional<MovieWriterAppendError> recorderError_;
-    std::weak_ptr<MovieWriter> recorderErrorWriter_;
+    std::shared_ptr<RecorderError> recorderError_ = std::make_shared<RecorderError>();
 };
 
 } // namespace kestrin

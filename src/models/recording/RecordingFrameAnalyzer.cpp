@@ -2,9 +2,9 @@
 
 #include "foundation/Formatters.h"
 #include "foundation/MainQueue.h"
+#include "foundation/SupportRoot.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace kestrin {
 
@@ -12,8 +12,8 @@ RecordingFrameAnalyzer::RecordingFrameAnalyzer(std::int64_t capacity, std::int32
     : QObject(parent), capacity_(capacity < 3 ? 2 : capacity), timescale_(timescale),
       bufferTicks_(static_cast<std::size_t>(capacity_), 0),
       intervalsTicks_(static_cast<std::size_t>(capacity_ - 1), 0) {
-    const char* support = std::getenv("KESTRIN_SUPPORT_DIRECTORY");
-    tracksFrameArrival_ = support && *support;
+    // The arrival of frames is extra diagnostic work, done only where the support root was moved.
+    tracksFrameArrival_ = isSupportRootOverridden();
     timer_.setInterval(publishInterval);
     connect(&timer_, &QTimer::timeout, this, &RecordingFrameAnalyzer::deliver);
 }

@@ -45,9 +45,22 @@ void RecordingIntake::post(F&& work) {
 void RecordingIntake::setOutputPixelFormat(PixelFormat format) { outputFormat_.store(format); }
 
 void RecordingIntake::installMovieWriter(std::shared_ptr<MovieWriter> writer) {
+    recorderError_->clear();
     std::lock_guard lock(writerLock_);
     writer_ = std::move(writer);
 }
+
+void RecordingIntake::feedStartingMovieWriter(std::shared_ptr<MovieWriter> writer) {
+    std::lock_guard lock(writerLock_);
+    writer_ = std::move(writer);
+}
+
+void RecordingIntake::setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps) {
+    audioSteps_ = std::move(steps);
+    if (audioSteps_) audioSteps_->setRecorderError(recorderError_);
+}
+
+std::optional<MovieWriterAppendError> RecordingIntake::recorderError() const { return recorderError_->value(); }
 
 std::shared_ptr<MovieWriter> RecordingIntake::clearMovieWriter() {
     std::lock_guard lock(writerLock_);
@@ -214,10 +227,10 @@ void RecordingIntake::emitInOrder() {
         if (const auto writer = movieWriter()) {
             if (const auto error = writer->appendVideo(done.output->pixelBuffer, done.presentationTime)) {
                 // A frame the encoder had no room for is the writer's to count.
-                reportAppendError(*error);
+                // The frame is not shown: the preview keeps the last one recorded.
+                recorderError_->note(*error, RecorderError::Media::video);
                 continue;
             }
-            lastAppendError_.reset();
         }
         if (done.output->image && events_.compositedFrame) {
             offerPreview(std::move(*done.output->image), done.output->pixelBuffer);
@@ -251,15 +264,6 @@ void RecordingIntake::offerPreview(QImage image, PixelBufferRef frame) {
         shown->store(true);
         f(std::move(image), std::move(frame));
     });
-}
-
-void RecordingIntake::reportAppendError(MovieWriterAppendError error) {
-    // Logged once for each change of error, never per frame.
-    if (lastAppendError_ == error) return;
-    lastAppendError_ = error;
-    const std::string text = description(error).toStdString();
-    Log::videoAppendFailed(text);
-    if (events_.appendFailed) post([f = events_.appendFailed, e = description(error)] { f(e); });
 }
 
 void RecordingIntake::appendWhileSettling(const AudioSampleBufferRef& buffer, std::optional<double> userOffset,
@@ -360,13 +364,7 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
             formatChangeReported_ = true;
             post(events_.inputFormatChanged);
         }
-        // Logged once for each change of error, never per buffer.
-        if (*error != MovieWriterAppendError::encoderBusy && lastAudioAppendError_ != *error) {
-            Log::audioAppendFailed(description(*error).toStdString());
-        }
-        lastAudioAppendError_ = *error;
-    } else {
-        lastAudioAppendError_.reset();
+        recorderError_->note(*error, RecorderError::Media::audio);
     }
 }
 

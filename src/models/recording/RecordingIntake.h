@@ -8,6 +8,7 @@
 #include "models/layout/widgets/CompositionLayer.h"
 #include "models/recording/CompositionLayerStack.h"
 #include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingModelState.h"
 
 #include <QImage>
@@ -26,7 +27,6 @@
 
 namespace kestrin {
 
-class RecordingAudioSteps;
 class RecordingFrameAnalyzer;
 class SerialQueue;
 
@@ -56,7 +56,6 @@ struct RecordingIntakeEvents {
     std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat,
                        std::optional<std::string> layout)>
         audioFormatObserved;
-    std::function<void(QString error)> appendFailed;
     // Camera preview status: a frame came while a video source switch runs.
     std::function<void()> previewCleared;
 };
@@ -91,8 +90,12 @@ public:
     void setOutputPixelFormat(PixelFormat format);
     PixelFormat outputPixelFormat() const { return outputFormat_.load(); }
 
-    // Writer hand-over, any thread.
+    // Writer hand-over, any thread. Installing forgets the recorder's last error first.
     void installMovieWriter(std::shared_ptr<MovieWriter> writer);
+    // Feeds a writer whose encoders are still opening: the frames and sound
+    // of those moments wait in its queue instead of being lost. The error
+    // is kept until the writer is installed.
+    void feedStartingMovieWriter(std::shared_ptr<MovieWriter> writer);
     std::shared_ptr<MovieWriter> clearMovieWriter();
     // Lets go of the writer only if it is still the installed one.
     void clearMovieWriter(const std::shared_ptr<MovieWriter>& writer);
@@ -160,7 +163,9 @@ public:
 
     // ---- Audio steps: channel mapping, levels and fault reporting ----
     // Set once by the owner before any buffer arrives.
-    void setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps) { audioSteps_ = std::move(steps); }
+    void setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps);
+    // The last error an append to the installed writer gave, sound or picture; any thread.
+    std::optional<MovieWriterAppendError> recorderError() const;
 
 private:
     RecordingIntake(std::shared_ptr<RecordingSharedState> state, std::shared_ptr<RecordingFrameAnalyzer> analyzer,
@@ -169,7 +174,6 @@ private:
                      MediaTime presentationTime);
     void emitInOrder();
     void offerPreview(QImage image, PixelBufferRef frame);
-    void reportAppendError(MovieWriterAppendError error);
     // A buffer the intake otherwise drops while a device settles, handed to
     // the running file alone (no meters, no append reports).
     void appendWhileSettling(const AudioSampleBufferRef& buffer, std::optional<double> userOffset,
@@ -218,8 +222,7 @@ private:
         MediaTime presentationTime;
     };
     std::map<std::uint64_t, Finished> finished_;
-    std::optional<MovieWriterAppendError> lastAppendError_;
-    std::optional<MovieWriterAppendError> lastAudioAppendError_;
+    const std::shared_ptr<RecorderError> recorderError_ = std::make_shared<RecorderError>();
     bool formatChangeReported_ = false;
 
     mutable std::mutex infoLock_;

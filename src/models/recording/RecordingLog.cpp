@@ -46,14 +46,9 @@ void Log::recordingFinalizing(std::string_view length) {
 }
 void Log::recordingFinalized() { recordingInfo(fmt::format("Finalizing recording completed at {}", nowText())); }
 namespace {
-// No folder chosen means the Desktop by design; a chosen one that is gone is a fault.
 void pathUnavailable(std::string_view kind, std::optional<std::string_view> p) {
-    const auto line = fmt::format("{} path ({}) is unavailable, storing to desktop", kind, p ? path(*p) : "unassigned");
-    if (p) {
-        Log::recordingError(line);
-    } else {
-        Log::recordingInfo(line);
-    }
+    Log::recordingError(
+        fmt::format("{} path ({}) is unavailable, storing to desktop", kind, p ? path(*p) : "unassigned"));
 }
 } // namespace
 
@@ -66,19 +61,9 @@ void Log::snapshotStartFailed(std::string_view error) {
 void Log::cueSnapshotSaved(std::string_view source) {
     recordingInfo(fmt::format("Successfully saved the cue snapshot from {}", e(source)));
 }
-void Log::snapshotSaveFailed(std::string_view error) {
-    if (error.empty()) {
-        recordingError("Failed to save the snapshot");
-    } else {
-        recordingError(fmt::format("Failed to save the snapshot because {}", e(error)));
-    }
-}
-void Log::cueSnapshotSaveFailed(std::string_view source, std::string_view error) {
-    if (error.empty()) {
-        recordingError(fmt::format("Failed to save the cue snapshot from {}", e(source)));
-    } else {
-        recordingError(fmt::format("Failed to save the cue snapshot from {} because {}", e(source), e(error)));
-    }
+void Log::snapshotSaveFailed() { recordingError("Failed to save the snapshot"); }
+void Log::cueSnapshotSaveFailed(std::string_view source) {
+    recordingError(fmt::format("Failed to save the cue snapshot from {}", e(source)));
 }
 
 // ---- Writing the file ----

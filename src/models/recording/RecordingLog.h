@@ -41,8 +41,8 @@ void cueSnapshotPathUnavailable(std::optional<std::string_view> path);
 void snapshotStartFailed(std::string_view error);
 void cueSnapshotSaved(std::string_view source);
 // "Failed to save the snapshot", with the writer's reason when there is one.
-void snapshotSaveFailed(std::string_view error);
-void cueSnapshotSaveFailed(std::string_view source, std::string_view error = {});
+void snapshotSaveFailed();
+void cueSnapshotSaveFailed(std::string_view source);
 
 // ---- Writing the file ----
 void audioRecordingConfigured(std::string_view codec, std::optional<std::string_view> bitDepth,

@@ -169,24 +169,16 @@ void RecordingModel::addCaptureSource(RecordingFrameworkModel* source) {
 void RecordingModel::start() {
     switch (status_) {
     case Status::initializing:
-        // Under way; after a stop during the wait it is wanted again (a wake
-        // right after a sleep), and the settling start goes on.
-        startGeneration_ = stopGeneration_;
-        return;
     case Status::deinitializing: return;
     case Status::initialized: startCapture(); return;
     case Status::uninitialized: break;
     }
     status_ = Status::initializing;
     Q_EMIT statusChanged();
-    startGeneration_ = stopGeneration_;
+    // The settling start runs to its end whatever comes meanwhile: a stop in
+    // the wait only reports the model stopped, and the start reports it
+    // running again.
     QTimer::singleShot(startupDelay_, this, [this] {
-        if (startGeneration_ != stopGeneration_) {
-            // A stop came while capture was settling: it stays down.
-            status_ = Status::uninitialized;
-            Q_EMIT statusChanged();
-            return;
-        }
         for (auto* source : sources_) {
             source->configureVideoCapture();
             source->configureAudioCapture();
@@ -199,20 +191,25 @@ void RecordingModel::startCapture() {
     if (storage_) storage_->startHeartbeat();
     frameAnalyzer_->start();
     deviceApplication_->startCameraAdjustments();
+    // The preview watch runs only while capture does.
     running_ = true;
+    preview_->startPreview();
     if (status_ != Status::initialized) {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
-    preview_->startPreview();
-    // Resume a recording an interruption stopped.
+    resumeRecordingIfNeeded();
+}
+
+void RecordingModel::resumeRecordingIfNeeded(std::function<void()> done) {
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
-        toggleRecording(RecordActionSource::automatic);
+        toggleRecording(RecordActionSource::automatic, std::move(done));
+    } else if (done) {
+        done();
     }
 }
 
 void RecordingModel::stop() {
-    ++stopGeneration_;
     if (status_ != Status::initialized) {
         running_ = false;
         return;
@@ -275,10 +272,10 @@ void RecordingModel::toggleRecording(RecordActionSource source, std::function<vo
 void RecordingModel::stopRecording(const RecordingStopReason& reason, bool fromInterruption,
                                    std::function<void()> done) {
     if (reason.kind != RecordingStopReason::Kind::writerFailed) needsRestartAfterWriterFailure_ = false;
-    modifyInternalState([fromInterruption](RecordingModelInternalState& state) {
-        state.needsResume = false;
-        state.needsInterruptionStop = fromInterruption;
-    });
+    // Two changes, each told on its own.
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsResume = false; });
+    modifyInternalState(
+        [fromInterruption](RecordingModelInternalState& state) { state.needsInterruptionStop = fromInterruption; });
     if (stateSnapshot().recording) {
         performStartStop(reason, std::move(done));
     } else if (done) {
@@ -347,10 +344,9 @@ std::optional<QString> desktopFolder() {
 }
 
 void RecordingModel::startRecordingNow(RecordActionSource source, std::function<void()> done) {
-    modifyInternalState([](RecordingModelInternalState& state) {
-        state.needsResume = false;
-        state.needsInterruptionStop = false;
-    });
+    // Two changes, each told on its own.
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsResume = false; });
+    modifyInternalState([](RecordingModelInternalState& state) { state.needsInterruptionStop = false; });
     auto finish = [&done] {
         if (done) done();
     };
@@ -395,6 +391,8 @@ void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::fu
         if (done) done();
         return;
     }
+    // The screen comes back at once, before the file is finished.
+    if (recording_.dimDisplay) view_->setDisplayDimmed(false);
     setRecordButtonState(RecordButtonState::stopping);
     Log::recordingFinalizing(view_->recordingTimer().displayText().toStdString());
     // No failure is reported from here on. The capture side keeps the writer
@@ -416,12 +414,17 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                      const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
     Log::recordingFinalized();
     modifyState([](RecordingModelState& state) { state.recording = false; });
+    view_->setRecording(false);
     writerStart_->reportRecordingStopped();
+    // A channel map changed during the recording takes effect now.
+    audioChannels_->rebuildAudioChannelRendering();
+    // No channel was seen during the take: the next buffer is analysed again.
+    if (!screenMirror_->didObserveAudioChannels()) {
+        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+    }
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
     resetRecordingTimer();
-    view_->setRecording(false);
-    if (recording_.dimDisplay) view_->setDisplayDimmed(false);
     // A file that held no frame was removed: there is no recording to show.
     lastRecordingPath_ = outcome.removed ? QString() : outcome.path;
     // Frames the engine could not take in time were dropped, never waited
@@ -440,17 +443,24 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
         Log::encoderBehind(writer->encoderLagNanoseconds() / 1'000'000, writer->maxEncoderLagNanoseconds() / 1'000'000);
         reportRecordingEvent(RecordingEvent::framesDropped(dropped));
     }
-    // The next file may take another codec.
-    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
-    // A channel map changed during the recording takes effect now.
-    audioChannels_->rebuildAudioChannelRendering();
     // Only a file that was finished is looked at for its sound.
     if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)
             ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
     }
+    const auto sources = writerStart_->startSources();
+    if (sources && !recording_.preventSleepAlways) sources->allowDisplaySleep();
+    // Unless a new recording has started meanwhile; this may complete a quit that waited.
+    if (sources && !stateSnapshot().recording) sources->setRecordingServiceRunning(false);
+    // The next file may take another codec.
+    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     setRecordButtonState(RecordButtonState::stopped);
-    if (done) done();
+    // A stop for an interruption leaves the resume to the interruption's end.
+    if (internalStateSnapshot().needsInterruptionStop) {
+        if (done) done();
+        return;
+    }
+    resumeRecordingIfNeeded(std::move(done));
 }
 
 void RecordingModel::handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer) {
@@ -567,16 +577,15 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     case K::sessionInterrupted:
     case K::audioNotRecorded: severity = AppEventSeverity::error; break;
     // Snapshots and cue photos: their failures have no status message, only an event.
-    // The writer's reason (a full disk, every name taken) goes with both.
     case K::snapshotSaveFailed:
-        Log::snapshotSaveFailed(event.error.toStdString());
+        Log::snapshotSaveFailed();
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  Texts::eventMessageRecordingSnapshotSaveFailed(event.error));
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED"));
         break;
     case K::cuePhotoSaveFailed:
-        Log::cueSnapshotSaveFailed(event.detail.toStdString(), event.error.toStdString());
+        Log::cueSnapshotSaveFailed(event.detail.toStdString());
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  Texts::eventMessageRecordingCuePhotoSaveFailed(event.error));
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED"));
         break;
     default: break;
     }

@@ -137,6 +137,8 @@ public:
     // Starts a recording when none runs, else stops it.
     void toggleRecording(RecordActionSource source, std::function<void()> done = {});
     void stopRecording(const RecordingStopReason& reason, bool fromInterruption, std::function<void()> done = {});
+    // Starts again a recording an interruption stopped, unless one runs already.
+    void resumeRecordingIfNeeded(std::function<void()> done = {});
     // The one road of every start and stop; done runs once it has completed.
     void performStartStop(const RecordingStopReason& reason, std::function<void()> done = {});
     // The running recording's writer; none when none runs.
@@ -225,8 +227,6 @@ private:
     Status status_ = Status::uninitialized;
     // Bumped by stop(), so that a start still settling knows it was called
     // off; a start during the wait takes the new value and so asks again.
-    std::uint64_t stopGeneration_ = 0;
-    std::uint64_t startGeneration_ = 0;
     bool running_ = false;
     std::chrono::milliseconds startupDelay_{1000};
     std::vector<RecordingFrameworkModel*> sources_;

@@ -50,7 +50,10 @@ void RecordingScreenMirror::setActiveVideoCaptureFrameRate(std::optional<FrameRa
         fraction = std::pair<int, int>{rate->minDuration.timescale, static_cast<int>(rate->minDuration.value)};
     }
     model_.setActiveVideoFrameRate(fraction);
-    if (changed) Q_EMIT activeVideoCaptureFormatChanged();
+    if (!changed) return;
+    Q_EMIT activeVideoCaptureFormatChanged();
+    // The time left depends on the rate the pictures come at.
+    model_.refreshRecordingTimeEstimate();
 }
 
 void RecordingScreenMirror::setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate) {

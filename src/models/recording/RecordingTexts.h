@@ -20,8 +20,6 @@
     X(TEXT,      settingsRecordingAuto,                             "SETTINGS_RECORDING_AUTO") \
     X(TEXT,      eventMessageRecordingFramesDropping,               "EVENT_MESSAGE_RECORDING_FRAMES_DROPPING") \
     X(TEXT,      eventMessageRecordingFramesDropped,                "EVENT_MESSAGE_RECORDING_FRAMES_DROPPED") \
-    X(TEXT,      eventMessageRecordingSnapshotSaveFailed,           "EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED") \
-    X(TEXT,      eventMessageRecordingCuePhotoSaveFailed,           "EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED") \
     X(TEXT_TEXT, eventMessageRecordingStartFailed,                  "EVENT_MESSAGE_RECORDING_START_FAILED") \
     X(TEXT_TEXT, eventMessageRecordingStopFailed,                   "EVENT_MESSAGE_RECORDING_STOP_FAILED") \
     X(TEXT_TEXT, eventMessageRecordingStopFailedLowBattery,         "EVENT_MESSAGE_RECORDING_STOP_FAILED_LOW_BATTERY") \

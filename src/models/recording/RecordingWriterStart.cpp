@@ -6,6 +6,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingAudioSteps.h"
 
+#include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
@@ -43,13 +44,16 @@ std::pair<int, int> nominalRate(double measured) {
 constexpr std::int64_t kPixels720p = 1280 * 720;
 constexpr std::int64_t kPixels1080p = 1920 * 1080;
 
-// The bit depth the file's linear PCM samples take: 16, 24 or 32 (float).
-int pcmBits(const BitDepth& depth) {
-    if (depth.isFloat && depth.depth == 32) return 32;
-    return depth.depth >= 24 ? 24 : 16;
+// The file's linear PCM samples take the device's own bit depth, and are
+// 16-bit integers when no depth is known.
+void setPCMDepth(MovieWriterSettings::Audio& audio, const std::optional<BitDepth>& depth) {
+    audio.pcmBits = depth && depth->depth > 0 ? static_cast<int>(depth->depth) : 16;
+    audio.pcmFloat = depth && depth->depth > 0 && depth->isFloat;
 }
 
 } // namespace
+
+const QString RecordingWriterStart::displaySleepReason = QStringLiteral("Recording in progress");
 
 RecordingWriterStart::RecordingWriterStart(RecordingModel& model) : model_(model) {}
 
@@ -169,7 +173,7 @@ std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordAc
         if (const auto sources = startSources_.lock()) bitDepth = sources->activeAudioCaptureDeviceBitDepth();
         MovieWriterSettings::Audio a;
         a.codec = recordingAudioCodec();
-        a.pcmBits = bitDepth ? pcmBits(*bitDepth) : 0;
+        setPCMDepth(a, bitDepth);
         a.formatFromFirstBuffer = true;
         settings.assignAudioChannelLayout = model_.recordingSettings().assignAudioChannelLayout;
         settings.audio = a;
@@ -198,7 +202,7 @@ std::optional<MovieWriterSettings> RecordingWriterStart::writerSettings(RecordAc
     a.codec = codec;
     a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
     a.channels = static_cast<int>(recordedChannels);
-    a.pcmBits = pcmBits(bitDepth.value_or(BitDepth{audio->bitsPerChannel, audio->isFloat}));
+    setPCMDepth(a, bitDepth);
     // The mapped channels carry no layout of their own: the repair names them.
     settings.assignAudioChannelLayout = model_.recordingSettings().assignAudioChannelLayout;
     settings.audio = a;
@@ -239,15 +243,15 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
     auto writer = MovieWriter::make(*file, *settings);
     std::weak_ptr<MovieWriter> weakWriter = writer;
     QPointer<RecordingModel> guard(&model_);
-    // Handed to the capture side first: the frames that come while the
-    // encoders open wait in the writer's queue rather than being lost.
-    model_.intake().installMovieWriter(writer);
+    // Fed before the encoders open, which takes a good part of a second for
+    // a large picture: the take's first frames and sound wait in its queue.
+    model_.intake().feedStartingMovieWriter(writer);
     const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
         const auto locked = weakWriter.lock();
         if (guard && locked) guard->handleWriterFailure(error, locked);
     });
     if (failed) {
-        model_.intake().clearMovieWriter();
+        model_.intake().clearMovieWriter(writer);
         writer.reset();
         // The file holds no frame yet: only the file this start created goes.
         QFile::remove(path);
@@ -255,14 +259,14 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
         return;
     }
 
-    // The recording state, in its fixed order. The coordinator follows the
-    // state record: it holds the display awake and counts the recording
-    // among its running services.
+    // The recording state, in its fixed order.
     model_.modifyState([](RecordingModelState& state) { state.recording = true; });
     model_.view().setRecording(true);
-    if (recordingStatusOutput_) recordingStatusOutput_(true);
     // The line about unavailable channels is written once per recording.
     model_.audioChannels().forgetLoggedUnavailableAudioChannels();
+    if (recordingStatusOutput_) recordingStatusOutput_(true);
+    // The capture side takes the writer on its own queue, its last error forgotten first.
+    videoCaptureQueue()->async([intake = model_.intake_, writer] { intake->installMovieWriter(writer); });
     model_.movieWriter_ = writer;
     model_.intakeDropsAtStart_ = model_.intake().droppedFrames();
     model_.reportedDropsThisRecording_ = false;
@@ -283,7 +287,10 @@ void RecordingWriterStart::startMovieWriter(std::int32_t orientation, const QStr
     event.context.videoDevice = videoDevice ? videoDevice->name : QStringLiteral("unknown");
     event.context.audioDevice = audioDevice ? audioDevice->name : QStringLiteral("unknown");
     model_.reportRecordingEvent(event);
+    // With the display held awake always, the coordinator already holds it.
+    if (!model_.recordingSettings().preventSleepAlways && sources) sources->preventDisplaySleep(displaySleepReason);
     if (model_.recordingSettings().dimDisplay) model_.view().setDisplayDimmed(true);
+    if (sources) sources->setRecordingServiceRunning(true);
     model_.setRecordButtonState(RecordButtonState::started);
 }
 

@@ -42,6 +42,9 @@ public:
     // What the start reads of the audio side and the computer; wired by the
     // coordinator and gone with it.
     void setStartSources(std::weak_ptr<RecordingStartSources> sources) { startSources_ = std::move(sources); }
+    std::shared_ptr<RecordingStartSources> startSources() const { return startSources_.lock(); }
+    // Why the display is held awake while a recording runs.
+    static const QString displaySleepReason;
     // The sACN status output's recording flag, set on that output's own queue
     // before the start is reported; none while no such output runs.
     void setRecordingStatusOutput(std::function<void(bool recording)> output) {

@@ -247,15 +247,17 @@ std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     }
     EstimateInputs inputs;
     std::optional<QUrl> chosen;
-    bool configuredChannels = false;
     if (DeviceSettings* settings = model->deviceSettings()) {
         chosen = settings->recordingArchive().directory;
         for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
             inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
-            configuredChannels = true;
         }
     }
-    inputs.folder = recordingDirectory(chosen);
+    // The chosen folder is measured even when it is gone (an unplugged
+    // disk): the operator then sees that the time left is unknown, not the
+    // space of the disk that would stand in for it.
+    inputs.folder = chosen && chosen->isLocalFile() ? std::filesystem::path(chosen->toLocalFile().toStdString())
+                                                    : desktopFallbackDirectory();
     inputs.recording = model->recordingSettings();
     // The format the camera and microphone deliver now; before the first
     // frame the time left cannot be estimated.
@@ -263,8 +265,6 @@ std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     inputs.framesPerSecond = model->frameAnalyzer().framesPerSecond();
     if (const auto audio = model->intake().audioInput()) {
         inputs.audioSampleRate = static_cast<std::int64_t>(audio->sampleRate);
-        // No channel settings stored yet: every delivered channel is recorded.
-        if (!configuredChannels) inputs.enabledAudioChannels = static_cast<int>(audio->channels);
     }
     return inputs;
 }

@@ -54,6 +54,8 @@ PortableSettings::PortableSettings(QObject* parent)
     deviceInfoModel_->setPortableSettings(this);
     sACNOutputConnection_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
+    // A new show is named for the operator to rename; a read show brings its own name.
+    recording_.showName = LocalizedStringResource::plain("SETTINGS_RECORDING_SHOW_NAME_DEFAULT").resolved();
 }
 
 PortableSettings::~PortableSettings() {
@@ -367,7 +369,7 @@ void PortableSettings::activateDefaultComposition(const std::optional<Resolution
     activateComposition(target, reason);
 }
 
-void PortableSettings::reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen) {
+void PortableSettings::reconfigureActiveWidgets(const std::function<bool(Widget&)>& chosen) {
     auto model = compositionModel_.lock();
     auto* active = activeComposition();
     if (!model || !active) return;
@@ -416,7 +418,8 @@ bool PortableSettings::canAddConnection(ConnectionKind kind) const {
 }
 
 std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds) {
-    if (!canAddConnection(kind)) return nullptr;
+    // A document no application runs gets no connection it could not start.
+    if (!networkModel() || !canAddConnection(kind)) return nullptr;
     auto connection = ConnectionTypeRegistry::make(kind);
     if (!connection) return nullptr;
     auto list = connections_;
@@ -436,6 +439,7 @@ std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind,
 
 std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& ids) {
     std::set<QUuid> copies;
+    if (!networkModel()) return copies;
     std::vector<std::shared_ptr<Connection>> made;
     // The limits count the copies made so far.
     std::size_t total = connections_.size();
@@ -458,10 +462,11 @@ std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& id
 }
 
 void PortableSettings::appendConnections(const std::vector<std::shared_ptr<Connection>>& made) {
-    auto list = connections_;
-    for (const auto& connection : made) list.push_back({connection});
-    setConnections(std::move(list));
+    // One list change per connection, each followed by its handler.
     for (const auto& connection : made) {
+        auto list = connections_;
+        list.push_back({connection});
+        setConnections(std::move(list));
         if (auto* network = networkModel()) network->addHandler(connection);
         // The document applies it on the main queue: a new, enabled
         // connection needs a start.
@@ -547,26 +552,25 @@ std::optional<QUuid> PortableSettings::addActionsConnection(ActionsConnectionKin
 }
 
 std::optional<std::set<QUuid>> PortableSettings::duplicateActionsConnections(const std::set<QUuid>& ids) {
-    std::vector<std::shared_ptr<ActionsConnection>> made;
-    auto list = actionsConnections_;
-    for (const auto& source : actionsConnections_) {
+    auto* network = networkModel();
+    if (!network) return std::nullopt;
+    // The sources as they stood before the first copy was appended.
+    const auto sources = actionsConnections_;
+    std::set<QUuid> copies;
+    for (const auto& source : sources) {
         if (!source || !ids.count(source->id())) continue;
-        const auto kind = source->kind();
-        const auto count = std::count_if(list.begin(), list.end(), [kind](const auto& s) { return s && s->kind() == kind; });
-        if (static_cast<std::size_t>(count) >= actionsConnectionsLimit) continue;
+        if (!canAddActionsConnection(source->kind())) continue;
         auto copy = source->duplicate();
         if (!copy) continue;
+        // One list change per copy, each followed by its handler.
+        auto list = actionsConnections_;
         list.push_back(copy);
-        made.push_back(copy);
-    }
-    if (made.empty()) return std::nullopt;
-    setActionsConnections(std::move(list));
-    std::set<QUuid> copies;
-    for (const auto& copy : made) {
+        setActionsConnections(std::move(list));
+        network->addHandler(copy);
         copies.insert(copy->id());
-        if (auto* network = networkModel()) network->addHandler(copy);
         scheduleActionsConnectionChange(copy);
     }
+    if (copies.empty()) return std::nullopt;
     return copies;
 }
 
@@ -657,7 +661,8 @@ void PortableSettings::applyConnectionChange(const std::shared_ptr<ConnectionBas
 }
 
 void PortableSettings::reconfigureWidgets(const QUuid& connectionId) {
-    if (reconfigureWidgetsHandler_) reconfigureWidgetsHandler_(connectionId);
+    reconfigureActiveWidgets(
+        [&](Widget& widget) { return widget.enabled() && widget.connectionId() == connectionId; });
 }
 
 void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,

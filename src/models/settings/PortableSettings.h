@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/settings/Versioning.h"
 #include "models/network/ActionsConnection.h"
 #include "models/network/ConnectionDocument.h"
 #include "models/actions/ActionsSettings.h"
@@ -238,12 +239,9 @@ public:
     // running handler (on the main queue) and schedules a save; ignored while
     // a show is loading.
     void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) override;
-    // Has the live widgets bound to the connection show its new state,
-    // through the handler the coordinator sets; nothing without one.
+    // Reconfigures the active composition's enabled widgets bound to the
+    // connection, so that they show its new state and then its data again.
     void reconfigureWidgets(const QUuid& connectionId) override;
-    void setReconfigureWidgetsHandler(std::function<void(const QUuid&)> handler) {
-        reconfigureWidgetsHandler_ = std::move(handler);
-    }
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
                              void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) override;
 
@@ -323,6 +321,9 @@ public:
     // Replaces the show with the document file's; false when refused (logged).
     // Waits for the unpacking; the File menu opens with the queued form.
     bool importSettingsFile(const std::filesystem::path& file);
+    // The version this application reads documents as; none when its own
+    // version cannot be read, and then no document is opened.
+    void setRunningVersion(std::optional<Versioning> running) { runningVersion_ = std::move(running); }
     // The same without holding up the main thread: the archive is unpacked
     // and checked on a queue of its own, then the show is replaced on the
     // main thread and done hears whether it was. progress hears the fraction
@@ -358,7 +359,7 @@ Q_SIGNALS:
 
 private:
     // Reconfigures the chosen widgets of the active composition.
-    void reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen);
+    void reconfigureActiveWidgets(const std::function<bool(Widget&)>& chosen);
     // Adds made connections to the list, each with its handler and its apply.
     void appendConnections(const std::vector<std::shared_ptr<Connection>>& made);
 
@@ -380,10 +381,14 @@ private:
     struct UnpackedImport {
         std::optional<std::string> failure;
         bool incompatible = false;
+        // The compatibility could not be decided: the application's own version is unknown.
+        bool ownVersionUnknown = false;
     };
     void beginImport();
     static UnpackedImport unpackImport(const std::filesystem::path& supportDirectory, const std::filesystem::path& file,
+                                       const std::optional<Versioning>& running,
                                        const std::function<void(std::uint64_t, std::uint64_t)>& progress);
+    std::optional<Versioning> runningVersion_ = Versioning::current();
     bool finishImport(const std::filesystem::path& file, const UnpackedImport& unpacked);
     bool persistenceSuppressed_ = false;
     QUuid id_ = QUuid::createUuid();
@@ -398,7 +403,6 @@ private:
     // Show-info refresh.
     std::unique_ptr<Debouncer> recordingCompositionDebouncer_;
     std::function<void()> saveHandler_;
-    std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;
     QPointer<DeviceSettings> deviceSettings_;
     ActionsSettingsTarget* actionsTarget_ = nullptr;

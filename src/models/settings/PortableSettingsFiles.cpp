@@ -196,7 +196,8 @@ void PortableSettings::beginImport() {
 // Only files: the archive goes into the show's Temp folder and is checked
 // there, so it may run on any thread while the show stays as it is.
 PortableSettings::UnpackedImport PortableSettings::unpackImport(
-    const fs::path& supportDirectory, const fs::path& file, const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+    const fs::path& supportDirectory, const fs::path& file, const std::optional<Versioning>& running,
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     try {
         if (supportDirectory.empty()) return {"the show has no folder"};
         const fs::path temp = supportDirectory / "Temp";
@@ -205,7 +206,12 @@ PortableSettings::UnpackedImport PortableSettings::unpackImport(
         if (auto failure = emptyFolder(temp)) return {failure};
         if (auto failure = documentarchive::extract(file, temp, {}, progress)) return {failure};
         const Versioning stored = Versioning::read(temp / Versioning::fileName);
-        if (!stored.isCompatible()) return {"incompatible file version", true};
+        try {
+            if (!stored.isCompatible(running)) return {"incompatible file version", true};
+        } catch (const Versioning::VersioningError&) {
+            // The application's own version cannot be read: refused without a line.
+            return {"the application's version is unknown", false, true};
+        }
         if (auto failure = keepRegularImages(temp / "Images")) return {failure};
     } catch (const Versioning::VersioningError& error) {
         const bool incompatible = error.errorCase() == Versioning::VersioningError::Case::incompatibleVersion;
@@ -220,6 +226,7 @@ bool PortableSettings::finishImport(const fs::path& file, const UnpackedImport& 
     const std::string name = file.filename().string();
     bool imported = false;
     try {
+        if (unpacked.ownVersionUnknown) throw Versioning::VersioningError(Versioning::VersioningError::Case::invalidVersion);
         if (unpacked.incompatible) throw Versioning::VersioningError(Versioning::VersioningError::Case::incompatibleVersion);
         if (unpacked.failure) throw ImportFailure(*unpacked.failure);
         const fs::path temp = supportDirectory_ / "Temp";
@@ -242,10 +249,8 @@ bool PortableSettings::finishImport(const fs::path& file, const UnpackedImport& 
         imported = true;
     } catch (const Versioning::VersioningError& error) {
         const bool incompatible = error.errorCase() == Versioning::VersioningError::Case::incompatibleVersion;
-        Log::settingsFileOpenFailed(name, incompatible ? "incompatible file version" : error.what());
-        if (incompatible)
-            postEvent(AppEventSeverity::error, AppEventCategory::system,
-                      Texts::eventMessageSettingsFileNewerFormat(QString::fromStdString(name)));
+        if (!unpacked.ownVersionUnknown)
+            Log::settingsFileOpenFailed(name, incompatible ? "incompatible file version" : error.what());
     } catch (const std::exception& error) {
         Log::settingsFileOpenFailed(name, error.what());
     }
@@ -261,7 +266,7 @@ bool PortableSettings::importSettingsFile(const fs::path& file) {
         return false;
     }
     beginImport();
-    return finishImport(file, unpackImport(supportDirectory_, file, {}));
+    return finishImport(file, unpackImport(supportDirectory_, file, runningVersion_, {}));
 }
 
 void PortableSettings::importSettingsFileQueued(const fs::path& file, std::function<void(double)> progress,
@@ -274,9 +279,10 @@ void PortableSettings::importSettingsFileQueued(const fs::path& file, std::funct
     importing_ = true;
     beginImport();
     static const auto queue = SerialQueue::named(QueueLabels::portableSettingsImport);
-    queue->async([self = QPointer<PortableSettings>(this), supportDirectory = supportDirectory_, file, progress = std::move(progress), done = std::move(done)] {
+    queue->async([self = QPointer<PortableSettings>(this), supportDirectory = supportDirectory_, running = runningVersion_,
+                  file, progress = std::move(progress), done = std::move(done)] {
         int reported = -1;
-        const auto unpacked = unpackImport(supportDirectory, file, [&](std::uint64_t unpackedBytes, std::uint64_t total) {
+        const auto unpacked = unpackImport(supportDirectory, file, running, [&](std::uint64_t unpackedBytes, std::uint64_t total) {
             const int percent = total ? int(unpackedBytes * 100 / total) : 100;
             if (!progress || percent == reported) return;
             reported = percent;

@@ -11,7 +11,6 @@
     X(TEXT_TEXT, eventMessageSettingsUnreadable, "EVENT_MESSAGE_SETTINGS_UNREADABLE") \
     X(TEXT, eventMessageSettingsNewerFormat, "EVENT_MESSAGE_SETTINGS_NEWER_FORMAT") \
     X(TEXT_TEXT, eventMessageSettingsFileExportFailed, "EVENT_MESSAGE_SETTINGS_FILE_EXPORT_FAILED") \
-    X(TEXT, eventMessageSettingsFileNewerFormat, "EVENT_MESSAGE_SETTINGS_FILE_NEWER_FORMAT")
 // clang-format on
 
 namespace kestrin::Texts {

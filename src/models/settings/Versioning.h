@@ -49,8 +49,8 @@ public:
         std::int64_t minor = 0;
         std::int64_t patch = 0;
 
-        // Up to three numbers from the text; pieces that are not numbers are
-        // dropped and the rest move forward. invalidVersion when none is left.
+        // Up to three numbers from the text, as DottedVersion reads them;
+        // invalidVersion when none is left.
         static Version parsing(std::string_view text);
         // "major.minor.patch".
         std::string description() const;

@@ -287,13 +287,13 @@ TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget
     behaviour->addRow(stopDelay_);
     layout->addWidget(behaviour);
 
-    // Ranges: the add button sits in the header, or first in the section when compact.
+    // Ranges: the timer symbol and the title in both layouts; the add button
+    // sits at the header's end, or first in the section when compact.
     rangesHeader_ = new QHBoxLayout;
     rangesSymbol_ = new QLabel(form);
     rangesSymbol_->setObjectName("timecodeRangesSymbol");
     rangesSymbol_->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRanges,
                                                           palette().color(QPalette::WindowText), QSize(14, 14)));
-    rangesSymbol_->setVisible(false);
     rangesHeader_->addWidget(rangesSymbol_);
     auto* rangesTitle = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), form);
     QFont bold = rangesTitle->font();
@@ -360,7 +360,6 @@ void TimecodeActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeC
         rangesLayout_->removeWidget(addRange_);
         rangesHeader_->addWidget(addRange_);
     }
-    rangesSymbol_->setVisible(compact_);
     pages_->setCurrentIndex(0);
     while (pages_->topPage()) pages_->pop();
     shownRangeIds_.clear();

@@ -8,9 +8,11 @@
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/ViewMotion.h"
 
 #include <QButtonGroup>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,6 +126,10 @@ AudioChannelEditor::AudioChannelEditor(Context context, QWidget* parent) : QWidg
     column->addWidget(grid_);
     indicator_ = new AudioChannelDropIndicator(grid_);
     indicator_->hide();
+    boxFade_ = new Motion(this);
+    boxFade_->setObjectName(QStringLiteral("dropBoxMotion"));
+    boxFade_->jump({0});
+    boxFade_->onStep([this] { showDropBox(); });
 
     auto* footer = new QHBoxLayout();
     count_ = new QLabel(this);
@@ -356,6 +362,10 @@ void AudioChannelEditor::redraw() {
                 delete found->second;
                 placeholders_.erase(found);
             }
+            if (auto found = cards_.find(it->first); found != cards_.end()) {
+                delete found->second.inset;
+                cards_.erase(found);
+            }
             it = tiles_.erase(it);
         } else {
             ++it;
@@ -364,6 +374,8 @@ void AudioChannelEditor::redraw() {
     std::set<std::int64_t> shown;
     const auto gap = shownGap(pointerGap_, draggedChannels_, orderIds);
     const std::optional<AudioChannelGap> gapShown = gap ? std::optional(gap->gap) : std::nullopt;
+    const bool gapChanged = gapShown != lastShownGap_;
+    lastShownGap_ = gapShown;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const auto& channel = visible[i];
         const int id = int(channel->id());
@@ -393,11 +405,26 @@ void AudioChannelEditor::redraw() {
         if (!card) card = new AudioChannelTileBackground(HorizontalEdge::leading, 0, 0, QString(), false, grid_);
         const auto inset = gapInset(i, shownIds_, gapShown, columns_);
         const bool moving = std::find(draggedChannels_.begin(), draggedChannels_.end(), id) != draggedChannels_.end();
-        const bool isPlaceholder = inset || moving;
-        tile->setVisible(!isPlaceholder);
-        card->set(inset ? inset->edge : HorizontalEdge::leading, tileWidth_, inset ? inset->inset : 0,
-                  orderPosition(*channel), moving);
-        card->setVisible(isPlaceholder);
+        auto& state = cards_[id];
+        if (!state.inset) {
+            state.inset = new Motion(this);
+            state.inset->setObjectName(QStringLiteral("gapMotion:%1").arg(id));
+            state.inset->jump({0, 0});
+            state.inset->onStep([this, id] { showCard(id); });
+        }
+        // A closing gap keeps the edge it opened from.
+        if (inset) state.edge = inset->edge;
+        state.position = orderPosition(*channel);
+        state.moving = moving;
+        state.placeholder = inset || moving;
+        // The inset of the card, then how far the tile has given way to it.
+        const std::vector<double> target{inset ? inset->inset : 0, state.placeholder ? 1.0 : 0.0};
+        // Every change of the shown gap opens or closes it over a moment, the
+        // tile and its card fading into each other; a drag that only begins
+        // or ends swaps them at once.
+        if (gapChanged || state.inset->isMoving()) state.inset->follow(target, MotionCurve::easeInOut(gapSeconds));
+        else state.inset->jump(target);
+        showCard(id);
     }
     for (auto& [id, tile] : tiles_) {
         if (!shown.contains(id)) {
@@ -420,6 +447,50 @@ void AudioChannelEditor::redraw() {
     resetVolume_->setEnabled(std::any_of(selected.begin(), selected.end(), [](const auto& c) { return c->enabled(); }));
     resetOrder_->setEnabled(canChange && !context_.preview.hasDefaultOrder());
     layoutGrid();
+}
+
+Motion* AudioChannelEditor::gapMotion(int channel) const {
+    const auto found = cards_.find(channel);
+    return found == cards_.end() ? nullptr : found->second.inset;
+}
+
+void AudioChannelEditor::showCard(int channel) {
+    const auto found = cards_.find(channel);
+    auto* card = placeholders_[channel];
+    auto* tile = tiles_[channel];
+    if (found == cards_.end() || !card || !tile) return;
+    if (std::find(shownIds_.begin(), shownIds_.end(), channel) == shownIds_.end()) return;
+    const Card& state = found->second;
+    const auto& value = state.inset->value();
+    const double inset = value.empty() ? 0 : value.front();
+    const double shown = value.size() < 2 ? (state.placeholder ? 1 : 0) : std::clamp(value[1], 0.0, 1.0);
+    // The card stays until a closing gap has shut and the tile is back.
+    const bool showsCard = state.placeholder || inset > 0 || shown > 0;
+    card->set(state.edge, tileWidth_, inset, state.position, state.moving);
+    card->setVisible(showsCard);
+    tile->setVisible(shown < 1);
+    setFade(*card, showsCard ? shown : 1);
+    setFade(*tile, 1 - shown);
+}
+
+void AudioChannelEditor::setFade(QWidget& widget, double opacity) {
+    // Only a widget on its way in or out carries an effect.
+    if (opacity >= 1) {
+        if (widget.graphicsEffect()) widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(&widget);
+        widget.setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void AudioChannelEditor::showDropBox() {
+    const double opacity = boxFade_->value().empty() ? 0 : boxFade_->value().front();
+    indicator_->setVisible(opacity > 0 || boxFade_->target() == std::vector<double>{1.0});
+    setFade(*indicator_, opacity);
 }
 
 void AudioChannelEditor::layoutGrid() {
@@ -445,7 +516,9 @@ void AudioChannelEditor::layoutGrid() {
         indicator_->setGeometry(x + int(std::lround(box->offset)), frame.top(), int(dropBoxWidth), frame.height());
         indicator_->raise();
     }
-    indicator_->setVisible(box.has_value());
+    // The box fades in and out with the gap, where it last stood.
+    boxFade_->follow({box ? 1.0 : 0.0}, MotionCurve::easeInOut(gapSeconds));
+    showDropBox();
     const int height = rows > 0 ? rows * rowHeight + (rows - 1) * int(spacing) : 0;
     grid_->setFixedHeight(height);
 }

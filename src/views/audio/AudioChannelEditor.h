@@ -20,6 +20,7 @@ class QScrollArea;
 namespace kestrin {
 
 class DeviceSettings;
+class Motion;
 class RecordingViewModel;
 class SceneViewModel;
 namespace AudioChannels {
@@ -67,6 +68,8 @@ public:
     static constexpr double dropBoxWidth = 66;
     static constexpr double minimumTileWidth = 165;
     static constexpr double maximumTileWidth = 200;
+    // How long the gap takes to open or close, eased in and out.
+    static constexpr double gapSeconds = 0.15;
 
     explicit AudioChannelEditor(Context context, QWidget* parent = nullptr);
 
@@ -127,7 +130,12 @@ public:
 
     AudioChannelEditorTile* tile(int channel) const;
     AudioChannelTileBackground* placeholder(int channel) const;
+    // The inset a tile's card is travelling to the gap with, then how far the
+    // card has faded in over its tile; none before the card was first shown.
+    Motion* gapMotion(int channel) const;
     AudioChannelDropIndicator* dropIndicator() const { return indicator_; }
+    // How far the drop box has faded in.
+    Motion* dropBoxMotion() const { return boxFade_; }
     QWidget* grid() const { return grid_; }
     QPushButton* selectAllButton() const { return selectAll_; }
     QPushButton* deselectAllButton() const { return deselectAll_; }
@@ -144,6 +152,10 @@ protected:
 private:
     void redraw();
     void layoutGrid();
+    // The card of a channel drawn as its gap motion has it now.
+    void showCard(int channel);
+    void showDropBox();
+    static void setFade(QWidget& widget, double opacity);
     void startPlatformDrag(int channel);
     void revealChannel();
     std::optional<std::size_t> cellAt(const QPoint& position, double& x) const;
@@ -159,6 +171,17 @@ private:
     const AudioPreview::ChannelList* builtFor_ = nullptr;
     std::map<std::int64_t, AudioChannelEditorTile*> tiles_;
     std::map<std::int64_t, AudioChannelTileBackground*> placeholders_;
+    // What each card shows beside its travelling inset.
+    struct Card {
+        HorizontalEdge edge = HorizontalEdge::leading;
+        QString position;
+        bool moving = false;
+        bool placeholder = false;
+        Motion* inset = nullptr;
+    };
+    std::map<std::int64_t, Card> cards_;
+    std::optional<AudioChannelGap> lastShownGap_;
+    Motion* boxFade_ = nullptr;
     std::vector<int> shownIds_;
     QWidget* grid_;
     AudioChannelDropIndicator* indicator_;

@@ -31,7 +31,10 @@ void AudioChannelsFixture::rebuild() {
 
 void AudioChannelsFixture::setLevels(const std::vector<float>& levels) {
     levels_ = levels;
-    preview_->levels().update(levels, hostClockNow().seconds());
+    // The fixture stands for a source that keeps sounding: its levels are
+    // stamped ahead, so that they neither go silent nor drop their peaks
+    // while a picture is taken.
+    preview_->levels().update(levels, hostClockNow().seconds() + heldFor);
 }
 
 void AudioChannelsFixture::setTimecodeChannel(int channel) {

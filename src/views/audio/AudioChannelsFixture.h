@@ -35,6 +35,7 @@ public:
     void rebuildAudioChannelRendering() override;
 
 private:
+    static constexpr double heldFor = 3600; // seconds
     std::vector<AudioChannelReport> reports() const;
     std::unique_ptr<AudioPreview> preview_;
     std::vector<CaptureDeviceAudioChannel> channels_;

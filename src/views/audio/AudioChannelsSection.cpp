@@ -4,6 +4,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "views/audio/AudioMeters.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/ViewMotion.h"
 #include "views/forms/FormRow.h"
 
 #include <QApplication>
@@ -28,18 +29,32 @@ namespace {
 // The window's background laid over the meters, taking no clicks.
 class MetersOverlay : public QWidget {
 public:
-    explicit MetersOverlay(QWidget* parent) : QWidget(parent) {
+    MetersOverlay(QWidget* parent, const Motion& opacity) : QWidget(parent), opacity_(opacity) {
         setObjectName("audioMetersOverlay");
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    double opacity = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const double opacity = opacity_.value().empty() ? 0 : opacity_.value().front();
         if (opacity <= 0) return;
         QPainter painter(this);
         painter.fillRect(rect(), withOpacity(palette().color(QPalette::Window), opacity));
     }
+
+private:
+    const Motion& opacity_;
+};
+
+// The box the editor moves through: as wide as the editor asks, as high as
+// the part of it that is in.
+class SlideBox : public QWidget {
+public:
+    explicit SlideBox(QWidget* parent) : QWidget(parent) {}
+    QWidget* content = nullptr;
+    int shown = 0;
+    QSize sizeHint() const override { return {content ? content->sizeHint().width() : 0, shown}; }
+    QSize minimumSizeHint() const override { return {content ? content->minimumSizeHint().width() : 0, shown}; }
 };
 
 } // namespace
@@ -71,9 +86,43 @@ AudioChannelsSection::AudioChannelsSection(AudioChannelEditor::Context context, 
     metersLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(metersHolder_);
 
-    below_ = new QVBoxLayout();
+    // The divider and the editor move in from the box's top edge and out
+    // through it; the box keeps to the part of them that is in.
+    auto* box = new SlideBox(this);
+    clip_ = box;
+    clip_->setObjectName("audioChannelsSlideBox");
+    clip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    clip_->installEventFilter(this);
+    content_ = new QWidget(clip_);
+    box->content = content_;
+    content_->installEventFilter(this);
+    below_ = new QVBoxLayout(content_);
     below_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(below_);
+    column->addWidget(clip_);
+    slide_ = new Motion(this);
+    slide_->setObjectName("audioChannelsSlideMotion");
+    slide_->jump({0});
+    slide_->onStep([this] {
+        placeSlide();
+        // Out of sight: the editor of this showing is done.
+        if (showsEditor_ || slide_->value().front() > 0) return;
+        if (editor_) {
+            editor_->hide();
+            editor_->deleteLater();
+            editor_ = nullptr;
+        }
+        if (divider_) {
+            divider_->hide();
+            divider_->deleteLater();
+            divider_ = nullptr;
+        }
+    });
+    overlayMotion_ = new Motion(this);
+    overlayMotion_->setObjectName("audioMetersOverlayMotion");
+    overlayMotion_->jump({0});
+    overlayMotion_->onStep([this] {
+        if (overlay_) overlay_->update();
+    });
 
     connect(mode_, &QButtonGroup::idClicked, this, [this](int id) {
         context_.scene.setAudioChannelDisplayMode(static_cast<AudioChannelDisplayMode>(id));
@@ -85,19 +134,35 @@ AudioChannelsSection::AudioChannelsSection(AudioChannelEditor::Context context, 
 }
 
 double AudioChannelsSection::overlayOpacity() const {
-    return overlay_ ? static_cast<MetersOverlay*>(overlay_)->opacity : 0;
+    return overlay_ ? overlayMotion_->value().front() : 0;
+}
+
+void AudioChannelsSection::placeSlide() {
+    const int height = content_->sizeHint().height();
+    const double in = slide_->value().front();
+    const int shown = int(std::lround(in * height));
+    static_cast<SlideBox*>(clip_)->shown = shown;
+    clip_->setFixedHeight(shown);
+    clip_->updateGeometry();
+    content_->setGeometry(0, shown - height, clip_->width(), height);
 }
 
 void AudioChannelsSection::redrawNow() {
     redraw();
     if (meters_) meters_->redrawNow();
     if (editor_) editor_->redrawNow();
+    placeSlide();
 }
 
 void AudioChannelsSection::redraw() {
     // The count is read on every redraw: another input switches the layout at once.
     const bool many = context_.preview.channels().size() >= manyChannels;
     const auto mode = context_.scene.audioChannelDisplayMode();
+    // A switch of the mode on screen moves and fades; another input's layout
+    // shows at once.
+    const auto curve = isVisible() && shownMode_ && *shownMode_ != mode ? std::optional(MotionCurve::standard())
+                                                                        : std::nullopt;
+    shownMode_ = mode;
     pickerHolder_->setVisible(many);
     {
         const QSignalBlocker blocker(mode_);
@@ -106,7 +171,7 @@ void AudioChannelsSection::redraw() {
     if (many && !meters_) {
         meters_ = new AudioMeters(context_.scene, context_.preview, context_.deviceSettings, metersHolder_);
         metersHolder_->layout()->addWidget(meters_);
-        overlay_ = new MetersOverlay(meters_);
+        overlay_ = new MetersOverlay(meters_, *overlayMotion_);
         meters_->installEventFilter(this);
     } else if (!many && meters_) {
         // Later: a meter's click may be what led here.
@@ -116,33 +181,35 @@ void AudioChannelsSection::redraw() {
         overlay_ = nullptr;
     }
     metersHolder_->setVisible(many);
+    overlayMotion_->follow({many && mode == AudioChannelDisplayMode::edit ? 0.5 : 0.0}, curve);
     if (overlay_) {
-        auto* overlay = static_cast<MetersOverlay*>(overlay_);
-        overlay->opacity = mode == AudioChannelDisplayMode::edit ? 0.5 : 0;
-        overlay->setGeometry(meters_->rect());
-        overlay->raise();
-        overlay->update();
+        overlay_->setGeometry(meters_->rect());
+        overlay_->raise();
+        overlay_->update();
     }
     const bool showsEditor = !many || mode == AudioChannelDisplayMode::edit;
     const bool showsDivider = many && showsEditor;
+    showsEditor_ = showsEditor;
     if (showsEditor && !editor_) {
         // Each showing starts with no width measured and no drag.
-        editor_ = new AudioChannelEditor(context_, this);
+        editor_ = new AudioChannelEditor(context_, content_);
         below_->addWidget(editor_);
-    } else if (!showsEditor && editor_) {
-        editor_->hide();
-        editor_->deleteLater();
-        editor_ = nullptr;
+        editor_->show();
     }
     if (showsDivider && !divider_) {
-        divider_ = new QFrame(this);
+        divider_ = new QFrame(content_);
         divider_->setFrameShape(QFrame::HLine);
         divider_->setFrameShadow(QFrame::Sunken);
         below_->insertWidget(0, divider_);
-    } else if (!showsDivider && divider_) {
+        divider_->show();
+    } else if (!showsDivider && showsEditor && divider_) {
+        // Few channels: the editor alone.
         delete divider_;
         divider_ = nullptr;
     }
+    // Without a curve a leaving editor goes at once.
+    slide_->follow({showsEditor ? 1.0 : 0.0}, curve);
+    placeSlide();
 }
 
 void AudioChannelsSection::showEvent(QShowEvent* event) {
@@ -184,6 +251,11 @@ bool AudioChannelsSection::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Resize:
         if (meters_ && overlay_ && watched == meters_) overlay_->setGeometry(meters_->rect());
+        if (watched == clip_ && content_->width() != clip_->width()) placeSlide();
+        break;
+    case QEvent::LayoutRequest:
+        // The editor grew or shrank: the box follows once the content is laid out.
+        if (watched == content_) QMetaObject::invokeMethod(this, &AudioChannelsSection::placeSlide, Qt::QueuedConnection);
         break;
     default: break;
     }

@@ -13,6 +13,7 @@ namespace kestrin {
 
 class AudioMeters;
 class FormRow;
+class Motion;
 
 // The channels of the current input on the recording settings page: the
 // editor; or, for nine channels and more, the meters with a switch between
@@ -28,10 +29,17 @@ public:
     FormRow* titleRow() const { return row_; }
     QButtonGroup* modePicker() const { return mode_; }
     AudioMeters* meters() const { return meters_; }
-    // The dimming over the meters: 0.5 in edit mode, 0 otherwise.
+    // The dimming over the meters: 0.5 in edit mode, 0 otherwise, as shown now.
     double overlayOpacity() const;
+    // The editor and the divider over it; they stay while they move out.
     AudioChannelEditor* editor() const { return editor_; }
     QFrame* divider() const { return divider_; }
+    // The box they move in and out of through its top edge, and its motions:
+    // 1 in, 0 out; the dimming's opacity.
+    QWidget* slideBox() const { return clip_; }
+    QWidget* slideContent() const { return content_; }
+    Motion* slideMotion() const { return slide_; }
+    Motion* overlayMotion() const { return overlayMotion_; }
     void redrawNow();
 
 protected:
@@ -41,6 +49,7 @@ protected:
 private:
     void redraw();
     void followModifiers();
+    void placeSlide();
 
     AudioChannelEditor::Context context_;
     FormRow* row_;
@@ -49,7 +58,13 @@ private:
     QWidget* metersHolder_;
     AudioMeters* meters_ = nullptr;
     QWidget* overlay_ = nullptr;
+    QWidget* clip_;
+    QWidget* content_;
     QVBoxLayout* below_;
+    Motion* slide_;
+    Motion* overlayMotion_;
+    std::optional<AudioChannelDisplayMode> shownMode_;
+    bool showsEditor_ = false;
     QFrame* divider_ = nullptr;
     AudioChannelEditor* editor_ = nullptr;
     QPointer<QWidget> watchedWindow_;

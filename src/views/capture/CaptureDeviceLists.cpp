@@ -81,6 +81,7 @@ QPixmap ndiSymbol(const QColor& tint, QSize size) {
 QString themeName(AppSymbol role) {
     switch (role) {
     case AppSymbol::recordingFrameworkAVFVideo:
+    case AppSymbol::recordingFrameworkAVFVideoFill:
     case AppSymbol::recordingVideo: return QStringLiteral("camera-video");
     case AppSymbol::recordingFrameworkAVFAudio:
     case AppSymbol::recordingAudio: return QStringLiteral("audio-input-microphone");
@@ -89,8 +90,9 @@ QString themeName(AppSymbol role) {
     case AppSymbol::recordingOutput: return QStringLiteral("media-record");
     case AppSymbol::recordingCapture: return QStringLiteral("video-display");
     case AppSymbol::recordingFrameworkBlackmagic: return QStringLiteral("network-wired");
+    // The i in a circle; the theme's "dialog-information" is a light bulb.
     case AppSymbol::recordingCaptureDeviceInfo:
-    case AppSymbol::commonInfo: return QStringLiteral("dialog-information");
+    case AppSymbol::commonInfo: return QStringLiteral("help-about");
     case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
     case AppSymbol::commonAdd: return QStringLiteral("list-add");
     default: return {};
@@ -135,7 +137,7 @@ const DiscoveredAudioDevice* listedAudioCaptureDevice(const std::vector<Discover
 }
 
 QIcon captureFrameworkIcon(CaptureFramework framework, bool video, const QColor& tint) {
-    const QSize size(18, 18);
+    const QSize size = captureFrameworkIconSize;
     switch (framework) {
     case CaptureFramework::avFoundation:
         return QIcon(recordingSymbol(
@@ -153,6 +155,7 @@ int fillCaptureDevicePicker(QComboBox& picker, const std::vector<CaptureDeviceLi
     using Item = CaptureDeviceListItem<Device>;
     const QSignalBlocker blocker(&picker);
     picker.clear();
+    picker.setIconSize(captureFrameworkIconSize);
     const QColor tint = picker.palette().color(QPalette::Text);
     int currentRow = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "models/capture/VideoFormat.h"
 
 #include <QIcon>
+#include <QSize>
 #include <QPixmap>
 #include <QString>
 
@@ -54,7 +55,8 @@ const DiscoveredAudioDevice* listedAudioCaptureDevice(const std::vector<Discover
 QPixmap recordingSymbol(AppSymbol role, const QColor& tint, QSize size);
 
 // The framework's icon in a picker entry (camera or microphone for the
-// computer's own sources).
+// computer's own sources), drawn at this size.
+inline constexpr QSize captureFrameworkIconSize(21, 21);
 QIcon captureFrameworkIcon(CaptureFramework framework, bool video, const QColor& tint);
 
 // Fills a picker with the items; an item's data is its index into the list.

@@ -131,7 +131,11 @@ QString themeName(AppSymbol role) {
     case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
     case AppSymbol::widgets: return QStringLiteral("view-grid");
     case AppSymbol::widgetConfig: return QStringLiteral("applications-engineering");
+    case AppSymbol::widgetCueLightBlank:
     case AppSymbol::widgetDiGiCoStripBlank: return QStringLiteral("checkbox");
+    case AppSymbol::widgetCueLightGroup: return QStringLiteral("view-paged");
+    case AppSymbol::widgetCueLightSlot: return QStringLiteral("checkbox-checked");
+    case AppSymbol::widgetCueLightLayout: return QStringLiteral("view-grid");
     case AppSymbol::widgetDiGiCoStripChannel: return QStringLiteral("go-top");
     case AppSymbol::widgetDiGiCoStripDrawer: return QStringLiteral("go-bottom");
     case AppSymbol::widgetDiGiCoStripFader: return QStringLiteral("view-continuous");

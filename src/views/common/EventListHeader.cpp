@@ -25,8 +25,13 @@ InspectorEventsHeader::InspectorEventsHeader(EventStore& store, QWidget* parent)
     category_->addItem(localized("EVENT_FILTER_ALL"), -1);
     for (const auto category : allAppEventCategories())
         category_->addItem(label(category).resolved(), static_cast<int>(category));
-    for (auto* control : {static_cast<QWidget*>(severity_), static_cast<QWidget*>(category_), static_cast<QWidget*>(clear_)})
-        control->setAttribute(Qt::WA_MacSmallSize);
+    // The small control size: 11 points where the regular size is 13.
+    for (auto* control :
+         {static_cast<QWidget*>(severity_), static_cast<QWidget*>(category_), static_cast<QWidget*>(clear_)}) {
+        QFont small = control->font();
+        small.setPointSizeF(small.pointSizeF() * smallControlScale);
+        control->setFont(small);
+    }
     row->addWidget(severity_);
     row->addWidget(category_);
     row->addSpacing(8);

@@ -17,6 +17,8 @@ class InspectorEventsHeader : public QWidget {
     Q_OBJECT
 public:
     explicit InspectorEventsHeader(EventStore& store, QWidget* parent = nullptr);
+    // The pickers and Clear are of the small control size: this much of the regular font.
+    static constexpr double smallControlScale = 11.0 / 13.0;
 
     QComboBox* severityPicker() const { return severity_; }
     QComboBox* categoryPicker() const { return category_; }

@@ -1,6 +1,7 @@
 #include "views/common/EventListRow.h"
 
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/ViewMotion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kestrin {
 
@@ -73,8 +76,16 @@ QString elidedToLines(const QString& text, const QFont& font, int width, int lin
 
 EventRow::EventRow(AppEvent event, QWidget* parent)
     : QWidget(parent), event_(std::move(event)), symbol_(new QLabel(this)), message_(new QLabel(this)),
-      details_(new QLabel(this)) {
+      details_(new QLabel(this)), motion_(new Motion(this)) {
     setAttribute(Qt::WA_Hover);
+    motion_->setObjectName(QStringLiteral("eventRowExpansion"));
+    motion_->onStep([this] {
+        if (!motion_->isMoving() || motion_->value().empty()) return;
+        message_->setMaximumHeight(int(std::lround(motion_->value().front())));
+        updateGeometry();
+    });
+    // At rest the row shows its text as its state has it.
+    connect(motion_, &QAbstractAnimation::finished, this, &EventRow::applyExpansion);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(8);
@@ -111,13 +122,35 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     applyExpansion();
 }
 
-void EventRow::setExpanded(bool expanded) {
+void EventRow::setExpanded(bool expanded, bool animated) {
     if (expanded == expanded_) return;
     expanded_ = expanded;
-    applyExpansion();
+    if (!animated) {
+        motion_->jump({});
+        applyExpansion();
+        return;
+    }
+    // From the height shown now to the new one, the whole text shown on the way.
+    const QString full = event_.message.resolved();
+    const double from = motion_->isMoving() && !motion_->value().empty() ? motion_->value().front() : message_->height();
+    motion_->jump({from});
+    if (message_->text() != full) message_->setText(full);
+    const int to = expanded ? fullHeight() : collapsedHeight();
+    motion_->follow({double(to)}, MotionCurve::standard());
+    // Already there: nothing to move.
+    if (!motion_->isMoving()) applyExpansion();
+}
+
+int EventRow::collapsedHeight() const { return QFontMetrics(message_->font()).lineSpacing() * collapsedLines; }
+
+int EventRow::fullHeight() const {
+    const int width = message_->contentsRect().width();
+    return width > 0 ? message_->heightForWidth(width) : message_->sizeHint().height();
 }
 
 void EventRow::applyExpansion() {
+    // On its way the motion decides the height.
+    if (motion_->isMoving()) return;
     const QString full = event_.message.resolved();
     if (expanded_) {
         message_->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -125,7 +158,7 @@ void EventRow::applyExpansion() {
     } else {
         // Two lines of the message's font, the second ending in an ellipsis
         // when the message goes on.
-        message_->setMaximumHeight(QFontMetrics(message_->font()).lineSpacing() * collapsedLines);
+        message_->setMaximumHeight(collapsedHeight());
         const QString shown = elidedToLines(full, message_->font(), message_->contentsRect().width(), collapsedLines);
         if (message_->text() != shown) message_->setText(shown);
     }

@@ -9,6 +9,8 @@ class QLabel;
 
 namespace kestrin {
 
+class Motion;
+
 // The symbol an event of that severity is shown with.
 AppSymbol eventSymbol(AppEventSeverity severity);
 
@@ -25,7 +27,11 @@ public:
 
     const AppEvent& event() const { return event_; }
     bool isExpanded() const { return expanded_; }
-    void setExpanded(bool expanded);
+    // Animated: the message opens or closes to its new height with the
+    // default motion; otherwise it shows at once.
+    void setExpanded(bool expanded, bool animated = false);
+    // The message's height on its way; at rest when the row is not moving.
+    Motion* expansionMotion() const { return motion_; }
     bool isHovered() const { return hovered_; }
     // Puts the event's one line, and nothing else, on the clipboard.
     void copyToClipboard() const;
@@ -43,6 +49,9 @@ protected:
 
 private:
     void applyExpansion();
+    // The message's height when collapsed, and in full at the current width.
+    int collapsedHeight() const;
+    int fullHeight() const;
 
     AppEvent event_;
     bool expanded_ = false;
@@ -50,6 +59,7 @@ private:
     QLabel* symbol_;
     QLabel* message_;
     QLabel* details_;
+    Motion* motion_;
 };
 
 } // namespace kestrin

@@ -94,7 +94,9 @@ void InspectorEventsView::toggle(const QUuid& id) {
     } else {
         expandedEvent_ = row->event();
     }
-    for (auto* each : std::as_const(rowsById_)) each->setExpanded(expandedEvent_ && *expandedEvent_ == each->event());
+    // A click opens and closes the rows with the default motion.
+    for (auto* each : std::as_const(rowsById_))
+        each->setExpanded(expandedEvent_ && *expandedEvent_ == each->event(), true);
 }
 
 } // namespace kestrin

@@ -117,6 +117,8 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     : QAction(parent), scene_(scene), settings_(settings), recording_(recording) {
     setObjectName("layoutModeAction");
     setText(localized("COMPOSITION_EDIT_LAYOUT_TOGGLE_BUTTON_TITLE"));
+    setIcon(arrangeIcon(AppSymbol::layout));
+    setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::layout)));
     setCheckable(true);
     AppShortcuts::apply(*this, AppShortcut::editLayout);
     setShortcutContext(Qt::WindowShortcut);
@@ -127,9 +129,18 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     refresh();
 }
 
+void LayoutModeAction::setDisabledWhileBusy(bool busy) {
+    whileBusy_ = busy;
+    if (busy && recording_)
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this, &LayoutModeAction::refresh,
+                Qt::UniqueConnection);
+    refresh();
+}
+
 void LayoutModeAction::refresh() {
     setChecked(scene_.isLayoutVisible());
-    setEnabled(settings_ && settings_->activeComposition() && !recordingRuns(recording_));
+    const bool busy = whileBusy_ && recording_ && recording_->view().recordingButtonState() != RecordButtonState::stopped;
+    setEnabled(settings_ && settings_->activeComposition() && !recordingRuns(recording_) && !busy);
 }
 
 CompositionMenus installCompositionMenus(QMenuBar& menuBar, ArrangeActions& arrange, LayoutModeAction& layoutMode,

@@ -59,9 +59,13 @@ class LayoutModeAction : public QAction {
 public:
     LayoutModeAction(SceneViewModel& scene, PortableSettings* settings, RecordingModel* recording,
                      QObject* parent = nullptr);
+    // Off from the press of the record button until it is back at stopped,
+    // not only while a recording runs (the widgets page's rule).
+    void setDisabledWhileBusy(bool busy);
 
 private:
     void refresh();
+    bool whileBusy_ = false;
 
     SceneViewModel& scene_;
     QPointer<PortableSettings> settings_;

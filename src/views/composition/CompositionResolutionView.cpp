@@ -175,7 +175,7 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new FormSection(QString(), this);
     layout->addWidget(form);
-    form->addWidget(compositionSectionHeader(AppSymbol::commonDevice, text("COMPOSITION_SIZING_SECTION_TITLE"), form));
+    form->addWidget(compositionSectionHeader(AppSymbol::commonSizing, text("COMPOSITION_SIZING_SECTION_TITLE"), form));
 
     presetPicker_ = new QComboBox(this);
     presetPicker_->setObjectName("compositionPresetPicker");
@@ -208,11 +208,6 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     });
     form->addRow(new AdaptiveLabeledContent(text("COMPOSITION_WIDTH_LABEL"), widthField_));
     form->addRow(new AdaptiveLabeledContent(text("COMPOSITION_HEIGHT_LABEL"), heightField_));
-    refusal_ = FormStyle::captionLabel(form);
-    refusal_->setObjectName("compositionSizeRefusal");
-    refusal_->setText(text("COMPOSITION_SIZING_SIZE_REFUSED_INFO"));
-    FormStyle::styleCaption(refusal_, false);
-    form->addWidget(refusal_);
 
     scaleField_ = sizeField("compositionScaleField", "COMPOSITION_SIZING_SCALE_PLACEHOLDER");
     connect(scaleField_, &QLineEdit::textEdited, this, [this](const QString& typed) {
@@ -283,20 +278,12 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     heightField_->setText(numberText(height_));
     scaleField_->setText(percentText(scale_));
     presetPicker_->setCurrentIndex(presetPicker_->findData(static_cast<int>(preset_)));
-    follow(composition);
     showState();
-}
-
-void CompositionResolutionView::follow(Composition& composition) {
-    if (composition_) disconnect(composition_, nullptr, this, nullptr);
-    composition_ = &composition;
-    for (auto signal : {&Composition::widthChanged, &Composition::heightChanged, &Composition::resolutionPresetChanged})
-        connect(&composition, signal, this, &CompositionResolutionView::compositionSizeChanged);
 }
 
 void CompositionResolutionView::setComposition(Composition& composition) {
     if (composition_ && composition_->runningId() == composition.runningId()) return;
-    follow(composition);
+    composition_ = &composition;
     reset();
 }
 
@@ -307,11 +294,6 @@ void CompositionResolutionView::reset() {
     setHeight(composition_->height());
     setEditing(false);
     showState();
-}
-
-void CompositionResolutionView::compositionSizeChanged() {
-    // What another editor changed shows at once, unless the operator is editing here.
-    if (!isEditing_) reset();
 }
 
 void CompositionResolutionView::setPreset(ResolutionPreset preset) {
@@ -398,7 +380,6 @@ void CompositionResolutionView::showState() {
     const std::optional<QColor> sizeColour = isValidSize_ ? std::nullopt : std::optional(red());
     colourText(widthField_, sizeColour);
     colourText(heightField_, sizeColour);
-    refusal_->setVisible(!isValidSize_);
     scaleRow_->setVisible(isEditing_);
     toggleRow_->setVisible(isEditing_);
     directionRow_->setVisible(isEditing_);

@@ -87,7 +87,6 @@ public:
     CompositionScaleView* scaleChooser() const { return chooser_; }
     FormRow* scaleRow() const { return scaleRow_; }
     FormRow* directionRow() const { return directionRow_; }
-    QLabel* sizeRefusal() const { return refusal_; }
     QPushButton* mainButton() const { return main_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -113,8 +112,6 @@ private:
     void setScale(double scale, bool showInField = true);
     void sizeChanged();
     void setEditing(bool editing);
-    void compositionSizeChanged();
-    void follow(Composition& composition);
     void showState();
 
     QPointer<Composition> composition_;
@@ -139,7 +136,6 @@ private:
     FormRow* scaleRow_;
     FormRow* toggleRow_;
     FormRow* directionRow_;
-    QLabel* refusal_;
     QPushButton* main_;
     QPushButton* cancel_;
     std::vector<QShortcut*> editingShortcuts_;

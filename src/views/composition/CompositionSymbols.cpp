@@ -63,6 +63,22 @@ void paintChevrons(QPainter& p, const QRectF& b, bool up, int count, const QColo
     }
 }
 
+// Four squares, a dot in each: the widgets laid out over the picture.
+void paintLayoutGrid(QPainter& p, const QRectF& b, const QColor& c) {
+    const double s = b.width();
+    const double gap = s * 0.12;
+    const double side = (s - gap) / 2;
+    p.setPen(QPen(c, s / 14));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QRectF square(b.left() + column * (side + gap), b.top() + row * (side + gap), side, side);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(square, s * 0.06, s * 0.06);
+            p.setBrush(c);
+            p.drawEllipse(square.center(), s * 0.06, s * 0.06);
+        }
+}
+
 QIcon iconOf(const std::function<void(QPainter&, const QRectF&, const QColor&)>& paint) {
     QIcon icon;
     for (auto [mode, colour] : {std::pair{QIcon::Normal, QColor(0x20, 0x20, 0x24)},
@@ -97,6 +113,7 @@ void paintArrangeSymbol(QPainter& p, AppSymbol symbol, const QRectF& b, const QC
     case AppSymbol::commonOrderFront: paintChevrons(p, b, true, 2, c); break;
     case AppSymbol::commonOrderBackward: paintChevrons(p, b, false, 1, c); break;
     case AppSymbol::commonOrderBack: paintChevrons(p, b, false, 2, c); break;
+    case AppSymbol::layout: paintLayoutGrid(p, b, c); break;
     default: break;
     }
 }

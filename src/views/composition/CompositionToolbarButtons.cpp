@@ -6,12 +6,22 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/settings/PortableSettings.h"
+#include "views/composition/CompositionCommandActions.h"
 #include "views/forms/FormStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
 
 #include <QMenu>
 
 namespace kestrin {
+
+LayoutModeButton::LayoutModeButton(LayoutModeAction& action, QWidget* parent) : QToolButton(parent) {
+    setObjectName("layoutModeButton");
+    setDefaultAction(&action);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    // A toolbar control: the keyboard stays where the operator left it.
+    setFocusPolicy(Qt::NoFocus);
+}
 
 AddWidgetButton::AddWidgetButton(SceneViewModel& scene, PortableSettings& document, Composition* composition,
                                  QWidget* parent)

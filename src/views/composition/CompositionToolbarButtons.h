@@ -14,6 +14,7 @@ class QMenu;
 namespace kestrin {
 
 class Composition;
+class LayoutModeAction;
 class PortableSettings;
 class SceneViewModel;
 
@@ -42,6 +43,14 @@ private:
     QPointer<Composition> composition_;
     QMenu* menu_;
     std::vector<std::pair<WidgetKind, QAction*>> entries_;
+};
+
+// The layout-mode switch in a toolbar: the shared action's title and symbol,
+// disabled while no composition is active. Main thread.
+class LayoutModeButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit LayoutModeButton(LayoutModeAction& action, QWidget* parent = nullptr);
 };
 
 // The composition form's row that leads to the OSC actions page, where the

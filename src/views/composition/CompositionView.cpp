@@ -263,8 +263,9 @@ void CompositionView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressPoint_) return event->ignore();
     const QPointF translation = event->position() - *pressPoint_;
     if (std::hypot(translation.x(), translation.y()) >= dragDistance) dragged_ = true;
-    // Unzoomed in combined mode the canvas does not pan, but a drag is still no tap.
-    const bool allowed = !(mode_ == CompositionViewMode::combined && state_.lastTransform().isIdentity());
+    // Unzoomed in combined mode the canvas does not pan, but a drag is still no
+    // tap. What is shown decides: a zoom the wheel has not settled yet pans.
+    const bool allowed = !(mode_ == CompositionViewMode::combined && state_.transform().isIdentity());
     if (!panning_ && allowed && dragged_) panning_ = true;
     if (!panning_) return;
     const CanvasTransform& now = state_.transform();
@@ -337,8 +338,8 @@ void CompositionView::wheelEvent(QWheelEvent* event) {
     const QSizeF v = state_.cameraViewSize();
     if ((event->modifiers() & Qt::ControlModifier) && isCanvasInteractive()) {
         if (moving && !momentum) {
-            // Wheel away (a positive delta) zooms in.
-            const double factor = delta.y() > 0 ? 1.05 : 0.95;
+            // A negative delta zooms in, a positive one out.
+            const double factor = delta.y() < 0 ? 1.05 : 0.95;
             const CanvasTransform next =
                 state_.transform().followedBy(CanvasTransform::zoom(factor, {unit.x() * v.width(), unit.y() * v.height()}));
             const double s = next.scale();

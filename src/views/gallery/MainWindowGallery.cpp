@@ -1,6 +1,7 @@
 // The main window's screens in the gallery: the window idle over a new
 // document, the window at a laptop's width inspecting widgets selected on
-// the canvas, and the inspector's events page in its states.
+// the canvas, the recording's status message over the picture, and the
+// inspector's events page in its states.
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "foundation/EventStore.h"
@@ -12,6 +13,8 @@
 #include "models/network/ConnectionInfo.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/common/EventListView.h"
 #include "views/gallery/GalleryRegistry.h"
@@ -92,9 +95,27 @@ void showEveryRegisteredKind(PortableSettings& document) {
         if (source && source->enabled()) source->info().setStatus(ConnectionStatus::listening());
 }
 
+// The window with the recording's status message over the picture; the
+// message goes when the window does, for the screens drawn after it.
+class StatusMessageWindow : public MainWindow {
+public:
+    explicit StatusMessageWindow(GalleryContext& context)
+        : MainWindow(context.coordinator(), context.scene(), context.commands()), context_(context) {
+        if (auto* recording = context_.coordinator().recordingModel())
+            recording->view().setStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    }
+    ~StatusMessageWindow() override {
+        if (auto* recording = context_.coordinator().recordingModel()) recording->view().setStatusMessage(std::nullopt);
+    }
+
+private:
+    GalleryContext& context_;
+};
+
 const GalleryRegistration mainWindow{GalleryScreen{
     QStringLiteral("main-window"),
-    {QStringLiteral("idle"), QStringLiteral("connections"), QStringLiteral("first-launch")},
+    {QStringLiteral("idle"), QStringLiteral("connections"), QStringLiteral("first-launch"),
+     QStringLiteral("status-message")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         // The working face unless the introduction is what is drawn.
         if (auto* device = context.coordinator().deviceSettings()) {
@@ -102,6 +123,7 @@ const GalleryRegistration mainWindow{GalleryScreen{
                 state == QLatin1String("first-launch") ? DeviceSettings::Onboarding::firstLaunch : 0});
         }
         if (state == QLatin1String("connections")) showEveryRegisteredKind(*context.coordinator().portableSettings());
+        if (state == QLatin1String("status-message")) return std::make_unique<StatusMessageWindow>(context);
         return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
     },
     QSize(1200, 760),

@@ -62,14 +62,14 @@ AudioMeterBar::AudioMeterBar(AudioPreviewChannel* channel, Qt::Orientation axis,
 
 QSize AudioMeterBar::sizeHint() const { return axis_ == Qt::Horizontal ? QSize(120, 6) : QSize(6, 120); }
 
-AudioLevelsStore::Channel AudioMeterBar::snapshot(const AudioPreviewChannel* channel) {
+AudioLevelsStore::Channel AudioMeterBar::snapshot(const AudioPreviewChannel* channel, double now) {
     constexpr float none = -std::numeric_limits<float>::infinity();
     AudioLevelsStore::Channel empty{none, none, 0};
     if (!channel || !channel->audioPreview()) return empty;
     auto& store = channel->audioPreview()->levels();
     const auto id = channel->id();
     if (id < 0 || static_cast<std::size_t>(id) >= store.count()) return empty;
-    return store.channel(id);
+    return store.channel(id, now);
 }
 
 std::optional<double> AudioMeterBar::fraction(float level) {
@@ -125,9 +125,9 @@ void AudioMeterBar::draw(QPainter& painter, const QSizeF& size, const AudioLevel
 
 void AudioMeterBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const auto levels = snapshot(channel_);
-    draw(painter, QSizeF(size()), levels, axis_, cornerRadius_, showsPeakHold_, channel_ && channel_->enabled(),
-         clock_ ? clock_() : 0);
+    const double now = clock_ ? clock_() : 0;
+    const auto levels = snapshot(channel_, now);
+    draw(painter, QSizeF(size()), levels, axis_, cornerRadius_, showsPeakHold_, channel_ && channel_->enabled(), now);
 }
 
 } // namespace kestrin

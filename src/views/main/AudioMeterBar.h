@@ -27,8 +27,9 @@ public:
     // Reads the host media clock unless a test gives its own.
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
-    // One entry copied from the store; minus infinity when there is none.
-    static AudioLevelsStore::Channel snapshot(const AudioPreviewChannel* channel);
+    // One entry copied from the store as it reads at media-clock time now;
+    // minus infinity when there is none.
+    static AudioLevelsStore::Channel snapshot(const AudioPreviewChannel* channel, double now);
     // The share of the scale a level fills; none for a level that is not finite.
     static std::optional<double> fraction(float level);
     static void draw(QPainter& painter, const QSizeF& size, const AudioLevelsStore::Channel& levels,

@@ -2,11 +2,13 @@
 
 #include "app/ui/SettingsDocumentCommands.h"
 #include "foundation/AppShortcut.h"
+#include "foundation/AppSymbol.h"
 #include "foundation/EmailAddress.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingModel.h"
 #include "app/AppLog.h"
 #include "views/ViewsTexts.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -28,28 +30,31 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     : QObject(parent), recording_(recording), support_(std::move(support)), window_(menuBar.window()) {
     QMenu* file = menuBar.addMenu(text("COMMANDS_MENU_FILE_TITLE"));
     file->setObjectName("fileMenu");
-    const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut, const char* icon) {
-        auto* action = menu->addAction(QIcon::fromTheme(icon), text(key));
+    const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut, AppSymbol symbol) {
+        // Drawn in the menu's text colour from the application's own symbols,
+        // which fall back to a bundled shape where the theme has none.
+        const QIcon icon(ConnectionStatusStyle::symbol(symbol, menu->palette().color(QPalette::WindowText),
+                                                       QSize(16, 16)));
+        auto* action = menu->addAction(icon, text(key));
         action->setObjectName(name);
         AppShortcuts::apply(*action, shortcut);
         // Menus work from every window of the application.
         action->setShortcutContext(Qt::ApplicationShortcut);
         return action;
     };
-    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", AppShortcut::new_, "document-new");
+    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", AppShortcut::new_, AppSymbol::commonNew);
     open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", AppShortcut::open,
-                 "document-open");
+                 AppSymbol::commonOpen);
     file->addSeparator();
     save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", AppShortcut::save,
-                 "document-save");
+                 AppSymbol::commonSave);
     saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE", AppShortcut::saveAs,
-                   "document-save-as");
+                   AppSymbol::commonSaveAs);
     file->addSeparator();
     settings_ = item(file, "settingsAction", "COMMANDS_MENU_SETTINGS_BUTTON_TITLE", AppShortcut::settings,
-                     "preferences-system");
+                     AppSymbol::settings);
     file->addSeparator();
-    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", AppShortcut::quit,
-                 "application-exit");
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", AppShortcut::quit, AppSymbol::quit);
     quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
     connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);
@@ -58,14 +63,14 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
 
     QMenu* help = menuBar.addMenu(text("COMMANDS_MENU_SUPPORT_BUTTON_TITLE"));
     help->setObjectName("supportMenu");
-    exportLogs_ = item(help, "exportLogsAction", "COMMANDS_MENU_EXPORT_LOGS_BUTTON_TITLE", AppShortcut::none, "document-export");
+    exportLogs_ = item(help, "exportLogsAction", "COMMANDS_MENU_EXPORT_LOGS_BUTTON_TITLE", AppShortcut::none, AppSymbol::exportLogs);
     connect(exportLogs_, &QAction::triggered, this, [this] {
         if (support_.openSupportWindow) support_.openSupportWindow();
     });
     // Offered only for an address that makes a link.
     const QUrl mail = supportEmailURL(support_.emailAddress);
     if (mail.isValid()) {
-        contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, "mail-message-new");
+        contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, AppSymbol::contact);
         const QString address = support_.emailAddress.trimmed();
         connect(contact_, &QAction::triggered, this,
                 [this, mail, address] { open(mail, Texts::mainContactNotOpenedInfo(address).resolved()); });
@@ -77,7 +82,8 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     if (faq.isValid()) {
         QMenu* helpMenu = menuBar.addMenu(text("COMMANDS_MENU_HELP_TITLE"));
         helpMenu->setObjectName("helpMenu");
-        help_ = helpMenu->addAction(QIcon::fromTheme(QStringLiteral("help-faq"), QIcon::fromTheme("help-contents")),
+        help_ = helpMenu->addAction(QIcon(ConnectionStatusStyle::symbol(
+                                        AppSymbol::help, helpMenu->palette().color(QPalette::WindowText), QSize(16, 16))),
                                     text("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
         help_->setObjectName("helpAction");
         connect(help_, &QAction::triggered, this,

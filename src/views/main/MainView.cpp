@@ -16,6 +16,7 @@
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionPicker.h"
+#include "views/composition/CompositionToolbarButtons.h"
 #include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/CameraViewContainer.h"
@@ -27,6 +28,7 @@
 #include "views/audio/SidebarAudioMeters.h"
 #include "views/main/RecordButton.h"
 #include "views/main/SnapshotButton.h"
+#include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/onboarding/OnboardingItems.h"
 
@@ -268,18 +270,15 @@ void MainView::buildToolBar() {
 
     // The layout-mode switch, the same action as the Actions menu's, then
     // the active composition, chosen here as on the widgets page.
-    auto* layoutModeButton = new QToolButton(toolBar_);
-    layoutModeButton->setObjectName("layoutModeButton");
-    layoutModeButton->setDefaultAction(layoutMode_);
-    layoutModeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layoutModeButton->setFocusPolicy(Qt::NoFocus);
-    toolBar_->addWidget(layoutModeButton);
-    if (auto* settings = coordinator_.portableSettings())
-        toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
+    toolBar_->addWidget(new LayoutModeButton(*layoutMode_, toolBar_));
+    if (auto* settings = coordinator_.portableSettings()) {
+        auto* picker = new CompositionPicker(*settings, std::nullopt, toolBar_);
+        // The toolbar's items keep their own width; only the spaces part the groups.
+        picker->setSizePolicy(QSizePolicy::Maximum, picker->sizePolicy().verticalPolicy());
+        toolBar_->addWidget(picker);
+    }
 
-    auto* stretch = new QWidget(toolBar_);
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar_->addWidget(stretch);
+    spacer();
 
     // A still of the picture as it is burnt in, then the record button.
     QPointer<RecordingModel> model(recording);
@@ -329,6 +328,10 @@ QWidget* MainView::buildDetailStack() {
                                            stack);
     cameraChanges_->setObjectName("cameraChanges");
     grid->addWidget(cameraChanges_, 0, 0);
+    // The banner, then the dimming over it; the space-bar button is invisible.
+    bannerArea_ = new StatusBannerArea(stack);
+    statusBanner_ = bannerArea_->banner();
+    grid->addWidget(bannerArea_, 0, 0);
     dimming_ = new QWidget(stack);
     dimming_->setObjectName("dimming");
     dimming_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -337,34 +340,22 @@ QWidget* MainView::buildDetailStack() {
     dim.setColor(QPalette::Window, QColor(0, 0, 0, 204));
     dimming_->setPalette(dim);
     grid->addWidget(dimming_, 0, 0);
-    statusBanner_ = new QLabel(stack);
-    statusBanner_->setObjectName("statusBanner");
-    // The message may carry names from outside.
-    statusBanner_->setTextFormat(Qt::PlainText);
-    statusBanner_->setStyleSheet("QLabel { background: #d0302a; color: white; border-radius: 4px; padding: 4px 8px; }");
-    // Inset 4 from the top of the picture.
-    auto* bannerRow = new QWidget(stack);
-    bannerRow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* bannerLayout = new QHBoxLayout(bannerRow);
-    bannerLayout->setContentsMargins(4, 4, 4, 4);
-    bannerLayout->addStretch(1);
-    bannerLayout->addWidget(statusBanner_);
-    bannerLayout->addStretch(1);
-    grid->addWidget(bannerRow, 0, 0, Qt::AlignTop);
     if (auto* recording = coordinator_.recordingModel()) {
         auto& view = recording->view();
-        const auto refresh = [this, &view] {
-            dimming_->setVisible(view.displayDimmed());
-            const auto& message = view.statusMessage();
-            statusBanner_->setVisible(message.has_value());
-            statusBanner_->setText(message ? message->resolved() : QString());
+        const auto dimmed = [this, &view] { dimming_->setVisible(view.displayDimmed()); };
+        const auto message = [this, &view] {
+            const auto& shown = view.statusMessage();
+            bannerArea_->setMessage(shown ? std::optional(shown->resolved()) : std::nullopt);
         };
-        connect(&view, &RecordingViewModel::displayDimmedChanged, this, refresh);
-        connect(&view, &RecordingViewModel::statusMessageChanged, this, refresh);
-        refresh();
+        connect(&view, &RecordingViewModel::displayDimmedChanged, this, dimmed);
+        connect(&view, &RecordingViewModel::statusMessageChanged, this, message);
+        dimmed();
+        // The banner of the first look is there at once.
+        bannerArea_->setMessage(view.statusMessage() ? std::optional(view.statusMessage()->resolved()) : std::nullopt,
+                                false);
     } else {
         dimming_->hide();
-        statusBanner_->hide();
+        bannerArea_->setMessage(std::nullopt, false);
     }
     return stack;
 }
@@ -451,11 +442,10 @@ void MainView::inspectorPresentedChanged() {
     inspectorColumn_->setVisible(presented);
     inspectorButton_->setChecked(presented);
     spaceBarButton_->setInspectorPresented(presented);
-    // The keyboard focus leaves the closed inspector.
+    // Closing the inspector leaves no control of the key window with the keyboard focus.
     if (!presented) {
-        if (auto* focused = QApplication::focusWidget(); focused && inspectorColumn_->isAncestorOf(focused)) {
-            focused->clearFocus();
-        }
+        if (auto* key = QApplication::activeWindow())
+            if (auto* focused = key->focusWidget()) focused->clearFocus();
     }
 }
 

@@ -28,6 +28,7 @@ class Composition;
 class OnboardingHomeView;
 class RecordButton;
 class SceneViewModel;
+class StatusBannerArea;
 
 // The main window's working face: the toolbar over a split of sidebar,
 // picture and inspector. It keeps the shared interface state in step with
@@ -62,6 +63,8 @@ public:
     QWidget* sidebarColumn() const { return sidebarColumn_; }
     // What the operator sees of camera and microphone access that is missing.
     QLabel* accessNotice() const { return accessNotice_; }
+    // The status message over the picture, under the dimming.
+    StatusBannerArea* statusBannerArea() const { return bannerArea_; }
 
     // Shown in place of the toolbar and the columns while this computer has
     // onboarding steps pending or a page of it is open; none without device
@@ -111,6 +114,7 @@ private:
     CameraChangesView* cameraChanges_ = nullptr;
     QLabel* accessNotice_ = nullptr;
     QWidget* dimming_ = nullptr;
+    StatusBannerArea* bannerArea_ = nullptr;
     QLabel* statusBanner_ = nullptr;
     QWidget* onboardingFace_ = nullptr;
     OnboardingHomeView* onboarding_ = nullptr;

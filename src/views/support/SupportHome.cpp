@@ -12,7 +12,10 @@
 #include "views/ViewsTexts.h"
 #include "views/common/WindowPlacement.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -50,6 +53,20 @@ QTreeWidget* table(QWidget* parent, const char* name) {
     return tree;
 }
 
+// The font with digits of equal width, so that a counting number does not
+// make the text beside it shift: the font itself when its digits already
+// are, else the system's fixed-pitch font at the same size.
+QFont equalWidthDigits(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool equal = true;
+    for (char digit = '1'; digit <= '9'; ++digit) equal = equal && metrics.horizontalAdvance(QLatin1Char(digit)) == width;
+    if (equal) return font;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font.pointSizeF());
+    return fixed;
+}
+
 } // namespace
 
 SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidget* parent)
@@ -73,6 +90,7 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
     layout->addWidget(progress_);
     progressLabel_ = label(QString(), this, 0.85);
     progressLabel_->setObjectName("supportProgressLabel");
+    progressLabel_->setFont(equalWidthDigits(progressLabel_->font()));
     layout->addWidget(progressLabel_);
     layout->addWidget(label(text("EXPORT_LOGS_EXPORT_INFO"), this, 0.85));
     bootCount_ = label(QString(), this, 0.92);
@@ -90,6 +108,7 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
     cancel_->setObjectName("supportCancel");
     export_ = new QPushButton(text("EXPORT_LOGS_EXPORT_BUTTON_TITLE"), this);
     export_->setObjectName("supportExport");
+    // Drawn as the default button; the window's key handling presses it.
     export_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(export_);
@@ -129,6 +148,16 @@ void SupportHome::showEvent(QShowEvent* event) {
     if (started_) return;
     started_ = true;
     support_->analyzeLogs(logsFolder_);
+}
+
+void SupportHome::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (export_->isEnabled()) export_->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SupportHome::refresh() {

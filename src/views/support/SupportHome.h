@@ -42,6 +42,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Return presses Export, the window's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -1,6 +1,5 @@
 #include "models/actions/ActionsLog.h"
 
-#include "models/network/ConnectionStatus.h"
 #include "support/LogLines.h"
 
 #include <QUuid>
@@ -19,16 +18,14 @@ TEST(ActionsLogTest, WritesTheFixedTexts) {
     test::expectLoggedMessages({
         {"osc actions disconnected",
          [] {
-             Log::oscActionsDisconnected("console.local", ConnectionStatus::disconnected(QString("refused")),
-                                         connectionId, "refused");
+             Log::oscActionsDisconnected("console.local", "Desk", connectionId, "refused");
          },
          "Info",
-         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection "
-         "disconnected(Optional(\"refused\")) (" +
+         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection Desk (" +
              idText + ") with error refused"},
-        {"osc actions client", [] { Log::oscActionsClientConnected("192.0.2.9:5000", "Desk", connectionId); },
+        {"osc actions client", [] { Log::oscActionsClientConnected("192.0.2.9", "Desk", connectionId); },
          "Info",
-         "[OSC Actions] OSC actions client at [192.0.2.9:5000] connected to TCP server for connection Desk (" +
+         "[OSC Actions] OSC actions client at [192.0.2.9] connected to TCP server for connection Desk (" +
              idText + ")"},
         {"osc actions clients repeated",
          [] { Log::oscActionsClientsRepeated(12, "connected", "192.0.2.9", "Desk", connectionId); }, "Info",

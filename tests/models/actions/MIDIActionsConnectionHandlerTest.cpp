@@ -316,16 +316,18 @@ TEST_F(MIDIActionsTest, ARefusedInputIsShownAndReportedOnceUntilItIsAccepted) {
         auto h = MIDIActionsConnectionHandler::make(c, model, midi);
         EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
 
+        // The first start tells of it and leaves the status.
         h->start();
-        EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(QString("port busy")));
+        EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
         EXPECT_FALSE(h->hasInput());
         EXPECT_TRUE(h->isStartRequired());
-        // The revivals try again; the failure is not reported again.
+        ASSERT_TRUE(spinUntil([&] { return events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") == 1; }, 2s));
+        // The revival that retries shows it, told once more; the later ones
+        // and a restart tell nothing new.
         for (int i = 0; i < 3; ++i) h->revive();
         h->restart();
-        ASSERT_TRUE(spinUntil([&] { return events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") > 0; }, 2s));
         spinFor(50ms);
-        EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+        EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
         EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(QString("port busy")));
 
         // Once the service accepts it, a restart brings the input.
@@ -338,14 +340,53 @@ TEST_F(MIDIActionsTest, ARefusedInputIsShownAndReportedOnceUntilItIsAccepted) {
     }
 }
 
-TEST_F(MIDIActionsTest, WithoutAMIDIServiceTheSourceShowsTheError) {
+// Outside a network model a source's handler registers nothing, keeps the
+// first status and tells no one, however it is driven.
+TEST_F(MIDIActionsTest, WithoutANetworkModelNothingIsRegisteredOrTold) {
+    midi->setOutputPresent(deskOut, true);
+    for (auto method : {Method::midiInput, Method::midiInputConnection}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        coordinator->eventStore()->clear();
+        auto c = makeMIDIActionsConnection();
+        c->setEnabled(true);
+        c->setMethod(method);
+        c->setOutputEndpoint(deskOut, QStringLiteral("Out"));
+        auto h = MIDIActionsConnectionHandler::make(c, nullptr, midi);
+        h->start();
+        EXPECT_TRUE(h->isStartRequired());
+        EXPECT_FALSE(h->isRestartRequired());
+        h->restart();
+        h->revive();
+        spinFor(50ms);
+        EXPECT_FALSE(h->hasInput());
+        EXPECT_EQ(midi->inputCount(), 0u);
+        EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
+        EXPECT_TRUE(coordinator->eventStore()->events().empty());
+        h->stop();
+    }
+}
+
+// Without a running MIDI service a virtual input fails, while a source
+// with no output chosen is only disconnected, as it is with the service.
+TEST_F(MIDIActionsTest, WithoutAMIDIServiceAVirtualInputShowsTheErrorAndNoOutputStaysPlainlyDisconnected) {
     auto c = makeMIDIActionsConnection();
     c->setMethod(Method::midiInput);
     c->setEnabled(true);
     auto h = MIDIActionsConnectionHandler::make(c, model, nullptr, [](MIDIShowControl) {});
     h->start();
+    h->restart();
     EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
     EXPECT_FALSE(h->hasInput());
+    // Told by the start, and once more by the restart that shows it.
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
+
+    coordinator->eventStore()->clear();
+    c->setMethod(Method::midiInputConnection);
+    h->restart();
+    h->restart();
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected());
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1);
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 0);
 }
 
 TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
@@ -356,7 +397,8 @@ TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     model->start();
     EXPECT_EQ(virtualSource->info().status(), ConnectionStatus::listening());
     const auto missing = ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING"));
-    EXPECT_EQ(wired->info().status(), missing);
+    // The start only tells of the missing output; the revival shows it.
+    EXPECT_EQ(wired->info().status(), ConnectionStatus::initialized());
     EXPECT_TRUE(handler(1)->isStartRequired());
 
     midi->lose(handler(0)->inputTag());
@@ -375,20 +417,21 @@ TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     EXPECT_FALSE(midi->input(handler(2)->inputTag()));
     EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(midi->inputCount(), 2u);
-    // The missing output was reported once, for all the revivals, in the
-    // MIDI service's words: the status, the log line and the event alike.
+    // The missing output was told at the start and once more by the first
+    // revival, in the MIDI service's words: the status, the log line and the
+    // event alike.
     spinFor(50ms);
-    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
     const QString description = localized("COMMON_MIDI_SERVICE_DEVICE_MISSING");
     EXPECT_EQ(test::appLinesSince(linesBefore, "[MIDI Actions] Unable to add input connection to with: " +
                                                    description.toStdString())
                   .size(),
-              1u);
+              2u);
     int told = 0;
     for (const auto& e : coordinator->eventStore()->events())
         if (e.message.key == "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR" && e.message.resolved().contains(description))
             ++told;
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputDo) {

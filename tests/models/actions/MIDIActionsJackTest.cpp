@@ -10,6 +10,7 @@
 #include "support/ActionsTargetsDouble.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
+#include "support/NetworkModelFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,10 @@ using test::spinFor;
 using test::spinUntil;
 using Calls = std::vector<std::string>;
 
-class MIDIActionsJackTest : public ::testing::Test {
+class MIDIActionsJackTest : public test::NetworkModelFixture {
 protected:
     void SetUp() override {
+        NetworkModelFixture::SetUp();
         service->start();
         ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
         processor.setTargets(targets->targets(targets));
@@ -40,7 +42,7 @@ protected:
         connection->setEnabled(true);
         // What reaches the timecode actions is kept on the way.
         handler = MIDIActionsConnectionHandler::make(
-            connection, nullptr, service, processor.sink(),
+            connection, model, service, processor.sink(),
             [this, sink = timecodeProcessor.timecodeSink()](const MIDITimecode& timecode) {
                 {
                     std::lock_guard lock(mutex);
@@ -57,6 +59,7 @@ protected:
     void TearDown() override {
         if (handler) handler->stop();
         timecodeProcessor.stop();
+        NetworkModelFixture::TearDown();
     }
 
     const std::string portName = "Desk " + std::to_string(::getpid());

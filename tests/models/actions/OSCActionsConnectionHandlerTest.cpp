@@ -92,6 +92,24 @@ protected:
     std::shared_ptr<OSCActionsConnectionHandler> handler;
 };
 
+// The revival starts the transport of the source's method only: a UDP
+// server left from a method changed but not applied yet stays down.
+TEST_F(OSCActionsHandlerTest, TheRevivalLeavesATransportOfAnotherMethodDown) {
+    const auto port = test::freeUdpPort();
+    build(Method::udp, port);
+    connection->setMethod(Method::tcpServer);
+    handler->revive();
+    spinFor(200ms);
+    EXPECT_FALSE(handler->isListening());
+    EXPECT_TRUE(udpPortFree(port));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+
+    connection->setMethod(Method::udp);
+    handler->revive();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 10s));
+    EXPECT_FALSE(udpPortFree(port));
+}
+
 TEST_F(OSCActionsHandlerTest, OneIdleTransportPerMethodAndDiscoveryOnlyForServers) {
     struct Case {
         Method method;
@@ -139,10 +157,12 @@ TEST_F(OSCActionsHandlerTest, DatagramReachesProcessorAndMalformedOneChangesNoth
     build(Method::udp, 39112);
     startAndWaitListening();
 
+    const auto before = test::appLines().size();
     const std::vector<std::uint8_t> malformed{'/', 'k', 'e', 's', 't'}; // not a multiple of four
     sendDatagram(39112, malformed);
     spinFor(150ms);
     EXPECT_EQ(processor.receivedCount(), 0u);
+    EXPECT_TRUE(test::appLinesSince(before, "Failed to parse OSC message").empty()) << "dropped without a line";
     EXPECT_FALSE(handler->hasReceivedData());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 
@@ -288,8 +308,9 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
-    const std::string connected = "] connected to TCP server for connection";
-    const std::string disconnected = "] disconnected from TCP server for connection";
+    // The client's host, not its port, which changes at every connection.
+    const std::string connected = "OSC actions client at [127.0.0.1] connected to TCP server for connection";
+    const std::string disconnected = "OSC actions client at [127.0.0.1] disconnected from TCP server for connection";
     const auto connectedBefore = count(connected);
     const auto disconnectedBefore = count(disconnected);
     asio::io_context io;
@@ -308,16 +329,16 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
     handler.reset();
 }
 
-// Each server's listening lines name its own transport.
-TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
+// The server lines read "using UDP" for the TCP server as for the UDP one.
+TEST_F(OSCActionsHandlerTest, ServerLinesSayUDPForBothServers) {
     struct Case {
         Method method;
         std::uint16_t port;
-        const char* transport;
+        const char* name;
     };
-    const Case cases[] = {{Method::udp, 39120, "UDP"}, {Method::tcpServer, 39121, "TCP"}};
+    const Case cases[] = {{Method::udp, 39120, "udp"}, {Method::tcpServer, 39121, "tcp server"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.transport);
+        SCOPED_TRACE(c.name);
         build(c.method, c.port);
         connection->info().setName("Desk");
         const std::string tail = std::string(" for connection Desk (") +
@@ -328,7 +349,7 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
         const auto listening = test::appLinesSince(before, "Listening for OSC actions using ");
         ASSERT_EQ(listening.size(), 1u);
-        EXPECT_TRUE(listening[0].ends_with(std::string("Listening for OSC actions using ") + c.transport + tail))
+        EXPECT_TRUE(listening[0].ends_with("Listening for OSC actions using UDP" + tail))
             << listening[0];
         // A UDP socket's close is told from the main thread.
         ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
@@ -336,12 +357,12 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         spinFor(50ms);
         const auto stopped = test::appLinesSince(before, "Stopped listening for OSC actions using ");
         ASSERT_EQ(stopped.size(), 1u);
-        EXPECT_TRUE(stopped[0].ends_with(std::string("Stopped listening for OSC actions using ") + c.transport + tail))
+        EXPECT_TRUE(stopped[0].ends_with("Stopped listening for OSC actions using UDP" + tail))
             << stopped[0];
         handler.reset();
     }
 
-    // A TCP server whose port is taken says so with its own transport too.
+    // A TCP server whose port is taken says so with the same words.
     asio::io_context io;
     asio::ip::tcp::acceptor taken(io, {asio::ip::tcp::v4(), 39119});
     build(Method::tcpServer, 39119);
@@ -353,9 +374,96 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
     ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
                           10s));
     const auto failed = test::appLinesSince(before, "Stopped listening for OSC actions");
-    EXPECT_NE(failed[0].find("Stopped listening for OSC actions using TCP for connection "), std::string::npos)
+    EXPECT_NE(failed[0].find("Stopped listening for OSC actions using UDP for connection "), std::string::npos)
         << failed[0];
     EXPECT_NE(failed[0].find(") with error "), std::string::npos) << failed[0];
+}
+
+// The TCP server's listening socket tells its end as the UDP socket does: an
+// enabled source reads disconnected with one stop line and one event (a
+// warning with the error when the socket broke); a disabled one keeps its
+// status and says nothing. A restart onto another port writes no stop line.
+TEST_F(OSCActionsHandlerTest, ATCPServerThatStopsListeningIsReportedOnceWhileEnabled) {
+    EventStore events;
+    EventStore::install(&events);
+    NetworkModel model;
+    const auto posted = [&](const char* key, AppEventSeverity severity) {
+        return std::count_if(events.events().begin(), events.events().end(), [&](const AppEvent& e) {
+            return e.category == AppEventCategory::actions && e.message.key == key && e.severity == severity;
+        });
+    };
+    const auto disconnectedEvents = [&] {
+        return posted("EVENT_MESSAGE_CONNECTION_DISCONNECTED", AppEventSeverity::info) +
+               posted("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR", AppEventSeverity::warning);
+    };
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool broken; // the listening socket fails instead of being stopped
+    };
+    const Case cases[] = {{"stopped", true, false}, {"broken", true, true}, {"stopped while disabled", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto port = test::freeUdpPort();
+        build(Method::tcpServer, port);
+        handler = OSCActionsConnectionHandler::make(connection, &model, 7, discovery, processor.sink());
+        connection->info().setName("Desk");
+        startAndWaitListening();
+        const auto before = test::appLines().size();
+        const auto eventsBefore = disconnectedEvents();
+        if (!c.enabled) {
+            connection->setEnabled(false);
+            connection->info().setStatus(ConnectionStatus::disabled());
+        }
+        if (c.broken)
+            ASSERT_TRUE(test::breakListeningSocket(port));
+        else
+            handler->stop();
+        ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
+        const std::string stopLine = "Stopped listening for OSC actions using UDP for connection Desk (" +
+                                     connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")";
+        if (c.enabled) {
+            ASSERT_TRUE(spinUntil([&] { return disconnectedEvents() == eventsBefore + 1; }, 10s));
+            spinFor(100ms);
+            const auto status = connection->info().status();
+            EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+            EXPECT_EQ(status.error().has_value(), c.broken);
+            const auto lines = test::appLinesSince(before, "Stopped listening for OSC actions");
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].ends_with(c.broken ? stopLine + " with error " + status.error()->toStdString()
+                                                    : stopLine))
+                << lines[0];
+            EXPECT_EQ(posted(c.broken ? "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"
+                                      : "EVENT_MESSAGE_CONNECTION_DISCONNECTED",
+                             c.broken ? AppEventSeverity::warning : AppEventSeverity::info),
+                      1);
+        } else {
+            spinFor(300ms);
+            EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+            EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for OSC actions").empty());
+            EXPECT_EQ(disconnectedEvents(), eventsBefore);
+        }
+        handler->stop();
+        handler.reset();
+        events.clear();
+    }
+
+    const auto port = test::freeUdpPort();
+    build(Method::tcpServer, port);
+    handler = OSCActionsConnectionHandler::make(connection, &model, 7, discovery, processor.sink());
+    startAndWaitListening();
+    const auto before = test::appLines().size();
+    auto moved = test::freeUdpPort();
+    while (moved == port) moved = test::freeUdpPort();
+    connection->setPort(moved);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return !tcpPortFree(moved) && tcpPortFree(port); }, 10s));
+    spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(test::appLinesSince(before, "Stopped listening for OSC actions").empty());
+    EXPECT_EQ(disconnectedEvents(), 0);
+    EventStore::install(nullptr);
 }
 
 TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
@@ -466,6 +574,16 @@ TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
     EXPECT_EQ(handler->udpServer(), nullptr);
     EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 10s));
     EXPECT_FALSE(handler->isRestartRequired());
+    EXPECT_FALSE(handler->isStartRequired());
+
+    // Disabled, with no transport of the new method yet: a start is asked
+    // for all the same, and the start only shows it disabled.
+    connection->setEnabled(false);
+    connection->setMethod(Method::tcpClient);
+    EXPECT_TRUE(handler->isStartRequired());
+    handler->restart();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isStartRequired());
 }
 
 } // namespace

@@ -125,6 +125,44 @@ TEST_F(TimecodeActionsTest, StoppedTimecodeStopsOnceAndAnOperatorStopIsNotUndone
     EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(osc)"}));
 }
 
+TEST_F(TimecodeActionsTest, APausedSourceRepeatingItsFrameCountsAsStopped) {
+    run({true, TimecodeStart::record, 0, TimecodeStop::stop, 0, {}});
+    second(10, 0, 0);
+    second(10, 0, 1);
+    ASSERT_EQ(recorder->calls(), Calls{"toggleRecording(timecode)"});
+    // Paused: the same frame keeps coming, as a generator on hold sends it.
+    MIDITimecode held;
+    held.h = 10, held.m = 0, held.s = 1, held.f = 3, held.frameRate = TimecodeFrameRate::fps25;
+    for (int i = 0; i < 32; ++i) {
+        processor.receiveTimecode(held);
+        spinFor(25ms);
+    }
+    EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(timecode)"}));
+}
+
+// At the shortest stop delay the editor offers, a new second is due just as
+// the delay runs out: one that comes a little late, while its frames still
+// run, must not stop the recording (and start a new one with the next second).
+TEST_F(TimecodeActionsTest, ASecondThatComesLateWhileItsFramesRunIsNoStop) {
+    run({true, TimecodeStart::record, 0, TimecodeStop::stop, 1000, {}});
+    MIDITimecode t;
+    t.h = 10, t.frameRate = TimecodeFrameRate::fps25;
+    for (int s = 0; s < 3; ++s) {
+        t.s = std::uint8_t(s);
+        // The second second's frames come slower: the third is 150 ms late.
+        const auto frameTime = s == 1 ? 46ms : 40ms;
+        for (int f = 0; f < 25; ++f) {
+            t.f = std::uint8_t(f);
+            processor.receiveTimecode(t);
+            spinFor(frameTime);
+        }
+    }
+    EXPECT_EQ(recorder->calls(), Calls{"toggleRecording(timecode)"});
+    // The stream ends: stopped once the delay has passed.
+    EXPECT_TRUE(spinUntil([&] { return recorder->calls().size() == 2; }, 2s));
+    EXPECT_EQ(recorder->calls(), (Calls{"toggleRecording(timecode)", "stopRecording(timecode)"}));
+}
+
 TEST_F(TimecodeActionsTest, StopBehaviourStopOutsideRangesAndDisabledProcessorDoNothing) {
     // Inside the ranges means stopped; outside records.
     run({true, TimecodeStart::stop, 0, TimecodeStop::noChange, 0, {{tc(1, 0, 0), tc(2, 0, 0)}}});

@@ -242,6 +242,24 @@ TEST_F(AVFModelTest, AnEmptySelectionTakesTheFirstCameraAndItsFramesReachTheInta
     }
 }
 
+TEST_F(AVFModelTest, ARefreshThatKeepsTheCameraPointsTheRotationAtItAgain) {
+    engine->setVideoFormat({{640, 360}, std::nullopt});
+    source->start();
+    ASSERT_TRUE(engine->videoCaptureDevice());
+    ASSERT_EQ(engine->videoCaptureDevice()->uniqueId, SyntheticCamera::uniqueId);
+    ASSERT_EQ(engine->captureRotation().device().value_or(QString()), SyntheticCamera::uniqueId);
+    // Something let the rotation go while the session kept the camera.
+    engine->captureRotation().reset();
+    const int applied = engine->videoFormatApplications();
+    const std::size_t reported = engine->events.size();
+    source->refreshCaptureDevices(true);
+    EXPECT_EQ(engine->videoFormatApplications(), applied + 1) << "the camera's format is applied again";
+    EXPECT_EQ(engine->captureRotation().device().value_or(QString()), SyntheticCamera::uniqueId);
+    EXPECT_EQ(engine->events.size(), reported) << "nothing is reported lost";
+    source->stop();
+    source->deselectVideoDevice();
+}
+
 TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
     source->refreshCaptureDevices(false);
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_48k_1ch", false, {}});
@@ -358,6 +376,30 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
         EventStore::install(nullptr);
     }
     source->stop();
+}
+
+TEST_F(AVFModelTest, ASelectionMissingAtLaunchChangesAndPostsNothing) {
+    EventStore store;
+    EventStore::install(&store);
+    const QString camera = "/dev/video-not-plugged-in";
+    const QString microphone = "kestrin_not_loaded";
+    engine->selectVideoCaptureDevice({CaptureFramework::avFoundation, camera, false, {}});
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, microphone, false, {}});
+    source->start();
+    ASSERT_TRUE(test::spinUntil([&] { return synthetic() != nullptr; }, 10s));
+    source->refreshCaptureDevices(true);
+    test::spinFor(200ms);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoRemoved, camera), 0u);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, microphone), 0u);
+    EXPECT_TRUE(store.events().empty()) << store.events().front().message.key;
+    // The operator's choice stays, to be taken when the device comes.
+    ASSERT_TRUE(engine->videoCaptureDevice().has_value());
+    EXPECT_EQ(engine->videoCaptureDevice()->uniqueId, camera);
+    ASSERT_TRUE(engine->audioCaptureDevice().has_value());
+    EXPECT_EQ(engine->audioCaptureDevice()->uniqueId, microphone);
+    EXPECT_FALSE(source->hasActiveAudioDevice());
+    source->stop();
+    EventStore::install(nullptr);
 }
 
 // The system's devices, but the sound server refuses the first connections,

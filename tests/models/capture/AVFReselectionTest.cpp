@@ -31,6 +31,8 @@ TEST(AVFReselectionTest, OneRefreshDecidesByTheSelectionAndWhatWasFound) {
         {"still there", {true, "cam", cam, {cam}, {cam}, {}}, {Action::keepCurrent, "cam", false}},
         {"no input yet, device present", {true, "cam", nullptr, {cam}, {cam}, {}},
          {Action::applySelection, "cam", true}},
+        {"no input yet, device missing: applied all the same", {true, "cam", nullptr, {other}, {other}, {}},
+         {Action::applySelection, "cam", true}},
         {"unplugged", {true, "cam", cam, {other}, {other}, {}}, {Action::reportRemoved, "cam", false}},
         {"unplugged and back within one interval", {true, "cam", cam, {cam}, {cam}, {"cam"}},
          {Action::reportRemoved, "cam", true}},
@@ -39,32 +41,20 @@ TEST(AVFReselectionTest, OneRefreshDecidesByTheSelectionAndWhatWasFound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::set<QString> reported;
-        EXPECT_EQ(decideReselection(c.input, reported), c.expected);
+        EXPECT_EQ(decideReselection(c.input), c.expected);
     }
 }
 
-TEST(AVFReselectionTest, AVanishedDeviceIsReportedOnceAndAppliedAgainWhenItReturns) {
+TEST(AVFReselectionTest, AVanishedDeviceIsReportedOnceAndAppliedAgainUntilItReturns) {
     const auto cam = device("cam");
     const auto other = device("other");
-    std::set<QString> reported;
     // Lost while in use: reported and deselected.
-    EXPECT_EQ(decideReselection({true, "cam", cam, {other}, {other}, {}}, reported).action, Action::reportRemoved);
-    // Later refreshes (other devices coming and going) stay quiet.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(decideReselection({true, "cam", nullptr, {other}, {other}, {}}, reported).action, Action::nothing);
-    // Back: applied again, forced.
-    EXPECT_EQ(decideReselection({true, "cam", nullptr, {other, cam}, {other, cam}, {}}, reported),
+    EXPECT_EQ(decideReselection({true, "cam", cam, {other}, {other}, {}}).action, Action::reportRemoved);
+    // Later refreshes, with nothing held, apply the selection, which finds
+    // nothing to take and reports nothing; once it is back it is taken.
+    EXPECT_EQ(decideReselection({true, "cam", nullptr, {other}, {other}, {}}).action, Action::applySelection);
+    EXPECT_EQ(decideReselection({true, "cam", nullptr, {other, cam}, {other, cam}, {}}),
               (ReselectionDecision{Action::applySelection, "cam", true}));
-    // Lost again: reported again.
-    EXPECT_EQ(decideReselection({true, "cam", nullptr, {other}, {other}, {}}, reported).action,
-              Action::reportRemoved);
-}
-
-TEST(AVFReselectionTest, ASelectionMissingAtTheFirstRefreshIsReportedOnce) {
-    std::set<QString> reported;
-    EXPECT_EQ(decideReselection({true, "gone", nullptr, {}, {}, {}}, reported).action, Action::reportRemoved);
-    EXPECT_EQ(decideReselection({true, "gone", nullptr, {}, {}, {}}, reported).action, Action::nothing);
 }
 
 } // namespace

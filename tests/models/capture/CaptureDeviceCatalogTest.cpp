@@ -54,8 +54,8 @@ TEST(CaptureDeviceCatalogTest, ASourceOffersItsOwnFormatFirstThenTheStandardRate
         // Converted down to a rate the codec prefers.
         {96000, {96000, 16000, 24000, 32000, 44100, 48000, 88200}, 48000, 96000},
         {192000, {192000, 16000, 24000, 32000, 44100, 48000, 88200, 96000, 176400}, 48000, 96000},
-        // Slower than every standard rate: 48 kHz as well.
-        {8000, {8000, 48000}, 48000, 48000},
+        // Slower than every standard rate: its own rate alone, never raised.
+        {8000, {8000}, 8000, 8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);

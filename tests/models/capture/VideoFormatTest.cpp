@@ -70,6 +70,8 @@ TEST_F(FrameRateLabels, RangesAndRates) {
         {range({1, 60}, {0, 1}), "0-60 fps"}, // a zero longest duration
         {range({1, 0}, {1, 0}), "0 fps"},     // invalid durations
         {FrameRateRange::defaultRange(), "24 fps"},
+        {fixed(1000), "1,000 fps"}, // the locale's grouping
+        {range({1, 1200}, {1, 1}), "1-1,200 fps"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.range.label(), QString::fromUtf8(c.text));

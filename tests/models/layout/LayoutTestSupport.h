@@ -16,6 +16,7 @@
 #include "support/WithdrawnKinds.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,7 +36,11 @@ public:
     QString deviceName() const override { return {}; }
     bool loadingShow() const override { return false; }
     void applyConnectionChange(const std::shared_ptr<ConnectionBase>&) override {}
-    void reconfigureWidgets(const QUuid&) override {}
+    // What the settings document does when a connection's status changed.
+    std::function<void(const QUuid&)> reconfigured;
+    void reconfigureWidgets(const QUuid& connectionId) override {
+        if (reconfigured) reconfigured(connectionId);
+    }
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>&,
                              void (NetworkModel::*)(const std::shared_ptr<ConnectionBase>&)) override {}
     void scheduleSave(bool, bool) override {}

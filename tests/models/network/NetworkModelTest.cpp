@@ -343,8 +343,8 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
 };
 
-TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndAnEmptyOneIsTheApplicationTitle) {
-    // 30 two-byte letters and more: neither field may end inside one.
+TEST_F(NetworkModelTest, TheDeviceNameIsPassedAsTypedAndTheTitleStandsInOnlyAtTheStart) {
+    // Longer than either wire field: the packets cut it, not the model.
     const std::string typed = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
     auto env = model->environment();
     env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
@@ -364,19 +364,18 @@ TEST_F(NetworkModelTest, TheDeviceNameIsCutPerFieldAndAnEmptyOneIsTheApplication
     EXPECT_EQ(handler->deviceName, title);
 
     model->applyDeviceName(QString::fromStdString(typed));
-    struct Case { std::string got; std::size_t max; };
-    for (const auto& c : {Case{service->sourceName(), 63}, Case{handler->deviceName, 32}}) {
-        EXPECT_LE(c.got.size(), c.max);
-        EXPECT_GE(c.got.size(), c.max - 1);
-        EXPECT_EQ(typed.compare(0, c.got.size(), c.got), 0);
-        EXPECT_NE(static_cast<unsigned char>(c.got.back()), 0xC3u); // never the first byte of "é"
-    }
+    EXPECT_EQ(service->sourceName(), typed);
+    EXPECT_EQ(handler->deviceName, typed);
     model->applyDeviceName("Stage");
     EXPECT_EQ(service->sourceName(), "Stage");
     EXPECT_EQ(handler->deviceName, "Stage");
+    // A later change is passed as typed, blanks and an empty text included.
+    model->applyDeviceName("  Stage ");
+    EXPECT_EQ(service->sourceName(), "  Stage ");
+    EXPECT_EQ(handler->deviceName, "  Stage ");
     model->applyDeviceName("");
-    EXPECT_EQ(service->sourceName(), title);
-    EXPECT_EQ(handler->deviceName, title);
+    EXPECT_EQ(service->sourceName(), "");
+    EXPECT_EQ(handler->deviceName, "");
 }
 
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
 #include "support/TestCaptureSource.h"
+#include "support/LogLines.h"
 #include "support/TestSoundServer.h"
 
 #include <brellow/CaptureSession.h>
@@ -116,6 +117,26 @@ double measuredVideoBitRate(const QString& path) {
     return bytes * 8 / span;
 }
 
+// The coordinator's side of a start as far as the file's sound needs it:
+// the model's own channel rendering and verdict, and the device's bit depth.
+class DepthSources : public RecordingStartSources {
+public:
+    DepthSources(RecordingModel& model, std::optional<BitDepth> depth) : model_(model), depth_(depth) {}
+    bool sourceHasAudioDevice() const override { return true; }
+    std::optional<AudioDeviceChannelSettings> currentAudioChannelSettings() const override { return std::nullopt; }
+    AudioChannelRendering audioRendering() const override { return model_.audioChannels().audioSteps().rendering(); }
+    AudioFormatSupport audioFormatSupport() const override { return model_.intake().audioFormatSupport(); }
+    std::optional<AudioCaptureDevice> audioCaptureDevice() const override { return std::nullopt; }
+    std::optional<SampleRate> activeAudioCaptureDeviceSampleRate() const override { return std::nullopt; }
+    std::optional<BitDepth> activeAudioCaptureDeviceBitDepth() const override { return depth_; }
+    std::vector<DiscoveredAudioDevice> audioCaptureDevicesList() const override { return {}; }
+    bool isBatteryLow() const override { return false; }
+
+private:
+    RecordingModel& model_;
+    std::optional<BitDepth> depth_;
+};
+
 // The synthetic camera and one pipe source of the test sound server, into a model.
 class CameraAndSoundServer {
 public:
@@ -189,14 +210,26 @@ TEST_F(MovieWriterStartTest, TheCameraAndTheSoundServerGiveTheFileTheSettingsAsk
         std::uint32_t rate;
         std::chrono::milliseconds length;
         const char* audioCodecName;
+        // The device's bit depth as the coordinator knows it; none without one.
+        std::optional<BitDepth> depth = std::nullopt;
     };
+    // Linear PCM takes the device's bit depth, and 16-bit integers when none is known.
     const Row rows[] = {
         {"AAC from the 44.1 kHz stereo source", RecordingAudioCodec::aac, "kestrin_44k_2ch", 2, 2, 44100, 12s, "aac"},
         {"linear PCM from the 48 kHz mono source", RecordingAudioCodec::linearPCM, "kestrin_48k_1ch", 2, 1, 48000, 3s,
          "pcm_s16le"},
+        {"linear PCM from the 32-bit source, no depth known", RecordingAudioCodec::linearPCM, "kestrin_96k_8ch", 4, 8,
+         96000, 3s, "pcm_s16le"},
+        {"linear PCM from the 32-bit integer device", RecordingAudioCodec::linearPCM, "kestrin_96k_8ch", 4, 8, 96000,
+         3s, "pcm_s32le", BitDepth{32, false}},
+        {"linear PCM from a 32-bit float device", RecordingAudioCodec::linearPCM, "kestrin_48k_1ch", 2, 1, 48000, 3s,
+         "pcm_f32le", BitDepth{32, true}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        std::shared_ptr<DepthSources> sources;
+        if (row.depth) sources = std::make_shared<DepthSources>(*model_, row.depth);
+        model_->writerStart().setStartSources(sources);
         Recording recording;
         recording.videoCodec = RecordingVideoCodec::h264;
         recording.quality = RecordingQuality::medium;
@@ -353,7 +386,8 @@ TEST_F(MovieWriterStartTest, AWriterThatCannotStartLeavesNoFileAndOneEvent) {
 
 // What follows a running recording enters the recording state in a fixed
 // order: the state record, the screen, the status output, the started
-// event with its context, the dimmed screen, and last the button.
+// event with its context, the dimmed screen, and last the button; the stop
+// brings the screen back before anything else changes.
 TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     Recording recording;
     recording.dimDisplay = true;
@@ -369,9 +403,8 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     QObject::connect(model_.get(), &RecordingModel::recordingEventReported, [&](const RecordingEvent& event) {
         if (event.kind == RecordingEvent::Kind::recordingStarted) steps.push_back("event");
     });
-    QObject::connect(&model_->view(), &RecordingViewModel::displayDimmedChanged, [&] {
-        if (model_->view().displayDimmed()) steps.push_back("dimmed");
-    });
+    QObject::connect(&model_->view(), &RecordingViewModel::displayDimmedChanged,
+                     [&] { steps.push_back(model_->view().displayDimmed() ? "dimmed" : "undimmed"); });
     QObject::connect(model_.get(), &RecordingModel::recordButtonStateChanged, [&] {
         if (model_->recordButtonState() == RecordButtonState::started) steps.push_back("started");
     });
@@ -381,8 +414,9 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     model_->screenMirror().setActiveVideoCaptureFrameRate(FrameRate{{frame, frame, std::nullopt}, frame, frame});
     const QString path = record(200ms);
     ASSERT_FALSE(path.isEmpty());
+    // The stop brings the screen back first, before the file is finished.
     EXPECT_EQ(steps, (std::vector<std::string>{"state", "screen", "status on", "event", "dimmed", "started",
-                                               "status off"}));
+                                               "undimmed", "status off"}));
     EXPECT_FALSE(model_->view().displayDimmed());
     const auto started = std::find_if(events_.begin(), events_.end(), [](const RecordingEvent& event) {
         return event.kind == RecordingEvent::Kind::recordingStarted;
@@ -393,6 +427,79 @@ TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
     EXPECT_EQ(started->context.composition, QStringLiteral("none"));
     EXPECT_EQ(started->context.videoDevice, QStringLiteral("unknown"));
     EXPECT_EQ(started->context.audioDevice, QStringLiteral("unknown"));
+}
+
+// The encoders take a good part of a second to open: the capture side
+// feeds the writer while they do, so a take starts with its first frames,
+// not with those that came after the start was done.
+TEST_F(MovieWriterStartTest, TheCaptureSideFeedsTheWriterWhileItsEncodersOpen) {
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    std::shared_ptr<MovieWriter> fedAtStart;
+    std::optional<MovieWriterAppendError> frameDuringStart = MovieWriterAppendError::invalidMediaType;
+    model_->writerStart().setRecordingStatusOutput([&](bool on) {
+        if (!on) return;
+        // Still inside the start: what a frame arriving now reaches.
+        fedAtStart = model_->intake().movieWriter();
+        const auto frame = test::TestCaptureSource::frame(160, 120, PixelFormat::nv12, {20, 128, 128});
+        if (fedAtStart) frameDuringStart = fedAtStart->appendVideo(frame, hostClockNow());
+    });
+    const QString path = record(300ms);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_NE(fedAtStart, nullptr);
+    EXPECT_EQ(frameDuringStart, std::nullopt);
+    EXPECT_GT(fedAtStart->writtenVideoFrames(), 0);
+    // The stop let go of it.
+    EXPECT_EQ(model_->intake().movieWriter(), nullptr);
+}
+
+// A frame the recorder refuses is logged with the recorder's text, once for
+// each change of error, however many good frames come between; a new
+// writer starts without the last error.
+TEST_F(MovieWriterStartTest, TheRecordersErrorsAreLoggedOncePerChangeWithItsTexts) {
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    const std::string prefix = "Appending a video sample buffer failed due to error ";
+    const std::string invalid = prefix + "Buffers must have a valid PTS.";
+    const std::string earlier = prefix + "Buffers must have a PTS later than the previous buffers.";
+    const std::size_t before = test::appLines().size();
+    const auto lines = [&](const std::string& text) { return test::appLinesSince(before, text).size(); };
+    const auto inject = [&](std::optional<double> secondsAgo) {
+        const auto frame = test::TestCaptureSource::frame(160, 120, PixelFormat::nv12, {20, 128, 128});
+        const MediaTime time = secondsAgo ? test::TestCaptureSource::at(hostClockNow().value, -*secondsAgo) : MediaTime{};
+        videoCaptureQueue()->async([&model = *model_, frame, time] { model.processVideoFrame(frame, time); });
+        // Good frames of the camera come between.
+        test::spinFor(120ms);
+        videoCaptureQueue()->sync([] {});
+    };
+    const auto start = [&] {
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
+        ASSERT_TRUE(test::spinUntil([&] { return model_->intake().movieWriter() != nullptr; }));
+        test::spinFor(300ms);
+    };
+    const auto stop = [&] {
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 30s));
+    };
+    start();
+    for (int i = 0; i < 3; ++i) inject(std::nullopt);
+    EXPECT_EQ(lines(invalid), 1u);
+    EXPECT_EQ(model_->intake().recorderError(), MovieWriterAppendError::invalidPresentationTimestamp);
+    inject(0.1);
+    inject(0.1);
+    EXPECT_EQ(lines(earlier), 1u);
+    EXPECT_EQ(model_->intake().recorderError(), MovieWriterAppendError::nonIncreasingPresentationTimestamp);
+    inject(std::nullopt);
+    EXPECT_EQ(lines(invalid), 2u);
+    stop();
+    // The last error stays until the next writer is installed.
+    EXPECT_EQ(model_->intake().recorderError(), MovieWriterAppendError::invalidPresentationTimestamp);
+    start();
+    EXPECT_EQ(model_->intake().recorderError(), std::nullopt);
+    inject(std::nullopt);
+    EXPECT_EQ(lines(invalid), 3u);
+    stop();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -181,6 +182,53 @@ TEST_F(MovieWriterTest, WritesEachCodecWithItsAudio) {
         EXPECT_EQ((*audio)["channels"], c.channels);
         // AAC adds its priming and padding to the track.
         EXPECT_NEAR(number(*audio, "duration"), 2.0, c.audio == RecordingAudioCodec::aac ? 0.1 : 0.01);
+    }
+}
+
+// Integer samples reach the file bit for bit at their own depth: a 32-bit
+// sample keeps its lowest bits, which a float on the way would round off.
+TEST_F(MovieWriterTest, IntegerSamplesReachTheFileExactly) {
+    for (const int bits : {16, 24, 32}) {
+        SCOPED_TRACE(::testing::Message() << bits << "-bit");
+        auto settings = small(RecordingVideoCodec::proRes422Proxy);
+        settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::linearPCM, 48000, 1, bits};
+        const auto movie = writer(settings, QStringLiteral("Take %1").arg(bits));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(320, 240, settings.pixelFormat, {120, 100, 160});
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, i / 30.0)), std::nullopt);
+        }
+        // Every sample has its lowest bit of the depth set, and the full range is used.
+        const int bytes = bits / 8;
+        std::vector<std::int32_t> sent; // at 32-bit scale, as the file decodes
+        std::uint32_t noise = 12345;
+        for (std::int64_t first = 0; first < 48000; first += 1024) {
+            auto buffer = std::const_pointer_cast<AudioSampleBuffer>(TestCaptureSource::audio(
+                1024, 1, 48000, TestCaptureSource::at(start.value, first / 48000.0), 0, first, bits));
+            auto& data = buffer->buffers[0];
+            for (int f = 0; f < 1024; ++f) {
+                noise = noise * 1664525u + 1013904223u;
+                const std::uint32_t low = 1u << (32 - bits);
+                const std::uint32_t top = (noise & (bits == 32 ? 0xffffffffu : ~(low - 1))) | low;
+                sent.push_back(static_cast<std::int32_t>(top));
+                const std::uint32_t stored = top >> (32 - bits);
+                for (int b = 0; b < bytes; ++b) data[f * bytes + b] = static_cast<std::byte>((stored >> (8 * b)) & 0xff);
+            }
+            ASSERT_EQ(movie->appendAudio(buffer, std::nullopt), std::nullopt);
+        }
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        const auto decoded = test::runProgram({"ffmpeg", "-v", "error", "-i", outcome.path.toStdString(), "-map",
+                                               "0:a", "-c:a", "pcm_s32le", "-f", "s32le", "-"});
+        ASSERT_EQ(decoded.exitCode, 0);
+        std::vector<std::int32_t> read(decoded.output.size() / 4);
+        std::memcpy(read.data(), decoded.output.data(), read.size() * 4);
+        ASSERT_GE(read.size(), 40000u);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < read.size() && i < sent.size(); ++i) differing += read[i] != sent[i];
+        EXPECT_EQ(differing, 0u);
     }
 }
 

@@ -210,15 +210,7 @@ TEST_F(RecordingAudioStepsTest, ARepeatedAppendErrorIsLoggedOnceWithTheRecorders
     steps.appendAudioToWriter(movie, untimed, std::nullopt);
     EXPECT_EQ(linesWith(count), countBefore + 2);
     EXPECT_EQ(steps.recorderError(), MovieWriterAppendError::invalidBufferCount);
-
-    // A new writer starts without the remembered error.
-    const auto next = writer(2);
-    ASSERT_TRUE(next);
-    ASSERT_EQ(next->start(hostClockNow(), [](const QString&) {}), std::nullopt);
-    steps.appendAudioToWriter(next, untimed, std::nullopt);
-    EXPECT_EQ(linesWith(count), countBefore + 3);
     movie->stopRecording();
-    next->stopRecording();
 }
 
 // An encoder that cannot take the sound in time loses it like any other

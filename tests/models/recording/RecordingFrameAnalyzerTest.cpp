@@ -1,5 +1,8 @@
 #include "models/recording/RecordingFrameAnalyzer.h"
 
+#include "foundation/SupportRoot.h"
+#include "models/recording/RecordingModel.h"
+
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,23 @@ namespace {
 TEST(RecordingFrameAnalyzerTest, CapacityBelowThreeBecomesTwo) {
     for (const int capacity : {0, 1, 2}) EXPECT_EQ(RecordingFrameAnalyzer(capacity, 600).capacity(), 2) << capacity;
     EXPECT_EQ(RecordingFrameAnalyzer(3, 600).capacity(), 3);
+}
+
+// The frame arrival is tracked by the one process-wide answer, taken once:
+// the variable changed later does not count.
+TEST(RecordingFrameAnalyzerTest, TheModelsAnalyzerFollowsTheProcessWideSupportRootOverride) {
+    ASSERT_TRUE(isSupportRootOverridden());
+    const QByteArray saved = qgetenv("KESTRIN_SUPPORT_DIRECTORY");
+    qunsetenv("KESTRIN_SUPPORT_DIRECTORY");
+    bool tracks = false;
+    {
+        RecordingModel model;
+        tracks = model.frameAnalyzer().tracksFrameArrival();
+        model.frameAnalyzer().addFrame(MediaTime{1, 600});
+        EXPECT_TRUE(model.frameAnalyzer().lastFrameDate().has_value());
+    }
+    qputenv("KESTRIN_SUPPORT_DIRECTORY", saved);
+    EXPECT_TRUE(tracks);
 }
 
 TEST(RecordingFrameAnalyzerTest, MeasuresTheMeanIntervalOverTheRing) {

@@ -363,22 +363,96 @@ TEST_F(RecordingModelTest, ARecordingThatReceivedNoFrameLeavesNoFile) {
     EXPECT_FALSE(model_->stateSnapshot().recording);
 }
 
-TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
+// A take during which no audio channel was seen ends with the sound to be
+// analysed again; one that saw its channels keeps the analysis.
+TEST_F(RecordingModelTest, TheStopAnalysesTheSoundAgainOnlyWhenNoChannelWasSeen) {
+    for (const bool withAudio : {false, true}) {
+        SCOPED_TRACE(withAudio ? "with sound" : "without sound");
+        test::PacedCaptureSource source(*model_, 320, 240, withAudio);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+        if (withAudio) {
+            ASSERT_TRUE(test::spinUntil([&] { return model_->screenMirror().didObserveAudioChannels(); }));
+        }
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        model_->modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = true; });
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 30s));
+        EXPECT_EQ(model_->stateSnapshot().didAnalyzeAudio, withAudio);
+    }
+}
+
+// A stop request clears the pending resume and then marks whether it comes
+// from an interruption: two changes, each told to the observers.
+TEST_F(RecordingModelTest, AStopRequestChangesTheResumeAndTheInterruptionFlagsOneAfterTheOther) {
+    RecordingModelInternalState state;
+    state.needsResume = true;
+    model_->setInternalState(state);
+    std::vector<RecordingModelInternalState> seen;
+    QObject::connect(model_.get(), &RecordingModel::internalStateChanged,
+                     [&] { seen.push_back(model_->internalStateSnapshot()); });
+    model_->stopRecording(RecordingStopReason::action(RecordActionSource::user), true);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].needsResume);
+    EXPECT_FALSE(seen[0].needsInterruptionStop);
+    EXPECT_TRUE(seen[1].needsInterruptionStop);
+}
+
+// A resume asked for while a recording stops starts the next one as soon as
+// the stop is done, unless the stop was for the interruption itself.
+TEST_F(RecordingModelTest, AResumeAskedForDuringAStopStartsTheNextRecordingUnlessInterrupted) {
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    for (const bool interruption : {false, true}) {
+        SCOPED_TRACE(interruption ? "stopped for an interruption" : "stopped by the operator");
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        bool asked = false;
+        const auto connection =
+            QObject::connect(&model_->view(), &RecordingViewModel::recordingButtonStateChanged, [&] {
+                if (model_->recordButtonState() != RecordButtonState::stopping || asked) return;
+                asked = true;
+                RecordingModelInternalState state = model_->internalStateSnapshot();
+                state.needsResume = true;
+                model_->setInternalState(state);
+            });
+        bool done = false;
+        model_->stopRecording(RecordingStopReason::action(RecordActionSource::user), interruption,
+                              [&] { done = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return done; }, 30s));
+        QObject::disconnect(connection);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(model_->stateSnapshot().recording, !interruption);
+        EXPECT_EQ(model_->recordButtonState(), interruption ? RecordButtonState::stopped : RecordButtonState::started);
+        // The resumed recording cleared the request; the interrupted one keeps it for its end.
+        EXPECT_EQ(model_->internalStateSnapshot().needsResume, interruption);
+        if (!interruption) {
+            model_->toggleRecording(RecordActionSource::user);
+            ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 30s));
+        }
+        RecordingModelInternalState cleared = model_->internalStateSnapshot();
+        cleared.needsResume = false;
+        model_->setInternalState(cleared);
+    }
+}
+
+// A stop while the start-up settles only reports the model stopped: the
+// start-up still completes, and reports it running again.
+TEST_F(RecordingModelTest, AStopWhileSettlingLetsTheStartUpComplete) {
     model_->setStartupDelay(50ms);
+    std::vector<RecordingModel::Status> statuses;
+    QObject::connect(model_.get(), &RecordingModel::statusChanged, [&] { statuses.push_back(model_->status()); });
     model_->start();
     model_->start(); // already under way
     EXPECT_EQ(model_->status(), RecordingModel::Status::initializing);
     model_->stop();
-    test::spinFor(150ms);
-    EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
     EXPECT_FALSE(model_->isRunning());
-
-    // Asked for again within the wait (a sleep, then a wake): it comes up.
-    model_->start();
-    model_->stop();
-    model_->start();
+    EXPECT_EQ(model_->status(), RecordingModel::Status::initializing);
+    model_->stopCapture(); // nothing while settling
+    EXPECT_EQ(model_->status(), RecordingModel::Status::initializing);
     ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
     EXPECT_TRUE(model_->isRunning());
+    EXPECT_EQ(statuses, (std::vector{RecordingModel::Status::initializing, RecordingModel::Status::initialized}));
     model_->stopCapture();
     ASSERT_EQ(model_->status(), RecordingModel::Status::uninitialized);
 

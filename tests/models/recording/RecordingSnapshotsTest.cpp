@@ -249,9 +249,9 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     EXPECT_EQ(flashes_, 2);
 }
 
-// A still the writer cannot place (here on a full disk) reports the
-// writer's reason in the log line and in the event.
-TEST_F(RecordingSnapshotsTest, AFailedStillCarriesTheWritersReason) {
+// A still the writer cannot place (here on a full disk) is logged and
+// posted in the fixed texts, which carry no reason.
+TEST_F(RecordingSnapshotsTest, AFailedStillIsLoggedAndPostedInTheFixedTexts) {
     startSource();
     test::SmallDisk disk(64 * 1024, desktop().toStdString());
     ASSERT_TRUE(disk.mounted()) << disk.error();
@@ -264,18 +264,20 @@ TEST_F(RecordingSnapshotsTest, AFailedStillCarriesTheWritersReason) {
     EXPECT_TRUE(test::spinUntil([&] { return store.events().size() >= 2; }));
     EventStore::install(nullptr);
     EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::snapshotSaveFailed, RecordingEvent::Kind::cuePhotoSaveFailed}));
-    const auto snapshotLines = test::appLinesSince(before, "Failed to save the snapshot because ");
+    const auto snapshotLines = test::appLinesSince(before, "Failed to save the snapshot");
     ASSERT_EQ(snapshotLines.size(), 1u);
-    EXPECT_NE(snapshotLines[0].find("No space left on device"), std::string::npos) << snapshotLines[0];
-    const auto cueLines = test::appLinesSince(before, "Failed to save the cue snapshot from Eos 1 because ");
+    EXPECT_NE(snapshotLines[0].find("[Error]"), std::string::npos) << snapshotLines[0];
+    EXPECT_TRUE(snapshotLines[0].ends_with("[Recording] Failed to save the snapshot")) << snapshotLines[0];
+    const auto cueLines = test::appLinesSince(before, "Failed to save the cue snapshot");
     ASSERT_EQ(cueLines.size(), 1u);
-    EXPECT_NE(cueLines[0].find("No space left on device"), std::string::npos) << cueLines[0];
+    EXPECT_NE(cueLines[0].find("[Error]"), std::string::npos) << cueLines[0];
+    EXPECT_TRUE(cueLines[0].ends_with("[Recording] Failed to save the cue snapshot from Eos 1")) << cueLines[0];
     std::vector<QString> messages;
     for (const auto& event : store.events()) messages.push_back(event.message.resolved());
     std::sort(messages.begin(), messages.end()); // the store lists the newest first
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], QStringLiteral("The cue photo could not be saved: writing failed: No space left on device"));
-    EXPECT_EQ(messages[1], QStringLiteral("The snapshot could not be saved: writing failed: No space left on device"));
+    EXPECT_EQ(messages[0], QStringLiteral("The cue photo could not be saved."));
+    EXPECT_EQ(messages[1], QStringLiteral("The snapshot could not be saved."));
     EXPECT_TRUE(stills(desktop()).isEmpty());
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingScreenMirror.h"
 #include "models/recording/RecordingTexts.h"
 #include "support/Fixtures.h"
 
@@ -343,6 +345,81 @@ TEST(StorageEngineInputsTest, TheEnginesOwnFormatGivesTheRateThatStopsALowDisk) 
     EXPECT_NE(std::find_if(model.calls.begin(), model.calls.end(),
                            [](const std::string& call) { return call.starts_with("stopForLowStorage"); }),
               model.calls.end());
+}
+
+TEST(StorageEngineInputsTest, AChangedFrameRateMeasuresAgain) {
+    RecordingModel model;
+    std::atomic<int> measured{0};
+    model.storage()->setSpaceProvider([&](const std::filesystem::path&) {
+        ++measured;
+        return Storage::Space{std::int64_t(2) << 40, std::int64_t(1) << 40};
+    });
+    const FrameRateRange range{{1, 60}, {1, 1}, true};
+    for (const int fps : {25, 50}) {
+        SCOPED_TRACE(fps);
+        const int before = measured.load();
+        model.screenMirror().setActiveVideoCaptureFrameRate(FrameRate{range, {1, fps}, {1, fps}});
+        EXPECT_TRUE(test::spinUntil([&] { return measured.load() > before; }));
+    }
+    // The same rate again measures nothing.
+    test::spinFor(std::chrono::milliseconds(50));
+    const int settled = measured.load();
+    model.screenMirror().setActiveVideoCaptureFrameRate(FrameRate{range, {1, 50}, {1, 50}});
+    test::spinFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(measured.load(), settled);
+}
+
+TEST(StorageEngineInputsTest, AChosenFolderThatIsGoneGivesNoFiguresAndTheTimeLeftIsUnknown) {
+    DeviceSettings settings;
+    RecordingModel model;
+    model.setDeviceSettings(&settings);
+    test::PacedCaptureSource source(model, 640, 360);
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize().has_value(); }));
+    auto* storage = model.storage();
+
+    auto destination = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(destination->isValid());
+    const QString path = destination->path();
+    settings.setRecordingArchive(FileArchive::local(QUrl::fromLocalFile(path)));
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes().has_value(); }));
+
+    // The disk is unplugged: the desktop's figures do not stand in for it.
+    destination.reset();
+    ASSERT_FALSE(QFileInfo::exists(path));
+    storage->refreshRecordingTimeEstimate();
+    EXPECT_TRUE(test::spinUntil([&] { return !storage->freeDiskSpaceInBytes().has_value(); }));
+    EXPECT_FALSE(storage->totalDiskSpaceInBytes().has_value());
+    EXPECT_EQ(storage->recordingTimeMessage(),
+              LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
+}
+
+TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
+    RecordingModel model;
+    constexpr std::int64_t free = std::int64_t(1) << 40;
+    model.storage()->setSpaceProvider([&](const std::filesystem::path&) { return Storage::Space{free * 2, free}; });
+    test::PacedCaptureSource source(model, 640, 360);
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize() && model.intake().audioInput(); }));
+
+    // The picture alone: no device settings, so no enabled channel. The
+    // paced camera's measured rate may read just above 30 fps.
+    std::vector<QString> expected;
+    for (const double fps : {30.0, 31.0}) {
+        Inputs pictureOnly;
+        pictureOnly.resolution = QSize(640, 360);
+        pictureOnly.framesPerSecond = fps;
+        pictureOnly.recording = model.recordingSettings();
+        pictureOnly.audioSampleRate = static_cast<std::int64_t>(model.intake().audioInput()->sampleRate);
+        const std::int64_t rate = Storage::bytesPerSecond(pictureOnly);
+        ASSERT_GT(rate, 0);
+        expected.push_back(
+            Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(double(free) / double(rate)))
+                .resolved());
+    }
+    const auto shown = [&] { return model.storage()->recordingTimeMessage(); };
+    model.storage()->refreshRecordingTimeEstimate();
+    EXPECT_TRUE(test::spinUntil([&] { return shown() == expected[0] || shown() == expected[1]; }))
+        << shown().toStdString() << " instead of " << expected[0].toStdString();
 }
 
 } // namespace

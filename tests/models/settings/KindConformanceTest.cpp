@@ -12,6 +12,7 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/NetworkModel.h"
 #include "models/settings/StoredConnection.h"
 #include "support/FakeConnection.h"
 
@@ -230,7 +231,11 @@ TEST(KindConformance, EveryDescribedMemberSurvivesASavedShow) {
             EXPECT_EQ(after.interface().toStdString(), before.interface().toStdString());
         else
             EXPECT_TRUE(after.interface().isEmpty());
-        EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
+        // A family that uses no host keeps none in the saved show.
+        if (before.hostnameIsSetting())
+            EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
+        else
+            EXPECT_TRUE(after.hostname().isEmpty());
         EXPECT_EQ(after.info().status(), ConnectionStatus::initialized()) << "read enabled";
         const auto members = ConnectionTypeRegistry::type(kind)->members();
         ASSERT_EQ(members.size(), values[i].size());
@@ -432,6 +437,9 @@ TEST(KindConformance, EveryWidgetKindRoundTripsInsideAComposition) {
 // the document, shows here.
 TEST(KindConformance, EveryWidgetStoredKeySurvivesASavedShow) {
     auto document = PortableSettings::makeDefault();
+    // Connections are added only to a document an application runs.
+    NetworkModel network;
+    document->setNetworkModel(&network);
     auto& composition = *document->compositions().front();
     const auto& registry = WidgetKindRegistry::shared();
     std::vector<std::shared_ptr<Widget>> widgets;

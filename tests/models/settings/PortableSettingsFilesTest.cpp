@@ -171,14 +171,26 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
         const std::optional<std::string> line = *found;
         EXPECT_NE(line->find(c.logged), std::string::npos) << *line;
     }
-    // The file of a newer version is also reported to the operator; the
-    // report comes through the main queue, so it is awaited here and does
-    // not land in the next test.
-    EXPECT_TRUE(test::spinUntil([&] {
-        for (const auto& e : events.events())
-            if (e.message.key == "EVENT_MESSAGE_SETTINGS_FILE_NEWER_FORMAT") return true;
-        return false;
-    }));
+    // A refused file is only logged: the operator is shown no event for it.
+    bool drained = false;
+    postToMain([&drained] { drained = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return drained; }));
+    for (const auto& e : events.events())
+        EXPECT_FALSE(e.message.resolved().contains(QStringLiteral("Hostile"))) << e.message.resolved().toStdString();
+}
+
+// Without the application's own version no document can be judged: the
+// file is refused, the show stays, and no line is written for it.
+TEST_F(PortableSettingsFilesTest, AFileIsRefusedWithoutALineWhenTheOwnVersionIsUnknown) {
+    const fs::path file = *show->exportSettingsFile(folder() / "Unjudged", false);
+    const auto before = other->encode();
+    other->setRunningVersion(std::nullopt);
+    EXPECT_FALSE(other->importSettingsFile(file));
+    EXPECT_EQ(importQueued(*other, file).imported, std::optional<bool>(false));
+    EXPECT_EQ(other->encode(), before);
+    for (const auto& line : test::appLines()) EXPECT_EQ(line.find("Unjudged.kestrin"), std::string::npos) << line;
+    other->setRunningVersion(Versioning::current());
+    EXPECT_TRUE(other->importSettingsFile(file));
 }
 
 // A large show is unpacked on a queue: the main thread keeps running, the
@@ -233,7 +245,13 @@ TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSavi
 TEST_F(PortableSettingsFilesTest, NewShowClearsImagesAndTheRememberedFile) {
     ASSERT_TRUE(show->exportSettingsFile(folder() / "Show", true));
     const auto before = compositionIds(*show);
+    Recording named = show->recording();
+    named.showName = QStringLiteral("Tosca");
+    show->setRecording(named);
     ASSERT_TRUE(show->newSettingsFile());
+    // The new show has the default name, which the show widgets and file names use.
+    EXPECT_EQ(show->recording().showName, QStringLiteral("Untitled Show"));
+    EXPECT_EQ(show->showInfo().name, QStringLiteral("Untitled Show"));
     EXPECT_NE(compositionIds(*show), before);
     EXPECT_EQ(show->compositions().size(), 3u);
     EXPECT_TRUE(fs::is_empty(first.images()));

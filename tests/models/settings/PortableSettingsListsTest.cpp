@@ -11,6 +11,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/network/Connection.h"
+#include "models/network/NetworkModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ protected:
     void SetUp() override {
         EventStore::install(&events);
         document = PortableSettings::makeDefault();
+        // Connections are added only to a document an application runs.
+        document->setNetworkModel(&network);
         model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
         document->setSaveHandler([this] { ++saves; });
@@ -48,6 +51,7 @@ protected:
     }
 
     EventStore events;
+    NetworkModel network;
     std::unique_ptr<PortableSettings> document;
     std::shared_ptr<CompositionModel> model;
     int saves = 0;
@@ -325,6 +329,7 @@ TEST_F(PortableSettingsLists, StatusColourSummarisesEnabledConnections) {
     };
     for (const auto& c : cases) {
         auto fresh = PortableSettings::makeDefault();
+        fresh->setNetworkModel(&network);
         for (const auto& [enabled, status] : c.connections) {
             auto connection = fresh->addConnection(ConnectionKind::customOSC);
             connection->setEnabled(enabled);
@@ -343,6 +348,8 @@ namespace {
 TEST(PortableSettingsApply, TakesOverTheOtherShowsObjectsAndKeepsItsOwnId) {
     auto document = PortableSettings::makeDefault();
     auto other = PortableSettings::makeDefault();
+    NetworkModel network;
+    other->setNetworkModel(&network);
     auto connection = other->addConnection(ConnectionKind::customOSC);
     const auto composition = other->compositions().front();
     const QUuid ownId = document->id();

@@ -31,7 +31,7 @@ Json showWithMIDIConnection() {
     show["midiConnections"] = Json::array({Json::parse(std::string(R"({
       "id": ")") + deskId + R"(", "name": "Desk", "enabled": true, "interface": "", "hostname": "236.11.11.11",
       "method": 1, "msc": {"deviceId": 3, "commandFormat": 127, "command": 1},
-      "midiOutputIdentifier": 5, "midiOutputName": "desk:out", "timecodeActionsObserved": true})")});
+      "midiOutputIdentifier": 5, "timecodeActionsObserved": true})")});
     show["connections"] = Json::array({deskId});
     return show;
 }
@@ -44,7 +44,7 @@ TEST(PortableSettingsMIDIConnections, AreReadAsLiveConnectionsAndWrittenInFull) 
     ASSERT_TRUE(midi) << "a stored MIDI connection must get a handler again";
     EXPECT_EQ(midi->portableSettings(), document.get());
     EXPECT_EQ(midi->msc(), (MIDIConnectionMSC{3, 0x7F, MSCCommand::go}));
-    EXPECT_EQ(midi->outputEndpoint(), QStringLiteral("desk:out"));
+    EXPECT_EQ(midi->midiOutputIdentifier(), 5);
     EXPECT_EQ(midi->info().status(), ConnectionStatus::initialized());
 
     const Json written = document->encode();
@@ -229,10 +229,48 @@ TEST_F(PortableSettingsWithNetwork, ActionsSourcesAreAddedDuplicatedAndLimitedPe
     EXPECT_TRUE(document->canAddActionsConnection(ActionsConnectionKind::osc));
 }
 
-TEST(PortableSettingsActionsSources, NeedARunningNetworkModelToBeAdded) {
+// Each copy is its own change of the list, and has its handler before the
+// next copy is appended.
+TEST_F(PortableSettingsWithNetwork, EachCopyIsAppendedAndGivenItsHandlerInTurn) {
+    const auto first = document->addConnection(ConnectionKind::customOSC);
+    const auto second = document->addConnection(ConnectionKind::customOSC);
+    const auto osc = document->addActionsConnection(ActionsConnectionKind::osc);
+    const auto midiSource = document->addActionsConnection(ActionsConnectionKind::midi);
+    ASSERT_TRUE(first && second && osc && midiSource);
+
+    std::vector<std::size_t> handlersAtChange;
+    QObject::connect(document.get(), &PortableSettings::connectionsChanged,
+                     [&] { handlersAtChange.push_back(network.handlers(ConnectionKind::customOSC).size()); });
+    const auto before = network.handlers(ConnectionKind::customOSC).size();
+    EXPECT_EQ(document->duplicateConnections({first->id(), second->id()}).size(), 2u);
+    EXPECT_EQ(handlersAtChange, (std::vector<std::size_t>{before, before + 1}));
+
+    std::vector<std::size_t> actionsHandlersAtChange;
+    QObject::connect(document.get(), &PortableSettings::actionsConnectionsChanged, [&] {
+        actionsHandlersAtChange.push_back(network.handlers(ActionsConnectionKind::osc).size() +
+                                          network.handlers(ActionsConnectionKind::midi).size());
+    });
+    const auto copies = document->duplicateActionsConnections({*osc, *midiSource});
+    ASSERT_TRUE(copies);
+    EXPECT_EQ(copies->size(), 2u);
+    EXPECT_EQ(actionsHandlersAtChange, (std::vector<std::size_t>{2, 3}));
+}
+
+// A document no application runs: no connection or source is added or copied.
+TEST(PortableSettingsConnectionLists, NeedANetworkModelToAddOrCopy) {
     auto document = PortableSettings::makeDefault();
+    const auto connections = document->connections().size();
+    ASSERT_GT(connections, 0u); // the new show's own Eos connection
+    const auto eos = document->connections().front().connection->id();
+    EXPECT_FALSE(document->addConnection(ConnectionKind::customOSC));
+    EXPECT_TRUE(document->duplicateConnections({eos}).empty());
+    EXPECT_EQ(document->connections().size(), connections);
+
     EXPECT_FALSE(document->addActionsConnection(ActionsConnectionKind::osc));
-    EXPECT_TRUE(document->actionsConnections().empty());
+    const std::shared_ptr<ActionsConnection> source = makeOSCActionsConnection();
+    document->setActionsConnections({source});
+    EXPECT_FALSE(document->duplicateActionsConnections({source->id()}));
+    EXPECT_EQ(document->actionsConnections().size(), 1u);
 }
 
 TEST(PortableSettingsActionsSources, RemovingSavesEvenWhenNothingWasRemoved) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include "models/layout/widgets/Widget.h"
 #include "models/network/Connection.h"
+#include "models/network/NetworkModel.h"
 #include "models/layout/composition/Composition.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,8 @@ TEST_F(PortableSettingsSave, SaveNowFlushesAPendingEditAndWaitsForTheDisk) {
 TEST_F(PortableSettingsSave, AnEditSavedWithinItsQuietIntervalLeavesTheShowSaved) {
     DeviceSettings settings{RunningBuild{Version{1, 0, 0}, 1}};
     document->setDeviceSettings(&settings);
+    NetworkModel network;
+    document->setNetworkModel(&network);
     const auto connection = document->addConnection(ConnectionKind::customOSC);
     ASSERT_TRUE(connection);
     const auto widget = document->compositions().at(0)->widgets().at(2);

@@ -74,7 +74,7 @@ Json fixtureShow() {
                                  "hostname": "10.0.0.1", "method": 2, "streamFraming": 1, "port": 3050,
                                  "ignoreBundleTimeTags": false, "systemCommandsEnabled": true}],
       "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false, "method": 2,
-                                  "msc": {"deviceId": 9}, "midiOutputIdentifier": 0, "midiOutputName": "",
+                                  "msc": {"deviceId": 9}, "midiOutputIdentifier": 0,
                                   "timecodeActionsObserved": true}],
       "actionsConnection": [")" + midiSource + R"(", ")" + oscSource + R"("],
       "sACNConnection": {"enabled": true, "interface": "eth1", "universeNumber": 4001, "priority": 120,

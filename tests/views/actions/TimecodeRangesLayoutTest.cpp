@@ -13,6 +13,7 @@
 #include "views/connections/ConnectionEditorPages.h"
 
 #include "support/Fixtures.h"
+#include "support/SymbolImages.h"
 #include "views/ApplicationRun.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,15 @@ TEST_F(TimecodeRangesLayoutTest, RegularRangesAreInlineEachWithItsDeleteButton) 
     QTest::mouseClick(editor_->ranges()[1]->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(ranges().size(), 1u);
     ASSERT_TRUE(test::spinUntil([&] { return editor_->ranges().size() == 1; }));
-    // The button closes the header row, above the ranges; the header has no symbol.
+    // The button closes the header row, above the ranges; the timer leads the header.
     auto* symbol = editor_->findChild<QLabel*>("timecodeRangesSymbol");
     ASSERT_NE(symbol, nullptr);
-    EXPECT_FALSE(symbol->isVisible());
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_TRUE(test::drawsSymbol(symbol->pixmap(), AppSymbol::actionsTimecodeRanges,
+                                  editor_->palette().color(QPalette::WindowText)));
     QApplication::processEvents();
+    EXPECT_LT(symbol->mapTo(editor_.get(), QPoint()).x(),
+              editor_->addRangeButton()->mapTo(editor_.get(), QPoint()).x());
     EXPECT_LT(editor_->addRangeButton()->mapTo(editor_.get(), QPoint()).y() + editor_->addRangeButton()->height(),
               editor_->ranges()[0]->mapTo(editor_.get(), QPoint()).y() + 1);
 }
@@ -141,7 +146,7 @@ TEST_F(TimecodeRangesLayoutTest, CompactRangesAreLinksToTheirPageAndGoThroughThe
 
     // Back to the regular layout: the range inline again, the button in the header.
     editor_->setHorizontalSizeClass(std::nullopt);
-    EXPECT_FALSE(symbol->isVisible());
+    EXPECT_TRUE(symbol->isVisible()) << "the timer stays in both layouts";
     EXPECT_TRUE(editor_->rangeLinks().empty());
     ASSERT_EQ(editor_->ranges().size(), 1u);
     EXPECT_EQ(editor_->ranges()[0]->startField()->text(), QStringLiteral("01:02:03"));

@@ -9,6 +9,7 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
 #include "support/Fixtures.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -256,17 +259,105 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
         if (c.destination) {
             EXPECT_EQ(editor->dropIndicator()->destinationLabel()->text(), *c.destination);
             EXPECT_EQ(editor->dropIndicator()->countLabel()->text(), QStringLiteral("2 channels"));
+            // The positions are drawn in digits of one width.
+            const QFontMetricsF digits(editor->dropIndicator()->destinationLabel()->font());
+            for (const QChar digit : QStringLiteral("0123456789"))
+                EXPECT_DOUBLE_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
         }
         EXPECT_EQ(editor->dropDelegate(c.cell).performDrop(c.x), c.destination.has_value());
         editor->dragSessionEnded();
         EXPECT_EQ(order(), c.order);
         EXPECT_TRUE(editor->draggedChannels().empty());
+        Motion::finishAll();
         EXPECT_EQ(editor->placeholder(c.dragged.front()), nullptr) << "the tiles are back after the drag";
     }
 
     // With the preview's engine gone nothing is stored, and the drop says so.
     fixture_->preview().setRecordingModel(nullptr);
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+// How opaque a widget is drawn: hidden counts as not at all.
+double shownOpacity(const QWidget* widget) {
+    if (!widget || widget->isHidden()) return 0;
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+TEST_F(AudioChannelViewsTest, TheGapOpensAndClosesOverAMomentEasedInAndOut) {
+    make(6);
+    auto* editor = this->editor(800);
+    ASSERT_EQ(editor->columns(), 4);
+    const double tile = editor->currentTileWidth();
+    const auto cardWidth = [&](int channel) {
+        auto* card = editor->placeholder(channel);
+        return card ? card->cardRect(QSizeF(card->size())).width() : -1.0;
+    };
+    const auto cardOpacity = [&](int channel) { return shownOpacity(editor->placeholder(channel)); };
+    const auto tileOpacity = [&](int channel) { return shownOpacity(editor->tile(channel)); };
+    // Channel 4 onto the left half of channel 3 (grid index 3): channels 2 and
+    // 3 give way by 37 each, each tile fading into its card.
+    ASSERT_TRUE(editor->dragItems({4}));
+    EXPECT_EQ(tileOpacity(4), 0) << "the dragged tile swaps to its card at once";
+    EXPECT_EQ(cardOpacity(4), 1);
+    editor->dropDelegate(3).dropEntered(10);
+    editor->redrawNow();
+    auto* box = editor->dropBoxMotion();
+    ASSERT_TRUE(box->isMoving());
+    EXPECT_EQ(box->duration(), 150);
+    box->pause();
+    for (const int channel : {2, 3}) {
+        SCOPED_TRACE(channel);
+        auto* motion = editor->gapMotion(channel);
+        ASSERT_NE(motion, nullptr);
+        ASSERT_TRUE(motion->isMoving());
+        EXPECT_EQ(motion->duration(), 150);
+        motion->pause();
+        motion->setCurrentTime(0);
+        EXPECT_NEAR(cardWidth(channel), tile, 0.5) << "the gap starts shut";
+        EXPECT_EQ(tileOpacity(channel), 1);
+        EXPECT_EQ(cardOpacity(channel), 0);
+        motion->setCurrentTime(75);
+        EXPECT_NEAR(cardWidth(channel), tile - 37 / 2.0, 0.5) << "half way at half time";
+        EXPECT_NEAR(tileOpacity(channel), 0.5, 0.01);
+        EXPECT_NEAR(cardOpacity(channel), 0.5, 0.01);
+        motion->setCurrentTime(30);
+        EXPECT_GT(cardWidth(channel), tile - 37 * 30 / 150.0) << "slower than linear at the start";
+        motion->setCurrentTime(150);
+        EXPECT_NEAR(cardWidth(channel), tile - 37, 0.5);
+        EXPECT_FALSE(editor->tile(channel)->isVisible());
+        EXPECT_EQ(cardOpacity(channel), 1);
+    }
+    box->setCurrentTime(0);
+    EXPECT_EQ(shownOpacity(editor->dropIndicator()), 0);
+    box->setCurrentTime(75);
+    EXPECT_NEAR(shownOpacity(editor->dropIndicator()), 0.5, 0.01) << "the box fades in with the gap";
+    box->setCurrentTime(150);
+    EXPECT_EQ(shownOpacity(editor->dropIndicator()), 1);
+
+    // The pointer leaves: the gap shuts the same way, the box fading out
+    // where it stood, then the tiles are back.
+    const QRect boxFrame = editor->dropIndicator()->geometry();
+    editor->dropDelegate(3).dropExited();
+    editor->redrawNow();
+    auto* closing = editor->gapMotion(3);
+    ASSERT_TRUE(closing->isMoving());
+    ASSERT_TRUE(box->isMoving());
+    closing->pause();
+    box->pause();
+    closing->setCurrentTime(75);
+    box->setCurrentTime(75);
+    EXPECT_NEAR(cardWidth(3), tile - 37 / 2.0, 0.5);
+    EXPECT_NEAR(tileOpacity(3), 0.5, 0.01);
+    EXPECT_NEAR(cardOpacity(3), 0.5, 0.01);
+    EXPECT_NEAR(shownOpacity(editor->dropIndicator()), 0.5, 0.01);
+    EXPECT_EQ(editor->dropIndicator()->geometry(), boxFrame);
+    closing->setCurrentTime(150);
+    box->setCurrentTime(150);
+    EXPECT_EQ(editor->placeholder(3), nullptr);
+    EXPECT_EQ(tileOpacity(3), 1);
+    EXPECT_TRUE(editor->dropIndicator()->isHidden());
+    editor->dragSessionEnded();
 }
 
 TEST_F(AudioChannelViewsTest, ADropFromOutsideTheEditorIsRefusedWhateverItCarries) {
@@ -423,11 +514,62 @@ TEST_F(AudioChannelViewsTest, TheSectionShowsMetersOnlyForNineChannelsOrMore) {
     EXPECT_EQ(scene_->audioChannelDisplayMode(), AudioChannelDisplayMode::edit);
     EXPECT_NE(section.editor(), nullptr);
     section.modePicker()->button(int(AudioChannelDisplayMode::view))->click();
+    Motion::finishAll();
     EXPECT_EQ(section.editor(), nullptr);
     fixture_->channels().resize(2);
     fixture_->rebuild();
     EXPECT_NE(section.editor(), nullptr);
     EXPECT_EQ(section.meters(), nullptr);
+}
+
+TEST_F(AudioChannelViewsTest, SwitchingTheModeMovesTheEditorThroughTheTopEdgeAndFadesTheDimming) {
+    make(12);
+    AudioChannelsSection section(context());
+    section.resize(800, 900);
+    section.show();
+    auto* slide = section.slideMotion();
+    auto* fade = section.overlayMotion();
+    auto* box = section.slideBox();
+    auto* content = section.slideContent();
+    EXPECT_EQ(box->height(), 0) << "nothing below the meters in view mode";
+
+    QTest::mouseClick(section.modePicker()->button(int(AudioChannelDisplayMode::edit)), Qt::LeftButton);
+    ASSERT_NE(section.editor(), nullptr);
+    ASSERT_NE(section.divider(), nullptr);
+    ASSERT_TRUE(slide->isMoving());
+    ASSERT_TRUE(fade->isMoving());
+    slide->pause();
+    fade->pause();
+    const int height = content->sizeHint().height();
+    ASSERT_GT(height, 0);
+    struct Moment {
+        double at;           // of the motion's time
+        double in;           // how much of the content is in, eased
+        double dimming;
+    };
+    for (const Moment m : {Moment{0, 0, 0}, Moment{0.5, 0.5, 0.25}, Moment{1, 1, 0.5}}) {
+        SCOPED_TRACE(m.at);
+        slide->setCurrentTime(int(slide->duration() * m.at));
+        fade->setCurrentTime(int(fade->duration() * m.at));
+        EXPECT_NEAR(box->height(), height * m.in, 1);
+        // The bottom of the content shows first: it comes down from the top edge.
+        EXPECT_NEAR(content->geometry().bottom() + 1, box->height(), 1);
+        EXPECT_NEAR(section.overlayOpacity(), m.dimming, 0.01);
+    }
+
+    // Back to view: out the same way, the editor kept until it has gone.
+    QTest::mouseClick(section.modePicker()->button(int(AudioChannelDisplayMode::view)), Qt::LeftButton);
+    ASSERT_TRUE(slide->isMoving());
+    slide->pause();
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_NE(section.editor(), nullptr);
+    EXPECT_NEAR(box->height(), height * 0.5, 1);
+    slide->setCurrentTime(slide->duration());
+    Motion::finishAll();
+    EXPECT_EQ(section.editor(), nullptr);
+    EXPECT_EQ(section.divider(), nullptr);
+    EXPECT_EQ(box->height(), 0);
+    EXPECT_DOUBLE_EQ(section.overlayOpacity(), 0);
 }
 
 TEST_F(AudioChannelViewsTest, TheSectionKeepsTheSelectionToldOfShiftAndCommand) {

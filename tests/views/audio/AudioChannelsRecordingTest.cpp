@@ -6,6 +6,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace kestrin {
 namespace {
@@ -213,16 +215,18 @@ TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachIn
     ASSERT_TRUE(pipe.loaded());
     std::atomic<int> active{-1};
     start(QString::fromStdString(pipe.name()));
-    test::PacedPipeFeed feed(pipe.name(), 16, 48000, [&](std::int64_t frame, int channel) {
+    auto feed = std::make_unique<test::PacedPipeFeed>(pipe.name(), 16, 48000, [&](std::int64_t frame, int channel) {
         return channel == active.load() ? 0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * double(frame) / 48000) : 0;
     });
-    ASSERT_TRUE(feed.isOpen());
+    ASSERT_TRUE(feed->isOpen());
     ASSERT_TRUE(test::spinUntil([&] { return model_->audioChannels().audioPreview().channels().size() == 16; }, 10s));
     ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->meters(); }, 5s));
     auto* meters = audioSection()->channelsSection()->meters();
     meters->redrawNow();
     ASSERT_EQ(meters->cells().size(), 16u);
-    const auto level = [&](int cell) { return AudioMeterBar::snapshot(&meters->cells()[std::size_t(cell)]->channel()).current; };
+    const auto level = [&](int cell) {
+        return AudioMeterBar::snapshot(&meters->cells()[std::size_t(cell)]->channel(), hostClockNow().seconds()).current;
+    };
     for (int channel = 0; channel < 16; ++channel) {
         SCOPED_TRACE(channel);
         active = channel;
@@ -244,6 +248,15 @@ TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachIn
         EXPECT_GT(foot.green(), 150) << "the bar of the sounding channel is drawn";
         EXPECT_LT(foot.red(), 150);
     }
+
+    // The source stops delivering while the last channel sounds: its meter
+    // falls to silence rather than keeping the last level.
+    feed.reset();
+    EXPECT_TRUE(test::spinUntil([&] { return !(level(15) > -40); }, 5s)) << "the meter reads " << level(15);
+    auto* bar = meters->cells()[15]->bar();
+    const QImage picture = bar->grab().toImage();
+    const QColor quiet = picture.pixelColor(picture.width() / 2, picture.height() - 3);
+    EXPECT_FALSE(quiet.green() > 150 && quiet.red() < 150) << "the bar of a source that went quiet is empty";
 }
 
 } // namespace

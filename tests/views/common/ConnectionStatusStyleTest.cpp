@@ -4,11 +4,14 @@
 #include "views/common/ConnectionStatusStyle.h"
 
 #include "foundation/AppSymbol.h"
+#include "views/capture/CaptureDeviceLists.h"
 
 #include <gtest/gtest.h>
 
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 
 namespace kestrin {
@@ -40,6 +43,41 @@ TEST(ConnectionStatusStyleTest, TheUpdatesSymbolIsDrawnInLines) {
     EXPECT_LT(share, 0.4);
     // Its middle is open between the arrow's lines.
     EXPECT_LT(qAlpha(image.pixel(5, 12)), 128);
+}
+
+// The desktop theme's pictures that show a shape: its "dialog-information"
+// is a light bulb, its "help-about" the letter i in a circle.
+TEST(ConnectionStatusStyleTest, TheLightBulbAndTheInformationCircleAreDrawnAsThoseShapes) {
+    (void)ConnectionStatusStyle::symbol(AppSymbol::updates, Qt::black, QSize(18, 18));
+    const QSize size(16, 16);
+    const QColor tint(0x20, 0x60, 0xd0);
+    const auto themed = [&](const char* name) {
+        QPixmap pixmap = QIcon::fromTheme(QString::fromLatin1(name) + QStringLiteral("-symbolic")).pixmap(size);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), tint);
+        painter.end();
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("dialog-information-symbolic")));
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("help-about-symbolic")));
+    const struct {
+        const char* what;
+        QImage shown;
+        const char* shape;
+    } cases[] = {
+        {"the Help item's lightbulb", image(ConnectionStatusStyle::symbol(AppSymbol::help, tint, size)),
+         "dialog-information"},
+        {"an information event's info.circle", image(ConnectionStatusStyle::symbol(AppSymbol::eventsInfo, tint, size)),
+         "help-about"},
+        {"a source's info.circle button", image(recordingSymbol(AppSymbol::recordingCaptureDeviceInfo, tint, size)),
+         "help-about"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, themed(c.shape)) << c.what;
+    EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
+    EXPECT_STREQ(systemName(AppSymbol::eventsInfo), "info.circle");
+    EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
 }
 
 } // namespace

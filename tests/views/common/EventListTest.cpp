@@ -4,6 +4,7 @@
 #include "views/common/EventListHeader.h"
 #include "views/common/EventListRow.h"
 #include "views/common/EventListView.h"
+#include "views/common/ViewMotion.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,34 @@ TEST_F(EventListTest, OneRowIsExpandedAtATime) {
 
     QTest::mouseClick(longRow, Qt::LeftButton);
     EXPECT_TRUE(longRow->isExpanded());
+    // The row opens with the default motion: from two lines to the whole text.
+    auto* motion = longRow->expansionMotion();
+    ASSERT_TRUE(motion->isMoving());
+    motion->pause();
+    motion->setCurrentTime(0);
+    EXPECT_EQ(message->maximumHeight(), 2 * lineHeight);
+    EXPECT_EQ(message->text(), longText) << "the whole text, uncovered as the row opens";
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_GT(message->maximumHeight(), 2 * lineHeight);
+    const int halfWay = message->maximumHeight();
+    motion->setCurrentTime(motion->duration());
+    EXPECT_GT(message->maximumHeight(), halfWay);
     QApplication::processEvents();
     EXPECT_GT(message->height(), 3 * lineHeight);
     EXPECT_EQ(message->text(), longText);
     QTest::mouseClick(rows[0], Qt::LeftButton);
     EXPECT_TRUE(rows[0]->isExpanded());
     EXPECT_FALSE(longRow->isExpanded());
+    // It closes the same way, and ends on its two lines.
+    ASSERT_TRUE(motion->isMoving());
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_EQ(message->text(), longText);
+    EXPECT_GT(message->maximumHeight(), 2 * lineHeight);
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(message->maximumHeight(), 2 * lineHeight);
+    EXPECT_EQ(message->text().split(u'\n').size(), 2);
+    Motion::finishAll();
 
     // A new event on top leaves the expanded row expanded.
     store.insertEvent(event("newest"));
@@ -121,6 +144,7 @@ TEST_F(EventListTest, OneRowIsExpandedAtATime) {
     EXPECT_FALSE(rows[0]->isExpanded());
     EXPECT_TRUE(rows[1]->isExpanded());
     QTest::mouseClick(rows[1], Qt::LeftButton);
+    Motion::finishAll();
     EXPECT_FALSE(rows[1]->isExpanded());
     EXPECT_EQ(page.expandedEvent(), std::nullopt);
 
@@ -129,6 +153,14 @@ TEST_F(EventListTest, OneRowIsExpandedAtATime) {
     store.setSelectedSeverity(AppEventSeverity::error);
     store.setSelectedSeverity(std::nullopt);
     EXPECT_TRUE(page.rows()[2]->isExpanded());
+}
+
+TEST_F(EventListTest, ThePickersAndClearAreOfTheSmallControlSize) {
+    const double regular = QApplication::font().pointSizeF();
+    for (QWidget* control : {static_cast<QWidget*>(header.severityPicker()),
+                             static_cast<QWidget*>(header.categoryPicker()),
+                             static_cast<QWidget*>(header.clearButton())})
+        EXPECT_NEAR(control->font().pointSizeF(), regular * 11 / 13, 0.01) << control->metaObject()->className();
 }
 
 TEST_F(EventListTest, CopyPutsTheEventsOneLineOnTheClipboard) {

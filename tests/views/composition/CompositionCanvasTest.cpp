@@ -554,13 +554,21 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
     QTest::mouseDClick(container->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
-    // Control-wheel zooms in about the pointer.
-    QWheelEvent wheel(QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(container->canvas(), &wheel);
+    // Control-wheel about the pointer: a negative delta zooms in, a positive one out.
+    const auto controlWheel = [&](int deltaY) {
+        QWheelEvent wheel(QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), QPoint(),
+                          QPoint(0, deltaY), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(container->canvas(), &wheel);
+    };
+    controlWheel(-120);
     EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05);
     EXPECT_TRUE(test::spinUntil([&] { return container->state().lastTransform().a == 1.05; }, 5000ms))
         << "settled once the wheel is quiet";
+    controlWheel(-120);
+    controlWheel(120);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05 * 1.05 * 0.95);
+    controlWheel(120);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05 * 1.05 * 0.95) << "never below 1 outside the edit mode";
     container->state().zoomToFit();
 
     // A pinch out past 4 ends at the transform recorded when it first reached 4.
@@ -597,17 +605,27 @@ TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) 
         QPointF by;
         bool clears;
         bool pans;
+        bool wheelZoomFirst = false; // a Control-wheel zoom in, not settled yet
     };
     const std::vector<Case> cases{
         {"unzoomed: the drag does not pan", 1, {60, 0}, false, false},
         {"zoomed: the drag pans", 2, {60, 0}, false, true},
         {"a press that stays under the drag distance is a click", 1, {6, 0}, true, false},
+        {"right after a wheel zoom: the drag pans", 1, {60, 0}, false, true, true},
     };
     const QPointF empty(950, 10);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         container->state().setZoom(c.zoom);
-        const CanvasTransform before = container->state().lastTransform();
+        Motion::finishAll();
+        if (c.wheelZoomFirst) {
+            QWheelEvent wheel(QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(container->canvas(), &wheel);
+            ASSERT_TRUE(container->state().lastTransform().isIdentity()) << "the zoom is shown, not settled";
+        }
+        // What the drag may change is the transform shown.
+        const CanvasTransform before = container->state().transform();
         scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
         press(QEvent::MouseButtonPress, empty);
         for (int i = 1; i <= 6; ++i) press(QEvent::MouseMove, empty - c.by * (i / 6.0));
@@ -615,7 +633,7 @@ TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) 
         // A click counts once no second click can follow it.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         EXPECT_EQ(scene->settingsWidgetsItems().empty(), c.clears);
-        EXPECT_EQ(container->state().lastTransform() != before, c.pans);
+        EXPECT_EQ(container->state().transform() != before, c.pans);
     }
 }
 

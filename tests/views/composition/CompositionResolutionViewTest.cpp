@@ -1,6 +1,6 @@
 // The sizing section over a real composition of a show document: nothing
 // reaches the composition before Apply, a size outside the limits is shown
-// red with its reason and never stored, the scale follows the applied size,
+// red and never stored, the scale follows the applied size,
 // and Apply scales or anchors the widgets and saves.
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/LayoutTexts.h"
@@ -12,6 +12,7 @@
 #include "views/forms/Stepper.h"
 
 #include "support/Fixtures.h"
+#include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(CompositionResolutionViewTest, EditChoosesAPresetWhoseSizeFillsTheFieldsA
     EXPECT_EQ(composition->width(), 1920) << "nothing reaches the composition before Apply";
 }
 
-TEST_F(CompositionResolutionViewTest, SizesOutsideTheLimitsShowRedWithTheReasonAndAreNeverStored) {
+TEST_F(CompositionResolutionViewTest, SizesOutsideTheLimitsShowRedAndAreNeverStored) {
     const auto composition = add(1000, 500);
     ASSERT_EQ(composition->resolutionPreset(), ResolutionPreset::custom);
     make(*composition);
@@ -109,9 +110,7 @@ TEST_F(CompositionResolutionViewTest, SizesOutsideTheLimitsShowRedWithTheReasonA
         EXPECT_EQ(view->isValidSize(), c.valid) << c.width.toStdString() << " x " << c.height.toStdString();
         EXPECT_EQ(red(view->widthField()), !c.valid);
         EXPECT_EQ(red(view->heightField()), !c.valid);
-        EXPECT_EQ(view->sizeRefusal()->isVisibleTo(view.get()), !c.valid);
     }
-    EXPECT_EQ(view->sizeRefusal()->text(), localized("COMPOSITION_SIZING_SIZE_REFUSED_INFO"));
 
     // Apply with 239: nothing stored, edit mode left, the field still shows it.
     type(view->widthField(), "239");
@@ -234,11 +233,27 @@ TEST_F(CompositionResolutionViewTest, ApplyingTheOwnSizeChangesNothingAndEscapeO
     EXPECT_EQ(composition->width(), 1920);
     EXPECT_EQ(changes, 0);
 
-    // A size changed elsewhere shows while not editing.
+    // The section's values start from the composition it is given; a size
+    // changed elsewhere does not drop what is shown or being edited here.
+    view->pressMain();
+    choose(ResolutionPreset::hd4k);
     ASSERT_TRUE(other->setResolution(QSizeF(1000, 800), ResolutionPreset::custom, CompositionScaleDirection::center,
                                      true));
-    EXPECT_EQ(view->width(), 1000);
-    EXPECT_EQ(view->resolutionPreset(), ResolutionPreset::custom);
+    EXPECT_TRUE(view->isEditing());
+    EXPECT_EQ(view->width(), 3840);
+    EXPECT_EQ(view->resolutionPreset(), ResolutionPreset::hd4k);
+}
+
+TEST_F(CompositionResolutionViewTest, TheHeaderShowsTheSizingSymbol) {
+    const auto composition = add(1920, 1080);
+    make(*composition);
+    auto* header = view->findChild<QWidget*>("compositionSectionHeader");
+    ASSERT_NE(header, nullptr);
+    const auto labels = header->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_TRUE(test::drawsSymbol(labels.front()->pixmap(), AppSymbol::commonSizing,
+                                  header->palette().color(QPalette::WindowText)));
+    EXPECT_STREQ(systemName(AppSymbol::commonSizing), "square.resize");
 }
 
 TEST_F(CompositionResolutionViewTest, NumbersFollowALaterChangeOfTheLocale) {

@@ -186,12 +186,12 @@ TEST(AudioMeterBarTest, SnapshotCopiesTheChannelsEntryOrNothing) {
     AudioPreviewChannel negative(&preview, -1, QStringLiteral("?"), true, {}, 1);
     AudioPreviewChannel orphan(nullptr, 0, QStringLiteral("1"), true, {}, 1);
 
-    const auto entry = AudioMeterBar::snapshot(&second);
+    const auto entry = AudioMeterBar::snapshot(&second, now);
     EXPECT_FLOAT_EQ(entry.current, -20);
     EXPECT_FLOAT_EQ(entry.peak, -20);
     EXPECT_DOUBLE_EQ(entry.peakHoldUntil, now + AudioLevelsStore::peakHold);
     for (const AudioPreviewChannel* channel : {&beyond, &negative, &orphan}) {
-        const auto empty = AudioMeterBar::snapshot(channel);
+        const auto empty = AudioMeterBar::snapshot(channel, now);
         EXPECT_EQ(empty.current, minusInfinity);
         EXPECT_EQ(empty.peak, minusInfinity);
         EXPECT_EQ(empty.peakHoldUntil, 0);
@@ -208,6 +208,37 @@ TEST(AudioMeterBarTest, SnapshotCopiesTheChannelsEntryOrNothing) {
     QImage second_ = bar.grab().toImage();
     EXPECT_FALSE(isTrack(second_.pixelColor(160, 5))); // -5 dB: 90 %
     second_.save(QStringLiteral("/tmp/kestrin-audio-meter-bar.png"));
+}
+
+TEST(AudioMeterBarTest, AMeterFallsToSilenceWhenNoLevelsComeAndKeepsItsPeakForItsHold) {
+    AudioPreview preview;
+    preview.levels().reset(1);
+    preview.levels().update({-10}, now);
+    AudioPreviewChannel channel(&preview, 0, QStringLiteral("1"), true, {}, 1);
+    double clock = now;
+    AudioMeterBar bar(&channel, Qt::Horizontal, 0.0, true);
+    bar.setClock([&] { return clock; });
+    bar.resize(200, 10);
+
+    struct Case {
+        double after;
+        float current;
+        bool barDrawn;
+        bool peakDrawn;
+    };
+    // -10 dB fills 80 % of the track; the held peak is a line at its end.
+    for (const Case& c : {Case{0.2, -10, true, true}, Case{AudioLevelsStore::staleAfter + 0.1, minusInfinity, false, true},
+                          Case{AudioLevelsStore::peakHold + 0.1, minusInfinity, false, false}}) {
+        SCOPED_TRACE(c.after);
+        clock = now + c.after;
+        EXPECT_EQ(AudioMeterBar::snapshot(&channel, clock).current, c.current);
+        const QImage picture = bar.grab().toImage();
+        EXPECT_EQ(isGreen(picture.pixelColor(60, 5)), c.barDrawn);
+        EXPECT_EQ(!isTrack(picture.pixelColor(159, 5)), c.peakDrawn);
+    }
+    // Sound that comes back shows at once.
+    preview.levels().update({-10}, clock);
+    EXPECT_FLOAT_EQ(AudioMeterBar::snapshot(&channel, clock).current, -10);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
+#include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
@@ -53,6 +54,9 @@
 
 #include <QAbstractButton>
 
+#include <QComboBox>
+#include <QToolBar>
+#include <QStyle>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -345,9 +349,33 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimmi
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
     EXPECT_EQ(banner->textFormat(), Qt::PlainText);
+    // It moves in from the top edge: above it at first, at its place at the end.
+    auto* area = window_->mainView()->statusBannerArea();
+    auto* motion = area->motion();
+    ASSERT_TRUE(motion->isMoving());
+    motion->pause();
+    motion->setCurrentTime(0);
+    EXPECT_LE(banner->geometry().bottom(), 0) << "still above the picture";
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_GT(banner->geometry().bottom(), 0);
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(banner->geometry(), area->restingGeometry());
+    EXPECT_EQ(banner->geometry().top(), area->style()->pixelMetric(QStyle::PM_LayoutTopMargin)) << "the default inset";
     screenshot("source-lost");
+    // And leaves the same way, shown until it is out.
     view.setStatusMessage(std::nullopt);
+    ASSERT_TRUE(motion->isMoving());
+    EXPECT_TRUE(banner->isVisible());
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
+    motion->setCurrentTime(motion->duration());
     EXPECT_FALSE(banner->isVisible());
+    // The dimming lies over the banner.
+    const auto layers = banner->parentWidget()->parentWidget()->children();
+    EXPECT_GT(layers.indexOf(dimming), layers.indexOf(area));
 
     view.setDisplayDimmed(true);
     EXPECT_TRUE(dimming->isVisible());
@@ -370,54 +398,23 @@ TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking)
     EXPECT_EQ(picker_.requests.size(), 1u) << "save writes to the remembered file";
 }
 
-// Save as proposes the show's name; without one, the remembered file's.
-TEST_F(MainWindowTest, SaveAsProposesTheShowsName) {
-    const struct {
-        const char* show;
-        const char* remembered;
-        const char* proposed;
-    } cases[] = {
-        {"Gala Night", "", "Gala Night.kestrin"},
-        {"AC/DC Live", "Old.kestrin", "AC-DC Live.kestrin"},
-        {"  ", "Old.kestrin", "Old.kestrin"},
-        {"", "", ""},
-    };
-    for (const auto& c : cases) {
-        Recording recording = coordinator_->portableSettings()->recording();
-        recording.showName = QString::fromUtf8(c.show);
-        coordinator_->portableSettings()->setRecording(recording);
-        coordinator_->deviceSettings()->setPortableSettingsName(QString::fromUtf8(c.remembered));
-        picker_.requests.clear();
-        picker_.responses.push_back(ScriptedFilePicker::cancel());
-        window_->menus()->saveAsAction()->trigger();
-        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); })) << c.show;
-        EXPECT_EQ(picker_.requests[0].defaultName.toStdString(), c.proposed) << c.show;
-    }
-}
-
-// Save as opens in the remembered file's folder, else in Documents, never
-// in the folder the program was started from.
-TEST_F(MainWindowTest, SaveAsOpensInTheShowsFolderElseInDocuments) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_FALSE(documents.isEmpty());
-    const fs::path remembered = documentsFolder();
-    const struct {
-        std::optional<QUrl> folder;
-        QString expected;
-    } cases[] = {
-        {std::nullopt, documents},
-        {QUrl::fromLocalFile(QString::fromStdString(remembered.string())), QString::fromStdString(remembered.string())},
-        {QUrl::fromLocalFile(QStringLiteral("/no/such/folder")), documents},
-    };
-    for (const auto& c : cases) {
-        coordinator_->deviceSettings()->setPortableSettingsDirectory(c.folder);
-        picker_.requests.clear();
-        picker_.responses.push_back(ScriptedFilePicker::cancel());
-        window_->menus()->saveAsAction()->trigger();
-        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); }));
-        EXPECT_EQ(picker_.requests[0].directory, c.expected);
-        EXPECT_NE(picker_.requests[0].directory, QDir::currentPath());
-    }
+// Save as presets nothing: no name, whatever the show is called or which
+// file was last saved, no folder, wherever that file lies, and no type.
+TEST_F(MainWindowTest, SaveAsPresetsNoNameAndNoFolder) {
+    Recording recording = coordinator_->portableSettings()->recording();
+    recording.showName = QStringLiteral("Gala Night");
+    coordinator_->portableSettings()->setRecording(recording);
+    coordinator_->deviceSettings()->setPortableSettingsName(QStringLiteral("Old.kestrin"));
+    coordinator_->deviceSettings()->setPortableSettingsDirectory(
+        QUrl::fromLocalFile(QString::fromStdString(documentsFolder().string())));
+    picker_.responses.push_back(ScriptedFilePicker::cancel());
+    window_->menus()->saveAsAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); }));
+    EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::saveFile);
+    EXPECT_EQ(picker_.requests[0].defaultName, QString());
+    EXPECT_EQ(picker_.requests[0].directory, QString());
+    EXPECT_TRUE(picker_.requests[0].nameFilters.isEmpty());
+    EXPECT_TRUE(picker_.requests[0].mimeTypeFilters.isEmpty());
 }
 
 // Quitting with changes not saved to the file asks first, from the menu and
@@ -767,6 +764,34 @@ TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
     EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
 }
 
+TEST_F(MainWindowTest, ClosingTheInspectorTakesTheKeyboardFocusFromWhereverItIs) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    scene_->setIsMainViewInspectorPresented(true);
+    // A control outside the inspector: the composition picker in the toolbar.
+    auto* picker = window_->mainView()->findChild<QToolBar*>("mainToolBar")->findChild<QComboBox*>();
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    scene_->setIsMainViewInspectorPresented(false);
+    EXPECT_FALSE(picker->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// The toolbar's groups stand apart by fixed spaces; nothing stretches.
+TEST_F(MainWindowTest, TheToolbarGroupsAreSeparatedByFixedSpaces) {
+    auto* toolBar = window_->mainView()->findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(toolBar, nullptr);
+    int spaces = 0;
+    for (QAction* action : toolBar->actions()) {
+        QWidget* item = toolBar->widgetForAction(action);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(QWidgetItem(item).expandingDirections() & Qt::Horizontal) << item->metaObject()->className();
+        if (item->metaObject() == &QWidget::staticMetaObject && item->minimumWidth() == item->maximumWidth()) ++spaces;
+    }
+    EXPECT_EQ(spaces, 3);
+}
+
 TEST_F(MainWindowTest, TheSidebarLetsGoOfTheKeyboardFocusASecondAfterAClick) {
     auto* sidebar = window_->mainView()->sidebarColumn()->findChild<QWidget*>("sidebar");
     ASSERT_NE(sidebar, nullptr);
@@ -924,6 +949,41 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
         EXPECT_EQ(test::appLinesSince(before, "No program could open https://example.org/kestrin-faq").size(), 1u);
         box->close();
     }
+}
+
+// Every item shows its symbol from the application's table; a theme name the
+// theme lacks would leave the item without one.
+TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
+    QMenuBar bar;
+    ScriptedFilePicker picker;
+    AppCoordinator coordinator;
+    SettingsDocumentCommands commands(coordinator, picker);
+    MainMenus::Support support;
+    support.emailAddress = QStringLiteral("help@example.org");
+    support.webHost = QStringLiteral("example.org");
+    MainMenus menus(bar, commands, nullptr, support);
+    const struct {
+        QAction* action;
+        AppSymbol symbol;
+    } cases[] = {
+        {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
+        {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
+        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
+        {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
+        {menus.helpAction(), AppSymbol::help},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr);
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        ASSERT_FALSE(c.action->icon().isNull());
+        const QImage shown = c.action->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage symbol =
+            ConnectionStatusStyle::symbol(c.symbol, bar.palette().color(QPalette::WindowText), QSize(16, 16))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, symbol);
+    }
+    EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {

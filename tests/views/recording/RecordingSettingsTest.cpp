@@ -40,6 +40,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,7 +118,19 @@ TEST(CaptureDeviceListTest, GroupsByFrameworkAndKeepsAStoredSourceTheFrameworksD
         const int current = fillCaptureDevicePicker(picker, items, c.stored, true);
         ASSERT_GE(current, 0) << c.name;
         EXPECT_EQ(items[std::size_t(picker.itemData(current).toInt())].value, c.stored) << c.name;
+        // Each source shows its framework's icon, 21 wide; a camera the plain camera.
+        EXPECT_EQ(picker.iconSize(), QSize(21, 21)) << c.name;
+        for (int row = 0; row < picker.count(); ++row) {
+            if (picker.itemText(row) != QLatin1String("Cam")) continue;
+            const QImage shown = picker.itemIcon(row).pixmap(QSize(21, 21)).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage camera = recordingSymbol(AppSymbol::recordingFrameworkAVFVideo,
+                                                  picker.palette().color(QPalette::Text), QSize(21, 21))
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(shown, camera) << c.name;
+        }
     }
+    EXPECT_STREQ(systemName(AppSymbol::recordingFrameworkAVFVideo), "camera");
 }
 
 TEST(FormatPickerEntriesTest, StandardSizesAndCommonRatesComeFirstTheRestInASection) {

@@ -17,6 +17,7 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
 #include "support/Fixtures.h"
+#include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +285,7 @@ TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesIt
     const auto wide = add(1920, 1080);
     ASSERT_TRUE(wide->setResolution(QSizeF(16384, 9216), ResolutionPreset::custom, CompositionScaleDirection::center,
                                     true));
-    wide->setOscId(Composition::noOscId);
+    wide->setOscId(0);
     wide->setName("  Wide  ");
     int changes = 0;
     for (auto signal : {&Composition::nameChanged, &Composition::oscIdChanged, &Composition::widthChanged,
@@ -308,7 +309,7 @@ TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesIt
     editor->resolutionView()->cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(wide->oscId(), Composition::noOscId);
+    EXPECT_EQ(wide->oscId(), 0);
     EXPECT_EQ(wide->width(), 16384);
     EXPECT_EQ(wide->name(), "  Wide  ");
     EXPECT_EQ(editor->resolutionView()->widthField()->text(), CompositionResolutionView::numberText(16384));
@@ -388,6 +389,24 @@ TEST_F(SettingsCompositionsTest, MakeDefaultAndActivateFollowTheDocument) {
     orphan->setDefaultForResolution(false);
     QTest::mouseClick(orphanEditor->makeDefaultButton(), Qt::LeftButton);
     EXPECT_FALSE(orphan->defaultForResolution());
+}
+
+TEST_F(SettingsCompositionsTest, TheEditorsSectionHeadersShowTheirSymbols) {
+    const auto a = add(1920, 1080);
+    select({a});
+    auto* editor = detail->editor();
+    ASSERT_NE(editor, nullptr);
+    // In the order of the form: general, sizing, actions.
+    const auto headers = editor->findChildren<QWidget*>("compositionSectionHeader");
+    ASSERT_EQ(headers.size(), 3);
+    const AppSymbol symbols[] = {AppSymbol::commonGeneral, AppSymbol::commonSizing, AppSymbol::actions};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* icon = headers[i]->findChild<QLabel*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(test::drawsSymbol(icon->pixmap(), symbols[i], headers[i]->palette().color(QPalette::WindowText)));
+    }
+    EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
 }
 
 TEST_F(SettingsCompositionsTest, TheListRowsShowNamePresetAndSizeAndTheActiveBarFollows) {

@@ -55,6 +55,11 @@ protected:
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, text);
     }
+    static void erase(QLineEdit* field) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
     static QString shown(StepperRow* row) { return row->field()->lineEdit()->text(); }
     static void step(StepperRow* row, bool up) {
         auto* stepper = row->stepper()->stepper();
@@ -84,6 +89,8 @@ TEST_F(SettingsGeneralTest, ListAndDetailFollowTheSelectedItem) {
 }
 
 TEST_F(SettingsGeneralTest, ShowNameCaptionWarnsOfFileNameCharactersAndIsRedOnlyWhenNamesUseIt) {
+    // The new show's own name is erased first.
+    erase(show().nameField());
     type(show().nameField(), "Gala");
     EXPECT_EQ(document.recording().showName, "Gala");
     EXPECT_EQ(caption(), localized("SETTINGS_GENERAL_SHOW_NAME_INFO"));
@@ -154,6 +161,7 @@ TEST_F(SettingsGeneralTest, NumbersArePaddedStepWithinTheirRangesAndAreNeverWrit
     scene->setSettingsGeneralItem(SettingsGeneralItem::show);
     show().numberRow()->field()->lineEdit()->setFocus();
     show().nameField()->setFocus();
+    erase(show().nameField());
     type(show().nameField(), "X");
     EXPECT_EQ(document.recording().showNumber, 250000);
     EXPECT_EQ(document.recording().showNumberLength, 3);

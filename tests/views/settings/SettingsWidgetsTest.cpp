@@ -17,6 +17,7 @@
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
 #include "support/Fixtures.h"
+#include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
 
@@ -210,10 +211,34 @@ TEST_F(SettingsWidgetsTest, ToolbarSortsAndAddsToTheActiveComposition) {
     EXPECT_EQ(composition->widgets().back()->kind(), WidgetKind::dateTime);
     EXPECT_EQ(scene->selectedSettingsWidgetIds(), std::set<QUuid>{composition->widgets().back()->id()});
 
+    const QUuid active = document->activeCompositionId();
     document->activateComposition(QUuid(), std::nullopt);
     EXPECT_TRUE(page->sortAscendingButton()->isHidden());
     EXPECT_TRUE(page->addWidgetButton()->isHidden());
     EXPECT_FALSE(page->layoutModeButton()->isHidden());
+    EXPECT_FALSE(page->layoutModeButton()->isEnabled()) << "no composition to lay out";
+    document->activateComposition(active, std::nullopt);
+    EXPECT_TRUE(page->layoutModeButton()->isEnabled());
+}
+
+TEST_F(SettingsWidgetsTest, TheToolbarShowsTheSharedLayoutSwitchAndTheConnectionsPagesSortSymbols) {
+    auto* toggle = page->layoutModeButton();
+    ASSERT_NE(toggle->defaultAction(), nullptr);
+    EXPECT_EQ(toggle->text(), localized("COMPOSITION_EDIT_LAYOUT_TOGGLE_BUTTON_TITLE"));
+    EXPECT_EQ(toggle->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(toggle->defaultAction()->property("kestrinSymbol").toString(), "dot.squareshape.split.2x2");
+    EXPECT_FALSE(toggle->icon().isNull());
+    EXPECT_TRUE(toggle->defaultAction()->shortcut().isEmpty()) << "Command-L is the menu item's";
+    const struct {
+        QToolButton* button;
+        AppSymbol symbol;
+    } sorts[] = {{page->sortAscendingButton(), AppSymbol::commonSortAscending},
+                 {page->sortDescendingButton(), AppSymbol::commonSortDescending}};
+    for (const auto& c : sorts) {
+        EXPECT_TRUE(c.button->text().isEmpty());
+        EXPECT_TRUE(test::drawsSymbol(c.button->icon(), c.symbol, c.button->palette().color(QPalette::ButtonText),
+                                      QSize(16, 16)));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/Widget.h"
+#include "views/settings/widgets/SettingsWidgets.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
@@ -26,6 +27,8 @@
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <QToolButton>
 
 #include <QAction>
 #include <QApplication>
@@ -262,6 +265,24 @@ TEST_F(SettingsWindowTest, WhileARecordingRunsTheEditorsTakeNoInputAndDeleteDoes
     }
 }
 
+// The widgets page's layout switch is off from the press of the record
+// button until it is back at stopped.
+TEST_F(SettingsWindowTest, TheWidgetsPagesLayoutSwitchWaitsForTheRecordButtonToStop) {
+    const auto composition = document().composition(document().addComposition(Resolution(1920, 1080)));
+    document().setActiveCompositionId(composition->id());
+    SettingsHome& settings = *open();
+    scene_->setSettingsSidebarItem(SettingsRootItem::widgets);
+    auto* page = settings.contentColumn()->findChild<SettingsWidgets*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(document().activeComposition(), nullptr);
+    auto& view = coordinator_->recordingModel()->view();
+    for (const auto state : {RecordButtonState::starting, RecordButtonState::started, RecordButtonState::stopping,
+                             RecordButtonState::stopped}) {
+        view.setRecordingButtonState(state);
+        EXPECT_EQ(page->layoutModeButton()->isEnabled(), state == RecordButtonState::stopped) << int(state);
+    }
+}
+
 // Each case's action button and what confirming or cancelling does.
 TEST_F(SettingsWindowTest, AlertButtonsActOnTheDocumentWhenPressed) {
     const auto composition = document().composition(document().addComposition(Resolution(1920, 1080)));
@@ -350,6 +371,8 @@ TEST_F(SettingsWindowTest, GeneralPageEditsReachTheRunningModels) {
     auto* general = qobject_cast<SettingsGeneralDetail*>(settings.detailColumn()->currentWidget());
     ASSERT_NE(general, nullptr);
     general->showEditor()->nameField()->setFocus();
+    // The new show's own name is typed over.
+    general->showEditor()->nameField()->selectAll();
     QTest::keyClicks(general->showEditor()->nameField(), "Gala");
     EXPECT_EQ(coordinator_->recordingModel()->recordingSettings().showName, "Gala");
 

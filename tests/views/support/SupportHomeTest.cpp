@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -119,13 +123,42 @@ TEST_F(SupportHomeTest, ExportLogsListsTheFindingsAndWritesABundleThatUnzipsToTh
     EXPECT_FALSE(fs::exists(supportRootDirectory() / "Support" / "Logs" / "PortableSettings.kestrin"));
 }
 
-TEST_F(SupportHomeTest, ACancelledPanelWritesNothingAndClosesTheWindow) {
+// Return presses Export, whatever has the focus; the cancelled panel writes nothing.
+TEST_F(SupportHomeTest, ReturnExportsAndACancelledPanelWritesNothingAndClosesTheWindow) {
     QPointer<SupportHome> support = open();
     ASSERT_TRUE(support);
     picker_.responses.push_back(ScriptedFilePicker::cancel());
-    QTest::mouseClick(support->exportButton(), Qt::LeftButton);
+    support->cancelButton()->setFocus();
+    QTest::keyClick(support->cancelButton(), Qt::Key_Return);
     ASSERT_TRUE(test::spinUntil([&] { return !support || !support->isVisible(); }));
     EXPECT_EQ(picker_.requests.size(), 1u);
+}
+
+// The percentage counts up in digits of one width, also where the window's
+// font has digits of their own widths.
+TEST_F(SupportHomeTest, TheProgressLabelsDigitsAreOfEqualWidth) {
+    const auto unequal = [](const QFont& font) {
+        const QFontMetricsF metrics(font);
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) != metrics.horizontalAdvance(QLatin1Char('0'))) return true;
+        }
+        return false;
+    };
+    const QFont before = QApplication::font();
+    std::optional<QFont> proportional;
+    for (const char* family : {"Gillius ADF", "TeX Gyre Adventor", "URW Gothic", "C059", "P052", "Z003"}) {
+        QFont font(QString::fromLatin1(family), 11);
+        if (QFontInfo(font).family() == QString::fromLatin1(family) && unequal(font)) {
+            proportional = font;
+            break;
+        }
+    }
+    ASSERT_TRUE(proportional) << "no installed font with digits of their own widths";
+    QApplication::setFont(*proportional);
+    QPointer<SupportHome> support = open();
+    QApplication::setFont(before);
+    ASSERT_TRUE(support);
+    EXPECT_FALSE(unequal(support->progressLabel()->font())) << support->progressLabel()->font().family().toStdString();
 }
 
 // The About item sits in the same menu.

@@ -6,6 +6,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
+#include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/WidgetInspector.h"
@@ -31,6 +32,8 @@ protected:
         TempFolder::SetUp();
         document = PortableSettings::makeDefault();
         document->setDeviceSettings(&device);
+        // Connections are added only to a document an application runs.
+        document->setNetworkModel(&network);
         model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
         composition = document->compositions().at(1);
@@ -111,6 +114,7 @@ protected:
     }
 
     DeviceSettings device;
+    NetworkModel network;
     std::unique_ptr<PortableSettings> document;
     std::shared_ptr<CompositionModel> model;
     std::shared_ptr<Composition> composition;

@@ -24,6 +24,7 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
+#include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiTextField.h"
@@ -58,6 +59,8 @@ protected:
         TempFolder::SetUp();
         document = PortableSettings::makeDefault();
         document->setDeviceSettings(&device);
+        // Connections are added only to a document an application runs.
+        document->setNetworkModel(&network);
         model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
         // The 1080p starter: Eos elapsed, Eos cue, date and time.
@@ -112,6 +115,7 @@ protected:
     }
 
     DeviceSettings device;
+    NetworkModel network;
     std::unique_ptr<PortableSettings> document;
     std::shared_ptr<CompositionModel> model;
     std::shared_ptr<Composition> composition;

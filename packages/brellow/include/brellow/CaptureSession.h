@@ -98,6 +98,11 @@ private:
     CaptureSession* session_;
 };
 
+// The clock a session's samples are stamped on.
+enum class SynchronizationClock {
+    hostTime, // CLOCK_MONOTONIC, the host clock of the whole program
+};
+
 // Cameras and microphones into caller-supplied handlers. Every operation runs
 // one at a time on the session's own queue; callers on other threads wait for
 // it (never call one from a handler running on that queue's behalf). Samples
@@ -118,6 +123,9 @@ public:
     bool isRunning();
     // Always false: the platform's meaning of this flag is not settled.
     bool isMultitaskingCameraAccessEnabled() const { return false; }
+    // The clock the samples' times are read on: every camera picture and
+    // microphone buffer is stamped with CLOCK_MONOTONIC.
+    SynchronizationClock synchronizationClock() const { return SynchronizationClock::hostTime; }
 
     std::optional<CaptureVideoFormat> activeVideoFormat();
     // The format the microphone delivers in.
@@ -144,6 +152,8 @@ public:
     std::optional<CaptureExposureCapabilities> exposureCapabilities() const { return std::nullopt; }
     std::optional<CaptureFocusCapabilities> focusCapabilities() const { return std::nullopt; }
     CaptureDeviceValues deviceValues() const { return {}; }
+    // No device reports live values here: a stream that is already finished.
+    std::shared_ptr<CaptureStream<CaptureDeviceValues>> deviceValueUpdates() const;
 
     // Shared, so that a reader may outlive the session: its loop then ends.
     const std::shared_ptr<CaptureSessionEvents>& events() const { return events_; }

@@ -140,20 +140,20 @@ public:
     // Frame numbers from here on are misreads at any rate the code carries.
     static constexpr std::uint8_t firstImpossibleFrameNumber = 30;
 
-    // The count to set the rate from, when this frame settles one.
+    // The count every frame's rate is made from, once the numbers have
+    // wrapped; none before, and none for a frame number that is a misread.
     std::optional<std::uint8_t> update(std::uint8_t frameNumber);
-    void reset() { *this = FrameCountEstimator{}; }
 
-    std::uint8_t maxFrameNumber() const { return maxFrameNumber_; }
-    bool hasCompletedOneSecond() const { return hasCompletedOneSecond_; }
+    std::optional<std::uint8_t> count() const { return count_; }
 
 private:
     std::uint8_t maxFrameNumber_ = 0; // over the second being counted
     std::optional<std::uint8_t> previousFrameNumber_;
     std::optional<std::uint8_t> lastCount_;
-    bool hasCompletedOneSecond_ = false;
+    std::optional<std::uint8_t> count_;
 };
 
+// Lives as long as its decoder: a reset of the decoder keeps the rate found.
 template <SMPTEFrameRate Rate>
 class FrameRateCalculator {
 public:
@@ -161,8 +161,8 @@ public:
 
     FrameRateCalculator() : frameRate_(Traits::make(0, false)) {}
 
-    // The lock also covers the count: a reset may come from another thread
-    // than the one decoding.
+    // Once the count is known, every frame sets the rate, its drop-frame
+    // flag included.
     void update(std::uint8_t frameNumber, bool dropFrame) {
         std::lock_guard lock(frameRateLock_);
         if (auto count = estimator_.update(frameNumber)) {
@@ -170,18 +170,10 @@ public:
         }
     }
 
-    // Back to the invalid rate, counting afresh.
-    void reset() {
-        std::lock_guard lock(frameRateLock_);
-        estimator_.reset();
-        frameRate_ = Traits::make(0, false);
-    }
-
     Rate frameRate() const {
         std::lock_guard lock(frameRateLock_);
         return frameRate_;
     }
-
 
 private:
     Rate frameRate_;

@@ -146,8 +146,8 @@ public:
         }
     }
 
-    // Empties the backlogs, stops freewheeling and forgets the peak and the
-    // frame rate; the channel, gate threshold, freewheel count and delegate stay.
+    // Empties the backlogs, stops freewheeling and forgets the peak; the frame
+    // rate, channel, gate threshold, freewheel count and delegate stay.
     void reset() {
         {
             std::lock_guard lock(tamselLock_);
@@ -159,7 +159,6 @@ public:
         }
         freewheeler_.setActive(false);
         gate_.setMaximumAbsoluteObservedAmplitude(0);
-        frameRateCalculator_.reset();
     }
 
     const Freewheeler& freewheeler() const { return freewheeler_; }

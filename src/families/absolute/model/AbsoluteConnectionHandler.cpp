@@ -79,7 +79,7 @@ void AbsoluteConnectionHandler::refreshWidgets() {
 void AbsoluteConnectionHandler::pushCue(const AbsoluteCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || cue.playbacks.empty()) return;
-    postToFeeds<WidgetAbsoluteCueHandler>(feeds, connectionId(), [cue](const auto& handler) {
+    widgetTurns().postToFeeds<WidgetAbsoluteCueHandler>(feeds, connectionId(), [cue](const auto& handler) {
         if (observesAny(handler->observedPlaybacks(), cue)) handler->update(cue);
     });
 }
@@ -91,7 +91,7 @@ void AbsoluteConnectionHandler::pushIOVariables(const std::vector<AbsoluteIOVari
     AbsoluteIOVariables variables;
     variables.reserve(qsizetype(list.size()));
     for (const auto& variable : list) variables.insert(variable.name, variable);
-    postToFeeds<WidgetAbsoluteIOHandler>(feeds, connectionId(), [variables](const auto& handler) {
+    widgetTurns().postToFeeds<WidgetAbsoluteIOHandler>(feeds, connectionId(), [variables](const auto& handler) {
         if (observesAny(handler->observedVariableNames(), variables)) handler->update(variables);
     });
 }
@@ -100,7 +100,7 @@ void AbsoluteConnectionHandler::pushTransition(const AbsoluteCueProvider& cue,
                                                const std::optional<AbsoluteCueTransition>& transition) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || cue.playbacks.empty()) return;
-    postToFeeds<WidgetAbsoluteElapsedHandler>(feeds, connectionId(), [cue, transition](const auto& handler) {
+    widgetTurns().postToFeeds<WidgetAbsoluteElapsedHandler>(feeds, connectionId(), [cue, transition](const auto& handler) {
         if (observesAny(handler->observedPlaybacks(), cue)) handler->update(cue, transition);
     });
 }

@@ -111,7 +111,7 @@ void CueLightConnectionHandler::buildForMethod(const CueLightConnection& connect
         buildTransport(transportSettings(connection), connection.info().name().toStdString());
         return;
     }
-    stopTransport();
+    dropTransport();
     dropReceivers();
     Receivers table;
     // A universe outside 1 to 63999 makes no receiver and is left out.
@@ -140,6 +140,12 @@ bool CueLightConnectionHandler::anyReceiverListening() const {
     return std::any_of(receivers_->begin(), receivers_->end(), [](const auto& e) { return e.second->isListening(); });
 }
 
+bool CueLightConnectionHandler::anyReceiverIdle() const {
+    std::lock_guard lock(mutex_);
+    return receivers_ && std::any_of(receivers_->begin(), receivers_->end(),
+                                     [](const auto& e) { return !e.second->isListening(); });
+}
+
 bool CueLightConnectionHandler::isStopRequired() {
     const auto connection = typedConnection();
     if (!connection) return true;
@@ -154,10 +160,7 @@ bool CueLightConnectionHandler::isStartRequired() {
     if (connection->method() != method_) return true;
     if (method_ == Method::sACN) {
         if (!hasReceiverTable()) return true;
-        if (!connection->enabled()) return false;
-        std::lock_guard lock(mutex_);
-        return std::any_of(receivers_->begin(), receivers_->end(),
-                           [](const auto& e) { return !e.second->isListening(); });
+        return connection->enabled() && anyReceiverIdle();
     }
     if (!transport()) return true;
     return connection->enabled() && !isTransportRunning();
@@ -176,7 +179,7 @@ void CueLightConnectionHandler::restart() {
     connection->setUniversesReady({});
     setHasReceivedData(false);
     interface_ = connection->interface();
-    if (CueLightConnection::isOSC(connection->method())) stopTransport();
+    // The transport is replaced, not stopped first: the one before says nothing.
     buildForMethod(*connection);
     start();
 }
@@ -201,21 +204,25 @@ void CueLightConnectionHandler::start() {
     }
     const std::weak_ptr<SACNReceiverDelegate> delegate = std::static_pointer_cast<SACNReceiverDelegate>(shared_from_this());
     auto ready = connection->universesReady();
+    std::optional<QString> firstFailure;
     for (const auto& [universe, receiver] : table) {
         receiver->setDelegate(delegate);
         try {
             receiver->start();
             ready.insert(universe);
         } catch (const std::exception& error) {
-            const QString text = QString::fromStdString(error.what());
-            const auto status = ConnectionStatus::disconnected(text);
-            if (connection->info().status() != status) {
-                connection->info().setStatus(status);
-                reportStatus(false, text, true);
-            }
+            // Only the first failure of a start is told; the others still start.
+            if (!firstFailure) firstFailure = QString::fromStdString(error.what());
         }
     }
     connection->setUniversesReady(std::move(ready));
+    if (firstFailure) {
+        const auto status = ConnectionStatus::disconnected(*firstFailure);
+        if (connection->info().status() != status) {
+            connection->info().setStatus(status);
+            reportStatus(false, *firstFailure, true);
+        }
+    }
     if (anyReceiverListening()) {
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, std::nullopt, true);
@@ -249,9 +256,7 @@ void CueLightConnectionHandler::pushSettings(const Connection& edited) {
 void CueLightConnectionHandler::revive() {
     const auto connection = typedConnection();
     if (!connection || !connection->enabled() || connection->method() != method_) return;
-    if (method_ == Method::sACN ? !anyReceiverListening() && hasReceiverTable() && !receiverUniverses().empty()
-                                : !isTransportRunning())
-        start();
+    if (method_ == Method::sACN ? anyReceiverIdle() : !isTransportRunning()) start();
 }
 
 void CueLightConnectionHandler::setInterface(const QString& interface) {
@@ -445,19 +450,19 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
     if (!connection) return;
     const std::string kind = kindTitle();
     const std::string host = connection->hostname().toStdString();
-    const std::string name = connection->info().name().toStdString();
+    const auto status = plainText(connection->info().status());
     const auto method = connection->method();
     if (success) {
         if (method == Method::oscTcpClient)
-            Log::oscVariableConnectedTCP(kind, host, name, connection->id());
+            Log::oscVariableConnectedTCP(kind, host, status, connection->id());
         else
-            Log::udpListeningStarted(kind, name, connection->id());
+            Log::udpListeningStarted(kind, status, connection->id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), name, host, connection->id());
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, host, connection->id());
     } else if (method == Method::sACN || method == Method::oscUdp) {
-        Log::udpListeningStopped(kind, name, connection->id());
+        Log::udpListeningStopped(kind, status, connection->id());
     } else {
-        Log::oscVariableDisconnectedTCP(kind, host, name, connection->id());
+        Log::oscVariableDisconnectedTCP(kind, host, status, connection->id());
     }
     if (!post || !networkModel()) return;
     const QString shown = connection->info().name();
@@ -473,7 +478,8 @@ void CueLightConnectionHandler::reportStatus(bool success, const std::optional<Q
 void CueLightConnectionHandler::reportTCPConnection(bool connected, const std::string& address) {
     const auto connection = typedConnection();
     if (!connection) return;
-    Log::oscVariableClient(kindTitle(), address, connected, connection->info().name().toStdString(), connection->id());
+    Log::oscVariableClient(kindTitle(), address, connected, plainText(connection->info().status()),
+                           connection->id());
     if (!networkModel()) return;
     const QString peer = QString::fromStdString(address);
     const QString name = connection->info().name();

@@ -94,6 +94,8 @@ private:
     void reconcileReceivers(const std::set<std::uint16_t>& wanted, bool enabled);
     void dropReceivers();
     bool anyReceiverListening() const;
+    // Some receiver of the table is not listening; false for no table or an empty one.
+    bool anyReceiverIdle() const;
     void statusOnMain(const ConnectionStatus& status);
     void receiverClosedOnMain(const std::optional<QString>& error);
     void reportStatus(bool success, const std::optional<QString>& error, bool post);

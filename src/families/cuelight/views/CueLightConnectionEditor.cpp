@@ -3,6 +3,7 @@
 #include "families/cuelight/model/CueLightConnection.h"
 #include "families/cuelight/model/CueLightTexts.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/ConnectionForm.h"
@@ -47,14 +48,18 @@ CueLightConnectionEditor::CueLightConnectionEditor(CueLightConnection& connectio
     network->addRow(bundleTiming_);
     addSection(network);
 
-    lights_ = new FormSection(localized("CONNECTION_CUELIGHT_LIGHTS_SECTION_TITLE"), this);
+    // No title: the header row holds only the add button, at the trailing end.
+    lights_ = new FormSection(QString(), this);
     lights_->setObjectName(QStringLiteral("lightsSection"));
     auto* header = new QWidget;
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->addStretch();
-    addLight_ = new QPushButton(QStringLiteral("+ ") + localized("CONNECTION_CUELIGHT_ADD_LIGHT_BUTTON_TITLE"));
+    addLight_ = new QPushButton(localized("CONNECTION_CUELIGHT_ADD_LIGHT_BUTTON_TITLE"));
     addLight_->setObjectName(QStringLiteral("addLightButton"));
+    addLight_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
+                                                           QSize(14, 14))));
+    addLight_->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::commonAdd)));
     line->addWidget(addLight_);
     lights_->addWidget(header);
     // The rows come and go with the lights: they live in a list of their own.
@@ -123,7 +128,10 @@ void CueLightConnectionEditor::rebuildLights() {
         light.indicator = new StatusDot;
         line->addWidget(light.indicator);
         light.remove = new QToolButton;
-        light.remove->setText(QStringLiteral("\u2715"));
+        light.remove->setIcon(QIcon(ConnectionStatusStyle::symbol(
+            AppSymbol::commonDismiss, palette().color(QPalette::ButtonText), QSize(14, 14))));
+        light.remove->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::commonDismiss)));
+        light.remove->setAutoRaise(true);
         light.remove->setObjectName(QStringLiteral("removeLightButton"));
         line->addWidget(light.remove);
         line->addStretch();

@@ -8,6 +8,7 @@
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,37 @@ QLabel* plainLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// The symbol a row's handle or button shows, named for the tests.
+void markSymbol(QWidget* widget, AppSymbol symbol) {
+    widget->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
+}
+
+QLabel* handleImage(QWidget& owner) {
+    auto* handle = new QLabel;
+    handle->setObjectName(QStringLiteral("cueLightRowHandle"));
+    handle->setPixmap(sectionSymbol(AppSymbol::commonReorderHandle, QSize(16, 16), owner));
+    markSymbol(handle, AppSymbol::commonReorderHandle);
+    return handle;
+}
+
+QToolButton* deleteButton(const char* objectName, const QString& help, QWidget& owner) {
+    auto* remove = new QToolButton;
+    remove->setObjectName(QString::fromLatin1(objectName));
+    remove->setIcon(QIcon(sectionSymbol(AppSymbol::commonDismiss, QSize(14, 14), owner)));
+    remove->setAutoRaise(true);
+    remove->setToolTip(help);
+    remove->setAccessibleName(help);
+    markSymbol(remove, AppSymbol::commonDismiss);
+    return remove;
+}
+
+QPushButton* symbolButton(const char* title, AppSymbol symbol, QWidget& owner) {
+    auto* button = new QPushButton(L(title));
+    button->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), owner)));
+    markSymbol(button, symbol);
+    return button;
 }
 
 constexpr std::int64_t minimumLight = 1;
@@ -175,7 +207,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     // label stays with its field.
     FlowPieces pieces(row, {4, 4, 4, 4});
     auto* line = pieces.next();
-    line->addWidget(plainLabel(QStringLiteral("\u2261")));
+    line->addWidget(handleImage(*row));
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL")));
     std::weak_ptr<CueLightWidgetSlot> weak = slot;
 
@@ -196,7 +228,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     number->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_PLACEHOLDER"));
     number->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL"));
     number->setValidator(new QIntValidator(int(minimumLight), int(maximumLight), number));
-    number->setFixedWidth(44);
+    number->setFixedWidth(60);
     // A number outside 1 to 50 is not stored; the field shows the item's again.
     connect(number, &QLineEdit::editingFinished, row, [weak, number] {
         const auto s = weak.lock();
@@ -275,10 +307,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     });
     row->addAction(deleteAction);
 
-    auto* remove = new QToolButton;
-    remove->setText(QStringLiteral("\u2715"));
-    remove->setObjectName(QStringLiteral("cueLightDeleteSlotButton"));
-    remove->setToolTip(L("WIDGET_CUELIGHT_DELETE_SLOT_BUTTON_TITLE"));
+    auto* remove = deleteButton("cueLightDeleteSlotButton", L("WIDGET_CUELIGHT_DELETE_SLOT_BUTTON_TITLE"), *row);
     connect(remove, &QToolButton::clicked, row, [weak] {
         if (auto s = weak.lock()) s->deleteItem();
     });
@@ -309,7 +338,7 @@ void CueLightWidgetEditorGroups::rebuild() {
         column->setContentsMargins(4, 6, 4, 6);
         auto* header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
-        header->addWidget(plainLabel(QStringLiteral("\u2261")));
+        header->addWidget(handleImage(*row));
         std::weak_ptr<CueLightWidgetSlot> weak = item;
         // A group's header goes on over two lines in a narrow inspector: the
         // name, then its buttons.
@@ -338,7 +367,7 @@ void CueLightWidgetEditorGroups::rebuild() {
             header = new QHBoxLayout(buttons);
             header->setContentsMargins(0, 0, 0, 0);
             headerFlow->addWidget(buttons);
-            auto* add = new QPushButton(L("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
+            auto* add = symbolButton("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE", AppSymbol::widgetCueLightSlot, *row);
             add->setObjectName(QStringLiteral("cueLightAddSlotButton"));
             connect(add, &QPushButton::clicked, row, [weak] {
                 if (auto s = weak.lock()) s->addSlot();
@@ -347,9 +376,7 @@ void CueLightWidgetEditorGroups::rebuild() {
         } else {
             header->addStretch();
         }
-        auto* remove = new QToolButton;
-        remove->setText(QStringLiteral("\u2715"));
-        remove->setObjectName(QStringLiteral("cueLightDeleteItemButton"));
+        auto* remove = deleteButton("cueLightDeleteItemButton", QString(), *row);
         connect(remove, &QToolButton::clicked, row, [weak] {
             if (auto s = weak.lock()) s->deleteItem();
         });
@@ -383,7 +410,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto& sources = proxy_.sources;
-    auto section = [&](const char* title) { return form_.section(L(title), layout, this); };
+    auto section = [&](AppSymbol symbol, const char* title) { return form_.section(symbol, L(title), layout, this); };
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
         form_.add(s, key, row, sources, &W::settingsChanged);
     };
@@ -407,7 +434,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
             connect(w.get(), &W::settingsChanged, row, [row, label] { row->setLabelText(label()); });
     };
 
-    auto* configuration = section("WIDGET_COMMON_CONFIGURATION_SECTION_TITLE");
+    auto* configuration = section(AppSymbol::widgetConfig, "WIDGET_COMMON_CONFIGURATION_SECTION_TITLE");
     add(configuration, "orientation",
         new MultiChoiceFieldRow(
             L("WIDGET_CUELIGHT_ORIENTATION_LABEL"),
@@ -416,7 +443,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
                 [](W& w, const std::int64_t& v) { w.setOrientation(static_cast<W::Orientation>(v)); }),
             {{1, W::label(W::Orientation::horizontal)}, {2, W::label(W::Orientation::vertical)}}));
 
-    groupsSection_ = section("WIDGET_CUELIGHT_GROUPS_SECTION_TITLE");
+    groupsSection_ = section(AppSymbol::widgetCueLightGroup, "WIDGET_CUELIGHT_GROUPS_SECTION_TITLE");
     add(groupsSection_, "showGroup",
         new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showGroup),
                                 noCaption));
@@ -435,7 +462,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
                 rebuildPositionRow();
         });
 
-    auto* slotsSection = section("WIDGET_CUELIGHT_SLOTS_SECTION_TITLE");
+    auto* slotsSection = section(AppSymbol::widgetCueLightSlot, "WIDGET_CUELIGHT_SLOTS_SECTION_TITLE");
     add(slotsSection, "showName",
         new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showName),
                                 noCaption));
@@ -446,14 +473,16 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
 
     if (sources.size() == 1) {
         const auto& widget = sources.front();
-        auto* layoutSection = section("WIDGET_CUELIGHT_LAYOUT_SECTION_TITLE");
+        auto* layoutSection = section(AppSymbol::widgetCueLightLayout, "WIDGET_CUELIGHT_LAYOUT_SECTION_TITLE");
+        // In the header line after the title, in the body font.
         auto* buttons = new QWidget;
+        buttons->setObjectName(QStringLiteral("cueLightAddButtons"));
+        buttons->setFont(font());
         auto* line = new QHBoxLayout(buttons);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addStretch();
-        addGroup_ = new QPushButton(L("WIDGET_CUELIGHT_ADD_GROUP_BUTTON_TITLE"));
+        addGroup_ = symbolButton("WIDGET_CUELIGHT_ADD_GROUP_BUTTON_TITLE", AppSymbol::widgetCueLightGroup, *this);
         addGroup_->setObjectName(QStringLiteral("cueLightAddGroupButton"));
-        addBlank_ = new QPushButton(L("WIDGET_CUELIGHT_ADD_BLANK_BUTTON_TITLE"));
+        addBlank_ = symbolButton("WIDGET_CUELIGHT_ADD_BLANK_BUTTON_TITLE", AppSymbol::widgetCueLightBlank, *this);
         addBlank_->setObjectName(QStringLiteral("cueLightAddBlankButton"));
         line->addWidget(addGroup_);
         line->addWidget(addBlank_);
@@ -464,7 +493,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
         connect(addBlank_, &QPushButton::clicked, this, [weak] {
             if (auto w = weak.lock()) w->addBlank();
         });
-        layoutSection->addWidget(buttons);
+        layoutSection->addHeaderWidget(buttons);
         groups_ = new CueLightWidgetEditorGroups(widget);
         layoutSection->addWidget(groups_);
     }

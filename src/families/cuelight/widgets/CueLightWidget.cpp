@@ -323,8 +323,9 @@ void CueLightWidget::removeSlot(const CueLightWidgetSlot& slot) {
 CueLightHandlerSettings CueLightWidget::gridHandlerSettings(const WidgetData& data, const Resolution& resolution) {
     auto settings = handlerSettings<CueLightHandlerSettings>(data);
     auto grid = CueLightGridSettings::of(*this, resolution.size().height() / 1080.0);
-    // A stored size is outside data: the grid never outgrows the output frame.
-    grid.size = data.size.boundedTo(resolution.size());
+    // The grid is laid out in the placement's size; a stored size is outside
+    // data, so it never grows beyond twice the output frame.
+    grid.size = data.size.boundedTo(2 * resolution.size());
     settings.grid = CueLightWidgetData::make(grid);
     return settings;
 }

@@ -22,6 +22,8 @@ struct CustomOSCFamily {
     static constexpr const char* queueLabel = QueueLabels::customOSCConnectionHandler;
     // A TCP server logs its listening as a UDP server does.
     static constexpr bool logsTCPServerListening = true;
+    // Its lines write a status with its text only.
+    static constexpr bool logsShowErrorFlag = false;
     static constexpr std::int64_t defaultPort = 5003;
     // Every variable starts on it, and a stored list too short is filled with it.
     static constexpr const char* fillerAddress = "/kestrin/address";

@@ -1,5 +1,6 @@
 #include "families/digico/widgets/DiGiCoSnapshotElapsedWidget.h"
 
+#include "families/digico/widgets/DiGiCoWidgetParts.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
 
@@ -23,6 +24,7 @@ const WidgetKindDescription& DiGiCoSnapshotElapsedWidget::description() {
             .defaultStyle = static_cast<int>(DiGiCoSnapshotElapsedStyle::elapsedmmssff),
             .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
             .previousTitlePiece = std::int64_t(C::previousTitle),
+            .hasLegacyGrid = false,
         });
     return d;
 }
@@ -33,9 +35,19 @@ DiGiCoSnapshotElapsedWidgetHandler::DiGiCoSnapshotElapsedWidgetHandler(const Set
     : CueElapsedValuesHandler(settings, resolution, std::move(composition),
                               ElapsedTemplateFamily::plain().tokens()) {}
 
-QString DiGiCoSnapshotElapsedWidgetHandler::filled(double seconds) const {
-    return ElapsedTemplateFamily::plain().fill(formatter().compiled(), std::max(seconds, 0.0),
-                                                  formatter().formatterCustomLabel());
+QString DiGiCoSnapshotElapsedWidgetHandler::filled(std::optional<double> seconds) const {
+    static const QString warning = localized("WIDGET_DIGICO_NO_SNAPSHOT_WARNING");
+    const auto& family = ElapsedTemplateFamily::plain();
+    return fillOrFallback(
+        formatter().compiled(),
+        [&](int number) -> std::optional<QString> {
+            if (number == family.customLabel) return formatter().formatterCustomLabel();
+            if (!seconds) return std::nullopt;
+            for (const auto& [n, format] : family.formats)
+                if (n == number) return elapsedText(std::max(*seconds, 0.0), format);
+            return std::nullopt;
+        },
+        warning);
 }
 
 void DiGiCoSnapshotElapsedWidgetHandler::update(const DiGiCoConsole& console) {
@@ -56,16 +68,12 @@ void DiGiCoSnapshotElapsedWidgetHandler::update(const DiGiCoConsole& console) {
 }
 
 void DiGiCoSnapshotElapsedWidgetHandler::showPrevious() {
-    showOrPlaceholder([&] {
-        return previousDuration_ ? filled(*previousDuration_) : localized("WIDGET_DIGICO_NO_SNAPSHOT_WARNING");
-    });
+    showOrPlaceholder([&] { return filled(previousDuration_); });
 }
 
 void DiGiCoSnapshotElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
     if (previous()) return;
-    showOrPlaceholder([&] {
-        return start_ ? filled(secondsBetween(*start_, now())) : localized("WIDGET_DIGICO_NO_SNAPSHOT_WARNING");
-    });
+    showOrPlaceholder([&] { return filled(start_ ? std::optional(secondsBetween(*start_, now())) : std::nullopt); });
 }
 
 namespace {

@@ -23,6 +23,11 @@ class DiGiCoSnapshotElapsedWidget
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
+    // Unknown values read as minutes, the kind's default.
+    static Style styleFromStored(std::int64_t raw) noexcept {
+        if (raw == 1 || raw == 3 || raw == CueStyledTextWidget::customStyleRaw) return Style(raw);
+        return Style::elapsedmmssff;
+    }
     using DescribedElapsedWidget::DescribedElapsedWidget;
     CueValuesHandlerSettings<CueNoValues> settingsFor(const WidgetData& data) {
         return {this->elapsedHandlerSettings(data), {}, description().components};
@@ -47,7 +52,9 @@ public:
     void tick(std::chrono::system_clock::time_point date) override;
 
 private:
-    QString filled(double seconds) const;
+    // The template for the duration; the no-snapshot warning when a time
+    // piece of the template has no duration to show.
+    QString filled(std::optional<double> seconds) const;
     void showPrevious();
 
     std::optional<Time> start_;

@@ -3,6 +3,8 @@
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "foundation/LocalizedStringResource.h"
 
+#include <QLocale>
+
 namespace kestrin {
 
 namespace {
@@ -16,6 +18,11 @@ std::optional<QString> stateText(const std::optional<bool>& on) {
 }
 
 } // namespace
+
+QString snapshotNumberText(std::int64_t number) {
+    // The console counts hundredths; the locale of the moment, with its grouping.
+    return QLocale().toString(static_cast<double>(number) / 100.0, 'f', 2);
+}
 
 std::optional<QString> DiGiCoChannelWidgetHandler::componentValue(int rawValue, const DiGiCoConsole& console) const {
     using C = DiGiCoChannelCustomComponent;
@@ -60,7 +67,7 @@ std::optional<QString> DiGiCoSnapshotWidgetHandler::componentValue(int rawValue,
     case C::customLabel: return formatter().formatterCustomLabel();
     case C::snapshotNumber:
         if (!snapshot || !snapshot->number) return std::nullopt;
-        return QString::number(*snapshot->number);
+        return snapshotNumberText(*snapshot->number);
     case C::snapshotName:
         if (!snapshot || !snapshot->name) return std::nullopt;
         return consoleText(*snapshot->name);

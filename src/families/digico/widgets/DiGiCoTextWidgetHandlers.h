@@ -55,6 +55,9 @@ protected:
     QString fallback() const override;
 };
 
+// The console's snapshot number (hundredths) with two decimals in the current locale.
+QString snapshotNumberText(std::int64_t number);
+
 class DiGiCoSnapshotWidgetHandler : public DiGiCoTextHandler<CueNoValues> {
 public:
     using DiGiCoTextHandler::DiGiCoTextHandler;

@@ -47,6 +47,7 @@ const WidgetKindDescription& DiGiCoChannelWidget::description() {
         .storedKeys = {"style", "customLabel", "busType", "channelNumber", "displayUnits", "faderFractionDigits"},
         .formFields = channelFields(),
         .defaultStyle = static_cast<int>(DiGiCoChannelStyle::nameFaderUnit),
+        .hasLegacyGrid = false,
     });
     return d;
 }
@@ -107,6 +108,7 @@ const WidgetKindDescription& DiGiCoInfoWidget::description() {
         .defaultPieces = {1, 104, 2},
         .storedKeys = {"style", "customLabel"},
         .defaultStyle = static_cast<int>(DiGiCoInfoStyle::consoleNameSessionTitle),
+        .hasLegacyGrid = false,
     });
     return d;
 }
@@ -129,6 +131,7 @@ const WidgetKindDescription& DiGiCoSnapshotWidget::description() {
         .defaultPieces = {1, 104, 2},
         .storedKeys = {"style", "customLabel"},
         .defaultStyle = static_cast<int>(DiGiCoSnapshotStyle::numberName),
+        .hasLegacyGrid = false,
     });
     return d;
 }

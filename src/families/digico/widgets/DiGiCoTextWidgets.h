@@ -60,6 +60,10 @@ public:
     static QString compose(const Row& row, bool tokens) {
         return composeDiGiCoPreset(digicoInfoCustomComponents(), row.pieces, tokens);
     }
+    // Unknown values read as the name and the session title together.
+    static Style styleFromStored(std::int64_t raw) noexcept {
+        return styleTable().fromStored(raw, Style::consoleNameSessionTitle);
+    }
     using DescribedCueWidget::DescribedCueWidget;
     CueValuesHandlerSettings<CueNoValues> settingsFor(const WidgetData& data) {
         return {this->handlerSettings(data), {}, description().components};

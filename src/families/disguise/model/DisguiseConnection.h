@@ -23,6 +23,8 @@ struct DisguiseFamily {
     static constexpr const char* queueLabel = QueueLabels::disguiseConnectionHandler;
     // A TCP server that starts listening writes no line.
     static constexpr bool logsTCPServerListening = false;
+    // Its lines write a disconnected status with whether its error is shown.
+    static constexpr bool logsShowErrorFlag = true;
     static constexpr std::int64_t defaultPort = 5002;
     // The show-control root; the variables past the named ones start on it,
     // and a stored list too short is filled with it.

@@ -84,7 +84,7 @@ void EmtechConnectionHandler::refreshWidgets() {
 void EmtechConnectionHandler::deliverCues(const EmtechCueDelivery& delivery) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), delivery] {
+    widgetTurns().post(*feeds->queue(), [feeds, connectionId = connectionId(), delivery] {
         // Every handler is picked for first, then all are fed.
         std::vector<std::pair<std::shared_ptr<WidgetEmtechCueHandler>, EmtechCue>> picked;
         for (const auto& feed : feeds->feeds(connectionId)) {
@@ -103,7 +103,7 @@ void EmtechConnectionHandler::deliverCues(const EmtechCueDelivery& delivery) con
 void EmtechConnectionHandler::deliverAxes(const EmtechAxes& axes) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || axes.isEmpty()) return;
-    postToFeeds<WidgetEmtechIOHandler>(feeds, connectionId(), [axes](const auto& handler) {
+    widgetTurns().postToFeeds<WidgetEmtechIOHandler>(feeds, connectionId(), [axes](const auto& handler) {
         const auto names = handler->observedAxisNames();
         if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return axes.contains(n); }))
             handler->update(axes);
@@ -113,7 +113,7 @@ void EmtechConnectionHandler::deliverAxes(const EmtechAxes& axes) const {
 void EmtechConnectionHandler::deliverSeeds(const std::vector<EmtechElapsedSeed>& seeds) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || seeds.empty()) return;
-    postToFeeds<WidgetEmtechElapsedHandler>(feeds, connectionId(), [seeds](const auto& handler) {
+    widgetTurns().postToFeeds<WidgetEmtechElapsedHandler>(feeds, connectionId(), [seeds](const auto& handler) {
         const auto data = handler->emtechData();
         for (const auto& seed : seeds)
             if (seedFits(data, seed)) handler->seed(seed);

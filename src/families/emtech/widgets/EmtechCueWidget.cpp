@@ -10,6 +10,7 @@ const WidgetKindDescription& EmtechCueWidget::description() {
         .defaultPieces = {1, 104, 6, 104, 7, 104, 8},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
         .formFields = emtechPlayerFields<EmtechCueWidget>(),
+        .hasLegacyGrid = false,
     });
     return d;
 }

@@ -19,6 +19,7 @@ const WidgetKindDescription& EmtechElapsedWidget::description() {
         .formFields = widgetfields::withPrevious(emtechPlayerFields<EmtechElapsedWidget>()),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
+        .hasLegacyGrid = false,
     });
     return d;
 }

@@ -12,14 +12,6 @@ EmtechElapsedWidgetHandler::EmtechElapsedWidgetHandler(const EmtechElapsedHandle
     : CueElapsedValuesHandler(settings, resolution, std::move(composition),
                               ElapsedTemplateFamily::leadingText().tokens()) {}
 
-void EmtechElapsedWidgetHandler::valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) {
-    if (from == to) return;
-    lastCue_.reset();
-    lastPlaybackNumber_.reset();
-    previousTime_.reset();
-    previousPlaybackNumber_.reset();
-}
-
 const QString& EmtechElapsedWidgetHandler::noActiveWarning() {
     static const QString text = localized("WIDGET_EMTECH_NO_ACTIVE_WARNING");
     return text;

@@ -39,11 +39,6 @@ public:
     static const QString& noActiveWarning();
     static const QString& noPreviousWarning();
 
-protected:
-    // Another player's times would be burnt in as this one's: a changed
-    // choice starts empty until the connection's refresh seeds it.
-    void valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) override;
-
 private:
     std::optional<Time> lastCue_;
     std::optional<std::int64_t> lastPlaybackNumber_;

@@ -378,15 +378,19 @@ void EosConnectionHandler::didReceive(const OSCPacket& packet, Link link) {
 }
 
 void EosConnectionHandler::handleError(const OSCParseError& error) {
-    const QString description = QString::fromUtf8(error.what());
-    const QString shown = description.isEmpty() ? QStringLiteral("Unknown") : description;
-    // Grouped by kind, not by text: failures that differ only in the sizes
-    // they quote are one run, logged once and then summarised.
+    // Data that is no OSC at all is dropped without a word.
+    if (error.kind() == OSCParseError::Kind::unrecognisedData) return;
+    std::optional<QString> description;
+    if (*error.what()) description = QString::fromUtf8(error.what());
+    // A run of the same failure is told once, until another one comes.
+    if (errorMessage() == description) return;
+    setErrorMessage(description);
+    // A console that alternates failures is still held to one line per kind
+    // and interval: failures that differ only in the sizes they quote are one run.
     const char* kind = OSCParseError::kindText(error.kind());
     const auto verdict = parseFailures_.note(kind, "Eos");
-    if (verdict.logInFull) Log::oscParseFailed(shown.toStdString());
+    if (verdict.logInFull) Log::oscParseFailed(description.value_or(QStringLiteral("Unknown")).toStdString());
     if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, kind, verdict.source);
-    if (errorMessage() != shown) setErrorMessage(shown);
 }
 
 void EosConnectionHandler::handleMessage(const EosMessages::Received& received, Link link) {

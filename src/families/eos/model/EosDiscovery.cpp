@@ -1,9 +1,8 @@
 #include "families/eos/model/EosDiscovery.h"
 
-#include <QStringList>
+#include "foundation/DottedVersion.h"
 
-#include <array>
-#include <charconv>
+#include <algorithm>
 
 namespace kestrin {
 
@@ -17,20 +16,6 @@ QString bounded(const std::string& text) {
     // A cut through a surrogate pair leaves half a character.
     if (!value.isEmpty() && value.back().isHighSurrogate()) value.chop(1);
     return value;
-}
-
-// "3", "3.1" or "3.1.0": missing components are 0; anything else is unreadable.
-std::optional<std::array<long long, 3>> versionNumbers(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() > 3) return std::nullopt;
-    std::array<long long, 3> numbers{0, 0, 0};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QByteArray digits = parts[i].toLatin1();
-        if (digits.isEmpty() || digits.front() == '-' || digits.front() == '+') return std::nullopt;
-        const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), numbers[i]);
-        if (error != std::errc() || end != digits.constData() + digits.size()) return std::nullopt;
-    }
-    return numbers;
 }
 
 } // namespace
@@ -54,11 +39,10 @@ std::optional<Reply> parseReply(const OSCPacket& packet) {
 
 EosConnection::Method methodForVersion(const QString& version) {
     if (version.isEmpty()) return EosConnection::Method::tcpRfrEmulation;
-    const auto parsed = versionNumbers(version);
+    // Read as a document's version is: "3.2.1.25" is 3.2.1.
+    const auto parsed = DottedVersion::reading(version.toStdString());
     if (!parsed) return EosConnection::Method::tcpRfrEmulation;
-    const auto [major, minor, patch] = *parsed;
-    const bool thirdParty = major > 3 || (major == 3 && minor >= 1);
-    return thirdParty ? EosConnection::Method::tcpThirdParty : EosConnection::Method::tcpRfrEmulation;
+    return *parsed >= DottedVersion{3, 1, 0} ? EosConnection::Method::tcpThirdParty : EosConnection::Method::tcpRfrEmulation;
 }
 
 bool shouldDiscover(bool recording, bool activeDisplay, int sequence) {

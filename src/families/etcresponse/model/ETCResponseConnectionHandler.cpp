@@ -4,29 +4,12 @@
 #include "foundation/MainQueue.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/NetworkTexts.h"
-#include "models/network/cuefeed/UDPListenerReports.h"
 
 #include "families/etcresponse/model/WidgetETCResponseHandlers.h"
-
-#include <exception>
-#include <system_error>
 
 namespace kestrin {
 
 namespace {
-QString errorText(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromStdString(system->code().message());
-    return QString::fromStdString(error.what());
-}
-
-// A stored port is an integer of any size: never cast one no socket takes.
-std::optional<std::uint16_t> socketPort(std::int64_t port) {
-    if (port < 0 || port > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(port);
-}
-
 MIDITimecode positionOf(const ResponseSMPTETimecodeMessage& smpte) {
     MIDITimecode timecode;
     timecode.h = smpte.h;
@@ -67,6 +50,7 @@ std::shared_ptr<ETCResponseConnectionHandler> ETCResponseConnectionHandler::make
     std::shared_ptr<ConnectionWidgetFeeds> feeds, ETCResponseActionsInputs inputs) {
     std::shared_ptr<ETCResponseConnectionHandler> handler(
         new ETCResponseConnectionHandler(connection, model, std::move(feeds), std::move(inputs)));
+    handler->attach(handler);
     handler->server_->setDelegate(std::weak_ptr<ResponseServerDelegate>(handler));
     return handler;
 }
@@ -75,144 +59,38 @@ ETCResponseConnectionHandler::ETCResponseConnectionHandler(const std::shared_ptr
                                                            NetworkModel* model,
                                                            std::shared_ptr<ConnectionWidgetFeeds> feeds,
                                                            ETCResponseActionsInputs inputs)
-    : ConnectionHandlerOf<ETCResponseConnection>(connection, model), feeds_(std::move(feeds)),
-      inputs_(std::move(inputs)) {
-    const auto format = connection ? connection->model() : ResponseGateway::smpte;
-    const auto terminator = connection ? connection->terminator() : ResponseTerminator::carriageReturn;
-    const auto port = connection ? socketPort(connection->port()) : std::nullopt;
-    server_ = ResponseServer::make(interfaceName(), port.value_or(0), format, terminator, queue());
+    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)), inputs_(std::move(inputs)),
+      server_(ResponseServer::make(connection ? connection->model() : ResponseGateway::smpte,
+                                   connection ? connection->terminator() : ResponseTerminator::carriageReturn,
+                                   queue())) {
     if (!connection) return;
-    connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
-                                                       : ConnectionStatus::disabled());
     filter_ = connection->msc();
     timecodeActionsObserved_ = connection->timecodeActionsObserved();
-    askUDPPortReuse(*server_);
 }
 
 ETCResponseConnectionHandler::~ETCResponseConnectionHandler() = default;
 
-std::optional<std::string> ETCResponseConnectionHandler::interfaceName() const {
-    return udpListenerInterface(typedConnection().get());
-}
-
-bool ETCResponseConnectionHandler::bindsEveryInterface(const ETCResponseConnection& connection) const {
+bool ETCResponseConnectionHandler::bindsEveryInterface(const CueFeedConnection& connection) const {
+    const auto& settings = static_cast<const ETCResponseConnection&>(connection);
     // A socket bound to one address receives no group traffic.
-    return connection.isMulticast() || connection.interface().isEmpty();
+    return settings.isMulticast() || settings.interface().isEmpty();
 }
 
-bool ETCResponseConnectionHandler::isStopRequired() {
-    return udpListenerStopRequired(typedConnection().get(), server_->isListening());
+std::optional<QString> ETCResponseConnectionHandler::multicastGroupOf(const CueFeedConnection& connection) const {
+    const auto& settings = static_cast<const ETCResponseConnection&>(connection);
+    return settings.isMulticast() ? std::optional<QString>(settings.hostname()) : std::nullopt;
 }
 
-bool ETCResponseConnectionHandler::isStartRequired() {
-    return udpListenerStartRequired(typedConnection().get(), server_->isListening());
-}
-
-bool ETCResponseConnectionHandler::isRestartRequired() {
-    const auto connection = typedConnection();
-    if (!connection) return false;
-    if (udpListenerMoved(*server_, interfaceName(), socketPort(connection->port()))) return true;
-    // Switching multicast with an interface chosen changes the address the
-    // socket must be bound to.
-    return server_->isListening() && bindsEveryInterface(*connection) != boundEveryInterface_;
-}
-
-void ETCResponseConnectionHandler::restart() {
-    const auto connection = typedConnection();
-    if (!connection) return;
-    setHasReceivedData(false);
-    server_->close();
-    pointUDPListener(*server_, interfaceName(), socketPort(connection->port()));
-    start();
-}
-
-void ETCResponseConnectionHandler::start() {
-    const auto connection = typedConnection();
-    if (!connection) return;
-    auto& info = connection->info();
-    if (!connection->enabled()) {
-        info.setStatus(ConnectionStatus::disabled());
-        return;
-    }
-    std::optional<QString> failure;
-    const auto port = socketPort(connection->port());
-    if (!port) {
-        failure = Texts::connectionCommonPortOutOfRangeError(connection->port()).resolved();
-    } else {
-        if (*port != server_->port()) server_->setPort(*port);
-        try {
-            server_->listen(connection->isMulticast());
-            boundEveryInterface_ = bindsEveryInterface(*connection);
-        } catch (const std::exception& error) {
-            failure = errorText(error);
-        }
-    }
-    if (failure) {
-        const auto status = ConnectionStatus::disconnected(failure, false);
-        if (info.status() == status) return;
-        info.setStatus(status);
-        reportStatus(false, failure, true);
-        return;
-    }
-    info.setStatus(ConnectionStatus::listening());
-    reportStatus(true, std::nullopt, true);
-    if (!connection->isMulticast()) return;
-    try {
-        server_->joinMulticastGroup(connection->hostname().toStdString());
-        connection->setMulticastReady(true);
-    } catch (const std::exception&) {
-        // The heartbeat joins again.
-        connection->setMulticastReady(false);
-    }
-}
-
-void ETCResponseConnectionHandler::stop() { server_->close(); }
+void ETCResponseConnectionHandler::didStartListening() { server_->listeningStarted(); }
 
 void ETCResponseConnectionHandler::pushSettings(const Connection& edited) {
     const auto* settings = dynamic_cast<const ETCResponseConnection*>(&edited);
     if (!settings || settings != typedConnection().get()) return;
-    joinMulticastGroup(settings->isMulticast() ? std::optional<QString>(settings->hostname()) : std::nullopt);
+    CueFeedConnectionHandler::pushSettings(edited);
     server_->setFormat(settings->model());
     server_->setTerminator(settings->terminator());
     setShowControlFilter(settings->msc());
     setTimecodeActionsObserved(settings->timecodeActionsObserved());
-}
-
-void ETCResponseConnectionHandler::revive() {
-    const auto connection = typedConnection();
-    if (!connection || !connection->enabled()) return;
-    if (!server_->isListening()) {
-        start();
-    } else if (connection->isMulticast() && !connection->multicastReady()) {
-        joinMulticastGroup(connection->hostname());
-    }
-}
-
-void ETCResponseConnectionHandler::joinMulticastGroup(const std::optional<QString>& group) {
-    const auto connection = typedConnection();
-    if (!connection || !server_->isListening()) return;
-    const auto joined = server_->joinedMulticastGroups();
-    const std::optional<std::string> wanted = group ? std::optional(group->toStdString()) : std::nullopt;
-    if (wanted && joined.count(*wanted)) return;
-    for (const auto& old : joined) {
-        try {
-            server_->leaveMulticastGroup(old);
-        } catch (const std::exception&) {
-            connection->setMulticastReady(false);
-            return;
-        }
-    }
-    if (!wanted) {
-        // The membership is as asked: none.
-        connection->setMulticastReady(true);
-        return;
-    }
-    try {
-        server_->joinMulticastGroup(*wanted);
-        connection->setMulticastReady(true);
-    } catch (const std::exception&) {
-        connection->setMulticastReady(false);
-    }
 }
 
 void ETCResponseConnectionHandler::setShowControlFilter(const ETCResponseConnectionMSC& filter) {
@@ -236,32 +114,15 @@ void ETCResponseConnectionHandler::refreshWidgets() {
     });
 }
 
-void ETCResponseConnectionHandler::reportStatus(bool listening, const std::optional<QString>& error, bool post) {
-    const auto connection = typedConnection();
-    if (!connection) return;
-    reportUDPListenerStatus(*connection, listening, error, post && networkModel());
-}
-
-void ETCResponseConnectionHandler::serverDidClose(const std::optional<std::error_code>& error) {
-    std::optional<QString> text;
-    if (error) text = QString::fromStdString(error->message());
-    const std::weak_ptr<ETCResponseConnectionHandler> weak = weak_from_this();
-    postToMain(weak, [weak, text] {
-        if (const auto self = weak.lock()) self->closedOnMain(text);
-    });
-}
-
-void ETCResponseConnectionHandler::closedOnMain(const std::optional<QString>& error) {
-    const auto connection = typedConnection();
-    // A server listening again is a newer socket: the report is of the old one.
-    if (!connection || server_->isListening()) return;
-    reportUDPListenerClosed(*connection, error, networkModel() != nullptr);
-}
-
 // ---- on the class queue ----
 
 void ETCResponseConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
     refusals_.setInterval(interval);
+}
+
+void ETCResponseConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
+                                                const asio::ip::udp::endpoint& sender) {
+    server_->read(datagram, sender);
 }
 
 void ETCResponseConnectionHandler::receivePacket(const std::optional<ResponsePacket>& packet) {
@@ -321,6 +182,7 @@ void ETCResponseConnectionHandler::forwardTimecode(const MIDITimecode& timecode)
 }
 
 void ETCResponseConnectionHandler::handleError(ResponseParserError error, const asio::ip::udp::endpoint& sender) {
+    countRefused();
     const std::string text = message(error);
     // A run of one error is told once; the next different one is told again.
     if (errorMessage_ == text) return;
@@ -329,23 +191,29 @@ void ETCResponseConnectionHandler::handleError(ResponseParserError error, const 
     // that alternate are still bounded per interval.
     const std::string source = sender.address().to_string();
     const auto verdict = refusals_.note(text, source);
-    if (verdict.logInFull) Log::etcResponseParseFailed(text, source);
+    if (verdict.logInFull) Log::etcResponseParseFailed(text);
     if (verdict.repeats > 0) Log::etcResponseParseFailedRepeated(verdict.repeats, text, verdict.source);
 }
 
 void ETCResponseConnectionHandler::updateShowControlWidgets(const MIDIShowControl& message) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    postToFeeds<WidgetETCResponseShowControlHandler>(feeds, connectionId(),
-                                                     [message](const auto& handler) { handler->update(message); });
+    showControlTurn_.post(widgetTurns(), *feeds->queue(), message,
+                          [feeds, id = connectionId()](const MIDIShowControl& latest) {
+                              forEachFeed<WidgetETCResponseShowControlHandler>(
+                                  *feeds, id, [&](const auto& handler) { handler->update(latest); });
+                          });
 }
 
 void ETCResponseConnectionHandler::updateTimecodeWidgets(const std::optional<KeptTimecode>& kept) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
     const auto timecode = shown(kept);
-    postToFeeds<WidgetETCResponseTimecodeHandler>(feeds, connectionId(),
-                                                  [timecode](const auto& handler) { handler->update(timecode); });
+    timecodeTurn_.post(widgetTurns(), *feeds->queue(), timecode,
+                       [feeds, id = connectionId()](const std::optional<TimecodeMessage>& latest) {
+                           forEachFeed<WidgetETCResponseTimecodeHandler>(
+                               *feeds, id, [&](const auto& handler) { handler->update(latest); });
+                       });
 }
 
 std::optional<MIDIShowControl> ETCResponseConnectionHandler::showControl() const {

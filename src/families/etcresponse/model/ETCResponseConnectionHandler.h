@@ -5,8 +5,8 @@
 #include "families/etcresponse/model/ResponseServer.h"
 #include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
-#include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/cuefeed/CueFeedConnectionHandler.h"
 
 #include <QString>
 
@@ -20,8 +20,10 @@ namespace kestrin {
 
 class ConnectionWidgetFeeds;
 
-// The live half of an ETC Response connection: its Response server, the
-// show-control filter, the last show-control message and timecode handed to
+// The live half of an ETC Response connection: the shared cue-feed
+// transport, bound to the chosen interface unless the connection is
+// multicast, its group joined as isMulticast says; its Response server, which
+// reads each datagram in the gateway's format; the show-control filter, the last show-control message and timecode handed to
 // the ETC Response widgets bound to the connection, the show control that
 // passes the filter handed to the MIDI actions and, when asked, the timecode
 // to the timecode actions; and the connection's status with its log lines
@@ -32,12 +34,12 @@ class ConnectionWidgetFeeds;
 // interval for one kind and sender (repeats are summarised), and what the
 // widgets show stays as it was.
 //
-// Threads: the network model drives the operations on the main thread. The
-// socket reports on the class queue "app.kestrinhq.Kestrin.ETCResponseConnectionHandler"
-// (shared by every ETC Response handler), where datagrams are read and the
-// filter, the messages, the timecode and the error memory live. start,
-// restart and the join wait on that queue, so they must not run on it.
-class ETCResponseConnectionHandler : public ConnectionHandlerOf<ETCResponseConnection>,
+// Threads: the transport's; the network model drives the operations on the
+// main thread. The socket reports on the class queue
+// "app.kestrinhq.Kestrin.ETCResponseConnectionHandler" (shared by every ETC
+// Response handler), where datagrams are read and the filter, the messages,
+// the timecode and the error memory live.
+class ETCResponseConnectionHandler : public CueFeedConnectionHandler,
                                      public ResponseServerDelegate,
                                      public std::enable_shared_from_this<ETCResponseConnectionHandler> {
 public:
@@ -51,51 +53,41 @@ public:
                                                               ETCResponseActionsInputs inputs);
     ~ETCResponseConnectionHandler() override;
 
-    bool isStopRequired() override;
-    bool isStartRequired() override;
-    bool isRestartRequired() override;
-    void restart() override;
-    void start() override;
-    void stop() override;
     // Group, format, terminator, filter and the timecode flag, without a restart.
     void pushSettings(const Connection& edited) override;
-    // On the heartbeat: listens again when it should, joins again when the
-    // join failed (an interface that came back).
-    void revive() override;
     // The kept show-control message and timecode to the widgets again.
     void refreshWidgets() override;
 
-    // Brings the membership to the group, or to none; multicastReady tells
-    // how it went. Main thread.
-    void joinMulticastGroup(const std::optional<QString>& group);
     // Taken over on the class queue.
     void setShowControlFilter(const ETCResponseConnectionMSC& filter);
     void setTimecodeActionsObserved(bool observed);
 
-    ResponseServer& udpServer() const { return *server_; }
+    ResponseServer& responseServer() const { return *server_; }
 
     // What the widgets were last handed; each waits for the class queue.
     std::optional<MIDIShowControl> showControl() const;
     std::optional<TimecodeMessage> timecode() const;
-    // Datagrams refused so far. Any thread.
-    std::uint64_t refusedDatagramCount() const { return server_->refusedDatagramCount(); }
     // On the class queue.
     void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
 
     void receivePacket(const std::optional<ResponsePacket>& packet) override;
     void handleError(ResponseParserError error, const asio::ip::udp::endpoint& sender) override;
-    void serverDidClose(const std::optional<std::error_code>& error) override;
+
+protected:
+    void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) override;
+    // A multicast connection binds on every interface, else on its own.
+    bool bindsEveryInterface(const CueFeedConnection& connection) const override;
+    // hostname while isMulticast, else no group.
+    std::optional<QString> multicastGroupOf(const CueFeedConnection& connection) const override;
+    void didStartListening() override;
+    // Its show control drives the actions: every datagram is read.
+    bool holdsBackWhileWidgetsAreBehind() const override { return false; }
 
 private:
     using KeptTimecode = std::variant<MIDITimecode, ResponseSMPTETimecodeMessage>;
 
     ETCResponseConnectionHandler(const std::shared_ptr<ETCResponseConnection>& connection, NetworkModel* model,
                                  std::shared_ptr<ConnectionWidgetFeeds> feeds, ETCResponseActionsInputs inputs);
-    std::optional<std::string> interfaceName() const;
-    // Whether the connection wants the socket bound on every interface.
-    bool bindsEveryInterface(const ETCResponseConnection& connection) const;
-    void reportStatus(bool listening, const std::optional<QString>& error, bool post);
-    void closedOnMain(const std::optional<QString>& error);
     // On the class queue.
     void refreshOnQueue();
     void applyShowControl(const MIDIShowControl& message, bool force);
@@ -107,9 +99,10 @@ private:
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const ETCResponseActionsInputs inputs_;
-    std::shared_ptr<ResponseServer> server_;
-    // Main thread: whether the socket was bound on every interface at its start.
-    bool boundEveryInterface_ = true;
+    const std::shared_ptr<ResponseServer> server_;
+    // The widgets show the latest of each: one turn of each waits at most.
+    LatestWidgetTurn<MIDIShowControl> showControlTurn_;
+    LatestWidgetTurn<std::optional<TimecodeMessage>> timecodeTurn_;
     // On the class queue.
     ETCResponseConnectionMSC filter_;
     bool timecodeActionsObserved_ = false;

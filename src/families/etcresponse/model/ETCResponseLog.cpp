@@ -10,8 +10,8 @@ using namespace logtext;
 
 KESTRIN_LOG_CATEGORY(etcResponseError, logger, error, "[ETC Response] ")
 
-void Log::etcResponseParseFailed(std::string_view text, std::string_view sender) {
-    etcResponseError(fmt::format("Failed to parse ETC Response message with error: {} (from {})", e(text), e(sender)));
+void Log::etcResponseParseFailed(std::string_view text) {
+    etcResponseError(fmt::format("Failed to parse ETC Response message with error: {}", e(text)));
 }
 
 void Log::etcResponseParseFailedRepeated(std::uint64_t count, std::string_view text, std::string_view sender) {

@@ -10,9 +10,10 @@ namespace kestrin::Log {
 
 void etcResponseError(std::string_view message);
 
-// "Failed to parse ETC Response message with error: <text> (from <sender>)"
-void etcResponseParseFailed(std::string_view text, std::string_view sender);
-// A summary of the refusals not logged in full since the last line.
+// "Failed to parse ETC Response message with error: <text>"
+void etcResponseParseFailed(std::string_view text);
+// A summary of the refusals not logged in full since the last line, naming
+// the sender they were held back for.
 void etcResponseParseFailedRepeated(std::uint64_t count, std::string_view text, std::string_view sender);
 
 } // namespace kestrin::Log

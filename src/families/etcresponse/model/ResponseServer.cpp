@@ -2,24 +2,16 @@
 
 namespace kestrin {
 
-std::shared_ptr<ResponseServer> ResponseServer::make(std::optional<std::string> interfaceName, std::uint16_t port,
-                                                     ResponseGateway format, ResponseTerminator terminator,
+std::shared_ptr<ResponseServer> ResponseServer::make(ResponseGateway format, ResponseTerminator terminator,
                                                      std::shared_ptr<SerialQueue> queue) {
-    std::shared_ptr<ResponseServer> server(
-        new ResponseServer(std::move(interfaceName), port, format, terminator, std::move(queue)));
-    server->udp_->setDelegate(std::weak_ptr<UDPServerDelegate>(server));
+    std::shared_ptr<ResponseServer> server(new ResponseServer(format, terminator, std::move(queue)));
     if (format == ResponseGateway::midi) server->tracker_ = server->makeTracker();
     return server;
 }
 
-ResponseServer::ResponseServer(std::optional<std::string> interfaceName, std::uint16_t port, ResponseGateway format,
-                               ResponseTerminator terminator, std::shared_ptr<SerialQueue> queue)
-    : queue_(std::move(queue)),
-      udp_(std::make_unique<UDPServer>(std::move(interfaceName), port, std::weak_ptr<UDPServerDelegate>(), queue_)),
-      format_(format), terminator_(terminator) {}
-
-// The socket detaches at once and closes on the queue.
-ResponseServer::~ResponseServer() = default;
+ResponseServer::ResponseServer(ResponseGateway format, ResponseTerminator terminator,
+                               std::shared_ptr<SerialQueue> queue)
+    : queue_(std::move(queue)), format_(format), terminator_(terminator) {}
 
 std::shared_ptr<MIDITimecodeTracker> ResponseServer::makeTracker() {
     return MIDITimecodeTracker::make(queue_, [weak = weak_from_this()](const std::optional<MIDITimecode>& timecode) {
@@ -35,15 +27,11 @@ void ResponseServer::setDelegate(std::weak_ptr<ResponseServerDelegate> delegate)
     });
 }
 
-void ResponseServer::listen(bool onAllInterfaces) {
-    if (udp_->isListening()) return;
-    udp_->listen(onAllInterfaces);
+void ResponseServer::listeningStarted() {
     queue_->async([weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->resetTracker();
     });
 }
-
-void ResponseServer::close() noexcept { udp_->close(); }
 
 void ResponseServer::setFormat(ResponseGateway format) {
     queue_->async([weak = weak_from_this(), format] {
@@ -63,10 +51,6 @@ void ResponseServer::setTerminator(ResponseTerminator terminator) {
     });
 }
 
-void ResponseServer::joinMulticastGroup(const std::string& group) { udp_->joinMulticastGroup(group); }
-void ResponseServer::leaveMulticastGroup(const std::string& group) { udp_->leaveMulticastGroup(group); }
-void ResponseServer::enablePortReuse() { udp_->enablePortReuse(); }
-
 // On the queue.
 void ResponseServer::resetTracker() {
     if (tracker_) tracker_->receiveFullFrame(std::nullopt);
@@ -76,11 +60,9 @@ void ResponseServer::report(const std::optional<ResponsePacket>& packet) {
     if (const auto delegate = delegate_.lock()) delegate->receivePacket(packet);
 }
 
-void ResponseServer::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                                const asio::ip::udp::endpoint& sender) {
+void ResponseServer::read(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
     auto result = readResponseDatagram(datagram, format_, terminator_);
     if (const auto* error = std::get_if<ResponseParserError>(&result)) {
-        refused_.fetch_add(1);
         if (const auto delegate = delegate_.lock()) delegate->handleError(*error, sender);
         return;
     }
@@ -94,10 +76,6 @@ void ResponseServer::didReceive(UDPServer&, std::span<const std::uint8_t> datagr
     } else if (const auto* smpte = std::get_if<ResponseSMPTETimecodeMessage>(&result)) {
         report(ResponsePacket(*smpte));
     }
-}
-
-void ResponseServer::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (const auto delegate = delegate_.lock()) delegate->serverDidClose(error);
 }
 
 } // namespace kestrin

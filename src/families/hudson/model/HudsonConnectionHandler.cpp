@@ -77,12 +77,14 @@ void HudsonConnectionHandler::refreshOnQueue() {
 
 void HudsonConnectionHandler::deliverCues(const HudsonCueTracking& tracking) const {
     if (feeds_ && networkModel())
-        deliverPlaybackCues<WidgetHudsonCueHandler, WidgetHudsonElapsedHandler>(feeds_, connectionId(), tracking);
+        deliverPlaybackCues<WidgetHudsonCueHandler, WidgetHudsonElapsedHandler>(widgetTurns(), feeds_, connectionId(),
+                                                                                tracking);
 }
 
 void HudsonConnectionHandler::deliverHistories(const HudsonCueTracking& tracking) const {
     if (feeds_ && networkModel())
-        deliverPlaybackHistories<WidgetHudsonElapsedHandler>(feeds_, connectionId(), tracking.elapsedHistories());
+        deliverPlaybackHistories<WidgetHudsonElapsedHandler>(widgetTurns(), feeds_, connectionId(),
+                                                             tracking.elapsedHistories());
 }
 
 } // namespace kestrin

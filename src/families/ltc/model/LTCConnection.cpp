@@ -89,14 +89,12 @@ float LTCConnection::sliderFor(float gate) { return gate < gateMinimum ? gateSli
 QString LTCConnection::gateValueText() const {
     if (gateValueInDecibelsSlider_ < gateMinimum) return QStringLiteral("-∞ dB");
     const float gate = gateValueInDecibels_;
-    QString text;
-    // The formatter's bounds: a gate outside them has no text of its own.
-    if (std::isfinite(gate) && gate >= gateMinimum && gate <= gateMaximum) {
-        text = QLocale().toString(static_cast<qlonglong>(std::lround(gate)));
-    } else {
-        text = localized("CONNECTION_LTC_AUDIO_GATE_VALUE_ERROR");
-    }
-    return text + QStringLiteral(" dB");
+    // The bounds are the slider's: a stored gate above them is shown as it is.
+    // Only a value with no whole number (NaN, infinity) has no text.
+    if (!std::isfinite(gate)) return localized("CONNECTION_LTC_AUDIO_GATE_VALUE_ERROR") + QStringLiteral(" dB");
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(std::round(static_cast<double>(gate)), 'f', 0) + QStringLiteral(" dB");
 }
 
 const ConnectionFields<LTCConnection>& LTCConnection::fields() {

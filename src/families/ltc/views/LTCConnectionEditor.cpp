@@ -158,7 +158,8 @@ void LTCAudioCaptureDeviceOptions::refresh() {
     const bool card = device.framework == CaptureFramework::blackmagic;
     const bool differsFromAudio = !recording_ || !sameCaptureDevice(device, recording_->audioCaptureDevice());
     const bool differsFromBoth = differsFromAudio && (!recording_ || !sameCaptureDevice(device, recording_->videoCaptureDevice()));
-    warning_->setVisible(entry && card && !(differsFromAudio && differsFromBoth));
+    // Whether the device is listed or not: sharing the recording's card is what the warning is about.
+    warning_->setVisible(card && !(differsFromAudio && differsFromBoth));
     if (!entry) return;
 
     const bool pickConnection = card && differsFromBoth;
@@ -214,14 +215,17 @@ LTCAudioCaptureDeviceEditor::LTCAudioCaptureDeviceEditor(LTCConnection& connecti
     infoButton_ = new QToolButton(content);
     infoButton_->setObjectName(QStringLiteral("audioDeviceInfoButton"));
     infoButton_->setAutoRaise(true);
-    infoButton_->setIcon(QIcon::fromTheme(QStringLiteral("dialog-information"),
-                                          style()->standardIcon(QStyle::SP_MessageBoxInformation)));
+    // Both symbols in the accent colour.
+    const QColor accent = palette().color(QPalette::Highlight);
+    infoButton_->setIcon(QIcon(recordingSymbol(AppSymbol::recordingCaptureDeviceInfo, accent, QSize(16, 16))));
+    infoButton_->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::recordingCaptureDeviceInfo)));
     layout->addWidget(infoButton_);
     optionsButton_ = new QToolButton(content);
     optionsButton_->setObjectName(QStringLiteral("audioDeviceOptionsButton"));
     optionsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     optionsButton_->setText(text("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_OPTIONS_BUTTON_TITLE"));
-    optionsButton_->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
+    optionsButton_->setIcon(QIcon(recordingSymbol(AppSymbol::commonGeneral, accent, QSize(16, 16))));
+    optionsButton_->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::commonGeneral)));
     layout->addWidget(optionsButton_);
     deviceRow->setContent(content);
     addRow(deviceRow);

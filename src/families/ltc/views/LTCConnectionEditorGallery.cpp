@@ -1,11 +1,15 @@
 // The linear-timecode connection editor in the gallery: a new connection,
 // one listening on a sound-server source with freewheel on, one whose source
 // is missing and whose channel is beyond the channels seen, one with the gate
-// off, and one with long and right-to-left texts.
+// off, one with long and right-to-left texts, and a listed DeckLink card and
+// NDI source, whose rows show the options and information buttons.
 #include "families/ltc/model/LTCConnection.h"
 #include "families/ltc/views/LTCConnectionEditor.h"
+#include "families/ltc/views/LTCListedSources.h"
 #include "app/AppCoordinator.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingModelState.h"
+#include "models/recording/RecordingViewModel.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QVBoxLayout>
@@ -16,16 +20,18 @@ namespace {
 // The connection lives as long as the picture's window.
 class GalleryLTCWindow : public QWidget {
 public:
-    GalleryLTCWindow(std::shared_ptr<LTCConnection> connection, RecordingViewModel* recording)
-        : connection_(std::move(connection)) {
+    GalleryLTCWindow(std::shared_ptr<LTCConnection> connection, RecordingViewModel* recording,
+                     std::unique_ptr<RecordingViewModel> own = nullptr)
+        : connection_(std::move(connection)), own_(std::move(own)) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new LTCConnectionEditor(*connection_, recording));
+        layout->addWidget(new LTCConnectionEditor(*connection_, own_ ? own_.get() : recording));
         layout->addStretch(1);
     }
 
 private:
     std::shared_ptr<LTCConnection> connection_;
+    std::unique_ptr<RecordingViewModel> own_;
 };
 
 std::shared_ptr<LTCConnection> connectionFor(const QString& state) {
@@ -68,9 +74,18 @@ std::shared_ptr<LTCConnection> connectionFor(const QString& state) {
 const GalleryRegistration editor(GalleryScreen{
     QStringLiteral("connection-editor-linear-timecode"),
     {QStringLiteral("default"), QStringLiteral("listening"), QStringLiteral("missing-source"),
-     QStringLiteral("gate-off"), QStringLiteral("long-texts")},
+     QStringLiteral("gate-off"), QStringLiteral("long-texts"), QStringLiteral("card"), QStringLiteral("ndi-source")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         auto* recording = context.coordinator().recordingModel();
+        if (state == QLatin1String("card") || state == QLatin1String("ndi-source")) {
+            auto own = std::make_unique<RecordingViewModel>(RecordingModelConfig{});
+            own->setAudioCaptureDevicesList({LTCListedSources::card(), LTCListedSources::sender()});
+            auto connection = connectionFor(QStringLiteral("default"));
+            connection->setAudioCaptureDevice(state == QLatin1String("card") ? LTCListedSources::card().device
+                                                                              : LTCListedSources::sender().device);
+            connection->interactionDebouncer().cancel();
+            return std::make_unique<GalleryLTCWindow>(connection, nullptr, std::move(own));
+        }
         return std::make_unique<GalleryLTCWindow>(connectionFor(state), recording ? &recording->view() : nullptr);
     },
     QSize(560, 560)});

@@ -56,7 +56,7 @@ MA2ConnectionHandler::MA2ConnectionHandler(const std::shared_ptr<MA2Connection>&
                                            std::shared_ptr<MIDIService> service,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds, MA2ActionsInputs inputs)
     : ConnectionHandlerOf<MA2Connection>(connection, model), service_(std::move(service)), feeds_(std::move(feeds)),
-      inputs_(std::move(inputs)) {
+      inputs_(std::move(inputs)), input_(service_, midiInputTag(*this)) {
     if (!connection) return;
     connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                        : ConnectionStatus::disabled());
@@ -89,25 +89,22 @@ bool MA2ConnectionHandler::isStartRequired() {
     const auto connection = typedConnection();
     if (!connection || !connection->enabled()) return false;
     if (connection->method() == Method::udp) return !isListening();
-    return managedmidi::isMissing(service_.get(), midiInputTag(*this), connection->method() == Method::midiInput,
-                                  connection->midiOutputIdentifier());
+    return input_.isStartRequired(midiRequest(*connection));
 }
 
 bool MA2ConnectionHandler::isRestartRequired() {
     const auto connection = typedConnection();
     if (!connection) return false;
-    std::lock_guard lock(mutex_);
     if (connection->method() == Method::udp) {
-        if (!server_ || registration_) return true;
+        if (!server_ || hasMIDIInput()) return true;
         if (interfaceName() != server_->interface()) return true;
         const auto port = socketPort(connection->port());
         return !port || *port != server_->port();
     }
     if (server_) return true;
-    if (!registration_) return connection->enabled();
-    if (registration_->method != connection->method()) return true;
-    if (registration_->method == Method::midiInput) return registration_->name != connection->info().name();
-    return registration_->outputIdentifier != connection->midiOutputIdentifier();
+    // Nothing registered for a disabled connection is as it should be.
+    if (!connection->enabled() && !hasMIDIInput()) return false;
+    return input_.isRestartRequired(midiRequest(*connection));
 }
 
 void MA2ConnectionHandler::restart() {
@@ -123,7 +120,9 @@ void MA2ConnectionHandler::restart() {
     } else {
         pointUDPListener(*server_, interfaceName(), socketPort(connection->port()));
     }
-    if (connection->method() != Method::udp && connection->enabled()) registerMIDIInput(*connection, true);
+    if (connection->method() != Method::udp)
+        input_.restart(midiRequest(*connection), midiReceiver(), midiIdentity(), connection->info(),
+                       midiFailed(*connection));
     startWith(*connection);
 }
 
@@ -132,8 +131,8 @@ void MA2ConnectionHandler::start() {
     if (!connection) return;
     // A first registration that fails is told, but the status waits for the
     // restart that retries it.
-    if (connection->method() != Method::udp && connection->enabled() && !hasMIDIInput())
-        registerMIDIInput(*connection, false);
+    if (connection->method() != Method::udp && !hasMIDIInput())
+        input_.start(midiRequest(*connection), midiReceiver(), midiIdentity(), midiFailed(*connection));
     startWith(*connection);
 }
 
@@ -141,7 +140,7 @@ void MA2ConnectionHandler::startWith(MA2Connection& connection) {
     if (!connection.enabled()) {
         // A disabled connection takes nothing in, not even from MIDI.
         receiving_ = false;
-        removeInput();
+        input_.remove();
         connection.info().setStatus(ConnectionStatus::disabled());
         return;
     }
@@ -150,7 +149,7 @@ void MA2ConnectionHandler::startWith(MA2Connection& connection) {
         startUDP(connection);
     } else if (hasMIDIInput()) {
         connection.info().setStatus(ConnectionStatus::listening());
-        reportMIDIStatus(connection, true, std::nullopt);
+        reportConnected(connection);
     }
 }
 
@@ -165,68 +164,51 @@ void MA2ConnectionHandler::startUDP(MA2Connection& connection) {
         networkModel() != nullptr);
 }
 
-void MA2ConnectionHandler::registerMIDIInput(MA2Connection& connection, bool setsStatus) {
-    const Registration settings{connection.method(), connection.info().name(), connection.midiOutputIdentifier()};
-    const auto error = registerInput(settings);
-    std::optional<ConnectionStatus> failed;
-    if (error)
-        failed = ConnectionStatus::disconnected(QString::fromStdString(*error), false);
-    else if (!hasMIDIInput())
-        failed = ConnectionStatus::disconnected(std::nullopt, false); // no output chosen
-    if (!failed) return;
-    if (!setsStatus) {
-        reportMIDIStatus(connection, false, error);
-        return;
-    }
-    // Every revival retries; the operator hears of a failure once.
-    if (connection.info().status() == *failed) return;
-    connection.info().setStatus(*failed);
-    reportMIDIStatus(connection, false, error);
+MIDIInputRegistration::Request MA2ConnectionHandler::midiRequest(const MA2Connection& connection) const {
+    MIDIInput input;
+    input.method = connection.method() == Method::midiInput ? MIDIInput::Method::midiInput
+                                                            : MIDIInput::Method::midiInputConnection;
+    input.midiOutputIdentifier = connection.midiOutputIdentifier();
+    input.midiInputIdentifier = connection.midiInputIdentifier();
+    // The console's status never asks to show its error.
+    return {connection.enabled(), input, connection.info().name(), false};
 }
 
-std::optional<std::string> MA2ConnectionHandler::registerInput(const Registration& settings) {
-    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
+MIDIService::Receiver MA2ConnectionHandler::midiReceiver() {
+    return [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (const auto handler = weak.lock()) handler->receiveMIDI(bytes);
         });
     };
-    // The virtual input keeps the id the show stored for it, whatever its
-    // name, and the show keeps the one it got (a changed one is saved).
-    const auto identity = MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
-    const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
-                                        settings.name, settings.outputIdentifier, std::move(receiver), identity);
-    if (error || !hasMIDIInput()) return error;
-    std::lock_guard lock(mutex_);
-    registration_ = settings;
-    return std::nullopt;
 }
 
-void MA2ConnectionHandler::removeInput() {
-    managedmidi::remove(service_.get(), midiInputTag(*this));
-    std::lock_guard lock(mutex_);
-    registration_.reset();
+// The virtual input keeps the id the show stored for it, whatever its name,
+// and the show keeps the one it got (a changed one is saved).
+MIDIService::UniqueIdPersistence MA2ConnectionHandler::midiIdentity() const {
+    return MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
 }
 
-void MA2ConnectionHandler::reportMIDIStatus(const MA2Connection& connection, bool connected,
-                                            const std::optional<std::string>& error) {
-    const QString name = connection.info().name();
-    if (connected) {
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
-        return;
-    }
-    if (!error) return;
-    if (connection.method() == Method::midiInput)
-        Log::ma2InputAddFailed(*error);
-    else
-        Log::ma2InputConnectionAddFailed(*error);
-    postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-              Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+MIDIInputRegistration::Report MA2ConnectionHandler::midiFailed(const MA2Connection& connection) {
+    return [method = connection.method(), name = connection.info().name()](const std::optional<std::string>& error) {
+        if (!error) return;
+        if (method == Method::midiInput)
+            Log::ma2InputAddFailed(*error);
+        else
+            Log::ma2InputConnectionAddFailed(*error);
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+    };
+}
+
+void MA2ConnectionHandler::reportConnected(const MA2Connection& connection) {
+    postEvent(AppEventSeverity::info, AppEventCategory::connection,
+              Texts::eventMessageConnectionConnected(connection.info().name()));
 }
 
 void MA2ConnectionHandler::stop() {
     receiving_ = false;
     if (server_) server_->close();
-    removeInput();
+    input_.remove();
     // A flood that ended since the last summary still gets its line.
     queue()->async([weak = weak_from_this()] {
         const auto self = weak.lock();

@@ -8,13 +8,13 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/midi/MIDIInput.h"
 #include "models/network/services/MIDIService.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,12 +84,6 @@ public:
     void didClose(UDPServer& server, const std::optional<std::error_code>& error) override;
 
 private:
-    struct Registration {
-        MA2Connection::Method method;
-        QString name;
-        std::int32_t outputIdentifier = 0;
-    };
-
     MA2ConnectionHandler(const std::shared_ptr<MA2Connection>& connection, NetworkModel* model,
                          std::shared_ptr<MIDIService> service, std::shared_ptr<ConnectionWidgetFeeds> feeds,
                          MA2ActionsInputs inputs);
@@ -98,14 +92,13 @@ private:
     // Disabled, listening on UDP, or listening once the MIDI input is there.
     void startWith(MA2Connection& connection);
     void startUDP(MA2Connection& connection);
-    // Adds the MIDI input the settings ask for. setsStatus: a failure becomes
-    // the status and is told once per text; otherwise it is only told.
-    void registerMIDIInput(MA2Connection& connection, bool setsStatus);
-    // Adds the input of the method; the error text when it could not. No
-    // output chosen is neither: nothing is added.
-    std::optional<std::string> registerInput(const Registration& settings);
-    void removeInput();
-    void reportMIDIStatus(const MA2Connection& connection, bool connected, const std::optional<std::string>& error);
+    // What the MIDI input registration is asked for (MIDI methods only).
+    MIDIInputRegistration::Request midiRequest(const MA2Connection& connection) const;
+    MIDIService::Receiver midiReceiver();
+    MIDIService::UniqueIdPersistence midiIdentity() const;
+    // A failed registration's log line and event; no output chosen tells nothing.
+    static MIDIInputRegistration::Report midiFailed(const MA2Connection& connection);
+    static void reportConnected(const MA2Connection& connection);
     void closedOnMain(const std::optional<QString>& error);
 
     // On the class queue.
@@ -121,8 +114,7 @@ private:
     const MA2ActionsInputs inputs_;
     // Main thread.
     std::shared_ptr<UDPServer> server_;
-    mutable std::mutex mutex_;
-    std::optional<Registration> registration_;
+    MIDIInputRegistration input_;
     // Whether the connection was enabled at the last start or stop; read
     // on the class queue to drop what arrives while it is not.
     std::atomic<bool> receiving_{false};

@@ -58,12 +58,12 @@ std::shared_ptr<MA3ConnectionHandler> MA3ConnectionHandler::make(const std::shar
     return handler;
 }
 
-// The UDP socket binds to the connection's interface when one is chosen:
-// console traffic from elsewhere drives widgets and the recorder.
+// The UDP socket listens on every interface: the connection's interface
+// setting is not this handler's.
 MA3ConnectionHandler::MA3ConnectionHandler(const std::shared_ptr<MA3Connection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds, MA3ActionsInputs inputs)
     : ConnectionHandlerOf<MA3Connection>(connection, model),
-      OSCTransportHandler(queue(), /*ignoreBundleTimeTags=*/false, /*udpOnInterface=*/true),
+      OSCTransportHandler(queue(), /*ignoreBundleTimeTags=*/false, /*udpOnInterface=*/false),
       feeds_(std::move(feeds)), inputs_(std::move(inputs)) {
     if (!connection) return;
     connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
@@ -74,7 +74,7 @@ MA3ConnectionHandler::MA3ConnectionHandler(const std::shared_ptr<MA3Connection>&
 
 bool MA3ConnectionHandler::isStopRequired() {
     const auto connection = typedConnection();
-    return (!connection || !connection->enabled()) && isTransportRunning();
+    return !connection || (!connection->enabled() && isTransportRunning());
 }
 
 bool MA3ConnectionHandler::isStartRequired() {
@@ -106,14 +106,10 @@ void MA3ConnectionHandler::start() {
     startTransport();
 }
 
+// The status follows from the transport's reports: a disabled connection's
+// stop changes nothing, writes no line and posts no event.
 void MA3ConnectionHandler::stop() {
-    const auto connection = typedConnection();
-    const bool wasRunning = isTransportRunning();
     stopTransport();
-    if (connection && wasRunning && !connection->enabled()) {
-        // A stop without an error is told here: no transport reports it.
-        reportStatus(*connection, false, std::nullopt, true);
-    }
     // A flood that ended since the last summary still gets its line.
     queue()->async([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -183,7 +179,11 @@ void MA3ConnectionHandler::postConnectionStatus(const ConnectionStatus& status) 
     });
 }
 
-void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& status) {
+void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& reported) {
+    // A loss is shown in the connection's row, never as an alert.
+    const auto status = reported.statusCase() == ConnectionStatus::Case::disconnected
+                            ? ConnectionStatus::disconnected(reported.error(), false)
+                            : reported;
     const auto connection = typedConnection();
     if (!connection || connection->info().status() == status) return;
     const bool up = status.statusCase() == ConnectionStatus::Case::listening || status.statusCase() == ConnectionStatus::Case::connected;
@@ -265,23 +265,19 @@ void MA3ConnectionHandler::handleOSCMessage(const OSCMessage& message) {
         break;
     }
     }
+    // Without the prefix the message is for another receiver: dropped silently.
     if (processed) {
         setHasReceivedData(true);
         if (!startsWith(*processed, actionsRoot)) process(*processed, message.arguments);
-    } else if (!startsWith(forwarded, actionsRoot)) {
-        refuse("The address does not carry the connection's prefix");
     }
     if (startsWith(forwarded, actionsRoot) && networkModel() && inputs_.oscActions)
         inputs_.oscActions(OSCMessage{forwarded, message.arguments});
 }
 
 void MA3ConnectionHandler::process(const std::string& address, const std::vector<OSCArgument>& arguments) {
-    // Exactly one part: "/" and an object address.
+    // Exactly one part, "/" and an object address; any other is ignored.
     const std::string_view view(address);
-    if (view.size() < 2 || view.front() != '/' || view.find('/', 1) != std::string_view::npos) {
-        refuse("The address is not one grandMA3 object address");
-        return;
-    }
+    if (view.size() < 2 || view.front() != '/' || view.find('/', 1) != std::string_view::npos) return;
     auto result = state_.receive(view.substr(1), arguments, version_, std::chrono::steady_clock::now());
     if (const auto* refusal = std::get_if<MA3ConsoleState::Refusal>(&result)) {
         refuse(refusal->reason);

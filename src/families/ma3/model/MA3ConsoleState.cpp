@@ -82,7 +82,8 @@ std::pair<std::optional<MA3Sequence>, bool> MA3ConsoleState::DataPoolSequences::
 std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::receive(
     std::string_view address, const std::vector<OSCArgument>& arguments, MA3Version version, Time now) {
     const auto message = MA3Message::parse(address, version);
-    if (!message) return Refusal{"The address names no grandMA3 object of this console version"};
+    // An address of no object of this console version is ignored.
+    if (!message) return std::vector<Feed>{};
     for (const auto& argument : arguments) {
         if (const auto* text = std::get_if<std::string>(&argument.value()); text && text->size() > maximumTextBytes)
             return Refusal{"A text argument is longer than " + std::to_string(maximumTextBytes) + " bytes"};
@@ -93,13 +94,12 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
     return std::visit(
         [&](const auto& m) -> std::variant<Refusal, std::vector<Feed>> {
             using M = std::decay_t<decltype(m)>;
-            const auto unnamed = Refusal{"The address numbers no master of its kind"};
             if constexpr (std::is_same_v<M, MA3Message::Sequence>) {
                 if (tooLarge(m.dataPool) || tooLarge(m.sequenceNumber)) return refusedNumber;
                 return receiveSequence(m.dataPool, m.sequenceNumber, arguments, now);
             } else if constexpr (std::is_same_v<M, MA3Message::GrandMaster>) {
                 const auto subtype = ma3GrandMasterFromRaw(m.subtype);
-                if (!subtype) return unnamed;
+                if (!subtype) return std::vector<Feed>{};
                 return receiveMaster(std::nullopt, {MA3MasterType::grand, *subtype, std::nullopt}, arguments);
             } else if constexpr (std::is_same_v<M, MA3Message::GrandMasterWorld>) {
                 if (tooLarge(m.dataPool) || tooLarge(m.world)) return refusedNumber;
@@ -108,15 +108,15 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
                 if (tooLarge(m.userEnv)) return refusedNumber;
                 const auto fader = arguments.size() == 3 ? ma3args::text(arguments[0]) : std::nullopt;
                 const auto subtype = fader ? ma3GrandMasterFromUserEnvFader(*fader) : std::nullopt;
-                if (!subtype) return Refusal{"The user-environment message names no master fader"};
+                if (!subtype) return std::vector<Feed>{};
                 return receiveMaster(std::nullopt, {MA3MasterType::grand, *subtype, m.userEnv}, arguments);
             } else if constexpr (std::is_same_v<M, MA3Message::SpeedMaster>) {
                 const auto subtype = ma3SpeedMasterFromRaw(m.subtype);
-                if (!subtype) return unnamed;
+                if (!subtype) return std::vector<Feed>{};
                 return receiveMaster(std::nullopt, {MA3MasterType::speed, *subtype, std::nullopt}, arguments);
             } else {
                 const auto subtype = ma3PlaybackMasterFromRaw(m.subtype);
-                if (!subtype) return unnamed;
+                if (!subtype) return std::vector<Feed>{};
                 return receiveMaster(std::nullopt, {MA3MasterType::playback, *subtype, std::nullopt}, arguments);
             }
         },
@@ -125,8 +125,7 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
 
 std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::receiveSequence(
     std::int64_t p, std::int64_t s, const std::vector<OSCArgument>& arguments, Time now) {
-    const auto partial = MA3Sequence::read(p, s, arguments);
-    if (!partial) return Refusal{"The arguments fit no grandMA3 sequence message"};
+    const std::optional<MA3Sequence> partial = MA3Sequence::read(p, s, arguments);
     auto& pool = dataPoolsSequences_[p];
     if (!pool.sequences.count(s) && sequenceCount_ >= maximumSequences) {
         if (pool.sequences.empty()) dataPoolsSequences_.erase(p);
@@ -203,8 +202,7 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
 
 std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::receiveMaster(
     std::optional<std::int64_t> pool, const MA3MasterAddress& address, const std::vector<OSCArgument>& arguments) {
-    const auto partial = MA3Master::read(pool, address, arguments);
-    if (!partial) return Refusal{"The arguments fit no grandMA3 master message"};
+    const std::optional<MA3Master> partial = MA3Master::read(pool, address, arguments);
     auto& table = pool ? dataPoolsMasters_[*pool] : otherMasters_;
     const auto it = table.find(address);
     if (it == table.end()) {

@@ -67,14 +67,16 @@ public:
     };
     using Feed = std::variant<CueFeed, ElapsedFeed, RestoreFeed, MasterFeed>;
 
-    // Why a message changed nothing; the text names the kind, not the content.
+    // Why a message was refused: it would take what is kept past a bound.
+    // The text names the kind, not the content.
     struct Refusal {
         std::string reason;
     };
 
     // One message whose address is the given component (without "/"): the
-    // feeds it causes, none for a message that changes nothing, or why it
-    // was refused. A refused message leaves the state as it was.
+    // feeds it causes, none for a message that changes nothing or names no
+    // object, or why it was refused. A refused message leaves the state as
+    // it was.
     std::variant<Refusal, std::vector<Feed>> receive(std::string_view address,
                                                     const std::vector<OSCArgument>& arguments, MA3Version version,
                                                     Time now);

@@ -178,36 +178,26 @@ std::size_t MA3MasterAddressHash::operator()(const MA3MasterAddress& a) const no
     return h;
 }
 
-namespace {
-
-// A message whose every field came out absent tells nothing about its master.
-bool carriesAnything(const MA3Master& m) {
-    return m.keyFunction || m.keyStatus || m.faderFunction || m.faderSource || m.faderPosition ||
-           m.rotaryKnobPosition || m.value;
-}
-
-} // namespace
-
-std::optional<MA3Master> MA3Master::read(std::optional<std::int64_t> dataPool, const MA3MasterAddress& address,
-                                         const std::vector<OSCArgument>& arguments) {
+MA3Master MA3Master::read(std::optional<std::int64_t> dataPool, const MA3MasterAddress& address,
+                          const std::vector<OSCArgument>& arguments) {
     using namespace ma3args;
-    const auto count = arguments.size();
-    if (count < 2 || count > 3) return std::nullopt;
-    // A wrong-typed argument leaves its own field absent, nothing more.
-    const auto function = optionalText(arguments[0]);
-    const auto status = integer(arguments[1]);
     MA3Master m;
     m.dataPoolNumber = dataPool;
     m.typeSubtype = address;
+    const auto count = arguments.size();
+    if (count < 2 || count > 3) return m;
+    // A wrong-typed argument leaves its own field absent, nothing more.
+    const auto function = optionalText(arguments[0]);
+    const auto status = integer(arguments[1]);
     if (count == 2) {
         m.keyFunction = function;
         if (status) m.keyStatus = ma3KeyStatusFromRaw(*status);
-        return carriesAnything(m) ? std::optional<MA3Master>(m) : std::nullopt;
+        return m;
     }
     // The third argument's type picks the form; of any other type it fits none.
     const auto& third = arguments[2];
     const bool isFloat = std::holds_alternative<float>(third.value());
-    if (!isFloat && !std::holds_alternative<std::int32_t>(third.value())) return std::nullopt;
+    if (!isFloat && !std::holds_alternative<std::int32_t>(third.value())) return m;
     m.faderFunction = function;
     if (status) m.faderSource = ma3FaderSourceFromRaw(*status);
     if (isFloat) {
@@ -219,7 +209,7 @@ std::optional<MA3Master> MA3Master::read(std::optional<std::int64_t> dataPool, c
     } else if (const auto knob = integer(third)) {
         m.rotaryKnobPosition = clamp(std::int64_t(*knob), std::int64_t(-100), std::int64_t(100));
     }
-    return carriesAnything(m) ? std::optional<MA3Master>(m) : std::nullopt;
+    return m;
 }
 
 void MA3Master::merge(const MA3Master& newer) {

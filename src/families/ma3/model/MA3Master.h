@@ -77,10 +77,10 @@ struct MA3Master {
     // s i (key), s i f (fader: position and value within 0...100) or s i i
     // (knob step within -100...100), by the count and the third argument's
     // type; an argument of another type (or a float that is not finite)
-    // leaves only its own field absent. None for any other shape, or when
-    // every field came out absent.
-    static std::optional<MA3Master> read(std::optional<std::int64_t> dataPool, const MA3MasterAddress& address,
-                                         const std::vector<OSCArgument>& arguments);
+    // leaves only its own field absent. Any other shape gives the data pool
+    // and the address alone.
+    static MA3Master read(std::optional<std::int64_t> dataPool, const MA3MasterAddress& address,
+                          const std::vector<OSCArgument>& arguments);
     // What the newer report carries replaces what is kept; a knob step
     // moves the kept value.
     void merge(const MA3Master& newer);

@@ -163,27 +163,16 @@ std::optional<float> finiteFloat(const OSCArgument& argument) {
 
 } // namespace ma3args
 
-namespace {
-
-// A message whose every field came out absent tells nothing about its sequence.
-bool carriesAnything(const MA3Sequence& s) {
-    return s.cueInfo || s.keyFunction || s.keyStatus || s.faderFunction || s.faderSource || s.faderPosition ||
-           s.rotaryKnobPosition;
-}
-
-} // namespace
-
-std::optional<MA3Sequence> MA3Sequence::read(std::int64_t dataPool, std::int64_t number,
-                                             const std::vector<OSCArgument>& arguments) {
+MA3Sequence MA3Sequence::read(std::int64_t dataPool, std::int64_t number, const std::vector<OSCArgument>& arguments) {
     using namespace ma3args;
-    const auto count = arguments.size();
-    if (count < 2 || count > 4) return std::nullopt;
-    // A wrong-typed argument leaves its own field absent, nothing more.
-    const auto function = optionalText(arguments[0]);
-    const auto status = integer(arguments[1]);
     MA3Sequence s;
     s.dataPoolNumber = dataPool;
     s.number = number;
+    const auto count = arguments.size();
+    if (count < 2 || count > 4) return s;
+    // A wrong-typed argument leaves its own field absent, nothing more.
+    const auto function = optionalText(arguments[0]);
+    const auto status = integer(arguments[1]);
     const auto keyForm = [&](std::optional<QString> cueInfo) {
         s.keyFunction = function;
         if (status) s.keyStatus = ma3KeyStatusFromRaw(*status);
@@ -191,7 +180,7 @@ std::optional<MA3Sequence> MA3Sequence::read(std::int64_t dataPool, std::int64_t
     };
     if (count == 2) {
         keyForm(std::nullopt);
-        return carriesAnything(s) ? std::optional<MA3Sequence>(s) : std::nullopt;
+        return s;
     }
     const auto& third = arguments[2];
     if (count == 3) {
@@ -203,7 +192,7 @@ std::optional<MA3Sequence> MA3Sequence::read(std::int64_t dataPool, std::int64_t
     // The third argument's type picks the form; of any other type it fits none.
     const bool isFloat = std::holds_alternative<float>(third.value());
     const bool isInteger = std::holds_alternative<std::int32_t>(third.value());
-    if (!isFloat && !isInteger) return std::nullopt;
+    if (!isFloat && !isInteger) return s;
     s.faderFunction = function;
     if (status) s.faderSource = ma3FaderSourceFromRaw(*status);
     if (count == 4) s.cueInfo = optionalText(arguments[3]);
@@ -218,7 +207,7 @@ std::optional<MA3Sequence> MA3Sequence::read(std::int64_t dataPool, std::int64_t
     } else if (const auto knob = integer(third)) {
         s.rotaryKnobPosition = clamp(std::int64_t(*knob), std::int64_t(-100), std::int64_t(100));
     }
-    return carriesAnything(s) ? std::optional<MA3Sequence>(s) : std::nullopt;
+    return s;
 }
 
 std::optional<MA3SelectedMaster> MA3Sequence::selectedMaster() const {

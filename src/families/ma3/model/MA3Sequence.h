@@ -89,10 +89,9 @@ struct MA3Sequence {
     // argument's type pick the shape; an argument of another type (or a float
     // that is not finite) leaves only its own field absent. Fader positions
     // are kept within 0...100 (the selected master's value as sent), knob
-    // steps within -100...100. None when the arguments fit no shape or every
-    // field came out absent: such a message says nothing about the sequence.
-    static std::optional<MA3Sequence> read(std::int64_t dataPool, std::int64_t number,
-                                           const std::vector<OSCArgument>& arguments);
+    // steps within -100...100. Arguments that fit no shape give the two
+    // numbers alone.
+    static MA3Sequence read(std::int64_t dataPool, std::int64_t number, const std::vector<OSCArgument>& arguments);
     // Folds a newer report in: what it carries replaces what is kept; a knob
     // step moves the kept value of the fader's master.
     void merge(const MA3Sequence& newer);

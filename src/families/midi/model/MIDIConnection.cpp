@@ -9,7 +9,7 @@
 
 namespace kestrin {
 
-template class DescribedConnection<MIDIConnection, Connection>;
+template class DescribedConnection<MIDIConnection, MIDIInputSettings<Connection>>;
 
 namespace {
 const ConnectionTypeRegistration type(ConnectionKind::midi, MIDIConnection::connectionType());
@@ -18,7 +18,7 @@ const ConnectionHandlerRegistration handlers(ConnectionKind::midi, MIDIConnectio
 
 bool MIDIConnectionMSC::passes(std::uint8_t messageDevice, std::uint8_t messageFormat,
                                MSCCommand messageCommand) const {
-    const bool device = deviceId == allDevices || messageDevice == 0x7F || deviceId == messageDevice;
+    const bool device = MSCDeviceID{deviceId}.passes(messageDevice);
     const bool format = commandFormat == allCommandFormats || commandFormat == messageFormat;
     const bool commandMatches = command == MSCCommand::all || command == messageCommand;
     return device && format && commandMatches;
@@ -56,17 +56,6 @@ MIDIConnection::MIDIConnection() : DescribedConnection(localized("CONNECTION_MID
     setHostname(QString::fromLatin1(defaultHostname));
 }
 
-void MIDIConnection::setMethod(Method method) { assign(method_, method); }
-void MIDIConnection::setOutputEndpoint(std::int32_t identifier, const QString& name) {
-    const QString kept = identifier == 0 ? QString() : name;
-    if (kept == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
-    outputEndpoint_ = kept;
-    midiOutputIdentifier_ = identifier;
-    notifySettingsChanged();
-}
-void MIDIConnection::setMidiInputIdentifier(std::optional<std::int32_t> identifier) {
-    assign(midiInputIdentifier_, identifier);
-}
 void MIDIConnection::setMSC(MIDIConnectionMSC msc) { assign(msc_, msc); }
 void MIDIConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
@@ -74,22 +63,17 @@ const ConnectionFields<MIDIConnection>& MIDIConnection::fields() {
     namespace codecs = fieldcodecs;
     using C = MIDIConnection;
     static const ConnectionFields<C> description = [] {
-        const FieldCodec<Method> method{
-            [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m)); },
-            [](const stored::Json& value, const char* key) { return static_cast<Method>(stored::toInteger(value, key, 1, 2)); }};
         const FieldCodec<MIDIConnectionMSC> msc{[](const MIDIConnectionMSC& m) { return m.encode(); },
                                                 [](const stored::Json& value, const char*) {
                                                     return MIDIConnectionMSC::decode(value);
                                                 }};
+        auto input = midiInputFields<C>(&C::input_, {"CONNECTION_MIDI_METHOD_LABEL", "CONNECTION_MIDI_METHOD_CONNECTION_LABEL",
+                                                     "CONNECTION_MIDI_METHOD_DESTINATION_LABEL"});
         return ConnectionFields<C>{
-            requiredField("method", &C::method_, method)
-                .shownAs<Method>(fieldforms::midiInputMethod(), &C::method, &C::setMethod),
+            std::move(input.method),
             shownAsMSCDeviceId(requiredField("msc", &C::msc_, msc), &C::msc, &C::setMSC),
-            // A duplicate gets its own virtual input when it first runs.
-            unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, codecs::integer32())
-                .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
-            requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, codecs::integer32()),
-            optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
+            std::move(input.midiInputIdentifier),
+            std::move(input.midiOutputIdentifier),
             optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
         };
     }();

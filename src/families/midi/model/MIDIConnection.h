@@ -4,7 +4,9 @@
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/DescribedConnection.h"
+#include "models/network/midi/MIDIInput.h"
 #include "models/network/midi/MSCCommand.h"
+#include "models/network/midi/MSCDeviceID.h"
 
 #include <QString>
 
@@ -20,15 +22,15 @@ class ConnectionFields;
 // Which MIDI Show Control messages a MIDI connection lets through; the
 // "all" values filter nothing.
 struct MIDIConnectionMSC {
-    static constexpr std::uint8_t allDevices = 0xFF;
+    static constexpr std::uint8_t allDevices = MSCDeviceID::allRaw;
     static constexpr std::uint8_t allCommandFormats = 0xFF;
     std::uint8_t deviceId = allDevices; // 0-126, 127 all-call only, 255 all
     std::uint8_t commandFormat = allCommandFormats;
     MSCCommand command = MSCCommand::all;
     friend bool operator==(const MIDIConnectionMSC&, const MIDIConnectionMSC&) = default;
 
-    // Device: all, an all-call message, or the same number; format and
-    // command: all or the same. A filter command of none lets nothing by.
+    // Device (see MSCDeviceID::passes); format and command: all or the
+    // same. A filter command of none lets nothing by.
     bool passes(std::uint8_t messageDevice, std::uint8_t messageFormat, MSCCommand messageCommand) const;
 
     // {"deviceId", "commandFormat", "command"}, each its raw byte; decode
@@ -41,10 +43,10 @@ struct MIDIConnectionMSC {
 // output, or a virtual input of ours named after the connection. A new one is
 // disabled; interface and host are kept for the common shape only. Main
 // thread, as every connection.
-class MIDIConnection : public DescribedConnection<MIDIConnection, Connection>, public TimecodeActionsConnection {
+class MIDIConnection : public DescribedConnection<MIDIConnection, MIDIInputSettings<Connection>>,
+                       public TimecodeActionsConnection {
 public:
     static constexpr const char* storedName = "midiConnections";
-    enum class Method { midiInputConnection = 1, midiInput = 2 };
 
     static constexpr const char* defaultHostname = "236.11.11.11";
 
@@ -53,20 +55,6 @@ public:
     ConnectionKind kind() const override { return ConnectionKind::midi; }
 
     // Each setter stores a changed value and hands the edit to the document.
-    Method method() const { return method_; }
-    void setMethod(Method method);
-    // The chosen output (method midiInputConnection): its unique id, which
-    // the input connects to (0: none chosen), and its name, shown while it
-    // is missing. An id read without a name (a show from elsewhere) is kept
-    // and written back, and names no output present.
-    QString outputEndpoint() const { return outputEndpoint_; }
-    std::int32_t midiOutputIdentifier() const { return midiOutputIdentifier_; }
-    // Id 0 chooses none, whatever the name.
-    void setOutputEndpoint(std::int32_t identifier, const QString& name);
-    // The id our virtual input was last given (method midiInput), kept with
-    // the show; a duplicate starts without one.
-    std::optional<std::int32_t> midiInputIdentifier() const { return midiInputIdentifier_; }
-    void setMidiInputIdentifier(std::optional<std::int32_t> identifier);
     MIDIConnectionMSC msc() const { return msc_; }
     void setMSC(MIDIConnectionMSC msc);
     bool timecodeActionsObserved() const override { return timecodeActionsObserved_; }
@@ -77,19 +65,14 @@ public:
     void copySettings(const MIDIConnection& other);
 
     // "id", "name", "enabled", "interface", "hostname", "method" (1 or 2),
-    // "msc", "midiInputIdentifier" (only when set), "midiOutputIdentifier",
-    // "midiOutputName" (the output's name, which the id cannot give back) and
-    // "timecodeActionsObserved".
-    // Every member but "midiInputIdentifier", "midiOutputName" and
-    // "timecodeActionsObserved" is required; StoredValueError for a missing
-    // or wrong one. The status is initialized or disabled by "enabled".
+    // "msc", "midiInputIdentifier" (only when set), "midiOutputIdentifier"
+    // and "timecodeActionsObserved". Every member but "midiInputIdentifier"
+    // and "timecodeActionsObserved" is required; StoredValueError for a
+    // missing or wrong one. The status is initialized or disabled by
+    // "enabled".
     static const ConnectionFields<MIDIConnection>& fields();
 
 private:
-    Method method_ = Method::midiInputConnection;
-    QString outputEndpoint_;
-    std::int32_t midiOutputIdentifier_ = 0;
-    std::optional<std::int32_t> midiInputIdentifier_;
     MIDIConnectionMSC msc_;
     bool timecodeActionsObserved_ = false;
 };

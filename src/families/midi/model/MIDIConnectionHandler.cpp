@@ -62,68 +62,43 @@ MIDIConnectionHandler::MIDIConnectionHandler(const std::shared_ptr<MIDIConnectio
                                              std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs,
                                              std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : ConnectionHandlerOf<MIDIConnection>(connection, model), service_(std::move(service)),
-      inputs_(std::move(inputs)), feeds_(std::move(feeds)) {}
+      inputs_(std::move(inputs)), feeds_(std::move(feeds)), input_(service_, midiInputTag(*this)) {}
 
-bool MIDIConnectionHandler::hasInput() const { return managedmidi::has(service_.get(), midiInputTag(*this)); }
+MIDIInputRegistration::Request MIDIConnectionHandler::request(const MIDIConnection& connection) const {
+    return {connection.enabled(), connection.midiInput(), connection.info().name()};
+}
+
+bool MIDIConnectionHandler::hasInput() const { return managedmidi::has(service_.get(), input_.tag()); }
 
 bool MIDIConnectionHandler::isStopRequired() {
     auto connection = typedConnection();
-    return (!connection || !connection->enabled()) && hasInput();
+    return !connection || input_.isStopRequired(connection->enabled());
 }
 
+// Outside a network model a handler registers nothing and tells no one.
 bool MIDIConnectionHandler::isStartRequired() {
     auto connection = typedConnection();
-    if (!connection || !connection->enabled()) return false;
-    return managedmidi::isMissing(service_.get(), midiInputTag(*this), connection->method() == Method::midiInput,
-                                  connection->midiOutputIdentifier());
+    return connection && (!networkModel() || input_.isStartRequired(request(*connection)));
 }
 
 bool MIDIConnectionHandler::isRestartRequired() {
     auto connection = typedConnection();
-    if (!connection) return false;
-    std::lock_guard lock(mutex_);
-    if (!registration_) return connection->enabled();
-    if (registration_->method != connection->method()) return true;
-    if (registration_->method == Method::midiInput) return registration_->name != connection->info().name();
-    return registration_->outputIdentifier != connection->midiOutputIdentifier();
+    return connection && networkModel() && input_.isRestartRequired(request(*connection));
 }
 
 void MIDIConnectionHandler::restart() {
     auto connection = typedConnection();
-    if (!connection) return;
+    if (!connection || !networkModel()) return;
     setHasReceivedData(false);
-    stop();
-    if (connection->enabled()) registerAndReport(*connection, true);
+    input_.restart(request(*connection), receiver(), identity(), connection->info(), reportFailure(*connection));
     updateStatus(*connection);
 }
 
 void MIDIConnectionHandler::start() {
     auto connection = typedConnection();
     if (!connection) return;
-    // A first registration that fails is told, but the status waits for the
-    // restart that retries it.
-    if (connection->enabled() && !hasInput()) registerAndReport(*connection, false);
+    if (networkModel()) input_.start(request(*connection), receiver(), identity(), reportFailure(*connection));
     updateStatus(*connection);
-}
-
-void MIDIConnectionHandler::registerAndReport(MIDIConnection& connection, bool setsStatus) {
-    const Registration settings{connection.method(), connection.info().name(), connection.midiOutputIdentifier()};
-    const auto error = registerInput(settings);
-    std::optional<ConnectionStatus> failed;
-    if (error) {
-        failed = ConnectionStatus::disconnected(QString::fromStdString(*error));
-    } else if (!hasInput()) {
-        failed = ConnectionStatus::disconnected(); // no output chosen
-    }
-    if (!failed) return;
-    if (!setsStatus) {
-        if (error) reportStatus(connection, settings.method, error);
-        return;
-    }
-    // Every revival retries; the operator hears of a failure once.
-    if (connection.info().status() == *failed) return;
-    connection.info().setStatus(*failed);
-    reportStatus(connection, settings.method, error);
 }
 
 void MIDIConnectionHandler::updateStatus(MIDIConnection& connection) {
@@ -135,16 +110,17 @@ void MIDIConnectionHandler::updateStatus(MIDIConnection& connection) {
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    if (!hasInput()) return;
+    if (!networkModel() || !input_.registered(connection.method())) return;
     connection.info().setStatus(ConnectionStatus::listening());
     postEvent(AppEventSeverity::info, AppEventCategory::connection,
               Texts::eventMessageConnectionConnected(connection.info().name()));
 }
 
-void MIDIConnectionHandler::stop() { removeInput(); }
+void MIDIConnectionHandler::stop() { input_.remove(); }
 
 void MIDIConnectionHandler::revive() {
-    if (isStartRequired()) restart();
+    auto connection = typedConnection();
+    if (connection && input_.isReviveRequired(request(*connection))) restart();
 }
 
 void MIDIConnectionHandler::pushSettings(const Connection& settings) {
@@ -169,42 +145,29 @@ void MIDIConnectionHandler::refreshWidgets() {
     });
 }
 
-std::optional<std::string> MIDIConnectionHandler::registerInput(const Registration& settings) {
-    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
+MIDIService::Receiver MIDIConnectionHandler::receiver() {
+    return [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (auto handler = weak.lock()) handler->receive(bytes);
         });
     };
-    // The virtual input keeps the id the show stored for it, whatever its
-    // name, and the show keeps the one it got (a changed one is saved).
-    const auto identity = MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
-    const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
-                                        settings.name, settings.outputIdentifier, std::move(receiver), identity);
-    if (error || !hasInput()) return error;
-    std::lock_guard lock(mutex_);
-    registration_ = settings;
-    return std::nullopt;
 }
 
-void MIDIConnectionHandler::reportStatus(const MIDIConnection& connection, Method method,
-                                         const std::optional<std::string>& error) {
-    const QString name = connection.info().name();
-    if (!error) {
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
-        return;
-    }
-    if (method == Method::midiInput)
-        Log::midiInputAddFailed(*error);
-    else
-        Log::midiInputConnectionAddFailed(*error);
-    postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-              Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+// The virtual input keeps the id the show stored for it, whatever its name,
+// and the show keeps the one it got (a changed one is saved).
+MIDIService::UniqueIdPersistence MIDIConnectionHandler::identity() const {
+    return MIDIService::UniqueIdPersistence::inConnection(std::weak_ptr(typedConnection()));
 }
 
-void MIDIConnectionHandler::removeInput() {
-    managedmidi::remove(service_.get(), midiInputTag(*this));
-    std::lock_guard lock(mutex_);
-    registration_.reset();
+MIDIInputRegistration::Report MIDIConnectionHandler::reportFailure(const MIDIConnection& connection) const {
+    const bool virtualInput = connection.method() == Method::midiInput;
+    return MIDIInputRegistration::logAndPost(connection.info().name(), AppEventCategory::connection,
+                                             networkModel() != nullptr, [virtualInput](const std::string& error) {
+                                                 if (virtualInput)
+                                                     Log::midiInputAddFailed(error);
+                                                 else
+                                                     Log::midiInputConnectionAddFailed(error);
+                                             });
 }
 
 // On the class queue.

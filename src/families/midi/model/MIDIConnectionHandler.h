@@ -7,6 +7,7 @@
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "families/midi/model/MIDIActionsInputs.h"
 #include "families/midi/model/MIDIConnection.h"
+#include "models/network/midi/MIDIInput.h"
 #include "models/network/midi/MIDITimecodeTracker.h"
 #include "models/network/services/MIDIService.h"
 
@@ -58,26 +59,17 @@ public:
     std::optional<MIDITimecode> timecode() const;
 
 private:
-    struct Registration {
-        MIDIConnection::Method method;
-        QString name;
-        std::int32_t outputIdentifier = 0; // 0: no output chosen
-    };
     MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
                           std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs,
                           std::shared_ptr<ConnectionWidgetFeeds> feeds);
-    // Adds the input of the method; the error text when it could not. No
-    // output chosen is neither: nothing is added.
-    std::optional<std::string> registerInput(const Registration& settings);
-    // Adds the input the settings ask for. setsStatus: a failure becomes the
-    // status and is told once per text; otherwise it is only told.
-    void registerAndReport(MIDIConnection& connection, bool setsStatus);
+    MIDIInputRegistration::Request request(const MIDIConnection& connection) const;
+    MIDIService::Receiver receiver();
+    MIDIService::UniqueIdPersistence identity() const;
     // Disabled, or listening once the input is there; the tracker forgets.
     void updateStatus(MIDIConnection& connection);
-    // The log line (for an error) and the event of a failed or missing input.
-    static void reportStatus(const MIDIConnection& connection, MIDIConnection::Method method,
-                             const std::optional<std::string>& error);
-    void removeInput();
+    // The log line (for an error) and, inside a network model, the event of
+    // a failed or missing input.
+    MIDIInputRegistration::Report reportFailure(const MIDIConnection& connection) const;
     void receive(std::span<const std::uint8_t> bytes);
     void receiveTimecode(const std::optional<MIDITimecode>& timecode);
     // Class queue: the filter, then (unless forced) the repeat test against
@@ -89,8 +81,7 @@ private:
     const std::shared_ptr<MIDIService> service_;
     const MIDIActionsInputs inputs_;
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
-    mutable std::mutex mutex_;
-    std::optional<Registration> registration_;
+    MIDIInputRegistration input_;
     // On the class queue.
     MIDIConnectionMSC filter_;
     bool timecodeActionsObserved_ = false;

@@ -48,10 +48,6 @@ MSCFilterBindings filtersOf(MIDIConnection& connection) {
                 [](Filter& f, MSCCommand command) { f.command = command; })};
 }
 
-std::vector<FieldChoice> methodChoices() {
-    return {{static_cast<std::int64_t>(Method::midiInputConnection), localized("CONNECTION_MIDI_METHOD_CONNECTION_LABEL")},
-            {static_cast<std::int64_t>(Method::midiInput), localized("CONNECTION_MIDI_METHOD_DESTINATION_LABEL")}};
-}
 } // namespace
 
 MIDIConnectionDeviceEditor::MIDIConnectionDeviceEditor(MIDIConnection& connection,
@@ -77,18 +73,8 @@ MIDIConnectionEditor::MIDIConnectionEditor(MIDIConnection& connection, NetworkMo
 
     source_ = new FormSection(QString(), this);
     source_->setObjectName(QStringLiteral("sourceSection"));
-    method_ = new ChoiceFieldRow(
-        localized("CONNECTION_MIDI_METHOD_LABEL"),
-        bindConnection<std::int64_t>(
-            connection, [](MIDIConnection& c) { return static_cast<std::int64_t>(c.method()); },
-            [](MIDIConnection& c, std::int64_t raw) {
-                if (raw == static_cast<std::int64_t>(Method::midiInputConnection) ||
-                    raw == static_cast<std::int64_t>(Method::midiInput))
-                    c.setMethod(static_cast<Method>(raw));
-            }),
-        methodChoices());
-    method_->picker()->setObjectName(QStringLiteral("midiMethodPicker"));
-    method_->refreshOn(&connection, &ConnectionBase::settingsChanged);
+    ConnectionForm fields(connection, MIDIConnection::fields().formFields());
+    method_ = fields.choice("method", QStringLiteral("midiMethodPicker"));
     source_->addRow(method_);
     device_ = new MIDIConnectionDeviceEditor(connection, networkModel.service<MIDIOutputEndpoints>());
     deviceRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_MIDI_DEVICE_LABEL"), device_);

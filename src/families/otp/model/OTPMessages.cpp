@@ -93,7 +93,11 @@ std::vector<std::uint8_t> advertisementStart(const Cid& cid, const std::string& 
     putU16(out, 0);
     out.push_back(0);
     putU32(out, 0);
-    std::string cut = name.substr(0, componentNameBytes);
+    // A name longer than the field is cut before a whole character, never
+    // inside one.
+    std::size_t end = std::min(name.size(), componentNameBytes);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    std::string cut = name.substr(0, end);
     cut.resize(componentNameBytes, '\0');
     out.insert(out.end(), cut.begin(), cut.end());
     putU16(out, kind); // advertisement layer

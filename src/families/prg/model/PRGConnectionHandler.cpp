@@ -58,7 +58,7 @@ void PRGConnectionHandler::refreshWidgets() {
     if (const auto& transition = current.previousTransition)
         elapsed = std::chrono::duration<double>(transition->transitionedAt - transition->previousCue.received).count();
     if (received || elapsed) {
-        postToFeeds<WidgetPRGElapsedHandler>(feeds, connectionId(), [received, elapsed](const auto& handler) {
+        widgetTurns().postToFeeds<WidgetPRGElapsedHandler>(feeds, connectionId(), [received, elapsed](const auto& handler) {
             handler->setElapsed(received, elapsed);
         });
     }
@@ -68,7 +68,7 @@ void PRGConnectionHandler::refreshWidgets() {
 void PRGConnectionHandler::deliver(const PRGCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    postToFeeds<WidgetPRGCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
+    widgetTurns().postToFeeds<WidgetPRGCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
 }
 
 } // namespace kestrin

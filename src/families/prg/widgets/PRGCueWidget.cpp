@@ -30,6 +30,7 @@ const WidgetKindDescription& PRGCueWidget::description() {
         .components = &prgCueCustomComponents(),
         .defaultPieces = {1, 104, 4, 104, 5},
         .storedKeys = {"style", "customLabel"},
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
     return d;
 }

@@ -11,7 +11,11 @@ const WidgetComponentFamily& prgElapsedCustomComponents() {
 }
 
 const WidgetKindDescription& PRGElapsedWidget::description() {
-    static const auto d = plainElapsedKind<PRGElapsedWidget, PRGElapsedWidgetHandler>(prgElapsedCustomComponents());
+    static const auto d = [] {
+        auto made = plainElapsedKind<PRGElapsedWidget, PRGElapsedWidgetHandler>(prgElapsedCustomComponents());
+        made.legacyColumns = LegacyColumnRule::belowHundred;
+        return made;
+    }();
     return d;
 }
 

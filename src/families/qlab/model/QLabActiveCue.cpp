@@ -23,7 +23,7 @@ std::string QLabActiveCue::description() const {
         number.toStdString(), notes.toStdString(), preWait, duration, postWait,
         optional(continueMode, [](QLabCueContinueMode m) { return std::to_string(static_cast<std::int64_t>(m)); }),
         optional(groupMode, [](QLabCueMode m) { return std::to_string(static_cast<std::int64_t>(m)); }), isBroken,
-        caseName(state.kind));
+        kestrin::description(state));
 }
 
 const QLabWorkspaceGlobalID& QLabWorkspaceGlobalID::unassigned() {

@@ -119,9 +119,7 @@ void QLabConnectionHandler::stop() {
         svc->releaseServer(*connection);
     }
     if (!connection) return;
-    // A disabled connection shows that it is disabled, not a loss.
-    connection->info().setStatus(connection->enabled() ? ConnectionStatus::disconnected(std::nullopt, false)
-                                                       : ConnectionStatus::disabled());
+    connection->info().setStatus(ConnectionStatus::disconnected(std::nullopt, false));
     enabled_ = connection->enabled();
     reportStatus(false, true, std::nullopt);
 }

@@ -140,11 +140,11 @@ std::string QLabCue::description() const {
     return fmt::format("=====\nID: {}\nComplete: {}\nRoot: {}\nType: {}\nName: {}\nNumber: {}\nNotes: {}\nPre Wait: {}"
                        "\nDuration: {}\nPost Wait: {}\nContinue Mode: {}\nMode: {}\nState: {}\nChildren: {}\n=====",
                        QLabReplies::oscText(id_), isComplete(), isRoot_,
-                       type ? std::string(QLabCueTypes::rawValue(*type)) : std::string("-"), orDash(name),
+                       type ? std::string(QLabCueTypes::caseName(*type)) : std::string("-"), orDash(name),
                        orDash(number), orDash(notes), orDash(preWait), orDash(duration), orDash(postWait),
                        continueMode ? std::to_string(static_cast<std::int64_t>(*continueMode)) : std::string("-"),
                        mode ? std::to_string(static_cast<std::int64_t>(*mode)) : std::string("-"),
-                       state ? std::string(caseName(state->kind)) : std::string("-"),
+                       state ? kestrin::description(*state) : std::string("-"),
                        cues ? std::to_string(cues->size()) : std::string("-"));
 }
 

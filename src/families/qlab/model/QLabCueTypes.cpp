@@ -1,5 +1,7 @@
 #include "families/qlab/model/QLabCueTypes.h"
 
+#include <fmt/format.h>
+
 namespace kestrin {
 
 namespace {
@@ -7,37 +9,38 @@ struct TypeEntry {
     QLabCueType type;
     std::string_view raw;
     std::string_view icon;
+    std::string_view caseName;
 };
 
 constexpr std::array<TypeEntry, QLabCueTypes::count> typeTable{{
-    {QLabCueType::cue, "Cue", "QLab/Cue"},
-    {QLabCueType::cueList, "Cue List", "QLab/Cue"},
-    {QLabCueType::cart, "Cart", "QLab/Cue"},
-    {QLabCueType::group, "Group", "QLab/Group"},
-    {QLabCueType::audio, "Audio", "QLab/Audio"},
-    {QLabCueType::mic, "Mic", "QLab/Mic"},
-    {QLabCueType::video, "Video", "QLab/Video"},
-    {QLabCueType::camera, "Camera", "QLab/Camera"},
-    {QLabCueType::text, "Text", "QLab/Text"},
-    {QLabCueType::light, "Light", "QLab/Light"},
-    {QLabCueType::fade, "Fade", "QLab/Fade"},
-    {QLabCueType::network, "Network", "QLab/Network"},
-    {QLabCueType::midi, "MIDI", "QLab/MIDI"},
-    {QLabCueType::midiFile, "MIDI File", "QLab/MIDIFile"},
-    {QLabCueType::timecode, "Timecode", "QLab/Timecode"},
-    {QLabCueType::start, "Start", "QLab/Start"},
-    {QLabCueType::stop, "Stop", "QLab/Stop"},
-    {QLabCueType::pause, "Pause", "QLab/Pause"},
-    {QLabCueType::load, "Load", "QLab/Load"},
-    {QLabCueType::reset, "Reset", "QLab/Reset"},
-    {QLabCueType::devamp, "Devamp", "QLab/Devamp"},
-    {QLabCueType::goTo, "GoTo", "QLab/GoTo"},
-    {QLabCueType::target, "Target", "QLab/Target"},
-    {QLabCueType::arm, "Arm", "QLab/Arm"},
-    {QLabCueType::disarm, "Disarm", "QLab/Disarm"},
-    {QLabCueType::wait, "Wait", "QLab/Wait"},
-    {QLabCueType::memo, "Memo", "QLab/Memo"},
-    {QLabCueType::script, "Script", "QLab/Script"},
+    {QLabCueType::cue, "Cue", "QLab/Cue", "cue"},
+    {QLabCueType::cueList, "Cue List", "QLab/Cue", "cueList"},
+    {QLabCueType::cart, "Cart", "QLab/Cue", "cart"},
+    {QLabCueType::group, "Group", "QLab/Group", "group"},
+    {QLabCueType::audio, "Audio", "QLab/Audio", "audio"},
+    {QLabCueType::mic, "Mic", "QLab/Mic", "mic"},
+    {QLabCueType::video, "Video", "QLab/Video", "video"},
+    {QLabCueType::camera, "Camera", "QLab/Camera", "camera"},
+    {QLabCueType::text, "Text", "QLab/Text", "text"},
+    {QLabCueType::light, "Light", "QLab/Light", "light"},
+    {QLabCueType::fade, "Fade", "QLab/Fade", "fade"},
+    {QLabCueType::network, "Network", "QLab/Network", "network"},
+    {QLabCueType::midi, "MIDI", "QLab/MIDI", "midi"},
+    {QLabCueType::midiFile, "MIDI File", "QLab/MIDIFile", "midiFile"},
+    {QLabCueType::timecode, "Timecode", "QLab/Timecode", "timecode"},
+    {QLabCueType::start, "Start", "QLab/Start", "start"},
+    {QLabCueType::stop, "Stop", "QLab/Stop", "stop"},
+    {QLabCueType::pause, "Pause", "QLab/Pause", "pause"},
+    {QLabCueType::load, "Load", "QLab/Load", "load"},
+    {QLabCueType::reset, "Reset", "QLab/Reset", "reset"},
+    {QLabCueType::devamp, "Devamp", "QLab/Devamp", "devamp"},
+    {QLabCueType::goTo, "GoTo", "QLab/GoTo", "goTo"},
+    {QLabCueType::target, "Target", "QLab/Target", "target"},
+    {QLabCueType::arm, "Arm", "QLab/Arm", "arm"},
+    {QLabCueType::disarm, "Disarm", "QLab/Disarm", "disarm"},
+    {QLabCueType::wait, "Wait", "QLab/Wait", "wait"},
+    {QLabCueType::memo, "Memo", "QLab/Memo", "memo"},
+    {QLabCueType::script, "Script", "QLab/Script", "script"},
 }};
 } // namespace
 
@@ -61,6 +64,10 @@ std::optional<QLabCueType> QLabCueTypes::fromRaw(std::string_view raw) noexcept 
     for (const auto& entry : typeTable)
         if (entry.raw == raw) return entry.type;
     return std::nullopt;
+}
+
+std::string_view QLabCueTypes::caseName(QLabCueType type) noexcept {
+    return typeTable[static_cast<std::size_t>(type)].caseName;
 }
 
 std::string_view QLabCueTypes::title(QLabCueType type) noexcept { return rawValue(type); }
@@ -104,6 +111,21 @@ std::string_view caseName(QLabCueState::Case kind) noexcept {
     case QLabCueState::Case::playhead: return "playhead";
     }
     return "stopped";
+}
+
+std::string description(const QLabCueState& state) {
+    const auto seconds = std::chrono::duration<double>(state.received.time_since_epoch()).count();
+    switch (state.kind) {
+    case QLabCueState::Case::running:
+        return fmt::format("running({}, {}, {}, {:.3f})", state.ratioPreWait, state.ratioDuration, state.ratioPostWait,
+                           seconds);
+    case QLabCueState::Case::paused:
+        return fmt::format("paused({}, {}, {})", state.ratioPreWait, state.ratioDuration, state.ratioPostWait);
+    case QLabCueState::Case::latest: return fmt::format("latest({:.3f})", seconds);
+    case QLabCueState::Case::stopped:
+    case QLabCueState::Case::playhead: break;
+    }
+    return std::string(caseName(state.kind));
 }
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ const std::array<QLabCueType, count>& allCases();
 // The types the cue-type pickers offer: every one from audio on.
 const std::vector<QLabCueType>& selectableCases();
 std::string_view rawValue(QLabCueType type) noexcept;
+// The code's own name of the kind, for debug text ("cueList", "midiFile").
+std::string_view caseName(QLabCueType type) noexcept;
 // Exact match only.
 std::optional<QLabCueType> fromRaw(std::string_view raw) noexcept;
 // The title is the raw text.
@@ -69,6 +72,10 @@ struct QLabCueState {
 };
 
 std::string_view caseName(QLabCueState::Case kind) noexcept;
+// The case name with its payload in parentheses, for logs:
+// "running(0.5, 0.25, 0, 12.345)" (the three ratios, then the time in
+// seconds of the steady clock), "latest(12.345)", "stopped".
+std::string description(const QLabCueState& state);
 
 // A cue QLab reported as started.
 struct QLabCueEvent {

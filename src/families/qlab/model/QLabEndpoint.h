@@ -41,9 +41,6 @@ struct QLabTiming {
     // The next thump after a thump reply; a check each second while one is missing.
     std::chrono::milliseconds thumpInterval{5000};
     std::chrono::milliseconds heartbeatCheck{1000};
-    // A session not accepted this long after connect() is given up and
-    // reported: a server that accepts and never answers holds nothing.
-    std::chrono::milliseconds openTimeout{10000};
     std::chrono::milliseconds serviceBeat{5000};
     // A subscribed server whose last workspace list is older is cut off.
     std::chrono::milliseconds staleWorkspaces{10000};

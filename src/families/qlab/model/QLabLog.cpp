@@ -22,24 +22,33 @@ constexpr std::string_view clientPrefix = "[NWTcpOSC] ";
 class ClientTrace final : public OSCTCPClientTrace {
 public:
     void connecting(bool alreadyConnected) override {
-        Log::qlabInfo(fmt::format("{}Connecting{}", clientPrefix, alreadyConnected ? ": Already connected" : ""));
+        Log::qlabDebug(fmt::format("{}Connecting{}", clientPrefix, alreadyConnected ? ": Already connected" : ""));
     }
     void disconnecting(bool alreadyDisconnected) override {
-        Log::qlabInfo(
+        Log::qlabDebug(
             fmt::format("{}Disconnecting{}", clientPrefix, alreadyDisconnected ? ": Already disconnected" : ""));
     }
-    void setUp() override { Log::qlabInfo(fmt::format("{}Client Setup", clientPrefix)); }
-    void preparing() override { Log::qlabInfo(fmt::format("{}Client Preparing", clientPrefix)); }
-    void ready() override { Log::qlabInfo(fmt::format("{}Client Ready", clientPrefix)); }
+    void setUp() override { Log::qlabDebug(fmt::format("{}Client Setup", clientPrefix)); }
+    void preparing() override { Log::qlabDebug(fmt::format("{}Client Preparing", clientPrefix)); }
+    void ready() override { Log::qlabDebug(fmt::format("{}Client Ready", clientPrefix)); }
     void waiting(const std::error_code& error) override {
         Log::qlabError(fmt::format("{}Client Waiting: {}", clientPrefix, e(error.message())));
     }
     void failed(const std::error_code& error) override {
         Log::qlabError(fmt::format("{}Client Failed: {}", clientPrefix, e(error.message())));
     }
-    void cancelled() override { Log::qlabInfo(fmt::format("{}Client Cancelled", clientPrefix)); }
+    void cancelled() override { Log::qlabDebug(fmt::format("{}Client Cancelled", clientPrefix)); }
     void sendFailed(const std::error_code& error) override {
         Log::qlabError(fmt::format("{}Failed to send data with error {}", clientPrefix, e(error.message())));
+    }
+    void receiveFailed(const std::error_code& error) override {
+        Log::qlabError(fmt::format("{}Received NWError in receive(on:): {}", clientPrefix, e(error.message())));
+    }
+    void receivedEnd() override {
+        Log::qlabDebug(fmt::format("{}Received nil or empty Data with context: end of stream", clientPrefix));
+    }
+    void parseFailed(const std::string& description) override {
+        Log::qlabError(fmt::format("{}OSC Parser error: {}", clientPrefix, Log::escaped(description, 256)));
     }
 };
 
@@ -55,17 +64,17 @@ void Log::qlabSendFailed(std::string_view prefix, const std::error_code& error) 
 }
 
 void Log::qlabInfo(std::string_view message) { networkInfo(message); }
+void Log::qlabDebug(std::string_view message) { networkDebug(message); }
 void Log::qlabError(std::string_view message) { networkError(message); }
 
-void Log::qlabPeerFailure(LogRepeatFilter& filter, std::string_view prefix, std::string_view kind,
-                          std::string_view source, std::string_view detail) {
-    const auto verdict = filter.note(kind, source);
-    if (verdict.logInFull) {
-        qlabError(fmt::format("{}{} from {}: {}", prefix, kind, e(source), Log::escaped(detail, 256)));
-    }
-    if (verdict.repeats > 0) {
-        qlabError(fmt::format("{}{} more ({}) from {}", prefix, verdict.repeats, kind, e(verdict.source)));
-    }
+void Log::qlabUnknownData(std::string_view prefix, std::size_t byteCount, std::string_view error) {
+    qlabError(fmt::format("{}Received unknown data of size {}, with error: {}", prefix, byteCount,
+                          Log::escaped(error, 256)));
+}
+
+void Log::qlabArgumentDecodeFailed(std::string_view prefix, std::string_view argument, std::string_view error) {
+    qlabError(fmt::format("{}Failed to decode argument data {} with error: {}", prefix, Log::escaped(argument, 256),
+                          Log::escaped(error, 256)));
 }
 
 void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/LogRepeatFilter.h"
 #include "models/network/NetworkLog.h"
 
 #include <cstddef>
@@ -28,14 +27,16 @@ std::shared_ptr<OSCTCPClientTrace> qlabClientTrace();
 namespace kestrin::Log {
 
 void qlabInfo(std::string_view message);
+// Below what the log files keep.
+void qlabDebug(std::string_view message);
 void qlabError(std::string_view message);
 
-// A failure any peer can repeat at line rate (a reply that does not decode,
-// undecodable bytes), through the owner's filter: in full the first time,
-// then summarised at most once per interval. The peer's text is cut and
-// escaped.
-void qlabPeerFailure(LogRepeatFilter& filter, std::string_view prefix, std::string_view kind, std::string_view source,
-                     std::string_view detail);
+// "<prefix>Received unknown data of size <n>, with error: <error>": bytes
+// that hold no OSC packet.
+void qlabUnknownData(std::string_view prefix, std::size_t byteCount, std::string_view error);
+// "<prefix>Failed to decode argument data <argument> with error: <error>";
+// the peer's text is cut and escaped.
+void qlabArgumentDecodeFailed(std::string_view prefix, std::string_view argument, std::string_view error);
 // A message that could not be sent: "<prefix>Failed to send OSC Message with error: …".
 void qlabSendFailed(std::string_view prefix, const std::error_code& error);
 

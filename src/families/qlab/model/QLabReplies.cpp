@@ -162,9 +162,10 @@ std::optional<QLabReplyCue> cue(const Json& value, const std::string& path, int 
     return record;
 }
 
-// A list first, then one element; otherwise "Wrong type for Data".
+// A list first, then one element; otherwise "Wrong type for Data". None
+// when the one element is left out (its id is no UUID).
 template <class Element, class Decode>
-std::variant<std::vector<Element>, Element> unionOf(const Json& data, Decode decode) {
+std::optional<std::variant<std::vector<Element>, Element>> unionOf(const Json& data, Decode decode) {
     if (data.is_array()) {
         try {
             std::vector<Element> list;
@@ -176,7 +177,9 @@ std::variant<std::vector<Element>, Element> unionOf(const Json& data, Decode dec
         }
     } else if (data.is_object()) {
         try {
-            if (auto decoded = decode(data)) return std::move(*decoded);
+            auto decoded = decode(data);
+            if (!decoded) return std::nullopt;
+            return std::variant<std::vector<Element>, Element>(std::move(*decoded));
         } catch (const QLabReplyError&) {
         }
     }

@@ -71,7 +71,8 @@ struct QLabReplyWorkspaces {
     std::optional<QUuid> workspaceId;
     std::string address;
     QLabReplyStatus status = QLabReplyStatus::ok;
-    QLabReplyWorkspaceData data;
+    // None when its one workspace was left out (its id is no UUID).
+    std::optional<QLabReplyWorkspaceData> data;
 };
 
 struct QLabReplyCues {

@@ -22,10 +22,9 @@ public:
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) override {
         if (auto s = server_.lock()) s->received(packet);
     }
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) override {
-        if (auto s = server_.lock())
-            Log::qlabPeerFailure(s->failures_, prefix, "Received unknown data", s->endpoint_.displayText().toStdString(),
-                                 error.what());
+    void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                             const asio::ip::tcp::endpoint&) override {
+        if (server_.lock()) Log::qlabUnknownData(prefix, receivedBytes, error.what());
     }
     void didConnect(const asio::ip::tcp::endpoint&) override {
         connected_ = true;
@@ -37,7 +36,7 @@ public:
         if (error)
             Log::qlabError(fmt::format("{}Disconnected with error: {}", prefix, e(error->message())));
         else
-            Log::qlabInfo(fmt::format("{}Disconnected", prefix));
+            Log::qlabDebug(fmt::format("{}Disconnected", prefix));
     }
 
 private:
@@ -80,7 +79,7 @@ QLabServer::~QLabServer() {
 bool QLabServer::isClientConnected() const { return client_ && client_->isConnected(); }
 
 void QLabServer::disconnectClient() {
-    if (client_) client_->close();
+    if (client_) client_->disconnect();
 }
 
 void QLabServer::requestWorkspaces() { connect(OSCMessage{"/workspaces", {}}); }
@@ -107,7 +106,7 @@ void QLabServer::send(const OSCMessage& message) {
 }
 
 void QLabServer::clientDidConnect() {
-    Log::qlabInfo(fmt::format("{}Connected", prefix));
+    Log::qlabDebug(fmt::format("{}Connected", prefix));
     for (const auto& [address, message] : connectMessages_) send(message);
 }
 
@@ -120,15 +119,13 @@ void QLabServer::received(const OSCPacket& packet) {
     if (message->address.substr(slash + 1) != "workspaces") return;
     try {
         auto reply = QLabReplies::decodeWorkspaces(*text);
-        auto* list = std::get_if<std::vector<QLabReplyWorkspace>>(&reply.data);
+        auto* list = reply.data ? std::get_if<std::vector<QLabReplyWorkspace>>(&*reply.data) : nullptr;
         if (!list) return;
         postToMain(weak_from_this(), [weak = weak_from_this(), records = std::move(*list)]() {
             if (auto self = weak.lock()) self->applyWorkspaces(records);
         });
     } catch (const QLabReplyError& error) {
-        Log::qlabPeerFailure(failures_, prefix, "Failed to decode argument data",
-                             endpoint_.displayText().toStdString(),
-                             fmt::format("{} with error: {}", text->substr(0, 256), error.what()));
+        Log::qlabArgumentDecodeFailed(prefix, *text, error.what());
     }
 }
 

@@ -4,7 +4,6 @@
 #include "families/qlab/model/QLabReplies.h"
 #include "families/qlab/model/QLabServerOrigin.h"
 #include "families/qlab/model/QLabWorkspace.h"
-#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
@@ -98,7 +97,6 @@ private:
 
     // Server queue: one message per address, sent on every connection.
     std::map<std::string, OSCMessage> connectMessages_;
-    LogRepeatFilter failures_;
 };
 
 } // namespace kestrin

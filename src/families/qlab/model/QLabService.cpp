@@ -93,8 +93,6 @@ void QLabService::heartbeat() {
     for (const auto& server : std::vector(subscribedServers_)) {
         const auto last = server->lastReceivedWorkspaces();
         if (server->isClientConnected() && last && now - *last > timing_.staleWorkspaces) {
-            Log::qlabError(fmt::format("[QLab Server] No workspace list from {} for too long; reconnecting",
-                                       e(server->name().toStdString())));
             server->disconnectClient();
             server->setWorkspaces({});
             continue;
@@ -104,16 +102,28 @@ void QLabService::heartbeat() {
 }
 
 void QLabService::startDiscovery() {
-    // A browser waiting for its daemon comes back by itself: nothing to log every beat.
-    if (browser_) return;
-    Log::qlabInfo(fmt::format("{}Starting{}", prefix, discoveryIsRunning_ ? ": Already started" : ""));
+    Log::qlabDebug(fmt::format("{}Starting{}", prefix, discoveryIsRunning_ ? ": Already started" : ""));
     if (discoveryIsRunning_) return;
+    // A browser set up or waiting for its daemon goes on by itself; a failed one is replaced.
+    if (browser_ && !browserFailed_) return;
+    browser_.reset();
+    browserFailed_ = false;
     ServiceBrowser::Events events;
     const auto weak = weak_from_this();
     events.state = [weak](bool running, const std::string& error) {
-        if (!error.empty()) Log::qlabError(fmt::format("{}Browser Failed: {}", prefix, e(error)));
-        postToMain(weak, [weak, running] {
-            if (auto self = weak.lock()) self->setDiscoveryIsRunning(running);
+        if (running)
+            Log::qlabDebug(fmt::format("{}Browser Ready", prefix));
+        else if (!error.empty())
+            Log::qlabError(fmt::format("{}Browser Failed: {}", prefix, e(error)));
+        else
+            Log::qlabError(fmt::format("{}Browser Waiting: {}", prefix, "the Bonjour daemon is not running"));
+        // Waiting changes nothing: the browser reports ready once the daemon is there.
+        if (!running && error.empty()) return;
+        postToMain(weak, [weak, running, failed = !error.empty()] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (failed) self->browserFailed_ = true;
+            self->setDiscoveryIsRunning(running);
         });
     };
     events.added = [weak](const BrowsedService& service) {
@@ -126,12 +136,17 @@ void QLabService::startDiscovery() {
             if (auto self = weak.lock()) self->removeDiscoveredServers(name);
         });
     };
+    Log::qlabDebug(fmt::format("{}Browser Setup", prefix));
     browser_ = browserFactory_(serviceType, std::move(events));
 }
 
 void QLabService::stopDiscovery() {
-    Log::qlabInfo(fmt::format("{}Stopping{}", prefix, discoveryIsRunning_ ? "" : ": Already stopped"));
-    browser_.reset();
+    Log::qlabDebug(fmt::format("{}Stopping{}", prefix, discoveryIsRunning_ ? "" : ": Already stopped"));
+    if (browser_) {
+        browser_.reset();
+        Log::qlabDebug(fmt::format("{}Browser Cancelled", prefix));
+    }
+    browserFailed_ = false;
     setDiscoveryIsRunning(false);
 }
 
@@ -159,8 +174,6 @@ void QLabService::addDiscoveredServer(const BrowsedService& service) {
         if (server->endpoint() == endpoint) return;
     auto server = QLabServer::discovered(endpoint, serverOwner());
     if (!server) return;
-    // Where a workspace's passcode may go: the operator can see which host answered.
-    Log::qlabInfo(fmt::format("{}Found {} at {}:{}", prefix, e(service.name), e(service.address), service.port));
     discoveredServers_.push_back(server);
     updateDiscoveredWorkspaces();
     server->requestWorkspaces();
@@ -175,9 +188,7 @@ std::shared_ptr<QLabServer> QLabService::addFoundServer(const QLabEndpoint& endp
 }
 
 void QLabService::removeDiscoveredServers(const QString& name) {
-    const auto before = discoveredServers_.size();
     std::erase_if(discoveredServers_, [&](const auto& server) { return server->endpoint().serviceName == name; });
-    if (before != discoveredServers_.size()) Log::qlabInfo(fmt::format("{}Lost {}", prefix, e(name.toStdString())));
     updateDiscoveredWorkspaces();
 }
 
@@ -223,15 +234,17 @@ QLabService::prepareWorkspace(QLabConnectionHandler& handler) {
         const auto& endpoint = handler.endpoint();
         const auto server = endpoint ? subscribedServer(*endpoint) : nullptr;
         if (!server || !server->isClientConnected()) {
-            handler.reportWorkspaceError(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"));
+            handler.reportWorkspaceError(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"));
             return std::nullopt;
         }
     }
     auto found = workspace(handler);
     if (!found) {
-        handler.reportWorkspaceError(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"));
+        handler.reportWorkspaceError(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"));
         return std::nullopt;
     }
+    // Said rather than left as it was: the status would go on showing an
+    // earlier, no longer true, reason (the server not yet reached).
     if (!found->version().isSupported()) {
         handler.reportWorkspaceError(localized("CONNECTION_QLAB_UNSUPPORTED_VERSION_ERROR"));
         return std::nullopt;

@@ -117,6 +117,8 @@ private:
     std::vector<QLabWorkspaceGlobalID> supportedIds_;
     std::unique_ptr<ServiceBrowser> browser_;
     bool discoveryIsRunning_ = false;
+    // The browser reported a failure it does not come back from by itself.
+    bool browserFailed_ = false;
     std::uint64_t generation_ = 0; // heartbeat chains: a stop ends the running one
     std::shared_ptr<WorkItem> heartbeatTask_; // heartbeat queue
 };

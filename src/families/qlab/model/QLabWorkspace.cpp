@@ -51,16 +51,22 @@ public:
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) override {
         if (auto w = live()) w->dispatch(packet);
     }
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) override {
-        if (auto w = live()) w->clientDidFailToDecode(error.what());
+    void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                             const asio::ip::tcp::endpoint&) override {
+        if (auto w = live()) w->clientDidFailToDecode(receivedBytes, error.what());
     }
     void didConnect(const asio::ip::tcp::endpoint&) override {
-        if (auto w = live()) w->clientDidConnect();
+        // An attempt left running by a disconnect still connects the
+        // client, which the next session then uses.
+        if (auto w = workspace_.lock()) {
+            w->clientConnected_ = true;
+            if (attached.load()) w->clientDidConnect();
+        }
     }
     void didDisconnect(const asio::ip::tcp::endpoint&, const std::optional<std::error_code>& error) override {
         if (auto w = workspace_.lock()) {
             // Only a connection that was made counts; a failed attempt ends
-            // quietly (the open time-out reports a session that never came).
+            // quietly, and the next revival tries again.
             const bool wasConnected = w->clientConnected_;
             w->clientConnected_ = false;
             if (attached.load() && wasConnected) w->clientDidDisconnect(error);
@@ -103,7 +109,7 @@ QLabWorkspace::QLabWorkspace(const QLabEndpoint& endpoint, const QLabServerOrigi
 QLabWorkspace::~QLabWorkspace() {
     // Nothing waits here: the last owner may be on any queue.
     if (clientDelegate_) clientDelegate_->attached = false;
-    for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_, openTimeoutTask_})
+    for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_})
         if (task) task->cancel();
     if (client_) client_->close();
     // The last owner may be a heartbeat task: its queue ends on the main thread, not inside itself.
@@ -146,44 +152,21 @@ void QLabWorkspace::connect(const QString& passcode) {
     passcode_ = passcode;
     sessionWanted_ = true;
     clientDelegate_->attached = true;
-    Log::qlabInfo(fmt::format("{}Connecting to {} at {}", prefix, oscId_, e(endpoint_.host.toStdString())));
+    Log::qlabDebug(fmt::format("{}Connecting", prefix));
     if (client_->isConnected()) {
         sendConnect();
         return;
     }
     canView_ = false;
     client_->connect();
-    // Until an answer comes, an attempt holds nothing for longer than the open time.
-    const auto attempt = ++attempt_;
-    heartbeatQueue_->sync([&] {
-        if (openTimeoutTask_) openTimeoutTask_->cancel();
-        openTimeoutTask_ = heartbeatQueue_->asyncAfter(timing_.openTimeout, [weak = weak_from_this(), attempt] {
-            auto self = weak.lock();
-            if (!self || self->attempt_.load() != attempt || self->isConnected_.load() || !self->isSessionWanted()) return;
-            postToMain(weak, [weak, attempt] {
-                auto w = weak.lock();
-                if (!w || w->attempt_.load() != attempt || w->isConnected_.load() || !w->isSessionWanted()) return;
-                Log::qlabError(fmt::format("{}No answer from {} at {}; giving up the session", prefix, w->oscId_,
-                                           e(w->endpoint_.host.toStdString())));
-                w->clientDelegate_->attached = false;
-                w->sessionWanted_ = false;
-                w->client_->close();
-                w->resetSession(localized("CONNECTION_QLAB_WORKSPACE_NO_ANSWER_ERROR"), true);
-            });
-        });
-    });
 }
 
 void QLabWorkspace::disconnect(bool notify) {
-    Log::qlabInfo(fmt::format("{}Disconnecting from {}", prefix, oscId_));
+    Log::qlabDebug(fmt::format("{}Disconnecting", prefix));
     clientDelegate_->attached = false;
     sessionWanted_ = false;
-    ++attempt_;
-    heartbeatQueue_->sync([this] {
-        stopHeartbeat();
-        if (openTimeoutTask_) openTimeoutTask_->cancel();
-    });
-    client_->close();
+    heartbeatQueue_->sync([this] { stopHeartbeat(); });
+    client_->disconnect();
     passcode_.reset();
     passcodeValidity_ = PasscodeValidity::unchecked;
     resetSession(std::nullopt, notify);
@@ -205,11 +188,8 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
         isConnected_ = true;
         for (const auto& permission : data.mid(3).split(QLatin1Char('|')))
             if (permission == QStringLiteral("view")) canView_ = true;
-        Log::qlabInfo(fmt::format("{}Connected view:{}", prefix, canView_.load() ? "Y" : "N"));
+        Log::qlabDebug(fmt::format("{}Connected view:{}", prefix, canView_.load() ? "Y" : "N"));
         passcodeValidity_ = PasscodeValidity::valid;
-        heartbeatQueue_->sync([this] {
-            if (openTimeoutTask_) openTimeoutTask_->cancel();
-        });
         if (auto delegate = connectionDelegate_.lock()) delegate->workspaceDidConnect(*this, canView_.load());
         restartHeartbeat();
         if (canView_.load()) startViewing();
@@ -217,7 +197,7 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
         return;
     }
     const bool badPasscode = data == QStringLiteral("badpass");
-    Log::qlabInfo(fmt::format("{}{}", prefix, badPasscode ? "Invalid passcode" : "Connect error"));
+    Log::qlabDebug(fmt::format("{}{}", prefix, badPasscode ? "Invalid passcode" : "Connect error"));
     if (badPasscode) {
         passcodeValidity_ = PasscodeValidity::invalid;
         notifyChanged();
@@ -225,8 +205,7 @@ void QLabWorkspace::handleConnectReply(QLabReplyStatus status, const QString& da
     if (auto delegate = connectionDelegate_.lock()) delegate->workspaceDidFailToConnect(*this, !badPasscode);
     clientDelegate_->attached = false;
     sessionWanted_ = false;
-    ++attempt_;
-    client_->close();
+    client_->disconnect();
 }
 
 void QLabWorkspace::startViewing() {
@@ -324,7 +303,6 @@ void QLabWorkspace::startHeartbeat() {
 void QLabWorkspace::checkHeartbeat() {
     if (!heartbeatAttempts_ || !isConnected_.load()) return;
     if (*heartbeatAttempts_ > 4) {
-        Log::qlabError(fmt::format("{}No thump reply from {}; ending the session", prefix, oscId_));
         postToMain(weak_from_this(), [weak = weak_from_this()] {
             if (auto self = weak.lock(); self && self->isConnected_.load()) self->disconnect(true);
         });
@@ -353,7 +331,7 @@ void QLabWorkspace::handleThumpReply() {
 
 void QLabWorkspace::clientDidConnect() {
     clientConnected_ = true;
-    Log::qlabInfo(fmt::format("{}Client Connected", prefix));
+    Log::qlabDebug(fmt::format("{}Client Connected", prefix));
     // The passcode is read on the main thread, where it is written.
     postToMain(weak_from_this(), [weak = weak_from_this()] {
         if (auto self = weak.lock(); self && self->isSessionWanted() && !self->isConnected_.load()) self->sendConnect();
@@ -364,7 +342,7 @@ void QLabWorkspace::clientDidDisconnect(const std::optional<std::error_code>& er
     if (error)
         Log::qlabError(fmt::format("{}Client Disconnected error: {}", prefix, e(error->message())));
     else
-        Log::qlabInfo(fmt::format("{}Client Disconnected", prefix));
+        Log::qlabDebug(fmt::format("{}Client Disconnected", prefix));
     heartbeatQueue_->sync([this] { stopHeartbeat(); });
     std::optional<QString> text;
     if (error) text = QString::fromStdString(error->message());
@@ -373,13 +351,12 @@ void QLabWorkspace::clientDidDisconnect(const std::optional<std::error_code>& er
     });
 }
 
-void QLabWorkspace::clientDidFailToDecode(const std::string& error) {
-    Log::qlabPeerFailure(failures_, prefix, "Received unknown data", endpoint_.displayText().toStdString(), error);
+void QLabWorkspace::clientDidFailToDecode(std::size_t receivedBytes, const std::string& error) {
+    Log::qlabUnknownData(prefix, receivedBytes, error);
 }
 
 void QLabWorkspace::decodeFailed(const std::string& argument, const std::string& error) {
-    Log::qlabPeerFailure(failures_, prefix, "Failed to decode argument data", endpoint_.displayText().toStdString(),
-                         fmt::format("{} with error: {}", argument.substr(0, 256), error));
+    Log::qlabArgumentDecodeFailed(prefix, argument, error);
 }
 
 // ---- Dispatch (workspace queue) ----
@@ -423,9 +400,8 @@ void QLabWorkspace::dispatchReply(const OSCMessage& message, const std::vector<s
                 if (auto self = weak.lock(); self && self->isSessionWanted()) self->handleConnectReply(status, data);
             });
         } catch (const QLabReplyError& error) {
-            // The argument may hold a passcode only in a request, never in a
-            // reply; still, a connect reply's text is not logged.
-            decodeFailed("(connect reply)", error.what());
+            // A passcode travels only in the request, never in its reply.
+            decodeFailed(*argument, error.what());
         }
     };
     if (!ownWorkspace) {

@@ -5,7 +5,6 @@
 #include "families/qlab/model/QLabEndpoint.h"
 #include "families/qlab/model/QLabReplies.h"
 #include "families/qlab/model/QLabVersion.h"
-#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
@@ -146,7 +145,7 @@ private:
     // Workspace queue: the client's callbacks and the dispatch.
     void clientDidConnect();
     void clientDidDisconnect(const std::optional<std::error_code>& error);
-    void clientDidFailToDecode(const std::string& error);
+    void clientDidFailToDecode(std::size_t receivedBytes, const std::string& error);
     void dispatchReply(const OSCMessage& message, const std::vector<std::string>& components, bool ownWorkspace);
     void dispatchUpdate(const OSCMessage& message, const std::vector<std::string>& components);
     void dispatchCueEvent(const OSCMessage& message, const std::vector<std::string>& components);
@@ -193,13 +192,11 @@ private:
     std::atomic<bool> canView_{false};
     // The workspace is its client's delegate (a session is wanted).
     std::atomic<bool> sessionWanted_{false};
-    std::atomic<std::uint64_t> attempt_{0};
 
     // Heartbeat queue.
     std::shared_ptr<WorkItem> heartbeatTask_;
     std::shared_ptr<WorkItem> heartbeatTimeoutTask_;
     std::optional<std::int64_t> heartbeatAttempts_;
-    std::shared_ptr<WorkItem> openTimeoutTask_;
 
     // Workspace queue.
     UuidMap<std::unique_ptr<QLabCueList>> privateCueLists_;
@@ -207,7 +204,6 @@ private:
     UuidMap<QLabActiveCue> activeCues_;
     UuidMap<QLabWorkspaceEventHandler> eventHandlers_;
     bool clientConnected_ = false;
-    LogRepeatFilter failures_;
 };
 
 std::string_view caseName(QLabWorkspace::PasscodeValidity validity) noexcept;

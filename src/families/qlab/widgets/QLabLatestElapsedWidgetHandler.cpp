@@ -41,25 +41,19 @@ QString QLabLatestElapsedWidgetHandler::fillTemplate(const QString& listName, do
                                                      {QLabActiveRows::plainLine(listName)});
 }
 
-void QLabLatestElapsedWidgetHandler::valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) {
-    // What was kept belongs to another list or type.
-    if (from.cueType != to.cueType || from.cueList != to.cueList) state_ = {};
-}
-
 bool QLabLatestElapsedWidgetHandler::isWarning() const {
     return qLabSingleCueWarning(connectionCondition(), values().cueList).has_value();
 }
 
+// A warning stands alone; a usable connection only lays the pieces out again,
+// the icons are picked by the next data update.
 void QLabLatestElapsedWidgetHandler::conditionDidChange() {
     if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
-    pickIcons();
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList)) row_.hideIcons();
 }
 
-bool QLabLatestElapsedWidgetHandler::pickIcons() {
-    const auto& s = state_;
-    if (!qLabSingleCueShown(connectionCondition(), values().cueList) || (!s.lastCue && !s.latestMissing))
-        return row_.hideIcons();
-    const auto& cue = s.latestMissing ? std::optional<QLabActiveCue>() : previous() ? s.previousCue : s.lastCue;
+bool QLabLatestElapsedWidgetHandler::pickIcons(const std::optional<QLabActiveCue>& cue) {
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList)) return row_.hideIcons();
     return row_.showIcons(cue ? &*cue : nullptr, values().showTypeIcon, values().showContinueModeIcon);
 }
 
@@ -80,8 +74,8 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     const QString before = text();
     if (!start) {
         // What was kept stays for the next cue that starts.
+        const bool iconsChanged = pickIcons(previous() ? state_.lastCue : cue);
         state_.latestMissing = true;
-        const bool iconsChanged = pickIcons();
         if (!isWarning()) show(previous() ? noPreviousWarning() : noLatestWarning());
         renderIfOnly(iconsChanged, before);
         return;
@@ -97,7 +91,9 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     s.lastCue = cue;
     s.lastTime = start;
     s.latestMissing = false;
-    const bool iconsChanged = pickIcons();
+    // In previous mode the icons go with the cue whose time is shown, also
+    // when a refresh delivers the latest cue again.
+    const bool iconsChanged = pickIcons(previous() ? s.previousCue : cue);
     // The clock draws the running time; the first latest cue has no previous one to show.
     if (previous() && hadLatest && s.previousCue && s.previousList) {
         const auto previousStart = startOf(s.previousCue);
@@ -115,7 +111,7 @@ void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue
     s.lastList = listName;
     s.lastCue = cue;
     s.lastTime = startOf(cue);
-    s.latestMissing = !s.lastTime;
+    s.latestMissing = false;
     if (transition) {
         s.previousCue = transition->previousCue;
         s.previousList = transition->previousList;
@@ -131,17 +127,16 @@ void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue
 
 void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     CueElapsedValuesHandler::configure(settings, resolution);
+    // The new icon sets; the icons drawn stay until the next data update.
     row_.configure(settings.text, resolution);
-    // Icons at the new size and switches, beside what is shown next.
-    row_.hideIcons();
-    pickIcons();
 }
 
 void QLabLatestElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
     if (previous()) return;
     const auto& s = state_;
-    if (!s.lastTime || !s.lastList || s.latestMissing || isWarning()) return;
-    showOrPlaceholder([&] { return fillTemplate(*s.lastList, secondsBetween(*s.lastTime, now())); });
+    if (!s.lastCue || !s.lastList || s.latestMissing || isWarning()) return;
+    // A recorded cue that is not running has no start: it has run for nothing yet.
+    showOrPlaceholder([&] { return fillTemplate(*s.lastList, s.lastTime ? secondsBetween(*s.lastTime, now()) : 0.0); });
 }
 
 } // namespace kestrin

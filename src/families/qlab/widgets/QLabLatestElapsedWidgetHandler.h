@@ -20,8 +20,8 @@ struct QLabLatestElapsedState {
     std::optional<QLabActiveCue> previousCue;
     std::optional<QString> previousList;
     std::optional<double> previousTime;
-    // The list's last word on the type was that no cue of it is latest; the
-    // warning stays until one starts.
+    // The list's last update said no cue of the type is latest; its warning
+    // stays until one starts, rather than the clock drawing the kept cue.
     bool latestMissing = false;
 };
 
@@ -55,15 +55,13 @@ public:
     static const QString& noPreviousWarning();
 
 protected:
-    void valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) override;
     void conditionDidChange() override;
 
 private:
     // The connection's or the list's warning stands in place of any time.
     bool isWarning() const;
-    // The icons of the cue whose time is shown (in previous mode the one
-    // before the latest); true when they changed.
-    bool pickIcons();
+    // The icons of the given cue, none under a warning; true when they changed.
+    bool pickIcons(const std::optional<QLabActiveCue>& cue);
     // Redraws for icons that changed while the text stayed.
     void renderIfOnly(bool iconsChanged, const QString& textBefore);
 

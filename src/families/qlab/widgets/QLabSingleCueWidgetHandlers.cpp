@@ -99,9 +99,8 @@ void QLabLatestWidgetHandler::conditionDidChange() {
 
 void QLabLatestWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     CueRecordTextHandler::configure(settings, resolution);
+    // The new icon sets; the icons drawn stay beside the waiting text until the next push.
     row_.configure(settings.text, resolution);
-    // The waiting text stands alone until the next push.
-    row_.hideIcons();
     last_.reset();
 }
 
@@ -158,9 +157,8 @@ void QLabPlayheadWidgetHandler::show() {
 
 void QLabPlayheadWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     CueRecordTextHandler::configure(settings, resolution);
+    // The new icon sets; the icons drawn stay beside the waiting text until the playhead is pushed again.
     row_.configure(settings.text, resolution);
-    // The waiting text stands alone until the playhead is pushed again.
-    row_.hideIcons();
     listName_.reset();
 }
 

@@ -28,11 +28,6 @@ SACNConnection::SACNConnection() : DescribedConnection(localized("CONNECTION_SAC
     setEnabled(false);
 }
 
-std::optional<LocalizedStringResource> SACNConnection::hostnameRefusal(const QString& hostname) const {
-    if (hostname.isEmpty()) return std::nullopt;
-    return LocalizedStringResource::plain("CONNECTION_SACN_HOSTNAME_UNUSED");
-}
-
 void SACNConnection::setUniverse(std::uint16_t universe) {
     if (universe == universe_) return;
     universe_ = universe;

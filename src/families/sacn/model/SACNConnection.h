@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
 #include "models/network/DescribedConnection.h"
 
@@ -26,11 +25,9 @@ public:
     SACNConnection();
     ConnectionKind kind() const override { return ConnectionKind::sACN; }
 
-    // An sACN input has no host: a hostname that is neither used nor stored
-    // would be lost at the next save, so none is taken.
-    std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const override;
-    // A receiver of every source on its universe: no host to keep.
-    bool takesHostname() const override { return false; }
+    // A receiver of every source on its universe: the hostname of the
+    // common shape is kept in memory only and never stops the handler.
+    bool hostnameIsSetting() const override { return false; }
 
     std::uint16_t universe() const { return universe_; }
     // Stored as given (a universe outside 1 to 63999 receives nothing).

@@ -173,6 +173,7 @@ const WidgetKindDescription& SACNWidget::description() {
         .storedKeys = {"customLabel", "address", "valueSize", "valueFormat"},
         .formFields = sacnFormFields(),
         .customLabelAfter = "address",
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
     return d;
 }

@@ -81,7 +81,7 @@ void ShowMotionConnectionHandler::refreshWidgets() {
         if (current.latestElapsedCue) lastCue = current.latestElapsedCue->received;
         std::optional<double> previousTime;
         if (current.previousTransition) previousTime = current.previousTransition->duration();
-        postToFeeds<WidgetShowMotionElapsedHandler>(
+        widgetTurns().postToFeeds<WidgetShowMotionElapsedHandler>(
             feeds, connectionId(),
             [lastCue, previousTime](const auto& handler) { handler->setElapsed(lastCue, previousTime); });
     }
@@ -92,7 +92,7 @@ void ShowMotionConnectionHandler::deliverCue(const std::optional<ShowMotionCue>&
                                              const std::optional<ShowMotionCue>& elapsed) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || (!cue && !elapsed)) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), cue, elapsed] {
+    widgetTurns().post(*feeds->queue(), [feeds, connectionId = connectionId(), cue, elapsed] {
         for (const auto& feed : feeds->feeds(connectionId)) {
             if (auto handler = std::dynamic_pointer_cast<WidgetShowMotionCueHandler>(feed); handler && cue)
                 handler->update(*cue);

@@ -17,6 +17,7 @@ const WidgetKindDescription& ShowMotionCueWidget::description() {
         .components = &showMotionCueCustomComponents(),
         .defaultPieces = {1, 104, 3, 104, 4},
         .storedKeys = {"style", "customLabel"},
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
     return d;
 }

@@ -11,7 +11,11 @@ const WidgetComponentFamily& showMotionElapsedCustomComponents() {
 }
 
 const WidgetKindDescription& ShowMotionElapsedWidget::description() {
-    static const auto d = plainElapsedKind<ShowMotionElapsedWidget, ShowMotionElapsedWidgetHandler>(showMotionElapsedCustomComponents());
+    static const auto d = [] {
+        auto made = plainElapsedKind<ShowMotionElapsedWidget, ShowMotionElapsedWidgetHandler>(showMotionElapsedCustomComponents());
+        made.legacyColumns = LegacyColumnRule::belowHundred;
+        return made;
+    }();
     return d;
 }
 

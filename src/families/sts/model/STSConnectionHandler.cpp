@@ -145,20 +145,21 @@ void STSConnectionHandler::refreshOnQueue() {
 void STSConnectionHandler::deliverCues(const Tracking& tracking) const {
     if (feeds_ && networkModel())
         // An elapsed widget of a playback whose cue is not observed is left as it is.
-        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(feeds_, connectionId(), tracking,
+        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(widgetTurns(), feeds_, connectionId(), tracking,
                                                                           ElapsedFeed::observedPlaybacksOnly);
 }
 
 void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    postToFeeds<WidgetSTSCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
+    widgetTurns().postToFeeds<WidgetSTSCueHandler>(feeds, connectionId(), [cue](const auto& handler) { handler->update(cue); });
 }
 
 void STSConnectionHandler::deliverHistories(
     std::vector<std::pair<std::optional<QString>, STSElapsedHistory>> histories, bool byPlayback) const {
     if (feeds_ && networkModel())
-        deliverPlaybackHistories<WidgetSTSElapsedHandler>(feeds_, connectionId(), std::move(histories), byPlayback);
+        deliverPlaybackHistories<WidgetSTSElapsedHandler>(widgetTurns(), feeds_, connectionId(), std::move(histories),
+                                                          byPlayback);
 }
 
 } // namespace kestrin

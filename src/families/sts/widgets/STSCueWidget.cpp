@@ -13,6 +13,7 @@ const WidgetKindDescription& STSCueWidget::description() {
         .defaultPieces = {1, 104, 7, 104, 3},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
         .formFields = namedPlaybackFields<STSCueWidget>(stsPlaybackFieldNames),
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
     return d;
 }

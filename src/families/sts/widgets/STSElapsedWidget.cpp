@@ -13,6 +13,7 @@ const WidgetKindDescription& STSElapsedWidget::description() {
         .formFields = widgetfields::withPrevious(namedPlaybackFields<STSElapsedWidget>(stsPlaybackFieldNames)),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
     return d;
 }

@@ -211,12 +211,10 @@ std::unique_ptr<Composition> Composition::duplicating(const Composition& source,
 }
 
 std::int64_t Composition::nextFreeOscId(const std::set<std::int64_t>& used) {
-    for (std::int64_t id = 1; id <= maximumOscId; ++id) {
+    for (std::int64_t id = 1; id < maximumOscId; ++id) {
         if (!used.count(id)) return id;
     }
-    // Handing out 999 again would make OSC selection ambiguous.
-    logCompositionOscIdsExhausted();
-    return noOscId;
+    return maximumOscId;
 }
 
 std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& object,
@@ -255,7 +253,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     c.resolution_ = Resolution(int(size.width()), int(size.height()));
 
     if (const auto* osc = stored::find(object, "oscId")) {
-        c.oscId_ = osc->is_null() ? noOscId : stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX);
+        c.oscId_ = stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX);
     } else {
         c.oscId_ = nextFreeOscId(usedOscIds);
     }
@@ -343,11 +341,7 @@ nlohmann::ordered_json Composition::encode() const {
     object["defaultForResolution"] = defaultForResolution_;
     object["resolutionPreset"] = static_cast<int>(preset_);
     if (preset_ == ResolutionPreset::custom) object["resolution"] = resolution_;
-    if (oscId_ == noOscId) {
-        object["oscId"] = nullptr;
-    } else {
-        object["oscId"] = oscId_;
-    }
+    object["oscId"] = oscId_;
     for (auto kind : allWidgetKinds()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& w : widgets_) {

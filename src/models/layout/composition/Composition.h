@@ -38,8 +38,6 @@ class Composition : public QObject {
 public:
     // Stands for "no composition" as the active id.
     static const QUuid& placeholderId();
-    // The number of a composition for which none was free.
-    static constexpr std::int64_t noOscId = 0;
     static constexpr std::int64_t maximumOscId = 999;
 
     // A new composition of this size holding the widgets in this order: a
@@ -93,8 +91,8 @@ public:
     // The stored key of a widget kind ("midi" for MIDI show control).
     static std::string storedKey(WidgetKind kind);
 
-    // The lowest number from 1 not in use; 999 once 1...998 are taken and
-    // 999 is free; noOscId (with a warning) when every number is taken.
+    // The lowest number from 1 not in use; 999 once 1...998 are taken, even
+    // when 999 is taken too, so that every composition has a number.
     static std::int64_t nextFreeOscId(const std::set<std::int64_t>& used);
 
     // Observed state.

@@ -108,7 +108,7 @@ void CompositionModel::start() {
         if (Composition* active = hooks_.activeComposition ? hooks_.activeComposition() : nullptr) {
             follow(active);
             publishHandlerOffsets(*active, false);
-            auto refresh = observeConnections(*active);
+            auto refresh = boundConnections(*active);
             auto handlers = makeHandlers(*active, weak_from_this());
             widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, handlers = std::move(handlers)]() mutable {
                 live->handlers = std::move(handlers);
@@ -140,7 +140,7 @@ void CompositionModel::activate(Composition* composition) {
     follow(composition);
     if (composition) {
         offsets = std::make_shared<CompositionHandlerOffsets>(handlerOffsets(*composition));
-        refresh = observeConnections(*composition);
+        refresh = boundConnections(*composition);
         handlers = makeHandlers(*composition, weak_from_this());
     }
     widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, sink = sink_, offsets,
@@ -185,7 +185,6 @@ void CompositionModel::addHandler(Widget& widget, const Resolution& resolution) 
     auto handler = widget.makeHandler(widget.data(), resolution, weak_from_this());
     if (!handler) return;
     const auto connectionId = widget.connectionId();
-    if (connectionId) observe(*connectionId);
     const QUuid id = widget.id();
     widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, id, handler] {
         live->handlers[id] = handler;
@@ -209,10 +208,7 @@ void CompositionModel::reconfigure(const std::vector<Widget*>& widgets, const Re
     std::vector<WidgetReconfiguration> changes;
     std::set<QUuid> refresh;
     for (auto* widget : widgets) {
-        if (auto id = widget->connectionId()) {
-            refresh.insert(*id);
-            observe(*id);
-        }
+        if (auto id = widget->connectionId()) refresh.insert(*id);
         if (widget->enabled()) changes.push_back(widget->makeReconfiguration(widget->data(), resolution));
     }
     widgetHandlerQueue()->async([live = live_, changes = std::move(changes)] {
@@ -236,14 +232,6 @@ void CompositionModel::requestRefresh(std::set<QUuid> connectionIds) {
         postToMain(weak, [weak, ids = std::move(ids)] {
             if (auto self = weak.lock(); self && self->hooks_.refreshWidgets) self->hooks_.refreshWidgets(ids);
         });
-    });
-}
-
-void CompositionModel::refreshConnection(const QUuid& connectionId) {
-    widgetHandlerQueue()->async([live = live_, connectionId] {
-        for (const auto& [id, handler] : live->handlers) {
-            if (handler->connectionId() == connectionId) handler->refreshConnectionCondition();
-        }
     });
 }
 
@@ -286,37 +274,13 @@ WidgetHandlerConnectionCondition CompositionModel::connectionCondition(const QUu
     return WidgetHandlerConnectionCondition::unassigned();
 }
 
-std::set<QUuid> CompositionModel::observeConnections(const Composition& composition) {
+std::set<QUuid> CompositionModel::boundConnections(const Composition& composition) {
     std::set<QUuid> connections;
     for (const auto& widget : composition.widgets()) {
         if (!widget->enabled()) continue;
-        if (auto id = widget->connectionId()) {
-            connections.insert(*id);
-            observe(*id);
-        }
+        if (auto id = widget->connectionId()) connections.insert(*id);
     }
     return connections;
-}
-
-void CompositionModel::observe(const QUuid& connectionId) {
-    if (!connections_ || observed_.count(connectionId)) return;
-    for (const auto& entry : connections_->connections()) {
-        const auto& connection = entry.connection;
-        if (!connection || connection->id() != connectionId) continue;
-        auto* info = &connection->info();
-        observed_[connectionId] = info->status().statusCase() == ConnectionStatus::Case::disabled;
-        const std::weak_ptr<CompositionModel> weak = weak_from_this();
-        QObject::connect(info, &ConnectionInfo::statusChanged, context_.get(), [weak, info, connectionId] {
-            const auto self = weak.lock();
-            if (!self) return;
-            const bool disabled = info->status().statusCase() == ConnectionStatus::Case::disabled;
-            auto& was = self->observed_[connectionId];
-            if (was == disabled) return;
-            was = disabled;
-            self->refreshConnection(connectionId);
-        });
-        return;
-    }
 }
 
 // ---- The images folder ----

@@ -89,9 +89,6 @@ public:
     // Re-applies the enabled widgets' current settings to their live handlers,
     // then asks every bound connection (also of disabled widgets) for its data.
     void reconfigure(const std::vector<Widget*>& widgets, const Resolution& resolution);
-    // The connection was enabled, disabled or changed status: the handlers
-    // bound to it look its condition up again.
-    void refreshConnection(const QUuid& connectionId);
     // Hands the compositor the composition's drawing order.
     void publishHandlerOffsets(const Composition& composition, bool sortLayers);
 
@@ -125,9 +122,8 @@ private:
         std::atomic<std::uint64_t> version;
     };
 
-    void observe(const QUuid& connectionId);
-    // The connections of the composition's enabled widgets, each observed.
-    std::set<QUuid> observeConnections(const Composition& composition);
+    // The connections of the composition's enabled widgets.
+    static std::set<QUuid> boundConnections(const Composition& composition);
     void follow(Composition* composition);
     void requestRefresh(std::set<QUuid> connectionIds);
     // Widget handler queue.
@@ -138,8 +134,6 @@ private:
     CompositionModelHooks hooks_;
     std::shared_ptr<DateTimeHeartbeat> heartbeat_;
     Status status_ = Status::uninitialized;
-    // Main thread: connections whose status is followed, with whether they were disabled.
-    std::map<QUuid, bool> observed_;
     std::unique_ptr<QObject> context_;
     QPointer<Composition> followed_;
     QMetaObject::Connection orderConnection_;

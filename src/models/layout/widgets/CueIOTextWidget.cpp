@@ -65,8 +65,19 @@ std::optional<QString> CueIOTextWidget::makeFormatterText() const {
     }
 }
 
+namespace {
+// Names that differ only between composed and decomposed forms are one name.
+bool sameNames(const std::vector<QString>& a, const std::vector<QString>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameIOVariableName);
+}
+} // namespace
+
 void CueIOTextWidget::setIOVariableNames(const std::vector<QString>& names) {
-    if (names == names_) return;
+    if (sameNames(names, names_)) {
+        // Equal names are stored without a change report.
+        names_ = names;
+        return;
+    }
     names_ = names;
     Q_EMIT ioVariableNamesChanged();
     propertyDidChange();

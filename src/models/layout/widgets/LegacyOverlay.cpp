@@ -335,7 +335,7 @@ LegacyOverlay LegacyOverlay::decode(const Json& object) {
 }
 
 QPointF LegacyWidgetPlacement::location(ResolutionPreset preset, std::int64_t row, std::int64_t column, QPointF stored,
-                                        QSizeF box) {
+                                        QSizeF box, LegacyColumnRule columns) {
     const auto layout = legacyLayout(preset);
     const double s = layout.scale;
     const double W = layout.frame.width();
@@ -347,7 +347,8 @@ QPointF LegacyWidgetPlacement::location(ResolutionPreset preset, std::int64_t ro
         y = (stored.y() + 10) * s;
     } else {
         const double m = 10 * s;
-        if (column >= 0 && column <= 99) x = m;
+        const bool left = columns == LegacyColumnRule::belowHundred ? column < 100 : column >= 0 && column <= 99;
+        if (left) x = m;
         else if (column >= 100 && column <= 199) x = (W - box.width()) / 2;
         else if (column >= 200 && column <= 299) x = W - m - box.width();
         if (row == 0) y = m;
@@ -361,7 +362,7 @@ QPointF LegacyWidgetPlacement::location(ResolutionPreset preset, std::int64_t ro
 }
 
 std::pair<QPointF, QSizeF> LegacyWidgetPlacement::decode(const nlohmann::ordered_json& object,
-                                                         std::optional<ResolutionPreset> preset) {
+                                                         std::optional<ResolutionPreset> preset, LegacyColumnRule columns) {
     if (!preset) return WidgetPlacement::decode(object);
     const auto& point = stored::toArray(stored::require(object, "location"), "location");
     if (point.size() != 2) throw StoredValueError("The stored widget location is not a point.");
@@ -369,7 +370,7 @@ std::pair<QPointF, QSizeF> LegacyWidgetPlacement::decode(const nlohmann::ordered
     const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
     const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
     const QSizeF size = legacyLayout(*preset).box;
-    return {location(*preset, row, column, stored, size), size};
+    return {location(*preset, row, column, stored, size, columns), size};
 }
 
 QSizeF LegacyWidgetPlacement::staticImageSize(const std::optional<std::filesystem::path>& file, LegacyWidgetSize step,
@@ -417,8 +418,8 @@ std::unique_ptr<WidgetTextColorCommon> LegacyWidget::textColors() const {
     return colors;
 }
 
-QPointF LegacyWidget::gridLocation(ResolutionPreset preset, QSizeF box) const {
-    return LegacyWidgetPlacement::location(preset, row, column, location, box);
+QPointF LegacyWidget::gridLocation(ResolutionPreset preset, QSizeF box, LegacyColumnRule columns) const {
+    return LegacyWidgetPlacement::location(preset, row, column, location, box, columns);
 }
 
 namespace {

@@ -22,6 +22,10 @@
 
 namespace kestrin {
 
+// Which column codes of the old grid put a widget at the left margin: 0 to 99
+// for most kinds, every code below 100 (negative ones too) for others.
+enum class LegacyColumnRule { fromZero, belowHundred };
+
 class WidgetTextColorCommon;
 class WidgetTextFormatCommon;
 
@@ -162,7 +166,8 @@ public:
     std::shared_ptr<Widget> makeWidget(ResolutionPreset preset,
                                        const std::vector<std::shared_ptr<Connection>>& connections) const;
     // The location by the old grid rule for a box of this size.
-    QPointF gridLocation(ResolutionPreset preset, QSizeF box) const;
+    QPointF gridLocation(ResolutionPreset preset, QSizeF box,
+                         LegacyColumnRule columns = LegacyColumnRule::fromZero) const;
     // The text format and colours every converted text widget carries over.
     std::unique_ptr<WidgetTextFormatCommon> textFormat() const;
     std::unique_ptr<WidgetTextColorCommon> textColors() const;
@@ -194,10 +199,12 @@ std::optional<std::string> confinedImageFileName(const std::string& storedAddres
 namespace LegacyWidgetPlacement {
 // The location and box of the old grid rule: margins of 10 x scale, the
 // unscaled 36 of the second line, clamped into the frame.
-QPointF location(ResolutionPreset preset, std::int64_t row, std::int64_t column, QPointF stored, QSizeF box);
+QPointF location(ResolutionPreset preset, std::int64_t row, std::int64_t column, QPointF stored, QSizeF box,
+                 LegacyColumnRule columns = LegacyColumnRule::fromZero);
 // The stored place and size of a widget: with a preset, the older form (a
 // grid place at the preset's fixed box); without, the plain stored placement.
-std::pair<QPointF, QSizeF> decode(const nlohmann::ordered_json& object, std::optional<ResolutionPreset> preset);
+std::pair<QPointF, QSizeF> decode(const nlohmann::ordered_json& object, std::optional<ResolutionPreset> preset,
+                                  LegacyColumnRule columns = LegacyColumnRule::fromZero);
 // A static image's box: its file's pixel size (from the header alone) times
 // the step's factor and the preset scale; 435 x 82 times the scale without one.
 QSizeF staticImageSize(const std::optional<std::filesystem::path>& file, LegacyWidgetSize step, ResolutionPreset preset);

@@ -99,9 +99,6 @@ protected:
         history_.lastPlayback = playback;
         history_.lastCue = received;
     }
-    void valuesWillChange(const V& from, const V& to) override {
-        if (to.followed() != from.followed()) history_ = {};
-    }
 
 private:
     const ElapsedTemplateFamily& family_;

@@ -128,9 +128,9 @@ std::vector<NamedPlaybackCuePreset<S, C>> namedPlaybackCuePresets() {
 // An automation-cue widget of the oldest overlay form as a cue kind W of a
 // feed of named playbacks: its pieces through the table of (legacy, W)
 // pieces, delimiters as they are; the hold-to-run pieces (and any other W
-// lacks) are left out and logged, and W's default pieces stand in when none
-// is left. Its custom label and playback choice come from its
-// automation-cue part; without one it follows a new widget's playback.
+// lacks) are left out and logged; an empty list stays empty. Its custom
+// label and playback choice come from its automation-cue part; without one
+// it follows a new widget's playback.
 template <class W>
 std::shared_ptr<W> legacyNamedPlaybackCueWidget(const LegacyWidget& legacy, ResolutionPreset preset,
                                                 const std::vector<std::pair<std::int64_t, std::int64_t>>& pieceMeanings,
@@ -140,7 +140,6 @@ std::shared_ptr<W> legacyNamedPlaybackCueWidget(const LegacyWidget& legacy, Reso
     if (dropped > 0)
         Log::compositionInfo(fmt::format("Left {} hold-to-run pieces out of the converted automation-cue widget {}",
                                          dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
-    if (pieces.empty()) pieces = d.defaultPieces;
     typename W::Stored stored{style, QString(), false, 0, {}};
     if (legacy.autoCue) {
         stored.values = W::Values::fromLegacy(*legacy.autoCue);

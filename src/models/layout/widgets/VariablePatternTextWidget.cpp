@@ -210,10 +210,4 @@ void VariablePatternTextHandler::showVariables(const OSCVariableTable& table) {
     showData(resolveVariablePattern(parts_, table, readsAddressParts_));
 }
 
-void VariablePatternTextHandler::conditionDidChange() {
-    // No connection would ever feed a pattern of literals alone: it shows
-    // its text as soon as data could flow.
-    if (variables_.empty() && connectionCondition().letsDataThrough()) showData(resolveVariablePattern(parts_, {}, false));
-}
-
 } // namespace kestrin

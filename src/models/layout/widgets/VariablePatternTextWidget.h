@@ -157,9 +157,9 @@ protected:
 
 // The live renderer of a variable pattern widget: fed the whole variable
 // table whenever a variable its pattern reads changed, it draws the pattern's
-// text when that changed. A pattern without references shows its literal
-// text as soon as the connection lets data through. Widget handler queue
-// after construction.
+// text when that changed. A pattern without references is never fed and
+// keeps the waiting text or the placeholder. Widget handler queue after
+// construction.
 class VariablePatternTextHandler : public WidgetTextHandler {
 public:
     VariablePatternTextHandler(const VariablePatternHandlerSettings& settings, const Resolution& resolution,
@@ -169,9 +169,6 @@ public:
     const std::vector<std::int64_t>& variables() const noexcept { return variables_; }
     const std::vector<WidgetVariablePart>& variablePatternParts() const noexcept { return parts_; }
     void showVariables(const OSCVariableTable& table);
-
-protected:
-    void conditionDidChange() override;
 
 private:
     void apply(const VariablePatternHandlerSettings& settings, const Resolution& resolution);

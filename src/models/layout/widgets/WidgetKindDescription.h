@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/composition/ResolutionPreset.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetFormField.h"
 #include "models/layout/widgets/WidgetHandler.h"
@@ -63,6 +64,10 @@ struct WidgetKindDescription {
     // An elapsed kind's title pieces, swapped among the custom pieces when previous switches.
     std::int64_t elapsedTitlePiece = 0;
     std::int64_t previousTitlePiece = 0;
+    // Whether a composition of the older preset form stores the kind by row
+    // and column; a kind without that form reads its plain placement there.
+    bool hasLegacyGrid = true;
+    LegacyColumnRule legacyColumns = LegacyColumnRule::fromZero;
 
     using HandlerMaker = std::function<std::shared_ptr<WidgetHandler>(
         Widget& widget, const WidgetData& data, const Resolution& resolution, std::weak_ptr<WidgetHandlerHost> host)>;

@@ -84,7 +84,7 @@ WidgetTextAttributes WidgetHandlerTextFormat::makeTextAttributes(const WidgetTex
                                                                  const std::optional<WidgetAlignableData>& alignable,
                                                                  double scale, double multiplier) {
     if (!std::isfinite(scale) || scale <= 0) scale = 1;
-    const double size = format.fontSize.clamped();
+    const double size = format.fontSize.drawn();
     WidgetTextAttributes attributes;
     attributes.font = makeWidgetFont(format.font, multiplier * (scale * size), format.bold, format.italic);
     attributes.font.setUnderline(format.underline);

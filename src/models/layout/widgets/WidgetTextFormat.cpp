@@ -14,6 +14,12 @@ double WidgetFontSize::clamped() const noexcept {
     return std::clamp(rawValue, minimum, maximum);
 }
 
+double WidgetFontSize::drawn() const noexcept {
+    if (!std::isfinite(rawValue)) return standard;
+    constexpr double least = 0.01;
+    return std::clamp(rawValue, least, maximum);
+}
+
 const std::vector<WidgetFontSize::Preset>& WidgetFontSize::allPresets() {
     static const std::vector<Preset> all{Preset::pt10, Preset::pt11,   Preset::pt12,  Preset::micro,
                                          Preset::pt14, Preset::pt16,   Preset::tiny,  Preset::pt21,

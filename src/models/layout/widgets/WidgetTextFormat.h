@@ -29,6 +29,11 @@ struct WidgetFontSize {
 
     // The size within minimum...maximum; a value that is not finite gives the standard size.
     double clamped() const noexcept;
+    // The size text is drawn at: the stored one, bounded above by the
+    // maximum so that no bitmap grows without end; a value that is not
+    // finite gives the standard size, one not above zero the least size a
+    // font takes.
+    double drawn() const noexcept;
 
     enum class Preset {
         pt10, pt11, pt12, micro, pt14, pt16, tiny, pt21, small, pt24, medium, large, extraLarge, pt48, pt60, pt72,

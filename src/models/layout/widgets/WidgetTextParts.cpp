@@ -2,6 +2,8 @@
 
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/WidgetKindDescription.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
 
 namespace kestrin {
 
@@ -44,12 +46,25 @@ WidgetTextParts WidgetTextParts::converting(Widget& source, WidgetKind kind) {
     return parts;
 }
 
+namespace {
+const WidgetKindDescription* describedKind(WidgetKind kind) {
+    const auto* entry = WidgetKindRegistry::shared().entry(kind);
+    return entry ? entry->description : nullptr;
+}
+LegacyColumnRule legacyColumns(WidgetKind kind) {
+    const auto* d = describedKind(kind);
+    return d ? d->legacyColumns : LegacyColumnRule::fromZero;
+}
+} // namespace
+
 WidgetTextParts WidgetTextParts::decode(const nlohmann::ordered_json& object, WidgetKind kind,
                                         const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset) {
     if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
+    // A kind that never had the older form stores its current one in every composition.
+    if (const auto* d = describedKind(kind); d && !d->hasLegacyGrid) preset.reset();
     WidgetTextParts parts;
     parts.common = WidgetCommon::decode(object, kind, ids);
-    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
+    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset, legacyColumns(kind));
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
     if (hasAlignablePart(kind)) parts.alignable = WidgetAlignableCommon::decode(object);
     parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
@@ -61,7 +76,7 @@ WidgetTextParts WidgetTextParts::legacy(const LegacyWidget& legacy, WidgetKind k
     WidgetTextParts parts;
     parts.common = WidgetCommon::legacy(legacy, kind);
     const QSizeF box = legacyLayout(preset).box;
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box, legacyColumns(kind)), box);
     if (hasAlignablePart(kind))
         parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
     parts.format = legacy.textFormat();

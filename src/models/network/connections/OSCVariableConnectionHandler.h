@@ -8,6 +8,7 @@
 #include "models/network/osc/OSCTransportHandler.h"
 #include "models/network/connections/OSCVariableConnection.h"
 #include "models/network/connections/OSCVariableValues.h"
+#include "models/network/cuefeed/CueFeedLog.h"
 
 #include <cstddef>
 #include <memory>
@@ -93,6 +94,10 @@ protected:
 private:
     static AddressVariableArguments emptyTable(const std::vector<OSCAddressVariable>& variables);
     void statusOnMain(const ConnectionStatus& status);
+    // The status after "for connection" in the lines.
+    static std::string statusText(const ConnectionStatus& status) {
+        return Family::logsShowErrorFlag ? plainTextWithShowError(status) : plainText(status);
+    }
     void reportStatus(const VariableConnection& connection, bool up, const std::optional<QString>& error, bool notify);
     void reportTCPConnection(bool connected, const std::string& host);
     void reportTCPConnections(const std::string& host, std::uint64_t connections);

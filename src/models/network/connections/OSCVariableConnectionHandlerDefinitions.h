@@ -56,7 +56,11 @@ void OSCVariableConnectionHandler<Family>::pushSettings(const Connection& edited
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::revive() {
-    if (!isTransportRunning()) start();
+    // A method changed and not applied yet has no transport to revive.
+    const auto connection = this->typedConnection();
+    const auto t = this->transport();
+    if (!connection || !t || t->settings().method != connection->method()) return;
+    if (!t->isRunning()) start();
 }
 
 template <class Family>
@@ -134,19 +138,19 @@ void OSCVariableConnectionHandler<Family>::reportStatus(const VariableConnection
                                                         const std::optional<QString>& error, bool notify) {
     const std::string kind = localized(Family::titleKey).toStdString();
     const std::string host = connection.hostname().toStdString();
-    const std::string name = connection.info().name().toStdString();
+    const auto status = statusText(connection.info().status());
     const auto method = connection.method();
     if (up) {
         if (method == OSCTransportMethod::tcpClient)
-            Log::oscVariableConnectedTCP(kind, host, name, connection.id());
+            Log::oscVariableConnectedTCP(kind, host, status, connection.id());
         else if (method == OSCTransportMethod::udp || Family::logsTCPServerListening)
-            Log::udpListeningStarted(kind, name, connection.id());
+            Log::udpListeningStarted(kind, status, connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), name, host, connection.id());
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, host, connection.id());
     } else if (method == OSCTransportMethod::udp) {
-        Log::udpListeningStopped(kind, name, connection.id());
+        Log::udpListeningStopped(kind, status, connection.id());
     } else {
-        Log::oscVariableDisconnectedTCP(kind, host, name, connection.id());
+        Log::oscVariableDisconnectedTCP(kind, host, status, connection.id());
     }
     if (!notify || !this->networkModel()) return;
     const QString shown = connection.info().name();
@@ -164,7 +168,7 @@ void OSCVariableConnectionHandler<Family>::reportTCPConnection(bool connected, c
     const auto connection = this->typedConnection();
     if (!connection) return;
     Log::oscVariableClient(localized(Family::titleKey).toStdString(), host, connected,
-                           connection->info().name().toStdString(), connection->id());
+                           statusText(connection->info().status()), connection->id());
     if (!this->networkModel()) return;
     const QString peer = QString::fromStdString(host);
     const QString name = connection->info().name();
@@ -235,8 +239,8 @@ template <class Family>
 void OSCVariableConnectionHandler<Family>::restart() {
     auto connection = this->typedConnection();
     if (!connection) return;
-    stop();
     this->setHasReceivedData(false);
+    // Replaced, not stopped first: the transport before says nothing of its close.
     this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
     start();
 }

@@ -7,20 +7,21 @@
 namespace kestrin {
 using namespace logtext;
 
-void Log::oscVariableConnectedTCP(std::string_view kind, std::string_view host, std::string_view name,
+void Log::oscVariableConnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                                   const QUuid& id) {
     networkInfo(fmt::format("Connected to {} at [{}] using TCP for connection {} ({})", e(kind), e(host),
-                            e(name), uuidText(id)));
+                            e(status), uuidText(id)));
 }
-void Log::oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, std::string_view name,
+void Log::oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                                      const QUuid& id) {
     networkInfo(fmt::format("Disconnected from {} at [{}] for connection {} ({})", e(kind), e(host),
-                            e(name), uuidText(id)));
+                            e(status), uuidText(id)));
 }
 void Log::oscVariableClient(std::string_view kind, std::string_view host, bool connected,
-                            std::string_view name, const QUuid& id) {
+                            std::string_view status, const QUuid& id) {
     networkInfo(fmt::format("{} client at [{}] {} for connection {} ({})", e(kind), e(host),
-                            connected ? "connected using TCP" : "disconnected", e(name), uuidText(id)));
+                            connected ? "connected using TCP" : "disconnected", e(status),
+                            uuidText(id)));
 }
 void Log::oscVariableClientsCoalesced(std::string_view kind, std::string_view host, std::uint64_t count,
                                       std::string_view name, const QUuid& id) {

@@ -9,17 +9,18 @@
 class QUuid;
 
 // The TCP lines of the OSC variable connections ("[Network] "); kind is the
-// kind's title. Their UDP lines are the cue feeds' (CueFeedLog.h).
+// kind's title, status the connection's current one as its lines show it.
+// Their UDP lines are the UDP listeners' (CueFeedLog.h).
 namespace kestrin::Log {
 
-// "Connected to <kind> at [<host>] using TCP for connection <name> (<id>)"
-void oscVariableConnectedTCP(std::string_view kind, std::string_view host, std::string_view name,
+// "Connected to <kind> at [<host>] using TCP for connection <status> (<id>)"
+void oscVariableConnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                              const QUuid& id);
-// "Disconnected from <kind> at [<host>] for connection <name> (<id>)"
-void oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, std::string_view name,
+// "Disconnected from <kind> at [<host>] for connection <status> (<id>)"
+void oscVariableDisconnectedTCP(std::string_view kind, std::string_view host, std::string_view status,
                                 const QUuid& id);
-// "<kind> client at [<host>] connected using TCP for connection <name> (<id>)", or "... disconnected for ...".
-void oscVariableClient(std::string_view kind, std::string_view host, bool connected, std::string_view name,
+// "<kind> client at [<host>] connected using TCP for connection <status> (<id>)", or "... disconnected for ...".
+void oscVariableClient(std::string_view kind, std::string_view host, bool connected, std::string_view status,
                        const QUuid& id);
 // "<kind> clients at [<host>] made <count> more TCP connections in the last second for connection <name> (<id>)";
 // an empty host stands for the clients beyond those counted by address.

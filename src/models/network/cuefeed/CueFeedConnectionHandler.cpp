@@ -6,6 +6,8 @@
 #include "models/network/cuefeed/CueFeedLog.h"
 #include "models/network/cuefeed/UDPListenerReports.h"
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <system_error>
 
@@ -58,7 +60,10 @@ bool CueFeedConnectionHandler::isStartRequired() {
 bool CueFeedConnectionHandler::isRestartRequired() {
     const auto connection = typedConnection();
     if (!connection) return false;
-    return udpListenerMoved(*udpServer_, interfaceName(), socketPort(connection->port()));
+    if (udpListenerMoved(*udpServer_, interfaceName(), socketPort(connection->port()))) return true;
+    // A family that binds to its interface only for some settings must bind
+    // again when they change.
+    return udpServer_->isListening() && bindsEveryInterface(*connection) != boundEveryInterface_;
 }
 
 void CueFeedConnectionHandler::restart() {
@@ -77,20 +82,31 @@ void CueFeedConnectionHandler::start() {
         info.setStatus(ConnectionStatus::disabled());
         return;
     }
-    // On every interface: a socket bound to one address gets no multicast;
-    // the group is joined on the chosen interface below.
+    // Usually on every interface: a socket bound to one address gets no
+    // multicast; the group is joined on the chosen interface below.
+    const bool everyInterface = bindsEveryInterface(*connection);
+    bool bound = false;
     if (!startUDPListener(
-            *connection, connection->port(), [&](std::uint16_t) { udpServer_->listen(/*anyInterface=*/true); },
+            *connection, connection->port(),
+            [&](std::uint16_t) {
+                // A socket that listens already stays as it is.
+                if (udpServer_->isListening()) return;
+                udpServer_->listen(everyInterface);
+                boundEveryInterface_ = everyInterface;
+                bound = true;
+            },
             networkModel() != nullptr))
         return;
+    if (bound) didStartListening();
     if (reception_ == Reception::portOnly) return;
-    const QString group = connection->hostname();
-    if (!CueFeedConnection::multicastGroup(group)) {
+    const auto group = multicastGroupOf(*connection);
+    if (!group) return;
+    if (!CueFeedConnection::multicastGroup(*group)) {
         connection->setMulticastReady(false);
         return;
     }
     try {
-        udpServer_->joinMulticastGroup(group.toStdString());
+        udpServer_->joinMulticastGroup(group->toStdString());
         connection->setMulticastReady(true);
     } catch (const std::exception&) {
         connection->setMulticastReady(false);
@@ -98,9 +114,12 @@ void CueFeedConnectionHandler::start() {
 }
 
 void CueFeedConnectionHandler::stop() {
+    // multicastReady stays as the last join left it; the next start sets it.
     udpServer_->close();
-    // The closed socket left the group; the join dot must not stay green.
-    if (const auto connection = typedConnection()) connection->setMulticastReady(false);
+    summariseRefusals();
+}
+
+void CueFeedConnectionHandler::summariseRefusals() {
     // A flood that ended since the last summary still gets its line.
     queue_->async([weak = self_] {
         const auto self = weak.lock();
@@ -113,8 +132,9 @@ void CueFeedConnectionHandler::stop() {
 }
 
 void CueFeedConnectionHandler::pushSettings(const Connection& edited) {
-    if (&edited != typedConnection().get() || reception_ == Reception::portOnly) return;
-    joinMulticastGroup(edited.hostname());
+    const auto connection = typedConnection();
+    if (&edited != connection.get() || reception_ == Reception::portOnly) return;
+    joinMulticastGroup(multicastGroupOf(*connection));
 }
 
 void CueFeedConnectionHandler::revive() {
@@ -123,16 +143,16 @@ void CueFeedConnectionHandler::revive() {
     if (!udpServer_->isListening()) {
         start();
     } else if (reception_ == Reception::multicastGroup && !connection->multicastReady()) {
-        joinMulticastGroup(connection->hostname());
+        if (const auto group = multicastGroupOf(*connection)) joinMulticastGroup(*group);
     }
 }
 
-void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
+void CueFeedConnectionHandler::joinMulticastGroup(const std::optional<QString>& group) {
     const auto connection = typedConnection();
     if (!connection || !udpServer_->isListening() || reception_ == Reception::portOnly) return;
-    const std::string wanted = group.toStdString();
+    const std::optional<std::string> wanted = group ? std::optional(group->toStdString()) : std::nullopt;
     const auto joined = udpServer_->joinedMulticastGroups();
-    if (joined.count(wanted)) return;
+    if (wanted && joined.count(*wanted)) return;
     for (const auto& old : joined) {
         try {
             udpServer_->leaveMulticastGroup(old);
@@ -141,8 +161,12 @@ void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
             return;
         }
     }
+    if (!wanted) {
+        connection->setMulticastReady(true);
+        return;
+    }
     try {
-        udpServer_->joinMulticastGroup(wanted);
+        udpServer_->joinMulticastGroup(*wanted);
         connection->setMulticastReady(true);
     } catch (const std::exception&) {
         connection->setMulticastReady(false);
@@ -157,7 +181,46 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
+    if (holdsBackWhileWidgetsAreBehind() && widgetTurns_.full()) {
+        hold(datagram, sender);
+        return;
+    }
+    dropHeld();
     readDatagram(datagram, sender);
+}
+
+void CueFeedConnectionHandler::hold(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
+    // Only the newest waits: a console ends a burst on the state to show.
+    dropHeld();
+    held_ = HeldDatagram{{datagram.begin(), datagram.end()}, sender};
+    if (heldWaitsForRoom_) return;
+    heldWaitsForRoom_ = true;
+    widgetTurns_.whenRoom([weak = self_, queue = queue_] {
+        queue->async([weak] {
+            if (const auto self = weak.lock()) self->readHeld();
+        });
+    });
+}
+
+void CueFeedConnectionHandler::dropHeld() {
+    if (!held_) return;
+    const auto dropped = std::move(*held_);
+    held_.reset();
+    refuseDatagram("the widgets are behind", fmt::format("{} turns wait for the widgets", widgetTurns_.waiting()),
+                   dropped.sender);
+}
+
+void CueFeedConnectionHandler::readHeld() {
+    heldWaitsForRoom_ = false;
+    if (!held_) return;
+    auto datagram = std::move(*held_);
+    held_.reset();
+    if (widgetTurns_.full()) {
+        hold(datagram.bytes, datagram.sender);
+        return;
+    }
+    readDatagram(datagram.bytes, datagram.sender);
+    finishBurst();
 }
 
 void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,

@@ -3,20 +3,29 @@
 #include "foundation/Log.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class QUuid;
 
-// The lines of the JSON cue feeds' transport ("[Network] "); kind is the
-// kind's title.
+// The lines of the UDP listeners' transport ("[Network] "); kind is the
+// kind's title, status the connection's current one as its lines show it
+// ("listening", "disconnected(nil)").
+namespace kestrin {
+class ConnectionStatus;
+// plainText with, for a disconnected status, whether its error is shown:
+// "disconnected(nil, false)", "disconnected(Optional(\"text\"), true)".
+std::string plainTextWithShowError(const ConnectionStatus& status);
+} // namespace kestrin
+
 namespace kestrin::Log {
 
-// "Listening for <kind> using UDP for connection <name> (<id>)"
-void udpListeningStarted(std::string_view kind, std::string_view name, const QUuid& id);
-// "Stop listening for <kind> for connection <name> (<id>)"
-void udpListeningStopped(std::string_view kind, std::string_view name, const QUuid& id);
-// "Disconnected from <kind> with error <error> for connection <name> [<host>] (<id>)", an error line.
-void udpDisconnectedWithError(std::string_view kind, std::string_view error, std::string_view name,
+// "Listening for <kind> using UDP for connection <status> (<id>)"
+void udpListeningStarted(std::string_view kind, std::string_view status, const QUuid& id);
+// "Stop listening for <kind> for connection <status> (<id>)"
+void udpListeningStopped(std::string_view kind, std::string_view status, const QUuid& id);
+// "Disconnected from <kind> with error <error> for connection <status> [<host>] (<id>)", an error line.
+void udpDisconnectedWithError(std::string_view kind, std::string_view error, std::string_view status,
                               std::string_view hostname, const QUuid& id);
 // A dropped datagram, in full: "Dropped a datagram of <kind> from <source> (<reason>): <detail>".
 void cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,

@@ -2,6 +2,7 @@
 
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/cuefeed/PlaybackCueTracking.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 
 #include <QString>
 #include <QUuid>
@@ -14,7 +15,8 @@
 namespace kestrin {
 
 // How a feed of named playbacks hands its tracking to the widget handlers
-// bound to it: queued on the widget handler queue with copies, the handlers
+// bound to it: queued on the widget handler queue with copies, as one of the
+// connection's counted turns (WidgetTurns), the handlers
 // chosen first and called after, so one handler's update never sees
 // another's half-done. CueHandler has playback() (none: every playback) and
 // update(Provider); ElapsedHandler derives from it and adds
@@ -29,10 +31,11 @@ enum class ElapsedFeed { everyElapsedCue, observedPlaybacksOnly };
 // elapsed cue), any other cue handler the observed cue of its playback (or
 // the latest cue); a handler whose playback has no such cue gets nothing.
 template <class CueHandler, class ElapsedHandler, class Provider>
-void deliverPlaybackCues(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
-                         PlaybackCueTracking<Provider> tracking, ElapsedFeed elapsedFeed = ElapsedFeed::everyElapsedCue) {
+void deliverPlaybackCues(const WidgetTurns& turns, const std::shared_ptr<ConnectionWidgetFeeds>& feeds,
+                         const QUuid& connectionId, PlaybackCueTracking<Provider> tracking,
+                         ElapsedFeed elapsedFeed = ElapsedFeed::everyElapsedCue) {
     using Tracking = PlaybackCueTracking<Provider>;
-    feeds->queue()->async([feeds, connectionId, tracking = std::move(tracking), elapsedFeed] {
+    turns.post(*feeds->queue(), [feeds, connectionId, tracking = std::move(tracking), elapsedFeed] {
         std::vector<std::pair<std::shared_ptr<CueHandler>, Provider>> chosen;
         for (const auto& feed : feeds->feeds(connectionId)) {
             if (auto elapsed = std::dynamic_pointer_cast<ElapsedHandler>(feed)) {
@@ -54,11 +57,12 @@ void deliverPlaybackCues(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, co
 // Each elapsed handler is told the histories made for the playback it
 // follows (none matching none), or with byPlayback false every history.
 template <class ElapsedHandler>
-void deliverPlaybackHistories(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
+void deliverPlaybackHistories(const WidgetTurns& turns, const std::shared_ptr<ConnectionWidgetFeeds>& feeds,
+                              const QUuid& connectionId,
                               std::vector<std::pair<std::optional<QString>, PlaybackElapsedHistory>> histories,
                               bool byPlayback = true) {
     if (histories.empty()) return;
-    postToFeeds<ElapsedHandler>(feeds, connectionId,
+    turns.postToFeeds<ElapsedHandler>(feeds, connectionId,
                                 [histories = std::move(histories), byPlayback](const auto& elapsed) {
                                     const auto followed = elapsed->playback();
                                     for (const auto& [playback, history] : histories)

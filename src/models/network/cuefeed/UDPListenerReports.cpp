@@ -62,19 +62,27 @@ std::optional<std::string> udpListenerInterface(const ConnectionBase* connection
     return connection->interface().toStdString();
 }
 
+std::string udpListenerStatusText(const Connection& connection) {
+    const auto& status = connection.info().status();
+    // The JSON cue feeds' lines also tell whether the error is shown.
+    const auto kind = connection.kind();
+    if (kind == ConnectionKind::absolute || kind == ConnectionKind::emtech) return plainTextWithShowError(status);
+    return plainText(status);
+}
+
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
                              bool post) {
     const auto& info = connection.info();
     const QString name = info.name();
-    const std::string logName = name.toStdString();
-    const auto kind = title(connection.kind()).resolvedEnglish().toStdString();
+    const auto kind = title(connection.kind()).resolved().toStdString();
+    const auto status = udpListenerStatusText(connection);
     if (listening) {
-        Log::udpListeningStarted(kind, logName, connection.id());
+        Log::udpListeningStarted(kind, status, connection.id());
     } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), logName, connection.hostname().toStdString(),
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection.hostname().toStdString(),
                                       connection.id());
     } else {
-        Log::udpListeningStopped(kind, logName, connection.id());
+        Log::udpListeningStopped(kind, status, connection.id());
     }
     if (!post) return;
     if (listening) {

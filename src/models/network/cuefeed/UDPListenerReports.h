@@ -23,6 +23,9 @@ bool udpListenerStartRequired(const ConnectionBase* connection, bool listening);
 // The interface the socket binds to; none for every interface.
 std::optional<std::string> udpListenerInterface(const ConnectionBase* connection);
 
+// The connection's status as its lines write it after "for connection".
+std::string udpListenerStatusText(const Connection& connection);
+
 // The log line of its state (listening, disconnected with an error, stopped
 // listening) and, when post, the matching event.
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,

@@ -63,7 +63,11 @@ void MIDITimecodeTracker::applySecondsHigh(std::uint8_t n) {
     s_ = static_cast<std::uint8_t>((s_ & 0x0F) | (n << 4));
     // The minutes follow the seconds on the wire: at the turn of a minute m
     // still holds the previous one until pieces 4 and 5 arrive.
-    if (s_ == 0 && (f_ == 0 || (f_ == 2 && tcMode_ == 2))) m_ = m_ >= 59 ? 0 : m_ + 1;
+    // The hours come later still, so the turn of an hour carries into them.
+    if (s_ == 0 && (f_ == 0 || (f_ == 2 && tcMode_ == 2)) && ++m_ >= 60) {
+        m_ = 0;
+        h_ = (h_ + 1) % 24;
+    }
     validMask_ |= 0x08;
     reportIfComplete();
 }
@@ -102,7 +106,9 @@ void MIDITimecodeTracker::reportIfComplete() {
 }
 
 void MIDITimecodeTracker::quarterFrameTimerFired() {
-    if (timeLastFrameReceived_ && clock_() - *timeLastFrameReceived_ > stoppedAfter) {
+    // After a reset the last frame counts as long ago: the pending timer
+    // reports the zeroed position and forgets the rate.
+    if (!timeLastFrameReceived_ || clock_() - *timeLastFrameReceived_ > stoppedAfter) {
         if (delegate_) delegate_(reportValue());
         tcMode_ = noRate;
         validMask_ = 0;

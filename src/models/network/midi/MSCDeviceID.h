@@ -30,6 +30,12 @@ struct MSCDeviceID {
     bool isAll() const { return raw == allRaw; }
     bool isAllCall() const { return raw == allCallRaw; }
     bool isDevice() const { return raw < allCallRaw; }
+    // Whether a filter of this id takes a message sent to that device: all
+    // takes every message, all-call only all-call ones, a device its own
+    // and all-call ones.
+    bool passes(std::uint8_t messageDevice) const {
+        return isAll() || messageDevice == allCallRaw || raw == messageDevice;
+    }
 
     // The pickers' text: the number up to 111, the group label above it.
     QString label() const;

@@ -124,6 +124,8 @@ bool check(const std::uint8_t* data, std::size_t size, int depth, OSCDecodeFailu
         return false;
     };
     if (size == 0 || size % 4 != 0 || size > maximumOSCPacketSize) return fail(OSCParseError::Kind::badSize);
+    // Inside a bundle, an element that is neither message nor bundle breaks the bundle.
+    if (data[0] != '/' && data[0] != '#') return fail(OSCParseError::Kind::malformedBundle);
     if (data[0] != '#') {
         return messageLayout(data, size) ? true : fail(OSCParseError::Kind::malformedMessage);
     }
@@ -151,6 +153,7 @@ const char* detailText(OSCParseError::Kind kind) noexcept {
         return "the address, type tags or an argument run past the end of the message, or a type is unknown";
     case OSCParseError::Kind::malformedBundle: return "bad bundle header or element size";
     case OSCParseError::Kind::nestedTooDeep: return "bundles nested deeper than";
+    case OSCParseError::Kind::unrecognisedData: return "the data is neither an OSC message nor an OSC bundle";
     case OSCParseError::Kind::badSize: break;
     }
     return "";
@@ -176,6 +179,11 @@ std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, 
 std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, OSCDecodeFailure* failure,
                                            std::size_t maximumMessageSize) noexcept {
     const std::size_t size = bytes.size();
+    // What starts as neither a message nor a bundle is no OSC at all, whatever its size.
+    if (size > 0 && bytes[0] != '/' && bytes[0] != '#') {
+        if (failure) *failure = OSCDecodeFailure{OSCParseError::Kind::unrecognisedData, size};
+        return std::nullopt;
+    }
     if (size > 0 && size % 4 == 0 && size <= std::max(maximumMessageSize, maximumOSCPacketSize) && bytes[0] != '#') {
         // The common case, a lone message: its layout is kept for the view.
         if (const auto layout = messageLayout(bytes.data(), size)) {

@@ -6,6 +6,8 @@ OSCParseError::OSCParseError(Kind kind, const std::string& detail) : std::runtim
 
 LocalizedStringResource OSCParseError::description() const {
     switch (kind_) {
+    case Kind::unrecognisedData:
+        return LocalizedStringResource::plain("OSC_PARSE_ERROR_UNRECOGNISED_DATA");
     case Kind::badSize:
         return LocalizedStringResource::plain("OSC_PARSE_ERROR_BAD_SIZE");
     case Kind::malformedMessage:
@@ -20,6 +22,7 @@ LocalizedStringResource OSCParseError::description() const {
 
 const char* OSCParseError::kindText(Kind kind) noexcept {
     switch (kind) {
+    case Kind::unrecognisedData: return "unrecognised data";
     case Kind::badSize: return "bad size";
     case Kind::malformedMessage: return "malformed message";
     case Kind::malformedBundle: return "malformed bundle";

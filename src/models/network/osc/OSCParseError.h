@@ -12,6 +12,7 @@ namespace kestrin {
 class OSCParseError : public std::runtime_error {
 public:
     enum class Kind {
+        unrecognisedData, // neither a message ('/') nor a bundle ('#') at all: not OSC
         badSize,          // empty, too large, or not a multiple of four bytes
         malformedMessage, // address, type tags or an argument run past the end, or an unknown type tag
         malformedBundle,  // bad "#bundle" header or element sizes

@@ -26,8 +26,25 @@ void OSCTransportHandler::buildTransport(const OSCTransportSettings& settings, s
         transportOwner_ = std::move(owner);
         previous = std::exchange(transport_, next);
     }
-    // Outside the lock: a delegate call under way may need it.
-    if (previous) previous->close();
+    // Outside the lock: a delegate call under way may need it. Closed after
+    // the new one took its place, so its close report finds itself replaced
+    // and is not told.
+    if (previous) {
+        previous->close();
+        transportClosed();
+    }
+}
+
+void OSCTransportHandler::dropTransport() {
+    std::shared_ptr<OSCConnectionTransport> previous;
+    {
+        std::lock_guard lock(transportMutex_);
+        previous = std::exchange(transport_, nullptr);
+    }
+    if (previous) {
+        previous->close();
+        transportClosed();
+    }
 }
 
 std::shared_ptr<OSCConnectionTransport> OSCTransportHandler::transport() const {
@@ -92,6 +109,10 @@ void OSCTransportHandler::startTransport() {
 
 void OSCTransportHandler::stopTransport() {
     if (auto t = transport()) t->close();
+    transportClosed();
+}
+
+void OSCTransportHandler::transportClosed() {
     // What the flood control still holds back is logged with the stop.
     queue_->async([self = self_] {
         if (auto handler = self.lock()) {
@@ -134,16 +155,29 @@ void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio
     parseFailed(error.kind(), error.what(), peer.address().to_string());
 }
 
-// Any sender can repeat a malformed packet at line rate: one line in full,
-// then a summary at most every interval, per sender and kind.
+// Data that is no OSC at all is dropped without a word, and a failure like
+// the last one told is not told again. A sender that alternates failures can
+// still send them at line rate: one line in full, then a summary at most
+// every interval, per sender and kind.
 void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source) {
+    if (kind == OSCParseError::Kind::unrecognisedData) return;
     if (!parseFailureIsNews(detail)) return;
     const auto verdict = parseFailures_.note(OSCParseError::kindText(kind), source);
     if (verdict.logInFull) logParseFailed(detail);
     if (verdict.repeats > 0) logParseFailuresRepeated(verdict.repeats, OSCParseError::kindText(kind), verdict.source);
 }
 
-void OSCTransportHandler::logParseFailed(std::string_view detail) { Log::oscParseFailed(detail); }
+bool OSCTransportHandler::parseFailureIsNews(const std::string& detail) {
+    std::optional<std::string> description;
+    if (!detail.empty()) description = detail;
+    if (description == lastParseFailure_) return false;
+    lastParseFailure_ = std::move(description);
+    return true;
+}
+
+void OSCTransportHandler::logParseFailed(std::string_view detail) {
+    Log::oscParseFailed(detail.empty() ? std::string_view("Unknown") : detail);
+}
 
 void OSCTransportHandler::logParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) {
     Log::oscParseFailuresRepeated(count, kind, source);
@@ -156,6 +190,15 @@ void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock:
 void OSCTransportHandler::didClose(UDPServer& server, const std::optional<std::error_code>& error) {
     // A replaced transport's socket: the report is of the one before.
     if (udpServer() != &server) return;
+    serverStopped(error);
+}
+
+void OSCTransportHandler::didStopListening(OSCTCPServer& server, const std::optional<std::error_code>& error) {
+    if (tcpServer() != &server) return;
+    serverStopped(error);
+}
+
+void OSCTransportHandler::serverStopped(const std::optional<std::error_code>& error) {
     if (!error) {
         // Closed without a reason: the family shows it stopped, unless it is disabled.
         postConnectionStatus(ConnectionStatus::disconnected());

@@ -53,6 +53,7 @@ public:
     void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) final;
     void didConnect(const asio::ip::tcp::endpoint& peer) final;
     void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) final;
+    void didStopListening(OSCTCPServer& server, const std::optional<std::error_code>& error) final;
 
 protected:
     // udpOnInterface: the UDP server binds to the interface's address, as the
@@ -64,7 +65,7 @@ protected:
     void attachTransportHandler(std::weak_ptr<OSCTransportHandler> self);
 
     // On the main thread. Replaces the transport with an idle one for the
-    // settings and closes the one before.
+    // settings and closes the one before; that one's close is not told.
     // owner: the connection's name, which a port-in-use error elsewhere names.
     void buildTransport(const OSCTransportSettings& settings, std::string owner = {});
     // Whether the settings need another transport than the current one.
@@ -72,8 +73,10 @@ protected:
     // Starts the current transport on the class queue; returns at once. A
     // server shows listening once bound, the client follows its connection.
     void startTransport();
-    // Closes the current transport; never waits.
+    // Closes the current transport; never waits. Its close is told.
     void stopTransport();
+    // Releases the current transport, closed and untold (a method that needs none).
+    void dropTransport();
     std::shared_ptr<OSCConnectionTransport> transport() const;
 
     std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
@@ -99,7 +102,7 @@ protected:
     virtual void transportDidFailToStart(const std::exception& error) {}
     // The datagrams of one wake-up of the UDP socket have all been handled.
     virtual void transportDidFinishBurst() {}
-    // The UDP socket closed on an error.
+    // A server's socket (UDP, or the TCP server's listening one) closed on an error.
     virtual void transportDidClose(const std::error_code& error) {}
     // A client came to the server, or left it. A sender that connects
     // faster than a few times a second is told here only for its first
@@ -117,10 +120,11 @@ protected:
     virtual void didDisconnectFromServer(const OSCConnectionTransport& transport,
                                          const std::optional<std::error_code>& error, bool wasConnected) {}
 
-    // A received packet that did not decode, on the class queue. Whether its
-    // text is logged at all, asked before the rate limits apply; by default
-    // every failure is.
-    virtual bool parseFailureIsNews(const std::string& detail) { return true; }
+    // A received packet that did not decode, on the class queue (data that
+    // is no OSC at all is dropped before). Whether its text is logged at all,
+    // asked before the rate limits apply; by default when it differs from the
+    // last failure told, which it then becomes.
+    virtual bool parseFailureIsNews(const std::string& detail);
     // The lines for it and for the repeats summarised; by default the shared
     // OSC category's.
     virtual void logParseFailed(std::string_view detail);
@@ -137,11 +141,15 @@ private:
     // On the class queue.
     bool clientConnected_ = false;
     LogRepeatFilter parseFailures_;
+    std::optional<std::string> lastParseFailure_;
     std::string currentSender_;
     TCPConnectionCoalescer clientConnections_;
     bool clientSummariesScheduled_ = false;
     std::uint64_t clientSummariesGeneration_ = 0; // a stop ends the summaries scheduled before it
 
+    void serverStopped(const std::optional<std::error_code>& error);
+    // On the class queue after a close: the summaries still held back.
+    void transportClosed();
     void scheduleClientSummaries();
     void tellClientSummaries(std::vector<TCPConnectionCoalescer::Summary> summaries);
     void parseFailed(OSCParseError::Kind kind, const std::string& detail, const std::string& source);

@@ -7,10 +7,11 @@ namespace kestrin::managedmidi {
 std::optional<std::string> add(MIDIService* service, const QString& tag, bool virtualInput, const QString& name,
                                std::int32_t outputEndpoint, MIDIService::Receiver receiver,
                                const MIDIService::UniqueIdPersistence& identity) {
+    // No output chosen yet: nothing to connect, and no error, whether or not
+    // the service runs.
+    if (!virtualInput && outputEndpoint == 0) return std::nullopt;
     if (!service || !service->isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
     if (virtualInput) return service->addManagedInput(tag, name, identity, std::move(receiver));
-    // No output chosen yet: nothing to connect, and no error.
-    if (outputEndpoint == 0) return std::nullopt;
     if (!service->hasOutputEndpoint(outputEndpoint)) return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();
     return service->addManagedInputConnection(tag, outputEndpoint, std::move(receiver));
 }

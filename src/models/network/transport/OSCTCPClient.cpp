@@ -75,8 +75,14 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) override {
         if (auto target = delegate.lock()) target->didReceivePacket(std::move(packet), peer);
     }
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) override {
-        if (auto target = delegate.lock()) target->didFailToDecode(error, peer);
+    void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                             const asio::ip::tcp::endpoint& peer) override {
+        if (trace) trace->parseFailed(error.what());
+        if (auto target = delegate.lock()) target->didFailToDecodeData(error, receivedBytes, peer);
+    }
+    void didFailToReceive(const std::error_code& error, const asio::ip::tcp::endpoint& peer) override {
+        if (trace) trace->receiveFailed(error);
+        if (auto target = delegate.lock()) target->didFailToReceive(error, peer);
     }
     void didConnect(const asio::ip::tcp::endpoint& peer) override {
         if (trace) trace->ready();
@@ -84,10 +90,12 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
     }
     void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) override {
         if (trace) {
-            if (error)
+            if (error) {
                 trace->failed(*error);
-            else
+            } else {
+                if (!closing) trace->receivedEnd();
                 trace->cancelled();
+            }
         }
         if (auto target = delegate.lock()) target->didDisconnect(peer, error);
     }
@@ -115,12 +123,25 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
             connecting->close(ignored);
             connecting.reset();
         }
-        if (auto closing = std::move(stream)) {
+        closeStream();
+    }
+
+    void disconnect() {
+        if (stream) closeStream();
+    }
+
+    void closeStream() {
+        if (auto open = std::move(stream)) {
             stream.reset();
-            closing->close();
+            closing = true;
+            open->close();
+            closing = false;
         }
         connected = false;
     }
+
+    // On the queue: the stream ends because this side closed it.
+    bool closing = false;
 };
 
 OSCTCPClient::OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFraming framing,
@@ -143,6 +164,11 @@ OSCTCPClient::~OSCTCPClient() {
 void OSCTCPClient::connect() {
     if (impl_->trace) impl_->trace->connecting(isConnected());
     impl_->queue->async([impl = impl_] { impl->connect(); });
+}
+
+void OSCTCPClient::disconnect() {
+    if (impl_->trace) impl_->trace->disconnecting(!isConnected());
+    impl_->queue->async([impl = impl_] { impl->disconnect(); });
 }
 
 void OSCTCPClient::close() {

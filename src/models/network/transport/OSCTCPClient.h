@@ -30,6 +30,12 @@ public:
     // The connection was closed, by the owner or in order by the peer.
     virtual void cancelled() = 0;
     virtual void sendFailed(const std::error_code& error) = 0;
+    // A read failed; the link then ends with failed().
+    virtual void receiveFailed(const std::error_code& error) { (void)error; }
+    // The peer ended its side: no more data will come.
+    virtual void receivedEnd() {}
+    // A received frame is no OSC packet (the description of why).
+    virtual void parseFailed(const std::string& description) { (void)description; }
 };
 
 // An OSC client over TCP to one host and port: didConnect once connected,
@@ -49,6 +55,10 @@ public:
 
     // Returns at once. Does nothing while connected or connecting.
     void connect();
+    // Ends the connection once it is made; an attempt still under way goes
+    // on, and its connection is reported as usual.
+    void disconnect();
+    // Ends the connection or the attempt, whichever there is.
     void close();
     bool isConnected() const;
 

@@ -14,9 +14,48 @@
 #include <atomic>
 #include <cerrno>
 #include <list>
+#include <mutex>
 #include <vector>
 
 namespace kestrin {
+
+namespace {
+
+enum class AcceptFailure { fatal, retry, retryLater };
+
+// The errors of one connection in the backlog, or of resources short for a
+// moment, leave the listening socket as it was; any other ends it.
+AcceptFailure acceptFailure(const std::error_code& ec) {
+    if (ec.category() != asio::error::get_system_category()) return AcceptFailure::fatal;
+    switch (ec.value()) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        // The connection waits in the backlog: an accept at once fails again.
+        return AcceptFailure::retryLater;
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case EINTR:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case EOPNOTSUPP:
+        return AcceptFailure::retry;
+    default:
+        return AcceptFailure::fatal;
+    }
+}
+
+constexpr auto acceptRetryDelay = std::chrono::milliseconds(100);
+
+} // namespace
 
 struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
     std::optional<std::string> interfaceName;
@@ -26,9 +65,16 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
     std::weak_ptr<OSCTCPDelegate> delegate;
     Limits limits;
 
+    // Cleared by the server's destructor: a server gone is told nothing. A
+    // destructor waits only for a report under way; recursive, since the
+    // delegate may release the server from within its report.
+    std::recursive_mutex ownerMutex;
+    OSCTCPServer* owner = nullptr;
+
     // On the queue.
     std::optional<asio::ip::tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> idleTimer;
+    std::optional<asio::steady_timer> retryTimer;
     LogRepeatFilter refusals;
     std::list<std::shared_ptr<OSCTCPStream>> clients;
     std::uint64_t generation = 0; // accepts of an older acceptor are ignored
@@ -112,7 +158,7 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
     void accept(std::uint64_t forGeneration) {
         acceptor->async_accept(queue->bind([self = shared_from_this(), forGeneration](const std::error_code& ec,
                                                                                       asio::ip::tcp::socket socket) {
-            if (forGeneration != self->generation || !self->acceptor) {
+            if (forGeneration != self->generation || !self->acceptor || ec == asio::error::operation_aborted) {
                 return;
             }
             if (!ec) {
@@ -122,10 +168,26 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
                 } else {
                     self->adopt(std::move(socket));
                 }
-            }
-            if (ec != asio::error::operation_aborted) {
                 self->accept(forGeneration);
+                return;
             }
+            switch (acceptFailure(ec)) {
+            case AcceptFailure::retry: self->accept(forGeneration); return;
+            case AcceptFailure::retryLater: self->acceptLater(forGeneration); return;
+            case AcceptFailure::fatal:
+                self->shutDown();
+                self->stopped(ec);
+                return;
+            }
+        }));
+    }
+
+    void acceptLater(std::uint64_t forGeneration) {
+        if (!retryTimer) retryTimer.emplace(queue->executor());
+        retryTimer->expires_after(acceptRetryDelay);
+        retryTimer->async_wait(queue->bind([self = shared_from_this(), forGeneration](const std::error_code& ec) {
+            if (ec || forGeneration != self->generation || !self->acceptor) return;
+            self->accept(forGeneration);
         }));
     }
 
@@ -143,9 +205,16 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void close() {
+        if (shutDown()) stopped(std::nullopt);
+    }
+
+    // Whether it was listening.
+    bool shutDown() {
         ++generation;
         refusals.drain([&](std::string_view, std::string_view source, std::uint64_t count) { logRefusals(count, source); });
         if (idleTimer) idleTimer->cancel();
+        if (retryTimer) retryTimer->cancel();
+        const bool wasListening = acceptor.has_value();
         if (acceptor) {
             std::error_code ignored;
             acceptor->close(ignored);
@@ -159,6 +228,13 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
         clientCount = 0;
         listening = false;
         boundPort = -1;
+        return wasListening;
+    }
+
+    void stopped(const std::optional<std::error_code>& error) {
+        std::lock_guard lock(ownerMutex);
+        if (!owner) return;
+        if (auto target = delegate.lock()) target->didStopListening(*owner, error);
     }
 };
 
@@ -171,9 +247,14 @@ OSCTCPServer::OSCTCPServer(std::optional<std::string> interfaceName, std::uint16
     impl_->framing = framing;
     impl_->queue = std::move(queue);
     impl_->delegate = std::move(delegate);
+    impl_->owner = this;
 }
 
 OSCTCPServer::~OSCTCPServer() {
+    {
+        std::lock_guard lock(impl_->ownerMutex);
+        impl_->owner = nullptr;
+    }
     // The queued work holds the socket state, not this object: nothing waits.
     impl_->queue->async([impl = impl_] { impl->close(); });
 }

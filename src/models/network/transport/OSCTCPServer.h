@@ -47,7 +47,10 @@ public:
     // while listening. Its error is thrown to the caller, so it runs on the
     // queue: inline there (where handlers call it), else waiting for it.
     void listen();
-    // Stops listening and disconnects every client.
+    // Stops listening and disconnects every client; the delegate hears of
+    // it (didStopListening), as of a listening socket that fails. A failed
+    // accept of one connection, or one for want of file descriptors, leaves
+    // the server listening.
     void close();
     bool isListening() const;
     // The port bound while listening (the system's pick for port 0).

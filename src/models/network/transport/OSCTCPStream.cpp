@@ -39,6 +39,8 @@ void OSCTCPStream::readMore() {
         }
         if (ec) {
             // An orderly end from the peer is no failure.
+            if (ec != asio::error::eof)
+                if (const auto delegate = self->delegate_.lock()) delegate->didFailToReceive(ec, self->peer_);
             self->finish(ec == asio::error::eof ? std::nullopt : std::optional<std::error_code>(ec));
             return;
         }
@@ -54,7 +56,7 @@ void OSCTCPStream::readMore() {
             if (const auto packet = viewOSCPacket(frame, &failure, self->maximumPacketSize_)) {
                 delegate->didReceivePacket(packet->toPacket(), self->peer_);
             } else {
-                delegate->didFailToDecode(failure.error(), self->peer_);
+                delegate->didFailToDecodeData(failure.error(), size, self->peer_);
             }
         });
         if (self->open_ && !self->framer_->fault().empty()) {

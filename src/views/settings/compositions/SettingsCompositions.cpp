@@ -326,7 +326,7 @@ SettingsCompositionsDetailEditor::SettingsCompositionsDetailEditor(SceneViewMode
     layout->setSpacing(12);
 
     auto* general = new FormSection(QString(), this);
-    general->addWidget(compositionSectionHeader(AppSymbol::settingsGeneral, text("COMPOSITION_GENERAL_SECTION_TITLE"),
+    general->addWidget(compositionSectionHeader(AppSymbol::commonGeneral, text("COMPOSITION_GENERAL_SECTION_TITLE"),
                                                 general));
     QPointer<Composition> edited(&composition);
     name_ = new MultiTextField(text("COMPOSITION_NAME_LABEL"),

@@ -297,22 +297,23 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     toolbar_->setContentsMargins(6, 4, 6, 4);
     toolbar_->setSpacing(2);
 
-    layoutMode_ = barButton(QStringLiteral("layoutModeButton"), symbolIcon(AppSymbol::compositions, this),
-                            localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"), this);
-    layoutMode_->setCheckable(true);
-    connect(layoutMode_, &QToolButton::clicked, this, [this](bool on) { showLayout(scene_, on); });
+    // The composition editor's switch, as in the main window's toolbar; the
+    // Command-L shortcut belongs to the menu bar's item alone.
+    auto* layoutMode = new LayoutModeAction(scene_, &settings_, recording_, this);
+    layoutMode->setShortcut(QKeySequence());
+    layoutMode->setDisabledWhileBusy(true);
+    layoutMode_ = new LayoutModeButton(*layoutMode, this);
+    layoutMode_->setToolTip(localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"));
     toolbar_->addWidget(layoutMode_);
     // Chooses the application's active composition; usable while recording.
     toolbar_->addWidget(new CompositionPicker(settings_, std::nullopt, this));
     toolbar_->addStretch(1);
-    sortAscending_ = barButton(QStringLiteral("sortAscendingButton"),
-                               QIcon::fromTheme(QStringLiteral("view-sort-ascending")),
+    // Drawn as on the connections page.
+    sortAscending_ = barButton(QStringLiteral("sortAscendingButton"), symbolIcon(AppSymbol::commonSortAscending, this),
                                localized("WIDGET_COMMON_LIST_SORT_ASCENDING_BUTTON_HELP"), this);
     sortDescending_ = barButton(QStringLiteral("sortDescendingButton"),
-                                QIcon::fromTheme(QStringLiteral("view-sort-descending")),
+                                symbolIcon(AppSymbol::commonSortDescending, this),
                                 localized("WIDGET_COMMON_LIST_SORT_DESCENDING_BUTTON_HELP"), this);
-    if (sortAscending_->icon().isNull()) sortAscending_->setText(QStringLiteral("A\u2193"));
-    if (sortDescending_->icon().isNull()) sortDescending_->setText(QStringLiteral("Z\u2193"));
     connect(sortAscending_, &QToolButton::clicked, this, [this] {
         if (auto* composition = settings_.activeComposition()) composition->sortWidgetsByName(true);
     });
@@ -345,8 +346,6 @@ void SettingsWidgets::redrawToolbar() {
     const bool busy = list_->busy();
     const bool composition = settings_.activeComposition() != nullptr;
     addWidget_->setComposition(settings_.activeComposition());
-    layoutMode_->setChecked(scene_.isLayoutVisible());
-    layoutMode_->setEnabled(!busy);
     for (QToolButton* button : {sortAscending_, sortDescending_, static_cast<QToolButton*>(addWidget_)}) {
         button->setVisible(composition);
         button->setEnabled(!busy);

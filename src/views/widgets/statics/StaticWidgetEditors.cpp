@@ -40,23 +40,39 @@ QPixmap previewPixmap(const QImage& image) {
     return pixmap;
 }
 
-QIcon symbolIcon(AppSymbol symbol, const QString& fallbackText) {
-    QIcon icon = QIcon::fromTheme(freedesktopIconName(symbol));
-    if (!icon.isNull()) return icon;
-    // No theme icon: the symbol's meaning drawn as a glyph in a disc.
+// The button symbols, at opacity 0.8 in the primary colour.
+constexpr double symbolOpacity = 0.8;
+
+QIcon symbolIcon(AppSymbol symbol, const QString& fallbackText, const QColor& primary) {
+    QImage full(24, 24, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    {
+        QPainter painter(&full);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QIcon theme = QIcon::fromTheme(freedesktopIconName(symbol) + QStringLiteral("-symbolic"));
+        if (!freedesktopIconName(symbol).isEmpty() && !theme.isNull()) {
+            painter.drawPixmap(0, 0, theme.pixmap(24, 24));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(full.rect(), primary);
+        } else {
+            // The filled circle with its sign cut out of it.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(primary);
+            painter.drawEllipse(QRectF(1, 1, 22, 22));
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.setPen(Qt::black);
+            QFont font = painter.font();
+            font.setPixelSize(16);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, fallbackText);
+        }
+    }
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(120, 120, 120, 204));
-    painter.drawEllipse(QRectF(1, 1, 22, 22));
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, fallbackText);
+    painter.setOpacity(symbolOpacity);
+    painter.drawImage(0, 0, full);
     return QIcon(pixmap);
 }
 
@@ -169,7 +185,8 @@ StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticIma
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     clear_ = symbolButton(QStringLiteral("staticImageClearButton"));
-    clear_->setIcon(symbolIcon(AppSymbol::commonImportPhotoClear, QStringLiteral("\u00D7")));
+    clear_->setIcon(symbolIcon(AppSymbol::commonImportPhotoClear, QStringLiteral("\u00D7"),
+                               palette().color(QPalette::WindowText)));
     clear_->setProperty("symbol", QString::fromLatin1(systemName(AppSymbol::commonImportPhotoClear)));
     import_ = symbolButton(QStringLiteral("staticImageImportButton"));
     bar->addWidget(clear_);
@@ -215,8 +232,9 @@ void StaticImageWidgetImageView::refresh() {
     preview_->setPixmap(previewPixmap(widget_->imagePreview()));
     clear_->setVisible(widget_->imageURL().has_value());
     const bool swap = widget_->imageURL().has_value();
-    import_->setIcon(swap ? symbolIcon(AppSymbol::commonImportPhotoSwap, QStringLiteral("\u21C5"))
-                          : symbolIcon(AppSymbol::commonImportPhoto, QStringLiteral("+")));
+    const QColor primary = palette().color(QPalette::WindowText);
+    import_->setIcon(swap ? symbolIcon(AppSymbol::commonImportPhotoSwap, QStringLiteral("\u21C5"), primary)
+                          : symbolIcon(AppSymbol::commonImportPhoto, QStringLiteral("+"), primary));
     import_->setProperty("symbol", importSymbol());
     static_cast<QGraphicsOpacityEffect*>(group_->graphicsEffect())->setOpacity(widget_->enabled() ? 1.0 : 0.3);
 }

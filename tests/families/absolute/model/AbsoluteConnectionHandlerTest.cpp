@@ -128,7 +128,7 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.14.14.14"}));
     ASSERT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
     const auto listening =
-        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection Show control (" +
+        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
                                        connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 
@@ -232,7 +232,14 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     ASSERT_TRUE(spinUntil([&] { return !eventKeys().empty(); }));
     spinFor(50ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
+    // The status in the line tells whether its error is shown.
+    const std::string text = status.error()->toStdString();
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error " + text +
+                                             " for connection disconnected(Optional(\"" + text +
+                                             "\"), false) [236.14.14.14] (" + id + ")")
+                  .size(),
+              1u);
 
     // Disabling a connection that listens closes it without a line or an event.
     holder.close();
@@ -243,9 +250,21 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     model.applyConnectionSettings(connection);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->udpServer().isListening());
+    EXPECT_TRUE(connection->multicastReady()) << "a close keeps what the last join left";
     spinFor(100ms);
     EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
+
+    // A socket that closes by itself while enabled.
+    connection->setEnabled(true);
+    model.applyConnectionSettings(connection);
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    handler->udpServer().close();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); }));
+    EXPECT_EQ(appLinesSince(linesNow, "[Network] Stop listening for Absolute for connection disconnected(nil, false) (" +
+                                          id + ")")
+                  .size(),
+              1u);
 }
 
 // A show may hold a port no socket takes: that connection alone does not

@@ -260,10 +260,11 @@ TEST_F(AbsoluteConnectionSettingsWindowTest, AConnectionFromTheAddMenuFollowsIts
         << "no datagram reached the handler on the port typed";
     EXPECT_EQ(handler()->state().cue->currentCueNumber, QStringLiteral("7"));
 
-    // Switched off in the editor: the handler leaves the group, the dot greys.
+    // Switched off in the editor: the handler closes its socket, the dot
+    // greys (the last join's result stays with the connection).
     QTest::mouseClick(form()->enabledSection()->enabledRow()->toggle(), Qt::LeftButton);
     EXPECT_FALSE(absolute->enabled());
-    EXPECT_TRUE(spinUntil([&] { return !absolute->multicastReady(); }, 10s));
+    EXPECT_TRUE(spinUntil([&] { return !handler()->udpServer().isListening(); }, 10s));
     EXPECT_TRUE(spinUntil(
         [&] {
             auto* shown = form();

@@ -38,6 +38,14 @@ TEST(AbsoluteIOWidget, TypedNamesAreTrimmedPiecesEachOnce) {
     EXPECT_EQ(widget->ioVariableNamesString(), s("A, B"));
     widget->setIOVariableNamesString(s("B,A"));
     EXPECT_EQ(changes.count(), 2);
+    // Another Unicode form of the same names is no edit.
+    widget->setIOVariableNamesString(s("Caf\u00e9, Gate"));
+    EXPECT_EQ(changes.count(), 3);
+    widget->setIOVariableNamesString(s("Cafe\u0301, Gate"));
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(widget->ioVariableNamesString(), s("Cafe\u0301, Gate"));
+    widget->setIOVariableNamesString(s("Cafe, Gate"));
+    EXPECT_EQ(changes.count(), 4);
 }
 
 TEST(AbsoluteIOWidget, TheStoredFormReadsBack) {

@@ -12,6 +12,7 @@
 #include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/OwnNetworkNamespace.h"
 #include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
@@ -135,7 +136,7 @@ TEST_F(CueLightHandlerTest, OSCLevelsOverUDPReachTheWidgetsThatShowThem) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_CONNECTED"), 1u);
     // The line names the connection, not its status.
-    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection Stage left (" +
+    EXPECT_EQ(test::appLinesSince(before, "Listening for Cue Light using UDP for connection listening (" +
                                               connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
                   .size(),
               1u);
@@ -197,7 +198,7 @@ TEST_F(CueLightHandlerTest, AServerThatClosesWithoutAnErrorReadsDisconnectedUnti
     handler->udpServer()->close();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
-    EXPECT_EQ(test::appLinesSince(before, "Stop listening for Cue Light for connection Stage left (" +
+    EXPECT_EQ(test::appLinesSince(before, "Stop listening for Cue Light for connection disconnected(nil) (" +
                                               connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")")
                   .size(),
               1u);
@@ -205,6 +206,64 @@ TEST_F(CueLightHandlerTest, AServerThatClosesWithoutAnErrorReadsDisconnectedUnti
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     test::spinFor(100ms);
     EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
+}
+
+// The TCP server's stop brings the stopped handling too: an enabled
+// connection reads disconnected, with one stop line and one event; a
+// disabled one keeps its status and gets neither.
+TEST_F(CueLightHandlerTest, ATCPServerThatStopsIsReportedOnlyWhileEnabled) {
+    connection->setMethod(Method::oscTcpServer);
+    connection->setHostname(QStringLiteral("stage.local"));
+    connection->info().setName(QStringLiteral("Stage left"));
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        connection->setEnabled(true);
+        make();
+        handler->start();
+        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+        ASSERT_NE(handler->tcpServer(), nullptr);
+        const auto before = test::appLines().size();
+        const auto stoppedBefore = eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+        if (!enabled) {
+            connection->setEnabled(false);
+            connection->info().setStatus(ConnectionStatus::disabled());
+        }
+        handler->stop();
+        ASSERT_TRUE(spinUntil([&] { return !handler->isTransportRunning(); }));
+        const std::string stopLine = "Disconnected from Cue Light at [stage.local] for connection ";
+        if (enabled) {
+            ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+            test::spinFor(100ms);
+            EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore + 1);
+            EXPECT_EQ(test::appLinesSince(before, stopLine).size(), 1u);
+        } else {
+            test::spinFor(300ms);
+            EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+            EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore);
+            EXPECT_TRUE(test::appLinesSince(before, stopLine).empty());
+        }
+        EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 0u);
+        model.setHandlers(ConnectionKind::cueLight, {});
+        handler.reset();
+    }
+
+    // A restart replaces the server: the one before tells no stop.
+    connection->setEnabled(true);
+    make();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const auto before = test::appLines().size();
+    const auto stoppedBefore = eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+    auto moved = test::freeUdpPort();
+    while (moved == port) moved = test::freeUdpPort();
+    connection->setPort(moved);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return !test::tcpPortFree(moved) && test::tcpPortFree(port); }));
+    test::spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), stoppedBefore);
+    EXPECT_TRUE(test::appLinesSince(before, "Disconnected from Cue Light at [").empty());
 }
 
 TEST_F(CueLightHandlerTest, TheAnswersFollowTheMethodAndItsSettings) {
@@ -344,6 +403,87 @@ TEST_F(CueLightHandlerTest, OLAsLevelsLightTheSACNLights) {
     EXPECT_TRUE(connection->universesReady().empty());
 }
 
+// sACN receivers that cannot join their groups (this namespace lets a
+// socket join none): a start tells only its first failure, and a start that
+// fails the same way while the status shows that failure tells nothing. A
+// universe added later that cannot join is started again by the revival while
+// the others listen; each such start tells its failure once, then listening,
+// and the universe joins once it can.
+TEST_F(CueLightHandlerTest, SACNFailuresAreToldOncePerStartAndTheRevivalRetriesWhileOthersListen) {
+    if (test::ranInOwnNetworkNamespace()) return;
+    const auto addresses = [](std::initializer_list<const char*> texts) {
+        std::vector<CueLightConnectionAddress> list;
+        for (const char* t : texts) list.emplace_back(QString::fromLatin1(t));
+        return list;
+    };
+    const auto failureLines = [](std::size_t since) {
+        return test::appLinesSince(since, "Disconnected from Cue Light with error ");
+    };
+    // Events reach the store through the main queue.
+    const auto warnings = [&] {
+        test::spinFor(50ms);
+        return eventsWith("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+    };
+    const auto connected = [&] {
+        test::spinFor(50ms);
+        return eventsWith("EVENT_MESSAGE_CONNECTION_CONNECTED");
+    };
+    connection->setAddresses(addresses({"1/1", "7/1"}));
+    connection->setMethod(Method::sACN);
+    make();
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(0));
+    const auto before = test::appLines().size();
+    handler->start();
+    const auto status = connection->info().status();
+    ASSERT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+    ASSERT_TRUE(status.error());
+    EXPECT_NE(status.error()->indexOf(QStringLiteral("239.255.0.1")), -1) << status.error()->toStdString();
+    EXPECT_EQ(warnings(), 1u);
+    auto lines = failureLines(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("239.255.0.7"), std::string::npos) << lines[0];
+    EXPECT_TRUE(connection->universesReady().empty());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), status);
+    EXPECT_EQ(warnings(), 1u) << "the status already tells it";
+    EXPECT_EQ(failureLines(before).size(), 1u);
+
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(20));
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7}));
+    EXPECT_EQ(connected(), 1u);
+
+    // Universe 9 comes with an edit and cannot join; 1 and 7 go on.
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(0));
+    connection->setAddresses(addresses({"1/1", "7/1", "9/1"}));
+    handler->setAddresses(connection->resolvedAddresses(), connection->method());
+    drain();
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7}));
+    EXPECT_TRUE(handler->isStartRequired());
+    const auto beforeNine = test::appLines().size();
+    handler->revive();
+    lines = failureLines(beforeNine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("239.255.0.9"), std::string::npos) << lines[0];
+    EXPECT_EQ(warnings(), 2u);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening()) << "1 and 7 still listen";
+    EXPECT_EQ(connected(), 2u);
+    // The status went back to listening, so the next start tells the same failure again.
+    for (int i = 0; i < 2; ++i) handler->revive();
+    EXPECT_EQ(warnings(), 4u);
+    EXPECT_EQ(connected(), 4u);
+    EXPECT_EQ(failureLines(beforeNine).size(), 3u);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+
+    ASSERT_TRUE(test::setMulticastMembershipsPerSocket(20));
+    handler->revive();
+    EXPECT_EQ(connection->universesReady(), (std::set<std::uint16_t>{1, 7, 9}));
+    EXPECT_FALSE(handler->isStartRequired());
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(warnings(), 4u);
+}
+
 TEST_F(CueLightHandlerTest, SACNWithoutUsableLightsListensToNothing) {
     connection->setAddresses({CueLightConnectionAddress(QStringLiteral("0/1")),
                               CueLightConnectionAddress(QStringLiteral("1/513"))});
@@ -354,6 +494,8 @@ TEST_F(CueLightHandlerTest, SACNWithoutUsableLightsListensToNothing) {
     EXPECT_FALSE(handler->isStartRequired());
     handler->start();
     EXPECT_NE(connection->info().status(), ConnectionStatus::listening());
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized()) << "nothing to revive";
 }
 
 } // namespace

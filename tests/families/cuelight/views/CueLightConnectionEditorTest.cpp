@@ -8,6 +8,7 @@
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditorTest.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormRow.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
 #include <QComboBox>
@@ -75,6 +76,22 @@ TEST_F(CueLightConnectionEditorTest, LightsAreNumberedByPlaceAndLimitedToFifty) 
     QTest::mouseClick(editor->addLightButton(), Qt::LeftButton);
     ASSERT_EQ(connection->addresses().size(), 1u);
     EXPECT_EQ(connection->addresses().front().value, QStringLiteral("1/1"));
+}
+
+TEST_F(CueLightConnectionEditorTest, TheLightsSectionHasNoTitleAndItsButtonsShowSymbols) {
+    open();
+    auto* section = editor->findChild<FormSection*>(QStringLiteral("lightsSection"));
+    ASSERT_TRUE(section);
+    auto* title = section->findChild<QLabel*>(QStringLiteral("sectionHeader"));
+    EXPECT_TRUE(!title || title->text().isEmpty() || !title->isVisibleTo(section));
+    EXPECT_EQ(editor->addLightButton()->text(), localized("CONNECTION_CUELIGHT_ADD_LIGHT_BUTTON_TITLE"));
+    EXPECT_EQ(editor->addLightButton()->property("kestrinSymbol").toString(), "plus");
+    EXPECT_FALSE(editor->addLightButton()->icon().isNull());
+    ASSERT_FALSE(editor->lightRows().empty());
+    auto* remove = editor->lightRows().front().remove;
+    EXPECT_TRUE(remove->text().isEmpty());
+    EXPECT_EQ(remove->property("kestrinSymbol").toString(), "xmark");
+    EXPECT_FALSE(remove->icon().isNull());
 }
 
 TEST_F(CueLightConnectionEditorTest, TheJoinDotFollowsTheTextAndTheReadyUniverses) {

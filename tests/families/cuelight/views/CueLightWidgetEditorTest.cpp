@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,51 @@ TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
     slot->setColorSelection(CueLightWidgetSlot::ColorSelection::yellow);
     EXPECT_FALSE(well->isEnabled());
     EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
+}
+
+TEST_F(CueLightWidgetEditorTest, SectionsRowsAndButtonsShowTheirSymbols) {
+    auto widget = added<W>(1).front();
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    const auto symbol = [](const QObject* o) { return o->property("kestrinSymbol").toString(); };
+    std::vector<QString> sections;
+    for (auto* section : editor->sections()) sections.push_back(symbol(section));
+    EXPECT_EQ(sections, (std::vector<QString>{"wrench.and.screwdriver", "squares.below.rectangle", "dot.squareshape",
+                                               "square.grid.3x2"}));
+    // Add group and Add blank stand in the layout section's header line.
+    auto* layoutHeader = editor->sections().back()->findChild<QWidget*>(QStringLiteral("sectionHeaderLine"));
+    ASSERT_TRUE(layoutHeader);
+    EXPECT_TRUE(layoutHeader->isAncestorOf(editor->addGroupButton()));
+    EXPECT_TRUE(layoutHeader->isAncestorOf(editor->addBlankButton()));
+    EXPECT_EQ(symbol(editor->addGroupButton()), "squares.below.rectangle");
+    EXPECT_EQ(symbol(editor->addBlankButton()), "squareshape");
+    EXPECT_FALSE(editor->addGroupButton()->icon().isNull());
+
+    // Every row: the handle image, and a delete button drawn as a cross.
+    auto* list = editor->groupList();
+    const auto handles = list->findChildren<QLabel*>(QStringLiteral("cueLightRowHandle"));
+    EXPECT_EQ(handles.size(), list->rows().size());
+    for (auto* handle : handles) {
+        EXPECT_EQ(symbol(handle), "line.3.horizontal");
+        EXPECT_FALSE(handle->pixmap().isNull());
+    }
+    for (const char* name : {"cueLightDeleteItemButton", "cueLightDeleteSlotButton"}) {
+        SCOPED_TRACE(name);
+        auto* remove = list->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(symbol(remove), "xmark");
+        EXPECT_TRUE(remove->text().isEmpty());
+        EXPECT_FALSE(remove->icon().isNull());
+    }
+    auto* addSlot = list->findChild<QPushButton*>(QStringLiteral("cueLightAddSlotButton"));
+    ASSERT_TRUE(addSlot);
+    EXPECT_EQ(symbol(addSlot), "dot.squareshape");
+    EXPECT_EQ(addSlot->text(), localized("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
+    auto* light = list->findChild<QLineEdit*>(QStringLiteral("cueLightSlotLightField"));
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->width(), 60);
+    for (auto* label : list->findChildren<QLabel*>()) EXPECT_NE(label->text(), QStringLiteral("\u2261"));
 }
 
 TEST_F(CueLightWidgetEditorTest, TheEditorFitsTheInspectorAtItsNarrowest) {

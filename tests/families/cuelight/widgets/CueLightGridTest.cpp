@@ -157,17 +157,31 @@ TEST(CueLightWidgetHandler, WaitsThenDrawsAndShowsThePlaceholderWhileDisabled) {
     f.onQueue([&] { EXPECT_TRUE(f.handler->image()) << "the first drawing after a placeholder is complete"; });
 }
 
-TEST(CueLightWidgetHandler, AGridNeverOutgrowsTheOutputFrame) {
-    GridFixture f;
-    f.widget->placement().setSize(QSizeF(100000, 50000));
-    ASSERT_GT(f.widget->placement().size().width(), 1920) << "a size as a document may hold";
-    f.make();
-    f.onQueue([&] { f.handler->update({{0, 1.0}}, true); });
-    f.onQueue([&] {
-        ASSERT_TRUE(f.handler->image());
-        EXPECT_LE(f.handler->image()->width(), 1920);
-        EXPECT_LE(f.handler->image()->height(), 1080);
-    });
+// The grid is laid out in the placement's size, even beyond the output frame,
+// but a size as a document may hold is bounded to twice the frame.
+TEST(CueLightWidgetHandler, AGridIsLaidOutInItsPlacementUpToTwiceTheFrame) {
+    const struct {
+        QSizeF placement;
+        QSize atMost;
+        int wider;
+    } cases[] = {
+        {{2400, 600}, {2400, 600}, 1920},
+        {{100000, 50000}, {3840, 2160}, 1920},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placement.width());
+        GridFixture f;
+        f.widget->placement().setSize(c.placement);
+        ASSERT_EQ(f.widget->placement().size(), c.placement);
+        f.make();
+        f.onQueue([&] { f.handler->update({{0, 1.0}}, true); });
+        f.onQueue([&] {
+            ASSERT_TRUE(f.handler->image());
+            EXPECT_GT(f.handler->image()->width(), c.wider);
+            EXPECT_LE(f.handler->image()->width(), c.atMost.width());
+            EXPECT_LE(f.handler->image()->height(), c.atMost.height());
+        });
+    }
 }
 
 TEST(CueLightWidgetHandler, AnUnassignedWidgetNeverDrawsItsGrid) {

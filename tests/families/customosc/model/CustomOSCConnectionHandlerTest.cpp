@@ -127,6 +127,46 @@ TEST_F(CustomOSCHandlerTest, OversizedArgumentsAreDroppedAndLoggedAtALimitedRate
     EXPECT_EQ(test::appLinesSince(before, "Dropped an OSC message of").size(), 1u);
 }
 
+// What does not decode is told by its description, once per run of the same
+// failure; data that is no OSC at all is dropped without a line.
+TEST_F(CustomOSCHandlerTest, ParseFailuresAreToldOncePerRunAndDataThatIsNoOSCIsDropped) {
+    const std::size_t before = test::appLines().size();
+    const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const auto noOSC = bytes("GET / HTTP/1.1\r\n\r\n");
+    const auto truncated = bytes(std::string_view("/a\0\0,i\0\0", 8)); // its int32 is missing
+    const auto oddSize = bytes(std::string_view("/a\0\0,", 5));
+    for (int i = 0; i < 3; ++i) test::sendDatagram(port, noOSC);
+    for (int i = 0; i < 3; ++i) test::sendDatagram(port, truncated);
+    test::sendDatagram(port, oddSize);
+    // Taken in order: once this one arrived, so had the others.
+    ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::int32(1)}}));
+    const auto lines = test::appLinesSince(before, "Failed to parse OSC message with error: ");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("> [OSC] Failed to parse OSC message with error: the address, type tags or an "
+                                   "argument run past the end of the message, or a type is unknown"))
+        << lines[0];
+    EXPECT_NE(lines[0].find(" [Error] "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("with error: packet size 5 "), std::string::npos) << lines[1];
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+}
+
+// The revival starts the transport of the connection's method only: one of
+// a method changed but not applied yet is left down.
+TEST_F(CustomOSCHandlerTest, TheRevivalLeavesATransportOfAnotherMethodDown) {
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+    connection->setMethod(OSCTransportMethod::tcpServer);
+    handler->revive();
+    test::spinFor(200ms);
+    EXPECT_TRUE(test::udpPortFree(port));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
+
+    connection->setMethod(OSCTransportMethod::udp);
+    handler->revive();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    EXPECT_FALSE(test::udpPortFree(port));
+}
+
 TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     const auto count = [&](const char* key) {
         return std::count_if(events.events().begin(), events.events().end(),
@@ -140,7 +180,7 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
     EXPECT_EQ(test::appLinesSince(before, "Listening for " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
-                                               " using UDP for connection")
+                                               " using UDP for connection listening (")
                   .size(),
               1u);
 
@@ -152,7 +192,7 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     first.close();
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
-    EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
+    EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection listening (").size(), 2u);
 }
 
 // A peer that connects and closes in a loop: the event list keeps a few
@@ -222,7 +262,7 @@ TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
     EXPECT_TRUE(spinUntil([&] {
         return test::appLinesSince(before, "Connected to " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
-                                               " at [127.0.0.1] using TCP for connection")
+                                               " at [127.0.0.1] using TCP for connection connected (")
                    .size() == 1;
     }));
     ASSERT_TRUE(spinUntil([&] { return server->hasClient(); }));
@@ -235,6 +275,8 @@ TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
     EXPECT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_DISCONNECTED") == disconnected + 1; }));
     test::spinFor(std::chrono::milliseconds(300));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected()) << "no reconnection by itself";
+    // Its lines write the status with its text only.
+    EXPECT_EQ(test::appLinesSince(before, " at [127.0.0.1] for connection disconnected(nil) (").size(), 1u);
 }
 
 // One packet SLIP-framed, as a TCP peer writes it.

@@ -146,11 +146,33 @@ TEST(CustomOSCWidgetHandler, ShowsThePatternWhileTheConnectionLetsDataThrough) {
     EXPECT_EQ(f.shown(cueTable()), " ") << "an empty result is one space";
 }
 
-TEST(CustomOSCWidgetHandler, ALiteralPatternShowsItsTextOnceDataCanFlow) {
-    Fixture f;
-    f.widget->setVariablePattern("Stage left");
-    f.make();
-    EXPECT_EQ(f.text(), "Stage left");
+// Nothing ever feeds a pattern without tokens: it keeps what the condition left.
+TEST(CustomOSCWidgetHandler, ALiteralPatternKeepsTheWaitingTextOrThePlaceholder) {
+    struct Case {
+        const char* what;
+        Condition first;
+    };
+    const Case cases[] = {
+        {"listening", Condition::available(ConnectionStatus::listening())},
+        {"disabled", Condition::available(ConnectionStatus::disabled())},
+        {"unassigned", Condition::unassigned()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.first);
+        f.widget->setVariablePattern("Stage left");
+        f.make();
+        const QString shown = f.text();
+        EXPECT_NE(shown, "Stage left");
+        if (c.first.letsDataThrough()) {
+            EXPECT_EQ(shown, localized("WIDGET_COMMON_WAITING_WARNING"));
+        }
+        f.host->condition = Condition::available(ConnectionStatus::connected());
+        f.refresh();
+        EXPECT_EQ(f.text(), shown) << "a usable condition does not rebuild the text";
+        f.reconfigure();
+        EXPECT_EQ(f.text(), localized("WIDGET_COMMON_WAITING_WARNING"));
+    }
 }
 
 } // namespace

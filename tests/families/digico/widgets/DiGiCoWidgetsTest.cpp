@@ -175,7 +175,82 @@ TEST(DiGiCoInfoAndSnapshotHandlers, FillFromTheConsoleOrFallBack) {
     EXPECT_EQ(snapshot.text(), L("WIDGET_DIGICO_NO_SNAPSHOT_WARNING"));
     c.snapshot = DiGiCoSnapshot{4, 12, "Act two", std::nullopt};
     snapshot.onQueue([&] { snapshot.handler->update(c); });
-    EXPECT_EQ(snapshot.text(), QStringLiteral("12 Act two"));
+    EXPECT_EQ(snapshot.text(), QStringLiteral("0.12 Act two")) << "the console counts hundredths";
+}
+
+// Stored styles outside the table read as the kind's own fallback, which is
+// what the handler then draws.
+TEST(DiGiCoInfoAndSnapshotHandlers, UnknownStoredStylesDrawTheirFallbackStyle) {
+    DiGiCoConsole c;
+    c.name = "SD12";
+    c.sessionFilename = "Show.session";
+    c.snapshot = DiGiCoSnapshot{4, 250, "Act 2", std::nullopt};
+    struct Case {
+        std::int64_t stored;
+        const char* info;
+        const char* snapshot;
+    };
+    const Case cases[] = {
+        {1, "SD12", "2.50 Act 2"},
+        {2, "Show.session", "2.50"},
+        {3, "SD12 Show.session", "Act 2"},
+        {7, "SD12 Show.session", "2.50 Act 2"},
+        {0, "SD12 Show.session", "2.50 Act 2"},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        InfoFixture info;
+        Json stored = info.widget->encode();
+        stored["style"] = k.stored;
+        info.widget = std::dynamic_pointer_cast<DiGiCoInfoWidget>(DiGiCoInfoWidget::decode(stored, {}, std::nullopt));
+        ASSERT_TRUE(info.widget);
+        info.make();
+        info.onQueue([&] { info.handler->update(c); });
+        EXPECT_EQ(info.text(), QString::fromUtf8(k.info));
+
+        SnapshotFixture snapshot;
+        stored = snapshot.widget->encode();
+        stored["style"] = k.stored;
+        snapshot.widget =
+            std::dynamic_pointer_cast<DiGiCoSnapshotWidget>(DiGiCoSnapshotWidget::decode(stored, {}, std::nullopt));
+        ASSERT_TRUE(snapshot.widget);
+        snapshot.make();
+        snapshot.onQueue([&] { snapshot.handler->update(c); });
+        EXPECT_EQ(snapshot.text(), QString::fromUtf8(k.snapshot));
+    }
+    QLocale::setDefault(before);
+}
+
+// The snapshot number is the console's hundredths with two decimals, in the
+// locale of the moment with its grouping.
+TEST(DiGiCoSnapshotWidgetHandler, WritesTheNumberInHundredthsInTheCurrentLocale) {
+    struct Case {
+        QLocale locale;
+        std::int64_t number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 250, "2.50"},
+        {QLocale(QLocale::German, QLocale::Germany), 250, "2,50"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 123456, "1,234.56"},
+        {QLocale(QLocale::German, QLocale::Germany), 123456, "1.234,56"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "0.07"},
+    };
+    const QLocale before;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shown);
+        QLocale::setDefault(k.locale);
+        SnapshotFixture f;
+        f.widget->setStyle(DiGiCoSnapshotStyle::number);
+        f.make();
+        DiGiCoConsole c;
+        c.snapshot = DiGiCoSnapshot{1, k.number, "Act", std::nullopt};
+        f.onQueue([&] { f.handler->update(c); });
+        EXPECT_EQ(f.text(), QString::fromUtf8(k.shown));
+    }
+    QLocale::setDefault(before);
 }
 
 using ElapsedFixture = TextHandlerFixture<DiGiCoSnapshotElapsedWidget, DiGiCoSnapshotElapsedWidgetHandler>;
@@ -235,4 +310,56 @@ TEST(DiGiCoSnapshotElapsedHandler, StartsFromItsDefaultsAndWaitsForTheConsoleAft
     EXPECT_EQ(p.text(), widgetWaitingText());
     p.onQueue([&] { p.handler->update(c); });
     EXPECT_EQ(p.text(), previous);
+}
+
+// Stored styles 1 and 3 and custom keep their number; any other reads as minutes.
+TEST(DiGiCoSnapshotElapsedWidget, UnknownStoredStylesReadAsMinutes) {
+    using S = DiGiCoSnapshotElapsedStyle;
+    const std::pair<std::int64_t, S> cases[] = {
+        {1, S::elapsedssff}, {2, S::elapsedmmssff}, {3, S::elapsedhhmmssff},
+        {5, S::elapsedmmssff}, {0, S::elapsedmmssff}, {9999, S::custom},
+    };
+    const auto widget = DiGiCoSnapshotElapsedWidget::make(true, QPointF(0, 0), QSizeF(300, 40), WidgetAlignment::center, true);
+    for (const auto& [stored, style] : cases) {
+        SCOPED_TRACE(stored);
+        Json j = widget->encode();
+        j["style"] = stored;
+        const auto read = DiGiCoSnapshotElapsedWidget::decode(j, {}, std::nullopt);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(dynamic_cast<DiGiCoSnapshotElapsedWidget&>(*read).style(), style);
+    }
+}
+
+// Without a change time the warning stands only for a time piece of the
+// template; a custom style without one shows its label, an empty one a space.
+TEST(DiGiCoSnapshotElapsedHandler, WarnsOnlyWhenTheTemplateHasATimeToShow) {
+    using C = DiGiCoSnapshotElapsedCustomComponent;
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> pieces;
+        const char* shown; // null: the warning
+    };
+    const Case cases[] = {
+        {"label and delimiters", {std::int64_t(C::customLabel), std::int64_t(C::delimiterHyphen)}, "Band-"},
+        {"empty", {}, " "},
+        {"a time", {std::int64_t(C::customLabel), std::int64_t(C::ssff)}, nullptr},
+    };
+    for (const bool previous : {false, true}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (previous ? ", previous" : ""));
+            ElapsedFixture f;
+            f.widget->setStyle(DiGiCoSnapshotElapsedStyle::custom);
+            setCustomPiecesOf(*f.widget, k.pieces);
+            f.widget->setCustomLabel(QStringLiteral("Band"));
+            f.widget->setPrevious(previous);
+            f.make();
+            DiGiCoConsole c;
+            c.snapshot = DiGiCoSnapshot{1, 1, "A", std::nullopt};
+            f.onQueue([&] {
+                f.handler->update(c);
+                f.handler->tick(std::chrono::system_clock::now());
+            });
+            EXPECT_EQ(f.text(), k.shown ? QString::fromUtf8(k.shown) : L("WIDGET_DIGICO_NO_SNAPSHOT_WARNING"));
+        }
+    }
 }

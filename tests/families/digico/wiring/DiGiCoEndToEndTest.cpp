@@ -105,7 +105,11 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
     ASSERT_TRUE(spinUntil([&] { return test::feedText<DiGiCoChannelWidgetHandler>(*feeds, digico->id()) == before; }, 10s))
         << test::feedText<DiGiCoChannelWidgetHandler>(*feeds, digico->id()).toStdString();
     ASSERT_TRUE(spinUntil(
-        [&] { return test::feedText<DiGiCoSnapshotWidgetHandler>(*feeds, digico->id()) == QStringLiteral("101 Walk in"); }));
+        [&] {
+            return test::feedText<DiGiCoSnapshotWidgetHandler>(*feeds, digico->id()) ==
+                   snapshotNumberText(101) + QStringLiteral(" Walk in");
+        }))
+        << "the console's 101 is snapshot 1.01";
 
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
@@ -117,7 +121,10 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
     ASSERT_TRUE(spinUntil([&] { return test::feedText<DiGiCoChannelWidgetHandler>(*feeds, digico->id()) == after; }, 10s))
         << test::feedText<DiGiCoChannelWidgetHandler>(*feeds, digico->id()).toStdString();
     ASSERT_TRUE(spinUntil(
-        [&] { return test::feedText<DiGiCoSnapshotWidgetHandler>(*feeds, digico->id()) == QStringLiteral("102 Act one"); },
+        [&] {
+            return test::feedText<DiGiCoSnapshotWidgetHandler>(*feeds, digico->id()) ==
+                   snapshotNumberText(102) + QStringLiteral(" Act one");
+        },
         10s));
     spinFor(1000ms);
     recording.toggleRecording(RecordActionSource::user);

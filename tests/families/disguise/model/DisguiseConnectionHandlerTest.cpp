@@ -3,6 +3,9 @@
 // test namespace.
 #include "families/disguise/model/DisguiseConnection.h"
 #include "families/disguise/model/DisguiseConnectionHandler.h"
+#include "foundation/LocalizedStringResource.h"
+#include "support/LibloPeer.h"
+#include "support/LogLines.h"
 #include "support/OSCVariableHandlerFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,30 @@ TEST_F(DisguiseHandlerTest, OnlyExactAddressesMatch) {
     ASSERT_TRUE(sendAndWait({"/kestrin/record/start", {}}));
     ASSERT_EQ(forwardedMessages().size(), 1u);
     EXPECT_EQ(forwardedMessages()[0].address, "/kestrin/record/start");
+}
+
+// Its lines write a disconnected status with whether the error is shown.
+TEST_F(DisguiseHandlerTest, TheTransportLinesTellWhetherTheErrorIsShown) {
+    auto server = std::make_unique<test::FramedOSCServer>(test::FramedOSCServer::Framing::slip);
+    const std::size_t before = test::appLines().size();
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(server->port());
+    connection->setMethod(OSCTransportMethod::tcpClient);
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
+    ASSERT_TRUE(spinUntil([&] { return server->hasClient(); }));
+    server.reset();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; }));
+    const auto status = connection->info().status();
+    ASSERT_FALSE(status.error());
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        return test::appLinesSince(before, "[Network] Disconnected from " +
+                                               localized("CONNECTION_DISGUISE_TITLE").toStdString() +
+                                               " at [127.0.0.1] for connection disconnected(nil, " +
+                                               (status.showError() ? "true" : "false") + ") (" + id + ")")
+                   .size() == 1;
+    }));
 }
 
 } // namespace

@@ -248,7 +248,8 @@ TEST(EmtechElapsedWidgetHandler, CountsTheRunningCueAndShowsThePreviousOne) {
     // The same cue again changes nothing.
     running.onQueue([&] { running.handler->update(cue(2, "5", "", State::active, Time{100s})); });
     EXPECT_FALSE(running.handler->previousTime());
-    // Reconfigured for the same player the times stay; for another they go.
+    // Reconfigured the times stay, for another player too: the connection's
+    // refresh replaces them only when that player has a cue.
     auto reconfigure = [&] {
         auto apply = running.widget->makeReconfiguration(running.widget->data(), Resolution(1920, 1080));
         running.onQueue([&] { apply.apply(*running.handler); });
@@ -258,8 +259,10 @@ TEST(EmtechElapsedWidgetHandler, CountsTheRunningCueAndShowsThePreviousOne) {
     EXPECT_EQ(running.handler->lastCue(), Time{100s});
     running.widget->setPlayback(5);
     reconfigure();
-    EXPECT_FALSE(running.handler->lastCue());
-    EXPECT_EQ(tick(running), EmtechElapsedWidgetHandler::noActiveWarning());
+    EXPECT_EQ(running.text(), widgetWaitingText());
+    EXPECT_EQ(running.handler->lastCue(), Time{100s});
+    EXPECT_EQ(running.handler->lastPlaybackNumber(), 2);
+    EXPECT_EQ(tick(running), elapsedTitle + "00.28");
 
     // Two cues 12.5 s apart on players 2 and 3, with previous on.
     Fixture<EmtechElapsedWidget, EmtechElapsedWidgetHandler> previous;

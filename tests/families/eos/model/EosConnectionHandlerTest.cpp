@@ -553,7 +553,9 @@ TEST_F(EosHandlerTest, CommandsComeOnlyFromTheControlsLinkAndConsoleTextIsEscape
     }));
 }
 
-TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnce) {
+// A run of the same parse error is one line; data that is no OSC at all
+// (neither message nor bundle, whatever its size) none.
+TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnceAndDataThatIsNoOSCIsNotLogged) {
     makePeer(EosConnection::Method::tcpRfrEmulation, OSCStreamFraming::slip);
     makeHandler();
     connectBoth();
@@ -563,13 +565,19 @@ TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnce) {
             return line.find("Failed to parse OSC message with error: ") != std::string::npos;
         });
     };
+    const std::vector<std::uint8_t> noOSC{'x', 'y', 'z', 'z', 'y'};
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(peer->sendBytes(PeerLink::main, noOSC));
     // An int32 argument that the packet does not hold, three times.
     const std::vector<std::uint8_t> broken{'/', 'e', 'o', 's', '/', 'x', 0, 0, ',', 'i', 0, 0};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(peer->sendBytes(PeerLink::main, broken));
     ASSERT_TRUE(peer->sendShowName(PeerLink::main)); // the link still carries messages
     ASSERT_TRUE(spinUntil([&] { return parseLines(test::appLines()) > parseLines(before); }));
     spinFor(200ms);
-    EXPECT_EQ(parseLines(test::appLines()) - parseLines(before), 1);
+    const auto after = test::appLines();
+    EXPECT_EQ(parseLines(after) - parseLines(before), 1);
+    EXPECT_TRUE(test::lastLineEndingWith(after, "> [OSC] Failed to parse OSC message with error: the address, type "
+                                                "tags or an argument run past the end of the message, or a type is "
+                                                "unknown"));
     EXPECT_TRUE(handler->isLinkConnected(EosConnectionHandler::Link::main));
 }
 

@@ -53,14 +53,15 @@ class EosFoundConsoleTest : public test::DesktopHomeTest {};
 
 TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
     const std::string address = EosConsolePeer::uniqueLoopbackAddress();
-    // Version 3.2.1 calls for the third-party method: port 3037 with SLIP.
+    // Version 3.2.1 (with the build the console appends) calls for the
+    // third-party method: port 3037 with SLIP.
     EosConsolePeer peer(address, 3037, EosConsolePeer::Framing::slip, EosConsolePeer::Framing::slip);
     ASSERT_TRUE(peer.listen());
 
     AppCoordinator coordinator;
     auto& document = *coordinator.portableSettings();
     auto* network = coordinator.networkModel();
-    const auto console = foundConsole(address, "3.2.1");
+    const auto console = foundConsole(address, "3.2.1.25");
     ASSERT_FALSE(console.host.isEmpty());
 
     std::vector<stored::Json> saves;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
@@ -202,6 +204,42 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
 
 // The gateway carries whole messages: one without a byte after its command
 // is cut short, however well its command reads.
+// A widget that takes a while for each message, slower than a console's burst.
+class SlowShowControlWidget : public WidgetETCResponseShowControlHandler {
+public:
+    void update(const MIDIShowControl& message) override {
+        std::this_thread::sleep_for(5ms);
+        messages.add(message);
+    }
+    test::RecordedUpdates<MIDIShowControl> messages;
+};
+
+// A burst of show control while the widgets are behind: every message still
+// reaches the actions, and the widgets end on the last one.
+TEST_F(ETCResponseHandlerTest, ABurstWhileTheWidgetsAreBehindReachesTheActionsWhole) {
+    const auto slow = std::make_shared<SlowShowControlWidget>();
+    feeds->add(connection->id(), slow);
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::carriageReturnLineFeed);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    constexpr int burst = 150;
+    const auto go = [](int cue) {
+        const auto digits = std::to_string(cue);
+        return ResponseGatewaySender::showControl(1, 1, 1, std::vector<unsigned>(digits.begin(), digits.end()),
+                                                  "\r\n");
+    };
+    for (int i = 0; i < burst; ++i) gateway.send(v1, port, go(i));
+    EXPECT_TRUE(spinUntil([&] { return forwardedShows() == burst; }, 5000ms)) << forwardedShows() << " reached the actions";
+    const auto last = std::to_string(burst - 1);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto shown = slow->messages.all();
+        return !shown.empty() && shown.back().data == std::vector<std::uint8_t>(last.begin(), last.end());
+    }, 5000ms));
+    EXPECT_LT(slow->messages.all().size(), static_cast<std::size_t>(burst)) << "the widgets took only the latest";
+}
+
 TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAndChangesNoWidget) {
     connection->setModel(ResponseGateway::midi);
     connection->setTerminator(ResponseTerminator::none);
@@ -223,7 +261,7 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     ASSERT_FALSE(forwardedShowControl.empty());
     for (const auto& heard : forwardedShowControl)
         EXPECT_EQ(heard.data, (std::vector<std::uint8_t>{0x33})) << "the actions heard it";
-    EXPECT_FALSE(test::appLinesSince(linesBefore, "could not be decoded as a MIDI message (from 192.0.2.").empty());
+    EXPECT_FALSE(test::appLinesSince(linesBefore, "with error: The Response packet data could not be decoded as a MIDI message").empty());
 }
 
 // A gateway's device byte FF is the no-filter id; 80 to FE name no device.
@@ -304,9 +342,15 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
     std::string told;
     for (const auto& line : test::appLinesSince(linesBefore, "ETC Response")) told += line + "\n";
     ASSERT_EQ(lines.size(), 3u) << told;
-    EXPECT_NE(lines[0].find("could not be decoded as a SMPTE message (from 192.0.2."), std::string::npos);
-    EXPECT_NE(lines[1].find("terminator is not as expected"), std::string::npos);
-    EXPECT_NE(lines[2].find("could not be decoded as a SMPTE message"), std::string::npos);
+    const std::string smpte = "The Response packet data could not be decoded as a SMPTE message";
+    const std::string terminator = "The Response packet terminator is not as expected";
+    const std::vector<std::string> texts{smpte, terminator, smpte};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The text alone, at error level: no sender appended.
+        EXPECT_TRUE(lines[i].ends_with("[ETC Response] Failed to parse ETC Response message with error: " + texts[i]))
+            << lines[i];
+        EXPECT_NE(lines[i].find(" [Error] "), std::string::npos) << lines[i];
+    }
 
     // A flood of hostile datagrams, alternating so the one-error memory does
     // not hold them back: counted, logged a bounded number of times, and the

@@ -114,7 +114,7 @@ TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
     EXPECT_EQ(
-        appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection Scenery (").size(), 1u);
+        appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening (").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}, {"2", 3, "Loaded", "Pre"}}), 1));
     drainFeeds();

@@ -251,12 +251,15 @@ TEST(HudsonElapsedWidgetHandler, CountsFromRunningAndCompletedCuesOnly) {
     now = HudsonTime{} + 100999ms;
     EXPECT_EQ(tick(), title + "76.39");
 
-    // A widget switched to another playback forgets the old one's cues.
+    // A widget switched to another playback keeps the cues it had until the
+    // connection's refresh brings that playback's own.
     f.widget->setPlayback(QStringLiteral("2"));
     auto reconfiguration = f.widget->makeReconfiguration(f.widget->data(), Resolution(1920, 1080));
     f.onQueue([&] { reconfiguration.apply(*f.handler); });
     f.refresh();
-    EXPECT_EQ(tick(), HudsonElapsedWidgetHandler::noActiveWarning());
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    EXPECT_EQ(f.handler->history().lastCue, HudsonTime{} + 24600ms);
+    EXPECT_EQ(tick(), title + "76.39");
 }
 
 TEST(HudsonElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRanAndOnWhichPlayback) {

@@ -88,7 +88,8 @@ TEST(LTCConnection, TheSliderFollowsTheStoredGate) {
         {-130, -121, "-∞ dB"},
         {-120, -120, "-120 dB"},
         {-42, -42, "-42 dB"},
-        {-2, -2, nullptr}, // above the formatter's maximum: stored as it is, shown as an error
+        {-3, -3, "-3 dB"}, // above the slider's maximum: stored and shown as it is
+        {2500, 2500, "2500 dB"},
     };
     for (const auto& c : cases) {
         auto json = storedConnection();
@@ -96,12 +97,14 @@ TEST(LTCConnection, TheSliderFollowsTheStoredGate) {
         const auto connection = LTCConnection::decode(json);
         EXPECT_EQ(connection->gateValueInDecibels(), c.stored);
         EXPECT_EQ(connection->gateValueInDecibelsSlider(), c.slider) << c.stored;
-        const QString expected = c.text ? QString::fromUtf8(c.text)
-                                        : localized("CONNECTION_LTC_AUDIO_GATE_VALUE_ERROR") + QStringLiteral(" dB");
-        EXPECT_EQ(connection->gateValueText(), expected) << c.stored;
+        EXPECT_EQ(connection->gateValueText(), QString::fromUtf8(c.text)) << c.stored;
         // The gate is written back exactly as read.
         EXPECT_EQ(connection->encode()["gateValueInDecibels"].get<float>(), c.stored);
     }
+    // Only a gate with no whole number at all shows the error text.
+    auto connection = makeLTCConnection();
+    connection->setGateValueInDecibels(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(connection->gateValueText(), localized("CONNECTION_LTC_AUDIO_GATE_VALUE_ERROR") + QStringLiteral(" dB"));
 }
 
 TEST(LTCConnection, MovingTheSliderRoundsTheGateHalvesAwayFromZeroAndSwitchesItOffBelowTheMinimum) {

@@ -7,12 +7,14 @@
 #include "families/ltc/model/LTCConnection.h"
 #include "families/ltc/model/LTCTexts.h"
 #include "families/ltc/views/LTCConnectionEditor.h"
+#include "families/ltc/views/LTCListedSources.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingModelState.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
@@ -31,6 +33,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QImage>
 #include <QLineEdit>
@@ -52,20 +55,8 @@ DiscoveredAudioDevice microphone() {
     entry.name = QStringLiteral("USB Audio");
     return entry;
 }
-DiscoveredAudioDevice card() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::blackmagic, QStringLiteral("1234567"), true, {QStringLiteral("SDI"), 2}};
-    entry.name = QStringLiteral("DeckLink Mini Recorder");
-    entry.connections = {QStringLiteral("SDI"), QStringLiteral("AES/EBU")};
-    entry.selectableChannelCounts = {2, 8, 16};
-    return entry;
-}
-DiscoveredAudioDevice sender() {
-    DiscoveredAudioDevice entry;
-    entry.device = {CaptureFramework::ndi, QStringLiteral("NDI-HOST (Stage)"), false, {}};
-    entry.name = QStringLiteral("Stage");
-    return entry;
-}
+using LTCListedSources::card;
+using LTCListedSources::sender;
 
 void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -125,6 +116,23 @@ TEST_F(LTCEditorTest, TheButtonsFollowTheListedSource) {
     choose(unlisted.device);
     EXPECT_EQ(input().devicePicker()->currentText(), localized("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_MISSING_LABEL"));
     EXPECT_FALSE(input().optionsButton()->isVisible());
+
+    // The information circle and the gear, both in the accent colour.
+    const QColor accent = input().palette().color(QPalette::Highlight);
+    const struct {
+        QToolButton* button;
+        AppSymbol symbol;
+    } symbols[] = {{input().infoButton(), AppSymbol::recordingCaptureDeviceInfo},
+                   {input().optionsButton(), AppSymbol::commonGeneral}};
+    for (const auto& b : symbols) {
+        EXPECT_EQ(b.button->property("kestrinSymbol").toString(), QString::fromLatin1(systemName(b.symbol)));
+        const QImage shown = b.button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn =
+            recordingSymbol(b.symbol, accent, QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, drawn) << systemName(b.symbol);
+    }
+    EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
+    EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
 }
 
 TEST_F(LTCEditorTest, PickingASourceStoresItsEntryOptionsIncluded) {
@@ -187,6 +195,15 @@ TEST_F(LTCEditorTest, TheCardsOptionsArePickedOnlyWhereTheRecordingDoesNotUseThe
         EXPECT_EQ(options.warning()->isVisible(), c.warning) << c.what;
         EXPECT_EQ(options.channelsText()->text(), QStringLiteral("2"));
     }
+    // The card the recording uses warns even with options no entry lists.
+    auto unlisted = card();
+    unlisted.device.options.channelsPerFrame = 4;
+    recording.setAudioCaptureDevice(unlisted.device);
+    choose(unlisted.device);
+    LTCAudioCaptureDeviceOptions options(*connection, &recording);
+    options.show();
+    EXPECT_TRUE(options.warning()->isVisible());
+    EXPECT_FALSE(options.channelsPicker()->isVisible());
 }
 
 TEST_F(LTCEditorTest, OptionsOfTheCardAreWrittenIntoTheConnectionsSource) {

@@ -49,16 +49,17 @@ protected:
         return message ? std::optional(positionOf(*message)) : std::nullopt;
     }
     // Spins until the button leaves `from`, noting the position then and when
-    // the position last changed, and then until it is in `to`: the position
+    // its second last changed, and then until it is in `to`: the position
     // is the one the action answered, not the one a slow writer's close
     // reached.
     bool waitForButton(RecordButtonState from, RecordButtonState to, std::chrono::milliseconds within) {
         const auto note = [&] {
             const auto now = position();
-            if (now != lastPosition) {
-                lastPosition = now;
-                lastChange = Clock::now();
-            }
+            const auto second = [](const std::optional<TimecodePosition>& p) {
+                return p ? std::optional(TimecodePosition{p->h, p->m, p->s, 0}) : std::nullopt;
+            };
+            if (second(now) != second(lastPosition)) lastChange = Clock::now();
+            lastPosition = now;
         };
         if (!spinUntil(
                 [&] {
@@ -154,8 +155,8 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
     const QString first = recording().lastRecordingPath();
     ASSERT_FALSE(first.isEmpty());
 
-    // The timecode runs from 01:00:04 again, into the range, then stops:
-    // not before it has been still for the stop delay, so does the recording.
+    // The timecode runs from 01:00:04 again, into the range, then stops: once
+    // no new second has come for the stop delay, so does the recording.
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped, RecordButtonState::started, 8s))
         << "no start in the range again";
     ASSERT_TRUE(waitForButton(RecordButtonState::started, RecordButtonState::stopped, 10s))
@@ -163,7 +164,7 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
     ASSERT_TRUE(noted);
     const auto secondStop = *noted;
     EXPECT_LT(secondStop, leaving) << "the second run left the range";
-    EXPECT_GE(notedAt - notedChange, TimecodeActionsProcessor::stoppedAfter);
+    EXPECT_GE(notedAt - notedChange, std::chrono::milliseconds(actions.timecodeStopDelay));
     EXPECT_LE(notedAt - notedChange, std::chrono::milliseconds(actions.timecodeStopDelay) + 1500ms);
     const QString second = recording().lastRecordingPath();
     ASSERT_NE(second, first);

@@ -18,6 +18,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
 #include <asio/write.hpp>
 
 #include <mutex>
@@ -191,6 +192,10 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
                           1));
     drain();
     for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;2 b"));
+    // Messages for other receivers are dropped silently; /gma3x/... is read
+    // as sent, two parts, which no grandMA3 object address has: ignored.
+    EXPECT_EQ(handler->refusedCount(), 0u);
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "prefix").empty());
     ASSERT_TRUE(sendUntil({"/gma3/kestrin/record/start"}, [&] { return forwardedAddresses().size(); }, 1));
     EXPECT_EQ(forwardedAddresses().front(), "/kestrin/record/start");
 
@@ -206,6 +211,8 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
     EXPECT_EQ(sequence3->pushes.all().size(), before);
 }
 
+// Past a bound a message is refused, counted and logged at a limited rate;
+// an address of no object is ignored without a line. Neither changes a widget.
 TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoWidget) {
     handler->setRefusalSummaryInterval(1h);
     handler->start();
@@ -214,22 +221,25 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     const auto shown = sequence3->pushes.all().size();
     const auto linesAtStart = test::appLines().size();
     const std::string huge(60000, 'x');
+    const std::vector<std::vector<std::string>> ignored{
+        {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
+        {"/99.99.99", "i", "1"},
+        {"/a/b", "i", "1"},
+    };
+    for (const auto& message : ignored) oscsend(message);
     const std::vector<std::vector<std::string>> hostile{
         {"/14.14.1.7.3", "sis", "Go", "1", huge},
-        {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
         {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
-        {"/99.99.99", "i", "1"},
-        {"/14.13.2.1", "sis", "FaderMaster", "3", "x"},
-        {"/a/b", "i", "1"},
     };
     for (const auto& message : hostile) oscsend(message);
     ASSERT_TRUE(spinUntil([&] {
         drain();
-        return handler->refusedCount() >= 6;
+        return handler->refusedCount() >= 2;
     }, 3s));
+    EXPECT_EQ(handler->refusedCount(), 2u) << "only what breaks a bound is refused";
     // A flood of one kind from one source is logged once until its summary.
     for (int n = 0; n < 300; ++n) {
-        const std::string address = "/99.99." + std::to_string(n);
+        const std::string address = "/14.14.1.7." + std::to_string(3000000 + n);
         std::vector<std::uint8_t> datagram(address.begin(), address.end());
         datagram.resize((address.size() / 4 + 1) * 4, 0);
         for (const char c : {',', '\0', '\0', '\0'}) datagram.push_back(static_cast<std::uint8_t>(c));
@@ -237,13 +247,14 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     }
     spinFor(300ms);
     drain();
-    EXPECT_GE(handler->refusedCount(), 106u);
+    EXPECT_GE(handler->refusedCount(), 102u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
     for (const auto& line : refusedLines) {
         EXPECT_LT(line.size(), 2000u) << "no console text in the log";
         EXPECT_NE(line.find("(from 192.0.2."), std::string::npos) << line << ": the sender is named";
     }
+    EXPECT_EQ(test::appLinesSince(linesAtStart, "[grandMA3] ").size(), refusedLines.size());
     EXPECT_EQ(sequence3->pushes.all().size(), shown);
     EXPECT_EQ(master->pushes.all().size(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 1u);
@@ -255,12 +266,12 @@ TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(sendUntil({"/14.14.1.6.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
-    const auto refused = handler->refusedCount();
+    // The newer line's address is none of this version's: ignored, not refused.
     oscsend({"/14.14.1.7.3", "sis", "Go", "1", "A;2 b"});
-    ASSERT_TRUE(spinUntil([&] {
-        drain();
-        return handler->refusedCount() > refused;
-    }, 3s));
+    ASSERT_TRUE(sendUntil({"/14.14.1.6.3", "sis", "Go", "1", "A;3 c"}, [&] { return sequence3->pushes.all().size(); }, 2));
+    drain();
+    for (const auto& pushed : sequence3->pushes.all()) EXPECT_NE(pushed->cueInfo, QStringLiteral("A;2 b"));
+    EXPECT_EQ(handler->refusedCount(), 0u);
 }
 
 // A cue start on sequence 3 of data pool 1 written out by hand (address,
@@ -385,6 +396,7 @@ TEST_F(MA3HandlerTest, OverTCPTheHandlerDialsTheConsoleAndReadsSLIPFrames) {
     console.join();
     EXPECT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; },
                           5s));
+    EXPECT_FALSE(connection->info().status().showError());
     EXPECT_TRUE(spinUntil([&] {
         return !test::appLinesSince(linesBefore, "[grandMA3] Disconnected from TCP server at [127.0.0.1]").empty() ||
                !test::appLinesSince(linesBefore, "[grandMA3] Connection to TCP server at [127.0.0.1]").empty();
@@ -399,8 +411,47 @@ TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
     EXPECT_FALSE(handler->isStartRequired());
     connection->setEnabled(true);
     EXPECT_TRUE(handler->isStartRequired());
+    // The interface is not this handler's: changing it restarts nothing.
     connection->setInterface(QStringLiteral("v0"));
-    EXPECT_TRUE(handler->isRestartRequired());
+    EXPECT_FALSE(handler->isRestartRequired());
+}
+
+// Disabling a listening connection: the stop writes no line and posts no
+// event, and the status the network model set stays.
+TEST_F(MA3HandlerTest, StoppingADisabledConnectionIsQuiet) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    connection->setEnabled(false);
+    connection->info().setStatus(ConnectionStatus::disabled());
+    ASSERT_TRUE(handler->isStopRequired());
+    handler->stop();
+    ASSERT_TRUE(spinUntil([&] { return !handler->isTransportRunning(); }));
+    spinFor(200ms);
+    drain();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"});
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
+}
+
+// A port another program holds: the failure is shown in the row (no alert),
+// written once and posted once, and a second start repeats none of it.
+TEST_F(MA3HandlerTest, AStartThatFailsShowsItsErrorWithoutAnAlertOnce) {
+    asio::io_context io;
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), port));
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }));
+    const auto status = connection->info().status();
+    EXPECT_TRUE(status.error());
+    EXPECT_FALSE(status.showError());
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    handler->start();
+    spinFor(300ms);
+    drain();
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Listening over UDP failed for connection ").size(), 1u);
 }
 
 } // namespace

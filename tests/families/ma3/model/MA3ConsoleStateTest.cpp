@@ -70,9 +70,10 @@ TEST(MA3ConsoleState, ACueStartFeedsCueAndElapsedWidgetsAndARepeatOnlyTheElapsed
     ASSERT_TRUE(restores[0].sequenceTransition);
     EXPECT_EQ(restores[0].stateFor(WidgetMA3CueData{}).previousTime, 10.0);
 
-    // The same address is no sequence with the newest version.
+    // The same address is no sequence with the newest version: ignored.
     console.version = V::v250_X;
-    EXPECT_FALSE(console.refusal("14.14.1.6.3", {s("Go+"), i(1), s("S;1 One")}).empty());
+    EXPECT_TRUE(console.send("14.14.1.6.3", {s("Go+"), i(1), s("S;1 Two")}).empty());
+    EXPECT_EQ(only<S::CueFeed>(console.state.refresh()).at(0).state->cueInfo, QStringLiteral("S;1 One"));
     EXPECT_TRUE(console.refusal("14.14.1.7.3", {s("Go+"), i(1), s("S;2 Two")}).empty());
 }
 
@@ -129,38 +130,62 @@ TEST(MA3ConsoleState, MastersAreKeptByPoolAndAddress) {
     EXPECT_EQ(refreshed.size(), 4u);
 }
 
-TEST(MA3ConsoleState, UntrustedMessagesAreRefusedAndChangeNothing) {
+// Beyond a bound a message is refused; naming no object, or no master of
+// its kind, it is ignored. Either way nothing changes.
+TEST(MA3ConsoleState, UntrustedMessagesAreRefusedOrIgnoredAndChangeNothing) {
     Console console;
     console.send("14.14.1.6.3", {s("Go+"), i(1), s("S;1 One")});
     const std::string huge(100 * 1024, 'x');
     struct Case {
         std::string address;
         std::vector<OSCArgument> arguments;
+        bool refused;
     };
     const std::vector<Case> cases{
-        {"14.14.1.6.99999999999999999999", {s("Go"), i(1), s("x")}},
-        {"14.14.1.6.1000001", {s("Go"), i(1), s("x")}},
-        {"14.14.1000001.6.1", {s("Go"), i(1), s("x")}},
-        {"14.14.2.1.1000001", {s("FaderMaster"), i(3), f(1.0f)}},
-        {"99.99.1", {s("Go"), i(1)}},
-        {"14.14.1.6.3", {s("Go+"), i(1), s(huge)}},
-        {"14.14.1.6.3", {}},
-        {"14.13.2.10", {s("FaderMaster"), i(3), f(80.0f)}},
-        {"14.13.3.17", {s("FaderMaster"), i(3), f(80.0f)}},
-        {"14.19.1.1.2.1", {s("FaderSolo"), i(3)}},
-        {"14.19.1.1.2.1", {s("FaderMaster"), i(3), f(1.0f)}},
-        {"14.13.2.1", {s("FaderMaster"), i(3), s("text")}},
+        {"14.14.1.6.1000001", {s("Go"), i(1), s("x")}, true},
+        {"14.14.1000001.6.1", {s("Go"), i(1), s("x")}, true},
+        {"14.14.2.1.1000001", {s("FaderMaster"), i(3), f(1.0f)}, true},
+        {"14.14.1.6.3", {s("Go+"), i(1), s(huge)}, true},
+        {"14.14.1.6.99999999999999999999", {s("Go"), i(1), s("x")}, false},
+        {"99.99.1", {s("Go"), i(1)}, false},
+        {"99.99.2", {s("Go"), i(1), s(huge)}, false},
+        {"14.13.2.10", {s("FaderMaster"), i(3), f(80.0f)}, false},
+        {"14.13.3.17", {s("FaderMaster"), i(3), f(80.0f)}, false},
+        {"14.19.1.1.2.1", {s("FaderSolo"), i(3)}, false},
+        {"14.19.1.1.2.1", {s("FaderMaster"), i(3), f(1.0f)}, false},
     };
     const auto before = console.state.refresh().size();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_FALSE(console.refusal(c.address, c.arguments).empty());
+        EXPECT_EQ(!console.refusal(c.address, c.arguments).empty(), c.refused);
     }
     // A message that parsed is the most recent one even when it changed nothing.
-    EXPECT_EQ(console.state.mostRecentMessage(), (MA3Message{MA3Message::GrandMaster{1}}));
+    EXPECT_EQ(console.state.mostRecentMessage(), (MA3Message{MA3Message::GrandMasterUserEnv{2}}));
     const auto after = console.state.refresh();
     EXPECT_EQ(after.size(), before);
     EXPECT_EQ(only<S::CueFeed>(after).at(0).state->cueInfo, QStringLiteral("S;1 One"));
+}
+
+// Arguments of no shape are no refusal: they give a sequence with its two
+// numbers, or a master with its address, stored and merged like any other.
+TEST(MA3ConsoleState, ArgumentsOfNoShapeAreStoredAndMerged) {
+    Console console;
+    console.send("14.14.1.6.3", {s("Go+"), i(1), s("S;1 One")});
+    EXPECT_TRUE(console.send("14.14.1.6.3", {}).empty()) << "merged into the kept state, which stays";
+
+    const auto fresh = only<S::CueFeed>(console.send("14.14.1.6.4", {s("Go"), i(1), s("a"), s("b")}));
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_TRUE(fresh[0].state);
+    EXPECT_EQ(fresh[0].state->number, 4);
+    EXPECT_FALSE(fresh[0].state->keyFunction || fresh[0].state->cueInfo);
+    EXPECT_TRUE(console.send("14.14.1.6.4", {i(1)}).empty()) << "the same again changes nothing";
+    EXPECT_EQ(console.state.sequenceCount(), 2u);
+
+    const auto master = only<S::MasterFeed>(console.send("14.13.2.1", {s("FaderMaster"), i(3), s("text")}));
+    ASSERT_EQ(master.size(), 1u);
+    EXPECT_FALSE(master[0].master.value || master[0].master.faderFunction);
+    EXPECT_TRUE(console.send("14.13.2.1", {}).empty());
+    EXPECT_EQ(only<S::CueFeed>(console.state.refresh()).at(0).state->cueInfo, QStringLiteral("S;1 One"));
 }
 
 TEST(MA3ConsoleState, AFloodOfSequencesStopsAtTheBound) {

@@ -69,45 +69,41 @@ TEST(MA3SequenceRead, ReadsEachArgumentShape) {
     const auto read = [](std::vector<OSCArgument> args) { return MA3Sequence::read(1, 2, args); };
     {
         const auto seq = read({s("Go+"), i(1), s("Seq 3;4 Intro")});
-        ASSERT_TRUE(seq);
-        EXPECT_EQ(seq->keyFunction, QStringLiteral("Go+"));
-        EXPECT_EQ(seq->keyStatus, MA3KeyStatus::keyDown);
-        EXPECT_EQ(seq->cueInfo, QStringLiteral("Seq 3;4 Intro"));
-        const auto cue = seq->elapsedCue({});
+        EXPECT_EQ(seq.keyFunction, QStringLiteral("Go+"));
+        EXPECT_EQ(seq.keyStatus, MA3KeyStatus::keyDown);
+        EXPECT_EQ(seq.cueInfo, QStringLiteral("Seq 3;4 Intro"));
+        const auto cue = seq.elapsedCue({});
         ASSERT_TRUE(cue);
         EXPECT_TRUE(cue->isStart);
         EXPECT_EQ(cue->info, QStringLiteral("Seq 3;4 Intro"));
-        EXPECT_FALSE(read({s("Go+"), i(0), s("Seq 3;4 Intro")})->elapsedCue({}));
+        EXPECT_FALSE(read({s("Go+"), i(0), s("Seq 3;4 Intro")}).elapsedCue({}));
     }
     {
         const auto off = read({s("Off"), i(0)});
-        ASSERT_TRUE(off);
-        const auto cue = off->elapsedCue({});
+        const auto cue = off.elapsedCue({});
         ASSERT_TRUE(cue);
         EXPECT_FALSE(cue->isStart);
         EXPECT_FALSE(cue->info);
         // Key status 7 is none: no event.
-        EXPECT_FALSE(read({s("oFF"), i(7)})->elapsedCue({}));
-        EXPECT_FALSE(read({s("oFF"), i(7)})->isOff());
+        EXPECT_FALSE(read({s("oFF"), i(7)}).elapsedCue({}));
+        EXPECT_FALSE(read({s("oFF"), i(7)}).isOff());
     }
     {
         const auto fader = read({s("FaderMaster"), i(3), f(120.0f)});
-        ASSERT_TRUE(fader);
-        EXPECT_EQ(fader->faderPosition, 100.0);
-        EXPECT_EQ(fader->faderSource, MA3FaderSource::physicalFader);
-        EXPECT_EQ(fader->values.at(MA3SelectedMaster::master), 120.0);
-        EXPECT_FALSE(read({s("FaderMaster"), i(2), f(5.0f)})->faderSource);
-        EXPECT_TRUE(read({s("faderMaster"), i(3), f(5.0f)})->values.empty());
-        EXPECT_EQ(read({s("FaderMaster"), i(3), f(-5.0f)})->faderPosition, 0.0);
+        EXPECT_EQ(fader.faderPosition, 100.0);
+        EXPECT_EQ(fader.faderSource, MA3FaderSource::physicalFader);
+        EXPECT_EQ(fader.values.at(MA3SelectedMaster::master), 120.0);
+        EXPECT_FALSE(read({s("FaderMaster"), i(2), f(5.0f)}).faderSource);
+        EXPECT_TRUE(read({s("faderMaster"), i(3), f(5.0f)}).values.empty());
+        EXPECT_EQ(read({s("FaderMaster"), i(3), f(-5.0f)}).faderPosition, 0.0);
     }
     {
         const auto knob = read({s("FaderTemp"), i(0), i(250)});
-        ASSERT_TRUE(knob);
-        EXPECT_EQ(knob->rotaryKnobPosition, 100);
-        EXPECT_TRUE(knob->values.empty());
-        EXPECT_EQ(read({s("FaderTemp"), i(0), i(INT32_MIN)})->rotaryKnobPosition, -100);
-        EXPECT_EQ(read({s("FaderTemp"), i(0), i(-3), s("A;1 B")})->cueInfo, QStringLiteral("A;1 B"));
-        EXPECT_EQ(read({s("FaderTemp"), i(0), f(3.5f), s("A;1 B")})->faderPosition, 3.5);
+        EXPECT_EQ(knob.rotaryKnobPosition, 100);
+        EXPECT_TRUE(knob.values.empty());
+        EXPECT_EQ(read({s("FaderTemp"), i(0), i(INT32_MIN)}).rotaryKnobPosition, -100);
+        EXPECT_EQ(read({s("FaderTemp"), i(0), i(-3), s("A;1 B")}).cueInfo, QStringLiteral("A;1 B"));
+        EXPECT_EQ(read({s("FaderTemp"), i(0), f(3.5f), s("A;1 B")}).faderPosition, 3.5);
     }
 }
 
@@ -164,18 +160,21 @@ TEST(MA3SequenceRead, AWrongTypedArgumentLeavesOnlyItsFieldAbsent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto read = MA3Sequence::read(1, 2, c.arguments);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(*read, c.expected);
+        EXPECT_EQ(read, c.expected);
     }
     // A start even without its key function.
-    const auto cue = MA3Sequence::read(1, 2, cases[0].arguments)->elapsedCue({});
+    const auto cue = MA3Sequence::read(1, 2, cases[0].arguments).elapsedCue({});
     ASSERT_TRUE(cue);
     EXPECT_TRUE(cue->isStart);
     EXPECT_EQ(cue->info, QStringLiteral("S;4 X"));
 }
 
-TEST(MA3SequenceRead, RefusesArgumentsOfNoShapeOrThatTellNothing) {
-    const std::vector<std::vector<OSCArgument>> refused{
+// Never refused: arguments of no shape give the sequence's two numbers alone.
+TEST(MA3SequenceRead, ArgumentsOfNoShapeGiveTheTwoNumbersAlone) {
+    MA3Sequence bare;
+    bare.dataPoolNumber = 1;
+    bare.number = 2;
+    const std::vector<std::vector<OSCArgument>> shapeless{
         {},
         {s("Go")},
         {s("Go"), i(1), s("a"), s("b"), s("c")},
@@ -185,24 +184,24 @@ TEST(MA3SequenceRead, RefusesArgumentsOfNoShapeOrThatTellNothing) {
         {f(1.0f), f(1.0f)},
         {i(1), i(7)},
     };
-    for (std::size_t n = 0; n < refused.size(); ++n) EXPECT_FALSE(MA3Sequence::read(1, 2, refused[n])) << n;
+    for (std::size_t n = 0; n < shapeless.size(); ++n) EXPECT_EQ(MA3Sequence::read(1, 2, shapeless[n]), bare) << n;
 }
 
 TEST(MA3SequenceMerge, KnobStepsMoveTheFadersMasterValue) {
-    auto kept = *MA3Sequence::read(1, 2, {s("FaderMaster"), i(3), f(55.5f)});
-    kept.merge(*MA3Sequence::read(1, 2, {s("FaderMaster"), i(0), i(10)}));
+    auto kept = MA3Sequence::read(1, 2, {s("FaderMaster"), i(3), f(55.5f)});
+    kept.merge(MA3Sequence::read(1, 2, {s("FaderMaster"), i(0), i(10)}));
     EXPECT_EQ(kept.values.at(MA3SelectedMaster::master), 65.5);
     EXPECT_EQ(kept.rotaryKnobPosition, 10);
     EXPECT_EQ(kept.faderPosition, 55.5);
-    kept.merge(*MA3Sequence::read(1, 2, {s("FaderMaster"), i(0), i(90)}));
+    kept.merge(MA3Sequence::read(1, 2, {s("FaderMaster"), i(0), i(90)}));
     EXPECT_EQ(kept.values.at(MA3SelectedMaster::master), 100.0);
     // A step for a master without a value only moves the knob.
-    auto temp = *MA3Sequence::read(1, 2, {s("FaderTemp"), i(0), i(5)});
-    temp.merge(*MA3Sequence::read(1, 2, {s("FaderTemp"), i(0), i(20)}));
+    auto temp = MA3Sequence::read(1, 2, {s("FaderTemp"), i(0), i(5)});
+    temp.merge(MA3Sequence::read(1, 2, {s("FaderTemp"), i(0), i(20)}));
     EXPECT_TRUE(temp.values.empty());
     EXPECT_EQ(temp.rotaryKnobPosition, 20);
     // A key message keeps the fader state.
-    kept.merge(*MA3Sequence::read(1, 2, {s("Go"), i(1), s("S;2 Two")}));
+    kept.merge(MA3Sequence::read(1, 2, {s("Go"), i(1), s("S;2 Two")}));
     EXPECT_EQ(kept.cueInfo, QStringLiteral("S;2 Two"));
     EXPECT_EQ(kept.faderPosition, 55.5);
 }
@@ -263,34 +262,32 @@ TEST(MA3Masters, SubtypesAddressesAndValues) {
 TEST(MA3Masters, ReadAndMergeClampEveryValue) {
     const MA3MasterAddress address{MA3MasterType::grand, MA3GrandMaster::solo, 1};
     const auto fader = MA3Master::read(std::nullopt, address, {s("FaderSolo"), i(3), f(-5.0f)});
-    ASSERT_TRUE(fader);
-    EXPECT_EQ(fader->faderPosition, 0.0);
-    EXPECT_EQ(fader->value, 0.0);
-    EXPECT_EQ(fader->faderSource, MA3FaderSource::physicalFader);
-    auto kept = *MA3Master::read(std::nullopt, address, {s("x"), i(3), f(30.0f)});
+    EXPECT_EQ(fader.faderPosition, 0.0);
+    EXPECT_EQ(fader.value, 0.0);
+    EXPECT_EQ(fader.faderSource, MA3FaderSource::physicalFader);
+    auto kept = MA3Master::read(std::nullopt, address, {s("x"), i(3), f(30.0f)});
     const auto knob = MA3Master::read(std::nullopt, address, {s("x"), i(0), i(-150)});
-    ASSERT_TRUE(knob);
-    EXPECT_EQ(knob->rotaryKnobPosition, -100);
-    kept.merge(*knob);
+    EXPECT_EQ(knob.rotaryKnobPosition, -100);
+    kept.merge(knob);
     EXPECT_EQ(kept.value, 0.0);
-    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2)})->keyStatus);
-    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2), f(1), f(2)}));
-    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2), s("y")}));
+    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {s("x"), i(2)}).keyStatus);
+    // Of no shape: the data pool and the address alone.
+    MA3Master bare;
+    bare.typeSubtype = address;
+    EXPECT_EQ(MA3Master::read(std::nullopt, address, {s("x"), i(2), f(1), f(2)}), bare);
+    EXPECT_EQ(MA3Master::read(std::nullopt, address, {s("x"), i(2), s("y")}), bare);
     // A wrong-typed argument (or a value that is no number) loses only its field.
     const auto noValue = MA3Master::read(std::nullopt, address, {s("x"), i(3), f(std::nanf(""))});
-    ASSERT_TRUE(noValue);
-    EXPECT_EQ(noValue->faderFunction, QStringLiteral("x"));
-    EXPECT_EQ(noValue->faderSource, MA3FaderSource::physicalFader);
-    EXPECT_FALSE(noValue->value || noValue->faderPosition);
+    EXPECT_EQ(noValue.faderFunction, QStringLiteral("x"));
+    EXPECT_EQ(noValue.faderSource, MA3FaderSource::physicalFader);
+    EXPECT_FALSE(noValue.value || noValue.faderPosition);
     const auto noFunction = MA3Master::read(std::nullopt, address, {i(4), i(3), f(40.0f)});
-    ASSERT_TRUE(noFunction);
-    EXPECT_FALSE(noFunction->faderFunction);
-    EXPECT_EQ(noFunction->value, 40.0);
+    EXPECT_FALSE(noFunction.faderFunction);
+    EXPECT_EQ(noFunction.value, 40.0);
     const auto noStatus = MA3Master::read(std::nullopt, address, {s("Go"), s("1")});
-    ASSERT_TRUE(noStatus);
-    EXPECT_EQ(noStatus->keyFunction, QStringLiteral("Go"));
-    EXPECT_FALSE(noStatus->keyStatus);
-    EXPECT_FALSE(MA3Master::read(std::nullopt, address, {f(1), s("1")}));
+    EXPECT_EQ(noStatus.keyFunction, QStringLiteral("Go"));
+    EXPECT_FALSE(noStatus.keyStatus);
+    EXPECT_EQ(MA3Master::read(std::nullopt, address, {f(1), s("1")}), bare);
 }
 
 } // namespace

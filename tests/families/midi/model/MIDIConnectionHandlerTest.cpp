@@ -8,6 +8,7 @@
 #include "families/midi/model/WidgetMIDIHandlers.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
+#include "support/NetworkModelFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,10 @@ using namespace std::chrono_literals;
 using test::MIDITestPeer;
 using test::spinUntil;
 
-class MIDIConnectionJackTest : public ::testing::Test {
+class MIDIConnectionJackTest : public test::NetworkModelFixture {
 protected:
     void SetUp() override {
+        NetworkModelFixture::SetUp();
         service->start();
         ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
         connection = makeMIDIConnection();
@@ -41,7 +43,7 @@ protected:
             std::lock_guard lock(mutex);
             timecodes.push_back(t);
         };
-        handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs, feeds());
+        handler = MIDIConnectionHandler::make(connection, model, service, inputs, feeds());
         handler->start();
         ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
         ASSERT_TRUE(peer.connect(portName));
@@ -59,6 +61,7 @@ protected:
     }
     void TearDown() override {
         if (handler) handler->stop();
+        NetworkModelFixture::TearDown();
     }
     // The widget handlers the connection feeds; none unless a test gives them.
     virtual std::shared_ptr<ConnectionWidgetFeeds> feeds() { return nullptr; }
@@ -380,15 +383,25 @@ int connectionEvents(const EventStore& store, const std::string& key) {
 
 // A first start that cannot add the input tells the operator and leaves the
 // status; the restarts that retry it show the failure, told once more.
-TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
+class MIDIConnectionStatus : public test::NetworkModelFixture {};
+
+// The test's event log in place of the coordinator's, for the test's span.
+struct InstalledEventStore {
+    InstalledEventStore() { EventStore::install(&store); }
+    ~InstalledEventStore() { EventStore::install(previous); }
+    EventStore* const previous = EventStore::installed();
     EventStore store;
-    EventStore::install(&store);
+};
+
+TEST_F(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldOnceMoreWhenARestartShowsIt) {
+    InstalledEventStore installed;
+    auto& store = installed.store;
     // Never started: every registration fails the same way.
     auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
     auto connection = makeMIDIConnection();
     connection->setMethod(MIDIConnection::Method::midiInput);
     connection->setEnabled(true);
-    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, {});
+    auto handler = MIDIConnectionHandler::make(connection, model, service, {});
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
     handler->start();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
@@ -398,10 +411,9 @@ TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldO
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
     EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 2);
 
-    // No output chosen: disconnected without a text, said once.
+    // No output chosen: disconnected without a text, said once, whether or
+    // not the service runs.
     connection->setMethod(MIDIConnection::Method::midiInputConnection);
-    service->start();
-    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
     handler->restart();
     handler->restart();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
@@ -410,13 +422,36 @@ TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedKeepsItsFirstStatusAndIsToldO
     handler->stop();
 }
 
-// An input connection opens the output of the chosen id, found in the list
-// the service's heartbeat made, and hears what that output sends. Unplugged,
-// the output is found gone by the revival, which says so once; plugged in
-// again under the same name, it is joined again.
-TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAfterAReplug) {
-    EventStore store;
-    EventStore::install(&store);
+// Outside a network model a handler registers nothing, keeps its first
+// status and tells no one, however it is driven.
+TEST_F(MIDIConnectionStatus, WithoutANetworkModelNothingIsRegisteredOrTold) {
+    InstalledEventStore installed;
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    service->start();
+    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    for (const auto method : {MIDIConnection::Method::midiInput, MIDIConnection::Method::midiInputConnection}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        auto connection = makeMIDIConnection();
+        connection->setMethod(method);
+        connection->setEnabled(true);
+        auto handler = MIDIConnectionHandler::make(connection, nullptr, service, {});
+        handler->start();
+        EXPECT_TRUE(handler->isStartRequired());
+        EXPECT_FALSE(handler->isRestartRequired());
+        handler->restart();
+        handler->revive();
+        EXPECT_FALSE(handler->hasInput());
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+        EXPECT_TRUE(installed.store.events().empty());
+        handler->stop();
+    }
+}
+
+class MIDIConnectionJack : public test::NetworkModelFixture {};
+
+TEST_F(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAfterAReplug) {
+    InstalledEventStore installed;
+    auto& store = installed.store;
     auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
     service->start();
     ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
@@ -460,7 +495,7 @@ TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAf
             },
             6s);
     };
-    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
+    auto handler = MIDIConnectionHandler::make(connection, model, service, inputs);
     handler->start();
     ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_FALSE(handler->isRestartRequired());
@@ -487,7 +522,9 @@ TEST(MIDIConnectionJack, AnInputConnectionHearsTheOutputOfItsIdAndJoinsItAgainAf
 
 // Linux MIDI keeps no id for a port: the virtual input's identity is the one
 // the show stores, whatever the input is called, and a restart keeps it.
-TEST(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRenames) {
+class MIDIConnectionIdentity : public test::NetworkModelFixture {};
+
+TEST_F(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRenames) {
     auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
     service->start();
     ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
@@ -502,7 +539,7 @@ TEST(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRe
     };
     constexpr std::int32_t stored = 424242;
     auto stage = virtualInput("Stage " + pid, stored);
-    auto handler = MIDIConnectionHandler::make(stage, nullptr, service, {});
+    auto handler = MIDIConnectionHandler::make(stage, model, service, {});
     handler->start();
     ASSERT_EQ(stage->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(stage->midiInputIdentifier(), stored);
@@ -522,7 +559,7 @@ TEST(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRe
     // A second connection that holds the same id (a copied show file) gets an
     // identity of its own, and the show is given it to keep.
     auto copy = virtualInput("Stage copy " + pid, stored);
-    auto copyHandler = MIDIConnectionHandler::make(copy, nullptr, service, {});
+    auto copyHandler = MIDIConnectionHandler::make(copy, model, service, {});
     copyHandler->start();
     ASSERT_EQ(copy->info().status(), ConnectionStatus::listening());
     ASSERT_TRUE(copy->midiInputIdentifier());
@@ -532,7 +569,7 @@ TEST(MIDIConnectionIdentity, TheVirtualInputKeepsTheStoredIdThroughRestartsAndRe
 
     // A connection that never had one is given one, which its next start keeps.
     auto fresh = virtualInput("Stage new " + pid, std::nullopt);
-    auto freshHandler = MIDIConnectionHandler::make(fresh, nullptr, service, {});
+    auto freshHandler = MIDIConnectionHandler::make(fresh, model, service, {});
     freshHandler->start();
     ASSERT_TRUE(fresh->midiInputIdentifier());
     const auto given = *fresh->midiInputIdentifier();

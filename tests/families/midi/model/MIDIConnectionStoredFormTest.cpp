@@ -31,7 +31,7 @@ Json storedConnection() {
       "id": "0A1B2C3D-0000-4000-8000-0000000000B1", "name": "Sound desk", "enabled": true,
       "interface": "eth0", "hostname": "10.0.0.9", "method": 2,
       "msc": {"deviceId": 5, "commandFormat": 16, "command": 1},
-      "midiInputIdentifier": -42, "midiOutputIdentifier": 77, "midiOutputName": "desk:out",
+      "midiInputIdentifier": -42, "midiOutputIdentifier": 77,
       "timecodeActionsObserved": true, "futureKey": [1]
     })");
 }
@@ -42,8 +42,7 @@ TEST(MIDIConnectionStoredForm, ANewConnectionIsDisabledAndWritesTheDefaults) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     const Json json = connection->encode();
     EXPECT_EQ(keys(json), (std::vector<std::string>{"id", "name", "enabled", "interface", "hostname", "method", "msc",
-                                                    "midiOutputIdentifier", "midiOutputName",
-                                                    "timecodeActionsObserved"}));
+                                                    "midiOutputIdentifier", "timecodeActionsObserved"}));
     EXPECT_EQ(json.at("method"), 1);
     EXPECT_EQ(json.at("midiOutputIdentifier"), 0);
     EXPECT_EQ(json.at("hostname"), "236.11.11.11");
@@ -66,7 +65,6 @@ TEST(MIDIConnectionStoredForm, AStoredConnectionComesBackWithEverySetting) {
     EXPECT_EQ(connection->msc(), (MIDIConnectionMSC{5, 0x10, MSCCommand::go}));
     EXPECT_EQ(connection->midiInputIdentifier(), -42);
     EXPECT_EQ(connection->midiOutputIdentifier(), 77);
-    EXPECT_EQ(connection->outputEndpoint(), QStringLiteral("desk:out"));
     EXPECT_TRUE(connection->timecodeActionsObserved());
 
     Json expected = stored;
@@ -78,7 +76,6 @@ TEST(MIDIConnectionStoredForm, AStoredConnectionComesBackWithEverySetting) {
     Json bare = stored;
     bare.erase("midiInputIdentifier");
     bare.erase("timecodeActionsObserved");
-    bare.erase("midiOutputName");
     bare["enabled"] = false;
     const auto plain = MIDIConnection::decode(bare);
     EXPECT_EQ(plain->midiInputIdentifier(), std::nullopt);
@@ -160,14 +157,18 @@ TEST(MIDIConnectionStoredForm, ACopyIsDisabledAndGetsAVirtualInputOfItsOwn) {
     EXPECT_EQ(ConnectionTypeRegistry::duplicate(*other), nullptr);
 }
 
-TEST(MIDIConnectionStoredForm, AChosenOutputIsWrittenWithItsIdAndNameAndNoneWithNeither) {
+TEST(MIDIConnectionStoredForm, AChosenOutputIsWrittenByItsIdAlone) {
     const auto connection = makeMIDIConnection();
-    // The second of two outputs of one name: its own id, the shared name.
+    // The second of two outputs of one name: its own id.
     const auto second = RtMidiBackend::uniqueIdsFor({"desk:out", "desk:out"})[1];
     connection->setOutputEndpoint(second, QStringLiteral("desk:out"));
     EXPECT_EQ(connection->encode().at("midiOutputIdentifier"), second);
-    EXPECT_EQ(connection->encode().at("midiOutputName"), "desk:out");
+    EXPECT_FALSE(connection->encode().contains("midiOutputName"));
     EXPECT_EQ(MIDIConnection::decode(connection->encode())->midiOutputIdentifier(), second);
+    // A name stored by an older version is not read.
+    auto older = connection->encode();
+    older["midiOutputName"] = "desk:out";
+    EXPECT_EQ(MIDIConnection::decode(older)->outputEndpoint(), QString());
     connection->setOutputEndpoint(0, QStringLiteral("desk:out"));
     EXPECT_EQ(connection->encode().at("midiOutputIdentifier"), 0);
     EXPECT_EQ(connection->outputEndpoint(), QString());

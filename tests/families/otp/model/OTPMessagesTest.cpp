@@ -64,6 +64,29 @@ TEST(OTPMessages, NameAdvertisementsAndOwnAdvertisements) {
     EXPECT_TRUE(std::holds_alternative<otp::OtherAdvertisement>(otp::readMessage(modules)));
 }
 
+// The component name field holds 32 bytes: a longer name is cut before the
+// character that does not fit, never inside it.
+TEST(OTPMessages, OwnNameIsCutBeforeACharacterThatDoesNotFit) {
+    struct Case {
+        std::string name;
+        std::string sent;
+    };
+    const std::string x31(31, 'x');
+    const Case cases[] = {
+        {"Régie", "Régie"},
+        {x31 + "é", x31},
+        {x31 + "y" + "é", x31 + "y"},
+        {std::string(30, 'x') + "é", std::string(30, 'x') + "é"},
+    };
+    otp::Cid cid{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto readBack = otp::readMessage(otp::nameRequest(cid, c.name, 1));
+        ASSERT_TRUE(std::holds_alternative<otp::NameAdvertisement>(readBack));
+        EXPECT_EQ(std::get<otp::NameAdvertisement>(readBack).header.componentName, c.sent);
+    }
+}
+
 TEST(OTPMessages, RefusalsTable) {
     Producer producer;
     const std::string good =

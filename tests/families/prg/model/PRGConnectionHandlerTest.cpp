@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 namespace kestrin {
 namespace {
 
@@ -119,7 +122,7 @@ TEST_F(PRGHandlerTest, CueChangesReachTheWidgetsWithTheTimeOfTheirNumber) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection Desk (").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection listening (").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(cue(1000, "Opening"), 1));
     drain();
@@ -205,6 +208,105 @@ TEST_F(PRGHandlerTest, ANewConsoleNumberRestartsOnItsPortAndABadOneBindsNothing)
     EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
     handler->restart();
     EXPECT_EQ(appLinesSince(linesBefore, "Disconnected from PRG with error").size(), 1u);
+}
+
+// A widget that takes a while for each cue (a millisecond unless told), far
+// slower than a flood.
+class SlowCueWidget : public WidgetPRGCueHandler {
+public:
+    explicit SlowCueWidget(std::chrono::milliseconds delay = 1ms) : delay_(delay) {}
+    void update(const PRGCueProvider& cue) override {
+        std::this_thread::sleep_for(delay_);
+        std::lock_guard lock(mutex_);
+        ++count_;
+        last_ = cue;
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    std::optional<PRGCueProvider> last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    const std::chrono::milliseconds delay_;
+    mutable std::mutex mutex_;
+    std::size_t count_ = 0;
+    std::optional<PRGCueProvider> last_;
+};
+
+// A console faster than the widgets draw: the turns waiting for them stay
+// bounded, the datagrams beyond are refused and told, and the widgets end on
+// the cue the handler holds.
+TEST_F(PRGHandlerTest, AConsoleFasterThanTheWidgetsLeavesABoundedBacklog) {
+    setUpConsole(8, "224.168.100.18");
+    const auto slow = std::make_shared<SlowCueWidget>();
+    feeds->add(connection->id(), slow);
+    std::vector<std::string> cues;
+    for (int i = 0; i < 200; ++i) cues.push_back(cue(100 + i, "Cue " + std::to_string(i)).bytes());
+    constexpr int total = 20000;
+    ASSERT_TRUE(sender.flood(group, port(), cues, total));
+    // Everything that arrived has been taken or refused.
+    ASSERT_TRUE(test::countSettles([&] {
+        PRGConnectionHandler::queue()->sync([] {});
+        return handler->refusedDatagramCount() + slow->count();
+    }, total));
+    PRGConnectionHandler::queue()->sync([] {});
+    const auto drawn = slow->count();
+    feeds->queue()->sync([] {});
+    EXPECT_LE(slow->count() - drawn, WidgetTurns::maximumWaiting) << "turns that waited for the widgets";
+    EXPECT_GT(handler->refusedDatagramCount(), 0u);
+    EXPECT_FALSE(appLinesSince(linesBefore, "Dropped a datagram of PRG from 192.0.2.1 (the widgets are behind)").empty());
+    const auto state = handler->state();
+    ASSERT_TRUE(state.cue && slow->last());
+    EXPECT_EQ(slow->last()->number, state.cue->number);
+}
+
+// A console's burst of cue changes while the widgets are behind: what
+// comes between is dropped, but the widgets still end on the last cue sent.
+TEST_F(PRGHandlerTest, ABurstWhileTheWidgetsAreBehindEndsOnItsLastCue) {
+    setUpConsole(9, "224.168.100.19");
+    const auto slow = std::make_shared<SlowCueWidget>(5ms);
+    feeds->add(connection->id(), slow);
+    constexpr int burst = 150;
+    for (int i = 0; i < burst; ++i) sender.send(group, port(), cue(100 + i, "Cue " + std::to_string(i)).bytes());
+    const QString last = QStringLiteral("Cue %1").arg(burst - 1);
+    EXPECT_TRUE(spinUntil([&] { return slow->last() && slow->last()->label == last; }, 5000ms))
+        << "the widgets ended on " << (slow->last() ? slow->last()->label.toStdString() : "nothing");
+    ASSERT_TRUE(handler->state().cue);
+    EXPECT_EQ(handler->state().cue->label, last);
+    EXPECT_GT(handler->refusedDatagramCount(), 0u) << "the widgets were not behind";
+}
+
+// The transport lines name the connection by its status as it stands when
+// they are written, in the form log lines give it.
+TEST_F(PRGHandlerTest, TheTransportLinesCarryTheStatusAndTheIdInFull) {
+    setUpConsole(7, "224.168.100.17");
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for PRG using UDP for connection listening (" + id + ")")
+                  .size(),
+              1u);
+
+    // A close without error while enabled.
+    handler->udpServer().close();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); }));
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Stop listening for PRG for connection disconnected(nil) (" + id + ")")
+                  .size(),
+              1u);
+
+    // A number that gives no port: the error line, with the text in the status too.
+    connection->setConsoleNumber(-3);
+    handler->restart();
+    const auto error = connection->info().status().error();
+    ASSERT_TRUE(error);
+    const std::string text = error->toStdString();
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from PRG with error " + text +
+                                             " for connection disconnected(Optional(\"" + text + "\")) [" + group +
+                                             "] (" + id + ")")
+                  .size(),
+              1u);
 }
 
 TEST_F(PRGHandlerTest, AFloodOfBadDatagramsLeavesTheLastGoodCueAndFewLines) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrin {
 namespace {
 
@@ -82,6 +84,25 @@ TEST_F(QLabCueModelTest, ValuesChangeStateAndPropertiesAsReported) {
     EXPECT_EQ(snapshot.duration, 3.0);
     EXPECT_TRUE(snapshot.isBroken) << "never reported";
     EXPECT_EQ(activeCue(*cue, QLabCueState::playhead()).state.kind, QLabCueState::Case::playhead);
+}
+
+// The debug description shows a state with its payload; a cue whose values
+// never came shows "-" for every property.
+TEST_F(QLabCueModelTest, TheDescriptionShowsTheStateWithItsPayload) {
+    QLabCue* cue = list.findCue(a);
+    ASSERT_TRUE(cue);
+    const auto empty = cue->description();
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), '\n'), 15) << empty;
+    EXPECT_NE(empty.find("\nComplete: false\n"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("\nState: -\n"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("\nChildren: -\n"), std::string::npos) << empty;
+
+    cue->update(values(a, QLabCueType::audio, true));
+    const auto running = cue->description();
+    EXPECT_NE(running.find("\nState: running(1, 0.5, 0, "), std::string::npos) << running;
+    EXPECT_NE(running.find("\nType: audio\n"), std::string::npos) << "the kind by its case name: " << running;
+    cue->update(values(a, QLabCueType::audio));
+    EXPECT_NE(cue->description().find("\nState: stopped\n"), std::string::npos) << cue->description();
 }
 
 TEST_F(QLabCueModelTest, ChildrenMergeKeepsKnownCuesAndTracksIds) {

@@ -75,12 +75,17 @@ TEST(QLabRepliesTest, ACueReplyMapsItsKeysAndItsUnions) {
     const auto skipped = QLabReplies::decodeCues(cues(R"([{"uniqueID":"nope"},{"uniqueID":")" + idB + R"("}])"));
     ASSERT_EQ(std::get<std::vector<QLabReplyCue>>(*skipped.data).size(), 1u);
     EXPECT_FALSE(QLabReplies::decodeCues(cues("null")).data);
+    // The same element alone: a reply with nothing in it, not a wrong type.
+    EXPECT_FALSE(QLabReplies::decodeCues(cues(R"({"uniqueID":"nope"})")).data);
+    EXPECT_FALSE(QLabReplies::decodeWorkspaces(R"({"address":"/workspaces","status":"ok","data":{"uniqueID":"nope"}})")
+                     .data);
 }
 
 TEST(QLabRepliesTest, WorkspacesValuesAndActiveCues) {
     const auto workspaces = QLabReplies::decodeWorkspaces(
         R"({"address":"/workspaces","status":"ok","data":[{"uniqueID":")" + idA + R"(","port":null}]})");
-    const auto& list = std::get<std::vector<QLabReplyWorkspace>>(workspaces.data);
+    ASSERT_TRUE(workspaces.data);
+    const auto& list = std::get<std::vector<QLabReplyWorkspace>>(*workspaces.data);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].version, QStringLiteral("3.0.0"));
     EXPECT_EQ(list[0].port, 53000);

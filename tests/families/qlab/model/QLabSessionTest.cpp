@@ -44,6 +44,15 @@ protected:
         return spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms);
     }
 
+    // The workspace's session lines: debug lines, never kept in the file.
+    std::vector<std::string> sessionLines() const {
+        std::vector<std::string> out;
+        for (auto line : debugLines.containing("[QLab Workspace] "))
+            out.push_back(line.substr(line.find("[QLab Workspace] ")));
+        return out;
+    }
+
+    test::DebugLines debugLines;
     test::FakeQLabServer server;
     test::FakeQLabWorkspace workspace;
     QUuid main;
@@ -56,7 +65,11 @@ protected:
 };
 
 TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrder) {
+    const auto linesBefore = test::appLines().size();
     ASSERT_TRUE(openAndLoad()) << "status: " << static_cast<int>(connection->info().status().statusCase());
+    EXPECT_EQ(sessionLines(), (std::vector<std::string>{"[QLab Workspace] Connecting", "[QLab Workspace] Client Connected",
+                                                        "[QLab Workspace] Connected view:Y"}));
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
@@ -146,6 +159,8 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
+    // The peer closed in order: no error.
+    EXPECT_EQ(debugLines.containing("[QLab Workspace] Client Disconnected").size(), 1u);
     EXPECT_TRUE(connection->info().status().showError());
     EXPECT_TRUE(spinUntil([&] {
         return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
@@ -158,10 +173,15 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
 
 TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServerAnswersAgain) {
     ASSERT_TRUE(openAndLoad());
+    const auto linesBefore = test::appLines().size();
     server.setAnswersThumps(false);
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
+    // The session ends as a disconnect does, with no line of its own.
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
+    const auto lines = sessionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[QLab Workspace] Disconnecting"), lines.end());
     server.setAnswersThumps(true);
     ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
 }
@@ -203,21 +223,92 @@ TEST_F(QLabSessionTest, ThumpRepliesNobodyAskedForKeepOneHeartbeatAndTheSession)
     EXPECT_TRUE(connected(*connection));
 }
 
-TEST_F(QLabSessionTest, AServerThatAcceptsAndNeverAnswersIsGivenUpAndReported) {
+TEST_F(QLabSessionTest, AServerThatGoesQuietIsCutOffAndTheConnectionSaysWhy) {
     server.setSilent(true);
     startModel();
-    const auto noAnswer = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_WORKSPACE_NO_ANSWER_ERROR"), true);
     // Its workspace list never comes: the connection waits for the server.
     ASSERT_TRUE(spinUntil([&] { return server.count("/workspaces") >= 2; }, 5000ms));
     EXPECT_FALSE(connected(*connection));
-    // Once the list is known and the server goes quiet again, the session gives up.
+    // Once the list is known and the server goes quiet again, its list goes
+    // stale: it is cut off quietly, and the connection shows why it waits.
     server.setSilent(false);
     ASSERT_TRUE(spinUntil([&] { return liveWorkspace() != nullptr; }, 5000ms));
     server.setSilent(true);
+    const auto linesBefore = test::appLines().size();
     server.dropConnections();
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == noAnswer; }, 10000ms))
-        << "status case " << static_cast<int>(connection->info().status().statusCase());
+    const auto notConnected = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"), true);
+    const auto notListed = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"), true);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& servers = service->subscribedServers();
+        return servers.size() == 1 && servers[0]->workspaces().empty();
+    }, 10000ms));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto status = connection->info().status();
+        return status == notConnected || status == notListed;
+    }, 10000ms)) << "status case " << static_cast<int>(connection->info().status().statusCase());
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Server] No workspace list").empty());
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
 }
+
+// What the service finds when it prepares a connection's workspace: a server
+// not reached, a workspace it does not list, a QLab too old to follow.
+enum class Unopenable { noServerAtTheAddress, workspaceNotListed, qLabTooOld };
+
+struct PrepareCase {
+    const char* name;
+    Unopenable arrangement;
+    const char* error;
+};
+
+class QLabPrepareTest : public QLabSessionTest, public ::testing::WithParamInterface<PrepareCase> {
+protected:
+    void arrange(Unopenable arrangement) {
+        switch (arrangement) {
+        case Unopenable::noServerAtTheAddress: {
+            std::uint16_t port = 0;
+            {
+                test::FakeQLabServer gone;
+                port = gone.port();
+            }
+            connection->setPort(port);
+            connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), port), workspace.id});
+            break;
+        }
+        case Unopenable::workspaceNotListed:
+            connection->setWorkspaceId(
+                {QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), QUuid::createUuid()});
+            break;
+        case Unopenable::qLabTooOld:
+            workspace.version = "5.2.9";
+            server.setWorkspaces({workspace});
+            break;
+        }
+    }
+};
+
+TEST_P(QLabPrepareTest, AWorkspaceThatCannotBeOpenedSaysWhyOnce) {
+    arrange(GetParam().arrangement);
+    startModel();
+    const auto expected = ConnectionStatus::disconnected(localized(GetParam().error), true);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == expected; }, 5000ms))
+        << "status case " << static_cast<int>(connection->info().status().statusCase());
+    // Told once, however many revivals find it again; nothing is asked of the workspace.
+    ASSERT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") >= 1; }));
+    const auto told = eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+    spinFor(800ms);
+    EXPECT_EQ(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), told);
+    EXPECT_EQ(connection->info().status(), expected);
+    EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, QLabPrepareTest,
+    ::testing::Values(PrepareCase{"NoServerAtTheAddress", Unopenable::noServerAtTheAddress,
+                                  "CONNECTION_QLAB_WORKSPACE_MISSING_ERROR"},
+                      PrepareCase{"WorkspaceNotListed", Unopenable::workspaceNotListed,
+                                  "CONNECTION_QLAB_SERVER_DISCONNECTED_ERROR"},
+                      PrepareCase{"QLabTooOld", Unopenable::qLabTooOld, "CONNECTION_QLAB_UNSUPPORTED_VERSION_ERROR"}),
+    [](const ::testing::TestParamInfo<PrepareCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
     workspace.passcode = "4518";
@@ -228,6 +319,7 @@ TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
     startModel();
     const auto badPass = ConnectionStatus::disconnected(localized("CONNNECTION_QLAB_WORKSPACE_BAD_PASS_ERROR"), true);
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == badPass; }, 10000ms));
+    EXPECT_EQ(sessionLines().back(), "[QLab Workspace] Invalid passcode");
     // A refused passcode is not offered again on the next revivals.
     spinFor(1000ms);
     EXPECT_EQ(server.receivedPasscodes(), std::vector<std::string>{"9902"});
@@ -245,6 +337,21 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     ASSERT_TRUE(openAndLoad());
     const auto linesBefore = test::appLines().size();
     const std::string ws = QLabReplies::oscText(workspace.id);
+    // Three bytes that are no OSC at all: told with the size of what arrived
+    // (with the replies in flight, more than the five bytes).
+    server.sendRaw({0xC0, 'x', 'y', 'z', 0xC0});
+    ASSERT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").empty();
+    }));
+    const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
+    EXPECT_NE(unknown.find(", with error: the data is neither an OSC message nor an OSC bundle"), std::string::npos)
+        << unknown;
+    // A connect reply is told with its text too.
+    server.sendReply("/reply/workspace/" + ws + "/connect", "{no connect json");
+    ASSERT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data {no connect json with error: ")
+                    .empty();
+    }));
     for (int i = 0; i < 200; ++i) server.sendReply("/reply/workspace/" + ws + "/thump", "{not json");
     // A reply for a request never sent, about a cue nobody knows.
     server.sendReply("/reply/workspace/" + ws + "/cue_id/" + QLabReplies::oscText(QUuid::createUuid()) + "/valuesForKeys",
@@ -268,17 +375,25 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     }, 10000ms)) << "the session stopped following the server";
     EXPECT_TRUE(connected(*connection));
     EXPECT_EQ(listNames().size(), 2u);
-    // Two hundred bad replies: one line in full, the rest summarised.
-    const auto decodeLines = test::appLinesSince(linesBefore, "Failed to decode argument data");
-    EXPECT_GE(decodeLines.size(), 1u);
-    EXPECT_LE(decodeLines.size(), 5u);
+    // Each bad reply is told with its text; the log's own limit bounds a flood.
+    const auto decodeLines = test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data ");
+    ASSERT_GE(decodeLines.size(), 2u);
+    EXPECT_NE(decodeLines[1].find("[QLab Workspace] Failed to decode argument data {not json with error: "),
+              std::string::npos)
+        << decodeLines[1];
 }
 
-TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingShowsDisabled) {
+// The stop that disabling runs has the last word: a stopped connection
+// shows a quiet disconnected, not disabled.
+TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingLeavesItDisconnected) {
     ASSERT_TRUE(openAndLoad());
     auto w = liveWorkspace();
+    const auto stopped = ConnectionStatus::disconnected(std::nullopt, false);
     connection->setEnabled(false);
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == stopped; }, 3000ms));
+    spinFor(300ms);
+    EXPECT_EQ(sessionLines().back(), "[QLab Workspace] Disconnecting");
+    EXPECT_EQ(connection->info().status(), stopped);
     EXPECT_FALSE(w->isConnected());
     // Events reach the log on the main thread, in a task of their own.
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") >= 1; }));
@@ -297,7 +412,8 @@ TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheO
     EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 1u)
         << "the shared workspace was connected once";
     connection->setEnabled(false);
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(std::nullopt, false); },
+                          3000ms));
     EXPECT_TRUE(liveWorkspace()->isConnected());
     EXPECT_TRUE(connected(*second));
     server.startCue(workspace.id, workspace.lists[0].cues[0].id);

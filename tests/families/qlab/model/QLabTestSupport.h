@@ -125,7 +125,6 @@ protected:
         QLabTiming t;
         t.thumpInterval = std::chrono::milliseconds(300);
         t.heartbeatCheck = std::chrono::milliseconds(100);
-        t.openTimeout = std::chrono::milliseconds(1500);
         t.serviceBeat = std::chrono::milliseconds(250);
         t.staleWorkspaces = std::chrono::milliseconds(2000);
         return t;

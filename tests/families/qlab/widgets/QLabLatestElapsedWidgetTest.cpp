@@ -79,10 +79,20 @@ TEST(QLabLatestElapsedWidgetHandler, CountsFromTheLatestStartAndKeepsAWarningFor
     f.now = zero + 21s;
     EXPECT_EQ(f.tick(), "Main " + elapsedTitle() + "00:01.00");
 
-    // Another list to follow forgets the cues of the old one.
+    // An edit, even to another list, keeps the cue state until the connection
+    // hands over its record.
     f.widget->setCueList(QUuid::createUuid());
+    f.widget->setCueType(QLabCueType::video);
     f.reconfigure();
-    EXPECT_FALSE(f.handler->state().lastCue);
+    ASSERT_TRUE(f.handler->state().lastCue);
+    EXPECT_EQ(f.handler->state().lastCue->number, "2");
+    EXPECT_EQ(f.handler->state().previousTime, 15.0);
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    // A recorded cue that is not running has run for no time yet.
+    auto stopped = latestCue("3", zero);
+    stopped.state = QLabCueState::stopped();
+    f.onQueue([&] { f.handler->setLatest(stopped, QStringLiteral("Side"), std::nullopt); });
+    EXPECT_EQ(f.tick(), "Side " + elapsedTitle() + "00:00.00");
 }
 
 TEST(QLabLatestElapsedWidgetHandler, PreviousShowsHowLongTheCueBeforeWasTheLatest) {
@@ -137,6 +147,12 @@ TEST(QLabLatestElapsedWidgetHandler, DrawsTheIconsOfTheCueItTimes) {
     f.now = zero + 2s;
     EXPECT_EQ(f.tick(), elapsedTitle() + "02.00");
     EXPECT_EQ(slotsOf(held(*f.host->sink)), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+    // A cue of the type that is no longer latest: its icons beside the warning.
+    auto stopped = typed("3", zero, QLabCueType::fade);
+    stopped.state = QLabCueState::stopped();
+    f.push(audio(stopped));
+    ASSERT_EQ(f.text(), QLabLatestElapsedWidgetHandler::noLatestWarning());
+    EXPECT_EQ(held(*f.host->sink).at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::fade));
 
     f.widget->setShowTypeIcon(false);
     f.reconfigure();

@@ -115,6 +115,60 @@ TEST(QLabLatestWidgetHandler, DrawsTheCueIconsBesideTheTextAsTheSwitchesSay) {
     EXPECT_EQ(layers[modeSlot]->image, modeIcon(*f.widget, std::nullopt));
 }
 
+// An edit of the looks makes new icon sets, but the icons drawn stay beside
+// the waiting text until the next push picks them from the new sets.
+template <class F, class Push>
+void expectIconsKeptThroughAnEdit(F& f, Push push) {
+    f.widget->setCueList(QUuid::createUuid());
+    f.widget->textColor()->setTextBackgroundStyle(WidgetBackground::none);
+    f.make();
+    push();
+    const auto before = held(*f.host->sink);
+    ASSERT_EQ(slotsOf(before), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+    f.widget->textFormat()->setFontSize(WidgetFontSize{48});
+    f.reconfigure();
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    auto layers = held(*f.host->sink);
+    ASSERT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+    EXPECT_EQ(layers[typeSlot]->image, before.at(typeSlot)->image);
+    EXPECT_EQ(layers[modeSlot]->image, before.at(modeSlot)->image);
+    EXPECT_EQ(layers[textSlot]->frame.left(), layers[typeSlot]->frame.right()) << "the waiting text between them";
+    push();
+    layers = held(*f.host->sink);
+    EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::video));
+    EXPECT_NE(layers.at(typeSlot)->image, before.at(typeSlot)->image);
+}
+
+TEST(QLabSingleCueWidgets, IconsDrawnStayThroughAnEditUntilTheNextPush) {
+    const auto shown = followed(QLabCueType::video, QLabCueContinueMode::autoFollow);
+    {
+        SCOPED_TRACE("latest");
+        TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> f(
+            Condition::available(ConnectionStatus::connected()));
+        expectIconsKeptThroughAnEdit(f, [&] {
+            f.onQueue([&] { f.handler->update({{QLabCueType::audio, shown}}, QStringLiteral("Main")); });
+        });
+    }
+    {
+        SCOPED_TRACE("playhead");
+        TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+            Condition::available(ConnectionStatus::connected()));
+        expectIconsKeptThroughAnEdit(
+            f, [&] { f.onQueue([&] { f.handler->update(shown, std::nullopt, QStringLiteral("Main")); }); });
+    }
+    {
+        SCOPED_TRACE("latest elapsed");
+        TextHandlerFixture<QLabLatestElapsedWidget, QLabLatestElapsedWidgetHandler> f(
+            Condition::available(ConnectionStatus::connected()));
+        auto latest = shown;
+        latest.type = QLabCueType::video;
+        expectIconsKeptThroughAnEdit(f, [&] {
+            latest.state = QLabCueState::latest(QLabCueState::Clock::now());
+            f.onQueue([&] { f.handler->update({{f.widget->cueType(), latest}}, QStringLiteral("Main")); });
+        });
+    }
+}
+
 // The fill is one layer under the whole run, as high as its tallest piece;
 // a warning takes the icons away and the fill shrinks to the warning.
 TEST(QLabLatestWidgetHandler, FillsUnderTheRunAndDropsTheIconsForAWarning) {

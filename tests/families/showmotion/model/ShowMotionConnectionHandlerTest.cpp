@@ -90,7 +90,7 @@ TEST_F(ShowMotionHandlerTest, RunningCuesAreTimedAndObservedStatesReachTheCueWid
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
     EXPECT_EQ(
-        appLinesSince(linesBefore, "[Network] Listening for ShowMotion using UDP for connection Flying (").size(),
+        appLinesSince(linesBefore, "[Network] Listening for ShowMotion using UDP for connection listening (").size(),
         1u);
 
     // A loaded cue is neither observed nor timed: nothing to show yet.

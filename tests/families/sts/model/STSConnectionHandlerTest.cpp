@@ -98,7 +98,7 @@ TEST_F(STSHandlerTest, JSONPlaybacksReachTheWidgetsThatFollowThem) {
     // The port alone, whatever interface the settings name.
     EXPECT_FALSE(handler->udpServer().interface());
     EXPECT_TRUE(handler->udpServer().joinedMulticastGroups().empty());
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for STS using UDP for connection Machinery (").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for STS using UDP for connection listening (").size(), 1u);
 
     ASSERT_TRUE(sendUntilTaken(stsJSONDatagram({{"2", "7", "Loaded", "Wagon"}, {"1", "12", "Started", "Fly in"}})));
     drain();

@@ -86,17 +86,17 @@ TEST(CompositionCreation, TheDefaultSetIsNumberedOneToThree) {
     }
 }
 
-TEST(CompositionCreation, OscNumbersNeverRepeatOnceAllAreTaken) {
+TEST(CompositionCreation, TheOscNumberIsTheLowestFreeAndAfter998Always999) {
     EXPECT_EQ(Composition::nextFreeOscId({}), 1);
     EXPECT_EQ(Composition::nextFreeOscId({1, 2, 4}), 3);
     std::set<std::int64_t> taken;
     for (int i = 1; i <= 998; ++i) taken.insert(i);
     EXPECT_EQ(Composition::nextFreeOscId(taken), 999);
+    // Every number taken: 999 again, stored as a number.
     taken.insert(999);
-    EXPECT_EQ(Composition::nextFreeOscId(taken), Composition::noOscId);
-    Composition none(nullptr, QSizeF(1920, 1080), {}, taken, {});
-    EXPECT_EQ(none.oscId(), Composition::noOscId);
-    EXPECT_TRUE(lastLineEndingWith(appLines(), "Every OSC number from 1 to 999 is taken; the new composition has none"));
+    Composition shared(nullptr, QSizeF(1920, 1080), {}, taken, {});
+    EXPECT_EQ(shared.oscId(), 999);
+    EXPECT_EQ(shared.encode().at("oscId"), 999);
 }
 
 TEST(CompositionCreation, ACopyHasNewIdsAndKeepsTheSourcesDrawingOrder) {

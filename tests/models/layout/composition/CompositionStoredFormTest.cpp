@@ -224,12 +224,12 @@ TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
     EXPECT_EQ(second->encode()[key], stored[key]);
 }
 
-TEST(CompositionStoredForm, ACompositionWithoutANumberKeepsHavingNone) {
-    Json stored = fixture();
-    stored["oscId"] = nullptr;
-    const auto read = Composition::decode(stored, std::nullopt, nullptr, {});
-    EXPECT_EQ(read->oscId(), Composition::noOscId);
-    EXPECT_TRUE(read->encode()["oscId"].is_null());
+TEST(CompositionStoredForm, TheNumberIsAnIntegerOrTheCompositionIsRefused) {
+    for (const Json& value : {Json(nullptr), Json("3"), Json(2.5)}) {
+        Json stored = fixture();
+        stored["oscId"] = value;
+        EXPECT_THROW(Composition::decode(stored, std::nullopt, nullptr, {}), StoredValueError) << value.dump();
+    }
 }
 
 } // namespace

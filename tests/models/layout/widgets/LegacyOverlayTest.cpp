@@ -221,6 +221,49 @@ TEST(LegacyWidget, ImagesAreConfinedToTheDocumentsImagesFolder) {
     EXPECT_FALSE(LegacyWidget::decode(legacy({{"staticImage", nullptr}})).staticImageURL);
 }
 
+// A stored widget of a composition of the older preset form, as each family
+// reads it: the PRG, ShowMotion, STS, sACN and tracked-point kinds put every
+// column code below 100 at the margin, the others only 0 to 99; the Emtech and
+// DiGiCo text kinds have no grid form and keep their stored place, size and
+// font size.
+TEST(LegacyWidgetPlacement, EachKindReadsTheOlderFormByItsOwnRule) {
+    using K = WidgetKind;
+    const struct {
+        K kind;
+        double x; // at column -5; a negative value: the stored place is kept
+    } cases[] = {
+        {K::prgCue, 10},        {K::prgElapsed, 10},       {K::showMotionCue, 10},  {K::showMotionElapsed, 10},
+        {K::stsCue, 10},        {K::stsElapsed, 10},       {K::sACN, 10},           {K::otp, 10},
+        {K::psn, 10},           {K::absoluteCue, 0},       {K::eosCue, 0},          {K::emtechCue, -1},
+        {K::emtechElapsed, -1}, {K::emtechIO, -1},         {K::digicoInfo, -1},     {K::digicoSnapshot, -1},
+        {K::digicoSnapshotElapsed, -1}, {K::digicoChannel, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const auto* entry = WidgetKindRegistry::shared().entry(c.kind);
+        ASSERT_TRUE(entry);
+        const auto widget = entry->makeNew(true, QPointF(30, 40), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+        ASSERT_TRUE(widget);
+        widget->textFormat()->setFontSize(WidgetFontSize{33});
+        Json stored = widget->encode();
+        if (c.x >= 0) {
+            stored["row"] = 0;
+            stored["column"] = -5;
+        }
+        std::shared_ptr<Widget> read;
+        ASSERT_NO_THROW(read = WidgetKindRegistry::shared().decode(c.kind, stored, {}, ResolutionPreset::hd720p));
+        ASSERT_TRUE(read);
+        if (c.x >= 0) {
+            EXPECT_EQ(read->placement().location(), QPointF(c.x, 10));
+            EXPECT_EQ(read->placement().size(), QSizeF(320, 160));
+        } else {
+            EXPECT_EQ(read->placement().location(), QPointF(30, 40));
+            EXPECT_EQ(read->placement().size(), QSizeF(300, 60));
+            EXPECT_EQ(read->textFormat()->fontSize(), WidgetFontSize{33}) << "the current size keys";
+        }
+    }
+}
+
 TEST(LegacyWidgetPlacement, GridRuleAtEveryPreset) {
     using P = ResolutionPreset;
     const struct {
@@ -242,6 +285,7 @@ TEST(LegacyWidgetPlacement, GridRuleAtEveryPreset) {
         {P::hd720p, 9999, 0, {1200, 700}, {960, 560}},
         {P::hd1080pPortrait, 0, 9999, {100, 50}, {165, 90}},
         {P::hd720p, 0, -5, {}, {0, 10}},
+        {P::hd720p, 0, 99, {}, {10, 10}},
         {P::hd720p, 2, 300, {}, {0, 0}},
         {P::hd720p, 9999, 9999, {-50, -50}, {0, 0}},
         {P::custom, 201, 299, {}, {950, 550}},
@@ -378,27 +422,30 @@ TEST_F(LegacyConversion, EachOverlayBecomesThreeCompositionsOfTodaysWidgets) {
     EXPECT_EQ(Composition::decode(first, std::nullopt, nullptr)->encode(), first);
 }
 
+// A connection's identifier as the oldest form stores it.
+std::string storedIdOf(const std::shared_ptr<FakeConnection>& c) {
+    return c->id().toString(QUuid::WithoutBraces).toStdString();
+}
+// An automation-cue payload that follows one playback.
+const Json oneCuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};
+
 TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
     const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
     const auto psn = makeConnection<FakeConnection>(ConnectionKind::psn);
     const auto midi = makeConnection<FakeConnection>(ConnectionKind::midi);
     const auto ma2 = makeConnection<FakeConnection>(ConnectionKind::ma2);
     const std::vector<std::shared_ptr<Connection>> connections{prg, psn, midi, ma2, ltc};
-    const auto id = [](const std::shared_ptr<FakeConnection>& c) {
-        return c->id().toString(QUuid::WithoutBraces).toStdString();
-    };
-    const Json cuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};
     const struct {
         Json widget;
         WidgetKind kind;
     } cases[] = {
-        {legacy({{"kind", 6}, {"connectionId", id(ltc)}}), WidgetKind::ltc},
-        {legacy({{"kind", 6}, {"connectionId", id(midi)}}), WidgetKind::midiTimecode},
+        {legacy({{"kind", 6}, {"connectionId", storedIdOf(ltc)}}), WidgetKind::ltc},
+        {legacy({{"kind", 6}, {"connectionId", storedIdOf(midi)}}), WidgetKind::midiTimecode},
         {legacy({{"kind", 6}}), WidgetKind::etcResponseTimecode},
-        {legacy({{"kind", 8}, {"connectionId", id(prg)}, {"autoCue", cuePayload}}), WidgetKind::prgCue},
-        {legacy({{"kind", 8}, {"connectionId", id(ma2)}, {"autoCue", cuePayload}}), WidgetKind::hudsonCue},
-        {legacy({{"kind", 9}, {"connectionId", id(psn)}}), WidgetKind::psn},
-        {legacy({{"kind", 9}, {"connectionId", id(prg)}}), WidgetKind::otp},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(prg)}, {"autoCue", oneCuePayload}}), WidgetKind::prgCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(ma2)}, {"autoCue", oneCuePayload}}), WidgetKind::hudsonCue},
+        {legacy({{"kind", 9}, {"connectionId", storedIdOf(psn)}}), WidgetKind::psn},
+        {legacy({{"kind", 9}, {"connectionId", storedIdOf(prg)}}), WidgetKind::otp},
         {legacy({{"kind", 2}}), WidgetKind::eosElapsed},
         {legacy({{"kind", 101}}), WidgetKind::staticText},
         {legacy({{"kind", 77}}), WidgetKind::eosCue},
@@ -406,6 +453,33 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
     for (const auto& c : cases) {
         const auto widget = LegacyWidget::decode(c.widget).makeWidget(ResolutionPreset::hd1080p, connections);
         EXPECT_EQ(widget->kind(), c.kind) << c.widget["kind"];
+    }
+}
+
+// An automation-cue widget of the oldest form with no pieces keeps none,
+// whichever cue class its connection chooses.
+TEST_F(LegacyConversion, AnEmptyAutomationCuePieceListStaysEmpty) {
+    const auto sts = makeConnection<FakeConnection>(ConnectionKind::sts);
+    const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
+    const std::vector<std::shared_ptr<Connection>> connections{sts, prg};
+    const struct {
+        Json widget;
+        WidgetKind kind;
+    } cases[] = {
+        {legacy({{"kind", 8}, {"autoCue", oneCuePayload}, {"customStyleComponents", Json::array()}}),
+         WidgetKind::hudsonCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(sts)}, {"autoCue", oneCuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::stsCue},
+        {legacy({{"kind", 8}, {"connectionId", storedIdOf(prg)}, {"autoCue", oneCuePayload},
+                 {"customStyleComponents", Json::array()}}),
+         WidgetKind::prgCue},
+    };
+    for (const auto& c : cases) {
+        const auto widget = LegacyWidget::decode(c.widget).makeWidget(ResolutionPreset::hd720p, connections);
+        ASSERT_EQ(widget->kind(), c.kind);
+        EXPECT_EQ(widget->encode().at("styleCustomStyleComponents"), nlohmann::ordered_json::array())
+            << static_cast<int>(c.kind);
     }
 }
 

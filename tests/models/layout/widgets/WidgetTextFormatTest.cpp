@@ -107,7 +107,7 @@ TEST(MakeTextAttributes, FontAndGlowScaleWithTheOutputHeight) {
         double size, scale, fontPoints, blur;
     } cases[] = {
         {27, 1, 27, 6.75}, {27, 2, 54, 13.5}, {48, 1, 48, 9}, {36, 1, 36, 9}, {400, 2, 800, 18}, {1e6, 1, 400, 9},
-        {2, 1, 5, 1.25},
+        {2, 1, 2, 0.5}, {3, 2, 6, 1.5},
     };
     WidgetPlatformColors colors{Qt::white, QColor(Qt::black), std::nullopt};
     for (const auto& c : cases) {

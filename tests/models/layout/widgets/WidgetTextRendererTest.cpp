@@ -672,9 +672,35 @@ TEST(WidgetRender, UpdatingWithTheSameSizeKeepsTheBitmap) {
     });
 }
 
+// A stored size below the editor's range is drawn at that size: a 3-point
+// text is smaller on the picture than a 5-point one.
+TEST(WidgetRender, ASizeBelowTheEditorRangeIsDrawnAsStored) {
+    const auto heightAt = [](double points) {
+        Live live;
+        live.widget->textFormat()->setFontSize(WidgetFontSize{points});
+        live.install();
+        live.show(QStringLiteral("Cue 12"));
+        const auto layer = live.last();
+        return layer ? layer->image.height() : 0;
+    };
+    const int three = heightAt(3);
+    const int five = heightAt(5);
+    ASSERT_GT(three, 0);
+    EXPECT_LT(three, five);
+}
+
 // ---- The connection condition ----
 
+// The connection's status changes reach the widget as the settings document
+// passes them on: its bound widgets are reconfigured.
 struct Bound : Live {
+    Bound() {
+        connection->setPortableSettings(&document);
+        document.reconfigured = [this](const QUuid& id) {
+            if (widget->connectionId() == id) model->reconfigure({widget.get()}, resolution);
+        };
+    }
+    ~Bound() { connection->setPortableSettings(nullptr); }
     void settle() {
         spinFor(std::chrono::milliseconds(30));
         drainWidgetQueue();
@@ -710,7 +736,7 @@ TEST(WidgetConnectionCondition, DisabledShowsItsPlaceholderAndAWorkingConnection
     EXPECT_EQ(errored.handler()->text(), QStringLiteral("Cue 2"));
 }
 
-TEST(WidgetConnectionCondition, EnablingAConnectionKeepsThePlaceholderUntilTheNextData) {
+TEST(WidgetConnectionCondition, EnablingAConnectionShowsTheWaitingTextUntilTheNextData) {
     Bound bound;
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.install();
@@ -720,10 +746,10 @@ TEST(WidgetConnectionCondition, EnablingAConnectionKeepsThePlaceholderUntilTheNe
     EXPECT_EQ(bound.handler()->connectionCondition(),
               WidgetHandlerConnectionCondition::available(ConnectionStatus::listening()));
     // What came while it was disabled is not brought back.
-    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));
+    EXPECT_EQ(bound.handler()->text(), widgetWaitingText());
     bound.show(QStringLiteral("Cue 10"));
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 10"));
-    // And disabling it again puts the placeholder back without a reconfiguration.
+    // And disabling it again puts the placeholder back.
     bound.connection->info().setStatus(ConnectionStatus::disabled());
     bound.settle();
     EXPECT_EQ(bound.handler()->text(), QStringLiteral("Disabled"));

@@ -94,6 +94,18 @@ TEST_F(TrackerTest, TheFrameAfterTheLastOfASecondCarriesIntoTheNextSecond) {
     }
 }
 
+// At piece 3 the minutes and hours are still the last cycle's: the first
+// frame of an hour must not read as the start of the previous one.
+TEST_F(TrackerTest, TheTurnOfAnHourAtPieceThreeCarriesIntoTheHours) {
+    feed(pieces(0, 59, 59, 23, 1));
+    reports.clear();
+    feed(pieces(1, 0, 0, 0, 1));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].piece, 3);
+    EXPECT_EQ(*reports[0].timecode, at(1, 0, 0, 0, TimecodeFrameRate::fps25));
+    EXPECT_EQ(*reports[1].timecode, at(1, 0, 0, 1, TimecodeFrameRate::fps25));
+}
+
 TEST_F(TrackerTest, AStoppedStreamIsReportedOnceAndThenWaitsForAllEightPieces) {
     feed(pieces(0, 0, 5, 0, 1));
     ASSERT_EQ(reports.size(), 1u);
@@ -127,6 +139,19 @@ TEST_F(TrackerTest, FullFramesReportAtOnceAndBytesWithBitSevenAreIgnored) {
     queue->sync([&] { tracker->receiveFullFrame(std::nullopt); });
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports[1].timecode.has_value());
+}
+
+TEST_F(TrackerTest, ATimerPendingAtAResetReportsTheZeroedPositionOnce) {
+    feed(pieces(1, 2, 3, 4, 3));
+    ASSERT_EQ(reports.size(), 1u);
+    queue->sync([&] { tracker->receiveFullFrame(std::nullopt); });
+    ASSERT_EQ(reports.size(), 2u);
+    // The reset lets go of the timer without cancelling it; it fires at once
+    // after, with no new frame since.
+    fireTimer();
+    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_TRUE(reports[2].timecode);
+    EXPECT_EQ(*reports[2].timecode, at(0, 0, 0, 0, TimecodeFrameRate::fps24));
 }
 
 // The real 0.2 s timer fires on the tracker's queue once a stream stops.

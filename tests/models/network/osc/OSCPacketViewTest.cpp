@@ -57,6 +57,11 @@ TEST(OSCPacketViewTest, RefusesMalformedPacketsWithTheirKindAndNeverThrows) {
          OSCParseError::Kind::malformedBundle},
         {"bad element inside a good bundle",
          bytesOf(std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\4/abc", 24)), OSCParseError::Kind::malformedMessage},
+        // Neither '/' nor '#' first: not OSC at all, whatever the size.
+        {"no address", bytesOf(std::string("a\0\0\0,i\0\0\0\0\0\1", 12)), OSCParseError::Kind::unrecognisedData},
+        {"text of odd length", bytesOf("hello"), OSCParseError::Kind::unrecognisedData},
+        {"element that is neither message nor bundle",
+         bytesOf(std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\4abc\0", 24)), OSCParseError::Kind::malformedBundle},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -158,10 +158,12 @@ TEST(OSCTransportHandlerTest, UDPServerListensHandsOnWhatDecodesAndReleasesItsPo
     EXPECT_EQ(family->lines().back(), "status " + plainText(ConnectionStatus::disconnected()));
 }
 
-// Any sender can flood the port with malformed datagrams: the log gets one
-// full line, then a summary per interval, and the rest at stop, so that the
-// counts add up to what was sent while the log grows by a few lines only.
-TEST(OSCTransportHandlerTest, MalformedFloodIsLoggedOnceThenSummarised) {
+// Any sender can flood the port with bad datagrams. Data that is no OSC at
+// all leaves no line, and a failure like the last one told is not told
+// again; failures that alternate get one full line per kind, then a summary
+// per interval and the rest at stop, so that the counts add up to what was
+// sent while the log grows by a few lines only.
+TEST(OSCTransportHandlerTest, BadDatagramsAreToldOncePerRunAndAlternatingOnesAreSummarised) {
     auto family = RecordingFamily::make(settings(Method::udp, 0));
     family->setParseFailureSummaryInterval(150ms);
     family->startTransport();
@@ -174,10 +176,14 @@ TEST(OSCTransportHandlerTest, MalformedFloodIsLoggedOnceThenSummarised) {
 
     asio::io_context io;
     asio::ip::udp::socket peer(io, asio::ip::udp::endpoint(loopback, 0));
-    constexpr int flood = 4000;
-    for (int i = 0; i < flood; ++i) {
-        peer.send_to(asio::buffer(std::vector<std::uint8_t>{'/', 'b', 'a', 'd'}), {loopback, *port});
-        if (i % 500 == 499) std::this_thread::sleep_for(50ms); // spread over more than one interval
+    const std::vector<std::uint8_t> noOSC{'j', 'u', 'n', 'k'};
+    const std::vector<std::uint8_t> malformed{'/', 'b', 'a', 'd'};   // an address without its end
+    const std::vector<std::uint8_t> badSize{'/', 'b', 'a', 'd', '!'}; // not a multiple of four
+    constexpr int rounds = 1000;
+    for (int i = 0; i < rounds; ++i) {
+        for (const auto* datagram : {&noOSC, &malformed, &malformed, &badSize})
+            peer.send_to(asio::buffer(*datagram), {loopback, *port});
+        if (i % 125 == 124) std::this_thread::sleep_for(50ms); // spread over more than one interval
     }
     peer.send_to(asio::buffer(encodeOSCPacket(OSCMessage{"/after", {}})), {loopback, *port});
     ASSERT_TRUE(spinUntil([&] { return family->messages().size() == 1; }, 3s));
@@ -187,27 +193,50 @@ TEST(OSCTransportHandlerTest, MalformedFloodIsLoggedOnceThenSummarised) {
     const auto lines = test::appLines();
     ASSERT_TRUE(Log::flush());
     const auto growth = std::filesystem::file_size(Log::logger().openFileHandlePath()) - sizeBefore;
-    int fullLines = 0;
-    int summaries = 0;
-    std::uint64_t summarised = 0;
-    const std::string tail = " more failures to parse OSC messages (malformed message) from 127.0.0.1";
+    struct Run {
+        std::string full;
+        std::string tail;
+        int fullLines = 0;
+        int summaries = 0;
+        std::uint64_t summarised = 0;
+    };
+    Run runs[] = {
+        {"Failed to parse OSC message with error: the address, type tags or an argument run past the end",
+         " more failures to parse OSC messages (malformed message) from 127.0.0.1"},
+        {"Failed to parse OSC message with error: packet size 5 ",
+         " more failures to parse OSC messages (bad size) from 127.0.0.1"},
+    };
+    int others = 0;
     for (std::size_t i = before; i < lines.size(); ++i) {
         const auto& line = lines[i];
-        if (line.find("Failed to parse OSC message with error: ") != std::string::npos) ++fullLines;
-        if (line.ends_with(tail)) {
-            ++summaries;
-            // The count stands right before the summary's text.
-            const auto end = line.size() - tail.size();
-            auto start = end;
-            while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
-            std::uint64_t count = 0;
-            std::from_chars(line.data() + start, line.data() + end, count);
-            summarised += count;
+        bool known = false;
+        for (auto& run : runs) {
+            if (line.find(run.full) != std::string::npos) {
+                ++run.fullLines;
+                known = true;
+            }
+            if (line.ends_with(run.tail)) {
+                ++run.summaries;
+                known = true;
+                // The count stands right before the summary's text.
+                const auto end = line.size() - run.tail.size();
+                auto start = end;
+                while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+                std::uint64_t count = 0;
+                std::from_chars(line.data() + start, line.data() + end, count);
+                run.summarised += count;
+            }
         }
+        if (!known && line.find("parse OSC") != std::string::npos) ++others;
     }
-    EXPECT_EQ(fullLines, 1);
-    EXPECT_GE(summaries, 2) << "one while the flood lasts, one at stop";
-    EXPECT_EQ(summarised + 1, static_cast<std::uint64_t>(flood));
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.tail);
+        EXPECT_EQ(run.fullLines, 1);
+        EXPECT_GE(run.summaries, 2) << "one while the flood lasts, one at stop";
+        // The repeat of the same failure right after it is not counted at all.
+        EXPECT_EQ(run.summarised + 1, static_cast<std::uint64_t>(rounds));
+    }
+    EXPECT_EQ(others, 0) << "no line for what is no OSC at all";
     // A line per datagram would be several hundred kilobytes.
     EXPECT_LT(growth, 4096u);
 }

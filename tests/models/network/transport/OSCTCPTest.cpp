@@ -3,6 +3,7 @@
 #include "models/network/transport/OSCTCPServer.h"
 #include "support/Fixtures.h"
 #include "support/LibloPeer.h"
+#include "support/Sockets.h"
 
 #include "support/LogLines.h"
 
@@ -53,6 +54,12 @@ public:
         changed_.notify_all();
     }
 
+    void didStopListening(OSCTCPServer&, const std::optional<std::error_code>& error) override {
+        std::lock_guard lock(mutex_);
+        stops_.push_back(error);
+        changed_.notify_all();
+    }
+
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 3000ms) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, condition);
@@ -85,6 +92,7 @@ public:
     int disconnects_ = 0;
     bool onQueue_ = true;
     std::optional<std::error_code> lastError_;
+    std::vector<std::optional<std::error_code>> stops_;
 };
 
 std::shared_ptr<SerialQueue> testQueue() { return SerialQueue::named("app.kestrinhq.Kestrin.OSCTCPTest"); }
@@ -300,6 +308,47 @@ TEST(OSCTCPServerTest, CapsConnectionsAndClosesIdleOnes) {
            }();
     EXPECT_EQ(countLines("Refused a TCP connection from 127.0.0.4" + portText +
                          ": the server holds its limit of 5 connections"), 1);
+}
+
+// The listening socket's end is told once per listen: without an error when
+// closed, with the error that broke it otherwise; a destroyed server tells
+// nothing.
+TEST(OSCTCPServerTest, TheEndOfEachListenIsToldOnce) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    const auto stops = [&] {
+        std::lock_guard lock(delegate->mutex_);
+        return delegate->stops_;
+    };
+    OSCTCPServer server(std::nullopt, 0, OSCTransportFraming::slip, testQueue(), delegate);
+    server.close();
+    server.listen();
+    server.close();
+    server.close();
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->stops_.size() == 1; }));
+    testQueue()->sync([] {});
+    EXPECT_EQ(stops(), (std::vector<std::optional<std::error_code>>{std::nullopt})) << "one listen, one report";
+
+    server.listen();
+    ASSERT_TRUE(server.isListening());
+    ASSERT_TRUE(test::breakListeningSocket(*server.boundPort()));
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->stops_.size() == 2; }));
+    const auto broken = stops().back();
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_EQ(broken->value(), EINVAL) << broken->message();
+    EXPECT_FALSE(server.isListening());
+    EXPECT_FALSE(server.boundPort());
+    // It listens again after the failure.
+    server.listen();
+    EXPECT_TRUE(server.isListening());
+
+    {
+        OSCTCPServer gone(std::nullopt, 0, OSCTransportFraming::slip, testQueue(), delegate);
+        gone.listen();
+    }
+    server.close();
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->stops_.size() == 3; }));
+    testQueue()->sync([] {});
+    EXPECT_EQ(stops().size(), 3u) << "the destroyed server is not reported";
 }
 
 TEST(OSCTCPServerTest, VanishedInterfaceFailsInsteadOfBindingEverywhere) {

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,38 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     ASSERT_TRUE(spinUntil([&] { return !row->clearButton()->isVisible(); }));
     EXPECT_EQ(row->importSymbol(), "plus.circle.fill");
     EXPECT_TRUE(spinUntil([&] { return !fs::exists(*kept); })) << "no widget uses the copy any more";
+}
+
+TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColourAtFourFifths) {
+    auto widget = added<StaticImageWidget>(1).front();
+    settle();
+    auto* editor = open<StaticImageWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* row = editor->imageRow();
+    const QColor primary = row->palette().color(QPalette::WindowText);
+    for (QToolButton* button : {row->importButton(), row->clearButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage image = button->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        // The most opaque pixels are the symbol's body: primary, at 0.8.
+        int most = 0;
+        QColor body;
+        bool holes = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > most) {
+                    most = c.alpha();
+                    body = c;
+                }
+                holes = holes || (c.alpha() == 0 && std::abs(x - 12) < 4 && std::abs(y - 12) < 4);
+            }
+        EXPECT_NEAR(most, 204, 2);
+        EXPECT_NEAR(body.red(), primary.red(), 2);
+        EXPECT_NEAR(body.green(), primary.green(), 2);
+        EXPECT_NEAR(body.blue(), primary.blue(), 2);
+        EXPECT_TRUE(holes) << "the sign is cut out of the filled circle";
+    }
 }
 
 TEST_F(StaticWidgetEditorsTest, TheTextRowIsMultiLineAlignedAndWritesEveryWidget) {

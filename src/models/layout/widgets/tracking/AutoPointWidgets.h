@@ -168,6 +168,7 @@ WidgetKindDescription autoPointKindDescription() {
                        "positionSignificantDigits", "rotationUnits", "rotationSignificantDigits"},
         .formFields = autoPointFormFields(),
         .customLabelAfter = "address",
+        .legacyColumns = LegacyColumnRule::belowHundred,
     });
 }
 

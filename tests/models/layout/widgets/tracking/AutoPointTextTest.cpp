@@ -32,12 +32,17 @@ TEST(AutoPointText, PositionsAndRotationsTable) {
         {25.4, P::feetInches, true, 1, "0' 1.0" + inch},
         {1000, P::feet, true, 3, "3.281ft"},
         {1000, P::inches, true, 0, "39" + inch},
+        // Ties go to the even neighbour.
+        {125, P::meters, true, 2, "0.12m"},
+        {375, P::meters, true, 2, "0.38m"},
     };
     for (const auto& c : positions)
         EXPECT_EQ(formatAutoPointPosition(c.mm, c.unit, c.marks, c.digits), c.expected) << c.mm << " " << int(c.unit);
     EXPECT_EQ(formatAutoPointRotation(180, R::degrees, true, 0), QStringLiteral("180\u00B0"));
     EXPECT_EQ(formatAutoPointRotation(180, R::radians, true, 4), "3.1416rad");
     EXPECT_EQ(formatAutoPointRotation(90, R::radians, true, 1), "1.6rad");
+    EXPECT_EQ(formatAutoPointRotation(22.5, R::degrees, true, 0), QStringLiteral("22\u00B0"));
+    EXPECT_EQ(formatAutoPointRotation(23.5, R::degrees, false, 0), QStringLiteral("24"));
     // Not finite: some text, and the handler goes on.
     EXPECT_FALSE(formatAutoPointPosition(std::numeric_limits<double>::infinity(), P::feetInches, true, 2).isNull());
 }
