@@ -6,6 +6,7 @@
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/WidgetForm.h"
+#include "views/widgets/common/HeaderButtons.h"
 #include "views/widgets/common/WidgetEditors.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 #include "views/widgets/common/WidgetSectionControls.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,13 +75,6 @@ QToolButton* deleteButton(const char* objectName, const QString& help, QWidget& 
     remove->setAccessibleName(help);
     markSymbol(remove, AppSymbol::commonDismiss);
     return remove;
-}
-
-QPushButton* symbolButton(const char* title, AppSymbol symbol, QWidget& owner) {
-    auto* button = new QPushButton(L(title));
-    button->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), owner)));
-    markSymbol(button, symbol);
-    return button;
 }
 
 constexpr std::int64_t minimumLight = 1;
@@ -340,18 +333,8 @@ void CueLightWidgetEditorGroups::rebuild() {
         header->setContentsMargins(0, 0, 0, 0);
         header->addWidget(handleImage(*row));
         std::weak_ptr<CueLightWidgetSlot> weak = item;
-        // A group's header goes on over two lines in a narrow inspector: the
-        // name, then its buttons.
-        FlowLayout* headerFlow = nullptr;
-        if (item->slots()) {
-            auto* box = new QWidget(row);
-            headerFlow = new FlowLayout(box, 6, 4);
-            headerFlow->setContentsMargins(0, 0, 0, 0);
-            auto* nameGroup = new QWidget(box);
-            nameGroup->setLayout(header);
-            headerFlow->addWidget(nameGroup);
-            column->addWidget(box);
-        }
+        // One line: a group's name field gives way first, and in a narrow
+        // inspector the add button shows its symbol alone.
         if (item->slots()) {
             header->addWidget(plainLabel(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL")));
             auto* name = new QLineEdit(item->name());
@@ -359,20 +342,18 @@ void CueLightWidgetEditorGroups::rebuild() {
             name->setPlaceholderText(L("WIDGET_CUELIGHT_GROUP_NAME_PLACEHOLDER"));
             name->setAccessibleName(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL"));
             name->setMaximumWidth(200);
+            name->setMinimumWidth(90);
             connect(name, &QLineEdit::textEdited, row, [weak](const QString& text) {
                 if (auto s = weak.lock()) s->setName(text);
             });
-            header->addWidget(name);
-            auto* buttons = new QWidget(row);
-            header = new QHBoxLayout(buttons);
-            header->setContentsMargins(0, 0, 0, 0);
-            headerFlow->addWidget(buttons);
-            auto* add = symbolButton("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE", AppSymbol::widgetCueLightSlot, *row);
+            header->addWidget(name, 1);
+            auto* buttons = new HeaderButtons(row);
+            auto* add = buttons->add(L("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"), AppSymbol::widgetCueLightSlot);
             add->setObjectName(QStringLiteral("cueLightAddSlotButton"));
-            connect(add, &QPushButton::clicked, row, [weak] {
+            connect(add, &QToolButton::clicked, row, [weak] {
                 if (auto s = weak.lock()) s->addSlot();
             });
-            header->addWidget(add);
+            header->addWidget(buttons, 1);
         } else {
             header->addStretch();
         }
@@ -381,7 +362,7 @@ void CueLightWidgetEditorGroups::rebuild() {
             if (auto s = weak.lock()) s->deleteItem();
         });
         header->addWidget(remove);
-        if (!headerFlow) column->addLayout(header);
+        column->addLayout(header);
         if (!item->isBlank() && item->slots()) {
             auto* slotStack = new QVBoxLayout;
             slotStack->setSpacing(0);
@@ -475,22 +456,18 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
         const auto& widget = sources.front();
         auto* layoutSection = section(AppSymbol::widgetCueLightLayout, "WIDGET_CUELIGHT_LAYOUT_SECTION_TITLE");
         // In the header line after the title, in the body font.
-        auto* buttons = new QWidget;
+        auto* buttons = new HeaderButtons;
         buttons->setObjectName(QStringLiteral("cueLightAddButtons"));
         buttons->setFont(font());
-        auto* line = new QHBoxLayout(buttons);
-        line->setContentsMargins(0, 0, 0, 0);
-        addGroup_ = symbolButton("WIDGET_CUELIGHT_ADD_GROUP_BUTTON_TITLE", AppSymbol::widgetCueLightGroup, *this);
+        addGroup_ = buttons->add(L("WIDGET_CUELIGHT_ADD_GROUP_BUTTON_TITLE"), AppSymbol::widgetCueLightGroup);
         addGroup_->setObjectName(QStringLiteral("cueLightAddGroupButton"));
-        addBlank_ = symbolButton("WIDGET_CUELIGHT_ADD_BLANK_BUTTON_TITLE", AppSymbol::widgetCueLightBlank, *this);
+        addBlank_ = buttons->add(L("WIDGET_CUELIGHT_ADD_BLANK_BUTTON_TITLE"), AppSymbol::widgetCueLightBlank);
         addBlank_->setObjectName(QStringLiteral("cueLightAddBlankButton"));
-        line->addWidget(addGroup_);
-        line->addWidget(addBlank_);
         std::weak_ptr<W> weak = widget;
-        connect(addGroup_, &QPushButton::clicked, this, [weak] {
+        connect(addGroup_, &QToolButton::clicked, this, [weak] {
             if (auto w = weak.lock()) w->addGroup();
         });
-        connect(addBlank_, &QPushButton::clicked, this, [weak] {
+        connect(addBlank_, &QToolButton::clicked, this, [weak] {
             if (auto w = weak.lock()) w->addBlank();
         });
         layoutSection->addHeaderWidget(buttons);

@@ -13,7 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kestrin {
@@ -113,8 +113,8 @@ public:
     // are "groupPosition" (top, bottom) or "groupPositionVertical".
     FormRow* row(const char* key) const;
     CueLightWidgetEditorGroups* groupList() const { return groups_; }
-    QPushButton* addGroupButton() const { return addGroup_; }
-    QPushButton* addBlankButton() const { return addBlank_; }
+    QToolButton* addGroupButton() const { return addGroup_; }
+    QToolButton* addBlankButton() const { return addBlank_; }
 
 private:
     void rebuildPositionRow();
@@ -127,8 +127,8 @@ private:
     FormRow* verticalPositionRow_ = nullptr;
     CueLightWidget::Orientation offeredFor_ = CueLightWidget::Orientation::horizontal;
     CueLightWidgetEditorGroups* groups_ = nullptr;
-    QPushButton* addGroup_ = nullptr;
-    QPushButton* addBlank_ = nullptr;
+    QToolButton* addGroup_ = nullptr;
+    QToolButton* addBlank_ = nullptr;
 };
 
 } // namespace kestrin

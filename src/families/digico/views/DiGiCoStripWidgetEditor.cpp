@@ -310,65 +310,19 @@ void DiGiCoStripWidgetEditorSlot::mouseMoveEvent(QMouseEvent* event) {
 
 DiGiCoStripWidgetEditorAddButtons::DiGiCoStripWidgetEditorAddButtons(std::shared_ptr<DiGiCoStripWidget> widget,
                                                                      QWidget* parent)
-    : QWidget(parent), widget_(widget) {
+    : HeaderButtons(parent), widget_(widget) {
     setObjectName(QStringLiteral("digicoStripAddButtons"));
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    line->addStretch(1);
-    // Symbol and title side by side, with no more frame than they need: the
-    // header keeps them on the title's line.
-    const auto button = [this, line](const char* title, AppSymbol symbol, void (W::*add)()) {
-        auto* b = new QToolButton(this);
-        b->setText(FormStyle::buttonText(L(title)));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), *this)));
-        b->setToolTip(L(title).toHtmlEscaped());
-        b->setAccessibleName(L(title));
-        b->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
-        connect(b, &QToolButton::clicked, this, [this, add] {
-            if (auto w = widget_.lock()) (w.get()->*add)();
+    const auto button = [this](const char* title, AppSymbol symbol, void (W::*action)()) {
+        auto* b = add(L(title), symbol);
+        connect(b, &QToolButton::clicked, this, [this, action] {
+            if (auto w = widget_.lock()) (w.get()->*action)();
         });
-        line->addWidget(b);
         return b;
     };
     addSlot_ = button("WIDGET_DIGICO_STRIP_ADD_SLOT_BUTTON_TITLE", AppSymbol::widgetDiGiCoStripSlot, &W::addChannelSlot);
     addBlank_ = button("WIDGET_DIGICO_STRIP_ADD_BLANK_BUTTON_TITLE", AppSymbol::widgetDiGiCoStripBlank, &W::addBlankSlot);
     connect(widget.get(), &W::slotsChanged, this, &DiGiCoStripWidgetEditorAddButtons::refresh);
     refresh();
-}
-
-int DiGiCoStripWidgetEditorAddButtons::width(Qt::ToolButtonStyle style) const {
-    int total = layout()->spacing();
-    for (QToolButton* button : {addSlot_, addBlank_}) {
-        QToolButton probe;
-        probe.setFont(button->font());
-        probe.setIcon(button->icon());
-        probe.setText(button->text());
-        probe.setToolButtonStyle(style);
-        total += probe.sizeHint().width();
-    }
-    return total;
-}
-
-QSize DiGiCoStripWidgetEditorAddButtons::sizeHint() const {
-    return {width(Qt::ToolButtonTextBesideIcon), QWidget::sizeHint().height()};
-}
-
-QSize DiGiCoStripWidgetEditorAddButtons::minimumSizeHint() const {
-    return {width(Qt::ToolButtonIconOnly), QWidget::minimumSizeHint().height()};
-}
-
-bool DiGiCoStripWidgetEditorAddButtons::showsTitles() const {
-    return addSlot_->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
-}
-
-void DiGiCoStripWidgetEditorAddButtons::resizeEvent(QResizeEvent* event) {
-    // The header keeps them on its one line; where the titles do not fit,
-    // the symbols stand alone and the titles are their help.
-    const auto style = QWidget::width() >= sizeHint().width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-    for (QToolButton* button : {addSlot_, addBlank_}) button->setToolButtonStyle(style);
-    QWidget::resizeEvent(event);
 }
 
 void DiGiCoStripWidgetEditorAddButtons::refresh() {

@@ -2,6 +2,7 @@
 
 #include "families/digico/widgets/DiGiCoStripWidget.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/widgets/common/HeaderButtons.h"
 #include "views/widgets/common/KeyedEditorSections.h"
 
 #include <QWidget>
@@ -108,23 +109,15 @@ private:
 // The two add buttons of the slot list, in its section's header: a channel
 // slot and a blank one, both disabled while the widget holds the most slots
 // it takes. Main thread.
-class DiGiCoStripWidgetEditorAddButtons : public QWidget {
+class DiGiCoStripWidgetEditorAddButtons : public HeaderButtons {
     Q_OBJECT
 public:
     explicit DiGiCoStripWidgetEditorAddButtons(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent = nullptr);
     QToolButton* addSlotButton() const { return addSlot_; }
     QToolButton* addBlankButton() const { return addBlank_; }
-    // With their titles; in less room, their symbols alone.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool showsTitles() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    int width(Qt::ToolButtonStyle style) const;
 
     std::weak_ptr<DiGiCoStripWidget> widget_;
     QToolButton* addSlot_;

@@ -174,10 +174,10 @@ TEST_F(CueLightWidgetEditorTest, SectionsRowsAndButtonsShowTheirSymbols) {
         EXPECT_TRUE(remove->text().isEmpty());
         EXPECT_FALSE(remove->icon().isNull());
     }
-    auto* addSlot = list->findChild<QPushButton*>(QStringLiteral("cueLightAddSlotButton"));
+    auto* addSlot = list->findChild<QToolButton*>(QStringLiteral("cueLightAddSlotButton"));
     ASSERT_TRUE(addSlot);
     EXPECT_EQ(symbol(addSlot), "dot.squareshape");
-    EXPECT_EQ(addSlot->text(), localized("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
+    EXPECT_EQ(addSlot->accessibleName(), localized("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
     auto* light = list->findChild<QLineEdit*>(QStringLiteral("cueLightSlotLightField"));
     ASSERT_TRUE(light);
     EXPECT_EQ(light->width(), 60);
@@ -192,6 +192,29 @@ TEST_F(CueLightWidgetEditorTest, TheEditorFitsTheInspectorAtItsNarrowest) {
     settle();
     const auto cut = cutInInspector({widget});
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
+
+    // The layout header and every group header are one line each: the add
+    // buttons on the title's or the name's line, a group's remove mark at
+    // the trailing end.
+    const auto middle = [](QWidget* part, QWidget* in) { return part->mapTo(in, part->rect().center()).y(); };
+    auto* layoutHeader = inspector->findChild<QWidget*>(QStringLiteral("cueLightAddButtons"));
+    ASSERT_TRUE(layoutHeader);
+    auto* header = qobject_cast<FormSectionHeader*>(layoutHeader->parentWidget());
+    ASSERT_TRUE(header);
+    for (const char* button : {"cueLightAddGroupButton", "cueLightAddBlankButton"}) {
+        auto* b = layoutHeader->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b) << button;
+        EXPECT_NEAR(middle(b, header), middle(header->title(), header), 2) << button;
+    }
+    const auto names = inspector->findChildren<QLineEdit*>(QStringLiteral("cueLightGroupNameField"));
+    const auto adds = inspector->findChildren<QToolButton*>(QStringLiteral("cueLightAddSlotButton"));
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_EQ(adds.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* row = names[i]->parentWidget();
+        EXPECT_NEAR(middle(adds[i], row), middle(names[i], row), 2);
+        EXPECT_GT(adds[i]->mapTo(row, QPoint()).x(), names[i]->mapTo(row, QPoint()).x() + names[i]->width() - 1);
+    }
 }
 
 TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
