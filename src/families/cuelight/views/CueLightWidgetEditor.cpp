@@ -342,7 +342,7 @@ void CueLightWidgetEditorGroups::rebuild() {
             name->setPlaceholderText(L("WIDGET_CUELIGHT_GROUP_NAME_PLACEHOLDER"));
             name->setAccessibleName(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL"));
             name->setMaximumWidth(200);
-            name->setMinimumWidth(90);
+            name->setMinimumWidth(60);
             connect(name, &QLineEdit::textEdited, row, [weak](const QString& text) {
                 if (auto s = weak.lock()) s->setName(text);
             });
