@@ -62,7 +62,6 @@ public:
     void setShowControlFilter(const ETCResponseConnectionMSC& filter);
     void setTimecodeActionsObserved(bool observed);
 
-    ResponseServer& responseServer() const { return *server_; }
 
     // What the widgets were last handed; each waits for the class queue.
     std::optional<MIDIShowControl> showControl() const;

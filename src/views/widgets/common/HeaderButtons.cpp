@@ -50,10 +50,6 @@ QSize HeaderButtons::minimumSizeHint() const {
     return {width(Qt::ToolButtonIconOnly), QWidget::minimumSizeHint().height()};
 }
 
-bool HeaderButtons::showsTitles() const {
-    return buttons_.empty() || buttons_.front()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
-}
-
 void HeaderButtons::resizeEvent(QResizeEvent* event) {
     const auto style = QWidget::width() >= sizeHint().width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     for (QToolButton* button : buttons_) button->setToolButtonStyle(style);

@@ -22,7 +22,6 @@ public:
 
     QToolButton* add(const QString& title, AppSymbol symbol);
     const std::vector<QToolButton*>& buttons() const { return buttons_; }
-    bool showsTitles() const;
 
     // With their titles; in less room, their symbols alone.
     QSize sizeHint() const override;
