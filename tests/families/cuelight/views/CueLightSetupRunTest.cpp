@@ -28,7 +28,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 namespace kestrin {
@@ -126,7 +126,7 @@ TEST_F(CueLightSetupRunTest, AConnectionAndAGridAreSetUpInTheSettings) {
     QTest::mouseClick(gridEditor->addBlankButton(), Qt::LeftButton);
     QTest::mouseClick(gridEditor->addGroupButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return gridEditor->groupList()->rows().size() == 5; }, 2s));
-    auto* addSlot = gridEditor->groupList()->findChildren<QPushButton*>(QStringLiteral("cueLightAddSlotButton")).front();
+    auto* addSlot = gridEditor->groupList()->findChildren<QToolButton*>(QStringLiteral("cueLightAddSlotButton")).front();
     QTest::mouseClick(addSlot, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return gridEditor->groupList()->rows().size() == 6; }, 2s));
     auto* name = gridEditor->groupList()->findChildren<QLineEdit*>(QStringLiteral("cueLightGroupNameField")).front();
