@@ -1,6 +1,5 @@
-// The inspector's connection picker at the main window's narrowest
-// inspector: a long connection name ends in an ellipsis inside the panel
-// rather than being cut off mid-word.
+// A widget's connection picker in a 260-wide panel: a name longer than the
+// panel is shown shortened with an ellipsis, never clipped by the edge.
 #include "families/eos/widgets/EosCueWidget.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
@@ -21,7 +20,7 @@ TEST_F(InspectorConnectionPickerTest, ALongConnectionNameEndsInAnEllipsisInsideT
     const auto cue = added<EosCueWidget>(1).front();
     const auto made = document->addConnection(ConnectionKind::eos);
     ASSERT_TRUE(made);
-    const QString name = QStringLiteral("Custom (the lighting desk in the upstairs control room)");
+    const QString name = QStringLiteral("Lighting desk in the upstairs control room, second operator");
     made->info().setName(name);
     cue->connection()->setConnectionId(made->id());
     settle();

@@ -59,7 +59,7 @@ protected:
         TempFolder::SetUp();
         document = PortableSettings::makeDefault();
         document->setDeviceSettings(&device);
-        // Connections are added only to a document an application runs.
+        // The document takes new connections only with its network model set.
         document->setNetworkModel(&network);
         model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
