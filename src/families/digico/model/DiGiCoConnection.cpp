@@ -33,9 +33,9 @@ const ConnectionFields<DiGiCoConnection>& DiGiCoConnection::fields() {
     namespace codecs = fieldcodecs;
     using C = DiGiCoConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("sendPort", &C::sendPort_, codecs::integer(0, 65535))
+        requiredField<C, std::int64_t>("sendPort", &C::sendPort_, codecs::integer())
             .shownAs<std::int64_t>(fieldforms::sendPort(), &C::sendPort, &C::setSendPort),
-        requiredField<C, std::int64_t>("receivePort", &C::receivePort_, codecs::integer(0, 65535))
+        requiredField<C, std::int64_t>("receivePort", &C::receivePort_, codecs::integer())
             .shownAs<std::int64_t>(fieldforms::receivePort(), &C::receivePort, &C::setReceivePort),
     };
     return description;

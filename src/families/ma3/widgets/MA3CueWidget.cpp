@@ -28,6 +28,7 @@ const WidgetKindDescription& MA3CueWidget::description() {
                 return fields;
             }(),
         .defaultStyle = static_cast<int>(MA3CueStyle::cueInfo),
+        .hasLegacyGrid = false,
     });
     return d;
 }

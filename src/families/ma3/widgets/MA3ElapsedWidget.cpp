@@ -28,6 +28,7 @@ const WidgetKindDescription& MA3ElapsedWidget::description() {
         .formFields = widgetfields::withPrevious(ma3SequenceFields<MA3ElapsedWidget>()),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
+        .hasLegacyGrid = false,
     });
     return d;
 }

@@ -35,6 +35,7 @@ const WidgetKindDescription& MA3MasterWidget::description() {
         .optionalStoredKeys = {"masterSubtypeInstance"},
         .formFields = masterFields(),
         .defaultStyle = static_cast<int>(MA3MasterStyle::typeSubtypeValueUnit),
+        .hasLegacyGrid = false,
     });
     return d;
 }

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using B = DiGiCoBusType;
 using K = DiGiCoStateKey;
 
-TEST(DiGiCoConnection, StoresItsSevenKeysAndRefusesWhatIsMissingOrOutOfRange) {
+TEST(DiGiCoConnection, StoresItsSevenKeysReadsAnyPortAndRefusesWhatIsMissing) {
     auto connection = makeDiGiCoConnection();
     EXPECT_FALSE(connection->enabled());
     EXPECT_EQ(connection->hostname(), "192.168.2.100");
@@ -49,10 +49,22 @@ TEST(DiGiCoConnection, StoresItsSevenKeysAndRefusesWhatIsMissingOrOutOfRange) {
         broken.erase(key);
         EXPECT_THROW(DiGiCoConnection::decode(broken), StoredValueError) << key;
     }
-    for (const std::int64_t port : {std::int64_t(-1), std::int64_t(65536), std::int64_t(1) << 40}) {
-        auto broken = json;
-        broken["sendPort"] = port;
-        EXPECT_THROW(DiGiCoConnection::decode(broken), StoredValueError) << port;
+    // Any stored integer reads as it is (the engine clamps it to a port); a
+    // port of the wrong kind fails the read.
+    for (const char* key : {"sendPort", "receivePort"}) {
+        for (const std::int64_t port : {std::int64_t(-1), std::int64_t(70000), std::int64_t(1) << 40}) {
+            auto stored = json;
+            stored[key] = port;
+            std::shared_ptr<DiGiCoConnection> read;
+            ASSERT_NO_THROW(read = DiGiCoConnection::decode(stored)) << key << port;
+            EXPECT_EQ(std::string(key) == "sendPort" ? read->sendPort() : read->receivePort(), port) << key;
+            EXPECT_EQ(read->encode().at(key), port) << key;
+        }
+        for (const auto& bad : {nlohmann::ordered_json("9000"), nlohmann::ordered_json(9000.5), nlohmann::ordered_json(true)}) {
+            auto broken = json;
+            broken[key] = bad;
+            EXPECT_THROW(DiGiCoConnection::decode(broken), StoredValueError) << key << bad.dump();
+        }
     }
     const auto copy = DiGiCoConnection::duplicate(*connection);
     EXPECT_NE(copy->id(), connection->id());

@@ -99,6 +99,37 @@ TEST(MA3CueWidget, TheStoredFormReadsBackWithItsFallbacksAndRefusals) {
     }
 }
 
+// These kinds never had the row-and-column form, so a composition of the
+// older preset form still stores their plain placement.
+TEST(MA3Widgets, AnOlderPresetFormReadsThePlainPlacement) {
+    const QPointF location(40, 50);
+    const QSizeF size(300, 60);
+    struct Case {
+        const char* kind;
+        std::function<Json()> encoded;
+        std::function<std::pair<QPointF, QSizeF>(const Json&)> read;
+    };
+    auto placementOf = [](const auto& widget) { return std::pair{widget->placement().location(), widget->placement().size()}; };
+    const std::vector<Case> cases{
+        {"ma3Cue", [&] { return MA3CueWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode(); },
+         [&](const Json& j) { return placementOf(MA3CueWidget::decode(j, {}, ResolutionPreset::hd1080p)); }},
+        {"ma3Elapsed",
+         [&] { return MA3ElapsedWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode(); },
+         [&](const Json& j) { return placementOf(MA3ElapsedWidget::decode(j, {}, ResolutionPreset::hd1080p)); }},
+        {"ma3Master",
+         [&] { return MA3MasterWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode(); },
+         [&](const Json& j) { return placementOf(MA3MasterWidget::decode(j, {}, ResolutionPreset::hd1080p)); }},
+    };
+    for (const auto& c : cases) {
+        const auto json = c.encoded();
+        ASSERT_FALSE(json.contains("row")) << c.kind;
+        std::pair<QPointF, QSizeF> read;
+        ASSERT_NO_THROW(read = c.read(json)) << c.kind;
+        EXPECT_EQ(read.first, location) << c.kind;
+        EXPECT_EQ(read.second, size) << c.kind;
+    }
+}
+
 TEST(MA3MasterWidget, TheMasterChoiceResetsAndStoresOnlyTheChosenType) {
     auto widget = MA3MasterWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
     const MA3MasterSubtype master = MA3GrandMaster::master;
