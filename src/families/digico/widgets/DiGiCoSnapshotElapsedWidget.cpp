@@ -24,6 +24,7 @@ const WidgetKindDescription& DiGiCoSnapshotElapsedWidget::description() {
             .defaultStyle = static_cast<int>(DiGiCoSnapshotElapsedStyle::elapsedmmssff),
             .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
             .previousTitlePiece = std::int64_t(C::previousTitle),
+            .convertedKeepsConnection = false,
             .hasLegacyGrid = false,
         });
     return d;

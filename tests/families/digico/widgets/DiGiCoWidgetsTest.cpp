@@ -10,6 +10,7 @@
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,35 @@ TEST(DiGiCoChannelWidget, StoredFormClampsRefusesAndFallsBack) {
     widget->setChannelNumber(12);
     widget->setStyle(DiGiCoChannelStyle::numberNameFaderUnit);
     EXPECT_EQ(widget->makeFormatterText(), QStringLiteral("12 %04 %07%08"));
+}
+
+// A widget converted to a DiGiCo text kind starts bound to no connection,
+// also from a widget of another DiGiCo kind bound to a console; it keeps
+// the source's frame.
+TEST(DiGiCoTextWidgets, AConvertedWidgetStartsWithoutAConnection) {
+    const QUuid console = QUuid::createUuid();
+    const auto channel = DiGiCoChannelWidget::make(true, QPointF(40, 30), QSizeF(300, 40), WidgetAlignment::center, true);
+    channel->connection()->setConnectionId(console);
+    const auto info = DiGiCoInfoWidget::make(true, QPointF(40, 30), QSizeF(300, 40), WidgetAlignment::center, true);
+    info->connection()->setConnectionId(console);
+    const std::pair<WidgetKind, Widget*> cases[] = {
+        {WidgetKind::digicoInfo, channel.get()},
+        {WidgetKind::digicoSnapshot, channel.get()},
+        {WidgetKind::digicoSnapshotElapsed, channel.get()},
+        {WidgetKind::digicoChannel, info.get()},
+    };
+    for (const auto& [kind, source] : cases) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto* entry = WidgetKindRegistry::shared().entry(kind);
+        ASSERT_TRUE(entry);
+        const auto converted = entry->convert(*source);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(converted->kind(), kind);
+        ASSERT_TRUE(converted->connection());
+        EXPECT_EQ(converted->connection()->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+        EXPECT_EQ(converted->placement().location(), QPointF(40, 30));
+        EXPECT_EQ(converted->placement().size(), QSizeF(300, 40));
+    }
 }
 
 using ChannelFixture = TextHandlerFixture<DiGiCoChannelWidget, DiGiCoChannelWidgetHandler>;
