@@ -313,6 +313,35 @@ TEST(DiGiCoSnapshotElapsedHandler, RunsFromTheSnapshotChangeAndShowsThePreviousD
     EXPECT_EQ(p.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:35.00");
 }
 
+// The previous snapshot's time is the later change time minus the earlier
+// one, also when the wall clock was set back between the two: each part of
+// the time keeps its own sign within its two places.
+TEST(DiGiCoSnapshotElapsedHandler, APreviousTimeAfterTheClockWasSetBackKeepsItsSign) {
+    const QString title = L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
+    const auto wall = std::chrono::system_clock::now();
+    const struct {
+        DiGiCoSnapshotElapsedStyle style;
+        std::chrono::milliseconds current;
+        const char* shown;
+    } cases[] = {
+        {DiGiCoSnapshotElapsedStyle::elapsedmmssff, -65250ms, "-1:-5.-25"},
+        {DiGiCoSnapshotElapsedStyle::elapsedssff, -5250ms, "-5.-25"},
+        {DiGiCoSnapshotElapsedStyle::elapsedmmssff, 0ms, "00:00.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ElapsedFixture p;
+        p.widget->setPrevious(true);
+        p.widget->setStyle(c.style);
+        p.make();
+        DiGiCoConsole console;
+        console.previousSnapshot = DiGiCoSnapshot{1, 1, "A", wall};
+        console.snapshot = DiGiCoSnapshot{2, 2, "B", wall + c.current};
+        p.onQueue([&] { p.handler->update(console); });
+        EXPECT_EQ(p.text(), title + QString::fromLatin1(c.shown));
+    }
+}
+
 // A new widget's custom pieces time in seconds and hundredths; its handler
 // shows the no-snapshot text from its first tick, and after a reconfiguration
 // with previous it waits for the console's next delivery.
