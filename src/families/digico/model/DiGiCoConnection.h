@@ -37,7 +37,8 @@ public:
     QString interfaceLabel() const;
 
     // "id", "name", "enabled", "interface", "hostname", "sendPort",
-    // "receivePort", all required; a port outside 0 to 65535 is refused.
+    // "receivePort", all required; a port is any integer (the engine clamps
+    // it into 0 to 65535).
     static const ConnectionFields<DiGiCoConnection>& fields();
 
 private:

@@ -118,7 +118,6 @@ void DiGiCoConsoleEngine::startNow(const DiGiCoEngineConfiguration& c) {
             if (targetChanged) {
                 lastReceived_ = now();
                 isConsoleReplying_ = false;
-                hasAnswered_ = false;
                 if (peer_->isRunning()) {
                     publishState(ConnectionStatus::listening());
                     resetSyncState();
@@ -146,7 +145,6 @@ void DiGiCoConsoleEngine::startPeerNow() {
     }
     lastReceived_ = now();
     isConsoleReplying_ = false;
-    hasAnswered_ = false;
     publishState(ConnectionStatus::listening());
     startHeartbeat();
     resetSyncState();
@@ -167,7 +165,6 @@ void DiGiCoConsoleEngine::resetState() {
     lastReceived_.reset();
     lastSent_.reset();
     isConsoleReplying_ = false;
-    hasAnswered_ = false;
 }
 
 void DiGiCoConsoleEngine::clearConsole() {
@@ -197,9 +194,7 @@ void DiGiCoConsoleEngine::heartbeatTick() {
     }
     if (peer_ && peer_->isRunning() && lastReceived_ && at - *lastReceived_ >= timings_.heartbeatTimeout) {
         isConsoleReplying_ = false;
-        // A console that never answered was never connected.
-        publishState(hasAnswered_ ? ConnectionStatus::connectedErrors(unreachableText())
-                                  : ConnectionStatus::disconnected(unreachableText()));
+        publishState(ConnectionStatus::connectedErrors(unreachableText()));
     }
 }
 
@@ -240,7 +235,6 @@ void DiGiCoConsoleEngine::receive(std::span<const std::uint8_t> datagram, const 
     if (reading.messages.empty()) return;
     lastReceived_ = now();
     isConsoleReplying_ = true;
-    hasAnswered_ = true;
     forgetChannelHints();
     for (const auto& message : reading.messages) apply(message);
     forgetChannelHints();
@@ -631,8 +625,7 @@ void DiGiCoConsoleEngine::checkSync() {
 void DiGiCoConsoleEngine::reportMissingInventory() {
     if (bootstrapAttempts_ < timings_.maximumSyncAttempts) {
         ++bootstrapAttempts_;
-    } else if (hasAnswered_ && !isInventoryMissing_ && console_.channelCounts.size() < allDiGiCoBusTypes().size()) {
-        // Only a console that answers can be said to lack its channels.
+    } else if (!isInventoryMissing_ && console_.channelCounts.size() < allDiGiCoBusTypes().size()) {
         isInventoryMissing_ = true;
         Log::digicoNoInventory();
         if (publishedState_ && publishedState_->status.statusCase() == ConnectionStatus::Case::connected)

@@ -191,8 +191,6 @@ private:
     std::optional<Instant> lastReceived_;
     std::optional<Instant> lastSent_;
     bool isConsoleReplying_ = false;
-    // A recognised reply came since the peer started or the console changed.
-    bool hasAnswered_ = false;
     std::string ownerName_;
     std::optional<DiGiCoEngineState> publishedState_;
     DiGiCoConsole console_;

@@ -4,7 +4,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace kestrin {
 
@@ -24,6 +24,7 @@ const WidgetKindDescription& DiGiCoSnapshotElapsedWidget::description() {
             .defaultStyle = static_cast<int>(DiGiCoSnapshotElapsedStyle::elapsedmmssff),
             .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
             .previousTitlePiece = std::int64_t(C::previousTitle),
+            .convertedKeepsConnection = false,
             .hasLegacyGrid = false,
         });
     return d;
@@ -44,7 +45,7 @@ QString DiGiCoSnapshotElapsedWidgetHandler::filled(std::optional<double> seconds
             if (number == family.customLabel) return formatter().formatterCustomLabel();
             if (!seconds) return std::nullopt;
             for (const auto& [n, format] : family.formats)
-                if (n == number) return elapsedText(std::max(*seconds, 0.0), format);
+                if (n == number) return elapsedText(*seconds, format);
             return std::nullopt;
         },
         warning);
@@ -57,12 +58,11 @@ void DiGiCoSnapshotElapsedWidgetHandler::update(const DiGiCoConsole& console) {
     if (console.snapshot && console.snapshot->changedAt) {
         // Taken onto the monotonic clock once, here.
         start_ = now() - std::chrono::duration_cast<Time::duration>(wallNow - *console.snapshot->changedAt);
-        if (console.previousSnapshot && console.previousSnapshot->changedAt) {
-            const double d = std::chrono::duration<double>(*console.snapshot->changedAt -
-                                                           *console.previousSnapshot->changedAt)
-                                 .count();
-            if (std::isfinite(d) && d >= 0) previousDuration_ = d;
-        }
+        // Negative too, when the wall clock was set back between the two.
+        if (console.previousSnapshot && console.previousSnapshot->changedAt)
+            previousDuration_ = std::chrono::duration<double>(*console.snapshot->changedAt -
+                                                              *console.previousSnapshot->changedAt)
+                                    .count();
     }
     if (previous()) showPrevious();
 }
@@ -73,7 +73,11 @@ void DiGiCoSnapshotElapsedWidgetHandler::showPrevious() {
 
 void DiGiCoSnapshotElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
     if (previous()) return;
-    showOrPlaceholder([&] { return filled(start_ ? std::optional(secondsBetween(*start_, now())) : std::nullopt); });
+    // A start still ahead on the monotonic clock (the wall clock was set
+    // back before the delivery) counts as nothing elapsed yet.
+    showOrPlaceholder([&] {
+        return filled(start_ ? std::optional(std::max(secondsBetween(*start_, now()), 0.0)) : std::nullopt);
+    });
 }
 
 namespace {

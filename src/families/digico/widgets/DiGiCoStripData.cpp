@@ -199,7 +199,8 @@ DiGiCoStripData DiGiCoStripData::make(const DiGiCoStripSettings& w, double scale
     for (const auto& slot : w.slots)
         if (!slot.isBlank) d.stateKeys.insert(DiGiCoStateKey::channel(d.busType, slot.channelNumber));
     d.unitText = w.displayUnits ? QStringLiteral("dB") : QString();
-    d.faderFractionDigits = int(w.faderFractionDigits);
+    // Stored as given; a value text has at most four digits.
+    d.faderFractionDigits = int(std::clamp<std::int64_t>(w.faderFractionDigits, 0, 4));
 
     const QColor bus = busColor(w.busType);
     d.bandColor = bus;

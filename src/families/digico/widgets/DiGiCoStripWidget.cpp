@@ -246,6 +246,8 @@ bool DiGiCoStripWidgetSlotDropDelegate::performDrop() {
     const auto& list = owner->slots();
     if (std::none_of(list.begin(), list.end(), [&](const auto& s) { return s->id() == dragged->id(); })) return false;
     owner->moveSlot(*dragged, std::size_t(index + 1));
+    // Reported whether or not the order changed.
+    owner->notifyChangeDebounced();
     return true;
 }
 

@@ -145,8 +145,9 @@ struct DiGiCoStripWidgetSlotDropDelegate {
     // True for a move proposal.
     bool dropUpdated() const;
     void dropExited();
-    // Moves the dragged slot just after the slot above the divider; clears
-    // the drag state whatever happens.
+    // Moves the dragged slot just after the slot above the divider and
+    // reports the widget changed, also where the order stays; clears the
+    // drag state whatever happens.
     bool performDrop();
 };
 

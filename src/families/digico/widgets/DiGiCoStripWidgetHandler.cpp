@@ -72,7 +72,10 @@ void DiGiCoStripWidgetHandler::update(const DiGiCoConsole& console) {
         renderStrip();
         return;
     }
-    if (applyConsole(console)) renderStrip();
+    const bool hadStrip = image_.has_value();
+    // A new layout with nothing to draw (no slots) leaves the text mode's
+    // text in the picture, not the strips of the layout before.
+    if (applyConsole(console) || (hadStrip && !image_)) renderStrip();
 }
 
 bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {

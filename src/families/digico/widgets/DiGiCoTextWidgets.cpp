@@ -47,6 +47,7 @@ const WidgetKindDescription& DiGiCoChannelWidget::description() {
         .storedKeys = {"style", "customLabel", "busType", "channelNumber", "displayUnits", "faderFractionDigits"},
         .formFields = channelFields(),
         .defaultStyle = static_cast<int>(DiGiCoChannelStyle::nameFaderUnit),
+        .convertedKeepsConnection = false,
         .hasLegacyGrid = false,
     });
     return d;
@@ -108,6 +109,7 @@ const WidgetKindDescription& DiGiCoInfoWidget::description() {
         .defaultPieces = {1, 104, 2},
         .storedKeys = {"style", "customLabel"},
         .defaultStyle = static_cast<int>(DiGiCoInfoStyle::consoleNameSessionTitle),
+        .convertedKeepsConnection = false,
         .hasLegacyGrid = false,
     });
     return d;
@@ -131,6 +133,7 @@ const WidgetKindDescription& DiGiCoSnapshotWidget::description() {
         .defaultPieces = {1, 104, 2},
         .storedKeys = {"style", "customLabel"},
         .defaultStyle = static_cast<int>(DiGiCoSnapshotStyle::numberName),
+        .convertedKeepsConnection = false,
         .hasLegacyGrid = false,
     });
     return d;

@@ -6,6 +6,7 @@
 #include "models/layout/widgets/WidgetFormField.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/WidgetParts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,10 @@ struct WidgetKindDescription {
     // An elapsed kind's title pieces, swapped among the custom pieces when previous switches.
     std::int64_t elapsedTitlePiece = 0;
     std::int64_t previousTitlePiece = 0;
+    // Whether a widget converted from another kind keeps the source's
+    // connection when both read the same kind of connection; a kind that
+    // does not starts unbound.
+    bool convertedKeepsConnection = true;
     // Whether a composition of the older preset form stores the kind by row
     // and column; a kind without that form reads its plain placement there.
     bool hasLegacyGrid = true;
@@ -130,7 +135,10 @@ public:
     }
     static std::shared_ptr<W> converting(Widget& source) {
         const auto& d = W::description();
-        return W::fresh(B::convertParts(source, K, *d.components, d.defaultPieces));
+        auto parts = B::convertParts(source, K, *d.components, d.defaultPieces);
+        if (!d.convertedKeepsConnection)
+            parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
+        return W::fresh(std::move(parts));
     }
     static std::shared_ptr<W> decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
                                      std::optional<ResolutionPreset> preset) {

@@ -184,6 +184,43 @@ TEST(DiGiCoConnectionHandler, TheRevivalStartsAnEngineThatStopped) {
     handler->stop();
 }
 
+// A console that never answers is reported as one that stopped replying,
+// not as a failed connection, and its first reply connects it.
+TEST(DiGiCoConnectionHandler, AConsoleThatNeverAnswersIsReportedAsNotReplying) {
+    const auto receivePort = test::freeUdpPort();
+    test::DiGiCoConsolePeer peer(receivePort);
+    peer.fill(4);
+    peer.setSilent(true);
+    auto connection = makeDiGiCoConnection();
+    connection->info().setName(QStringLiteral("FOH"));
+    connection->setHostname("127.0.0.1");
+    connection->setSendPort(peer.port());
+    connection->setReceivePort(receivePort);
+    connection->setEnabled(true);
+    DiGiCoEngineTimings timings;
+    timings.heartbeatInterval = 300ms;
+    timings.heartbeatTimeout = 600ms;
+    NetworkModel model;
+    auto handler = DiGiCoConnectionHandler::make(connection, &model, nullptr, timings);
+    const auto before = test::appLines().size();
+    handler->start();
+    const auto unreachable = ConnectionStatus::connectedErrors(localized("CONNECTION_DIGICO_STATUS_UNREACHABLE_ERROR"));
+    ASSERT_TRUE(test::spinUntil([&] { return connection->info().status() == unreachable; }));
+    EXPECT_FALSE(handler->hasReceivedData());
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] {
+        return !test::appLinesSince(before, "[DiGiCo] Console at [127.0.0.1] stopped replying for connection FOH (" +
+                                                id + ")")
+                    .empty();
+    }));
+    EXPECT_TRUE(test::appLinesSince(before, "failed with error").empty());
+
+    peer.setSilent(false);
+    EXPECT_TRUE(test::spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
+    EXPECT_TRUE(handler->hasReceivedData());
+    handler->stop();
+}
+
 TEST(DiGiCoConnectionHandler, APortInUseIsReportedAndADisabledConnectionStaysDisabled) {
     asio::io_context io;
     const auto port = test::freeUdpPort();

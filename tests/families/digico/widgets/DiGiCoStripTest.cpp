@@ -622,6 +622,21 @@ TEST(DiGiCoStripDrawing, LevelTextsAreTheFaderValueTexts) {
     QLocale::setDefault(QLocale::c());
 }
 
+// A stored count of fraction digits of any size draws at most four, never a
+// number cut to another width.
+TEST(DiGiCoStripLayout, AnyStoredFractionCountDrawsAtMostFourDigits) {
+    QLocale::setDefault(QLocale::c());
+    for (const auto& [stored, shown] : std::vector<std::pair<std::int64_t, const char*>>{
+             {(std::int64_t(1) << 32) + 2, "-3.1250"}, {std::int64_t(1) << 40, "-3.1250"}, {-7, "-3"}, {3, "-3.125"}}) {
+        auto settings = settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 1);
+        settings.faderFractionDigits = stored;
+        const auto strip = D::make(settings, 1);
+        const auto* level = strip.measuredLevel(-3.125, 1e6);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->text, QString::fromLatin1(shown)) << stored;
+    }
+}
+
 // Value and unit texts drawn from the glyphs the strip keeps give the
 // pixels of the painter shaping them at every drawing: in slots laid out on
 // whole pixels and on fractions of one, aligned to either side or the
@@ -944,6 +959,33 @@ TEST(DiGiCoStripHandler, BitmapsNoOneHoldsAreCaughtUpAndDrawnOnAgain) {
             EXPECT_EQ(held->image, heldPicture) << "step " << step;
         }
     }
+}
+
+// A reconfiguration that leaves nothing to draw (every slot removed): the
+// next delivery puts the waiting text back in the picture, where the old
+// strips stood until then.
+TEST(DiGiCoStripHandler, ALayoutWithNothingToDrawTakesTheOldStripsOutOfThePicture) {
+    StripHandlerFixture f;
+    ASSERT_GE(f.host->sink->count(), 1u);
+    const QImage waiting = f.host->sink->entries().back().layer->image;
+    const auto console = StripHandlerFixture::console(4);
+    f.deliver(console);
+    ASSERT_EQ(f.host->sink->entries().back().layer->image.size(), QSize(838, 500));
+
+    f.settings.strip = D::make(settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 0), 1);
+    widgetHandlerQueue()->sync([&] { f.handler->configure(f.settings, Resolution(1920, 1080)); });
+    f.refresh();
+    const auto before = f.host->sink->count();
+    f.deliver(console);
+    ASSERT_EQ(f.host->sink->count(), before + 1);
+    EXPECT_EQ(f.host->sink->entries().back().layer->image, waiting);
+    widgetHandlerQueue()->sync([&] {
+        EXPECT_FALSE(f.handler->image());
+        EXPECT_EQ(f.handler->text(), widgetWaitingText());
+    });
+    // Further deliveries have nothing new to show.
+    f.deliver(console);
+    EXPECT_EQ(f.host->sink->count(), before + 1);
 }
 
 TEST(DiGiCoStripHandler, LayoutChangesAndConnectionConditions) {

@@ -149,6 +149,31 @@ TEST(DiGiCoStripWidget, ADropOnADividerPlacesTheSlotJustAfterTheSlotAboveIt) {
     }
 }
 
+// Every drop that finds its slot reports the widget to the settings
+// document, also one that leaves the order as it was.
+TEST(DiGiCoStripWidget, EveryDropThatFindsItsSlotIsReported) {
+    CountingWidgetDocument document;
+    const auto w = fresh();
+    for (int i = 0; i < 3; ++i) w->addChannelSlot();
+    Composition composition(&document, QSizeF(1920, 1080), std::vector<std::shared_ptr<Widget>>{w},
+                            std::set<std::int64_t>{}, std::set<Resolution>{});
+    const struct {
+        int divider;
+        std::vector<std::int64_t> order;
+    } cases[] = {{0, {1, 2, 3, 4}}, {1, {1, 2, 3, 4}}, {2, {1, 3, 2, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.divider);
+        const auto reports = document.applied.size();
+        std::optional<int> dropIndex;
+        std::shared_ptr<DiGiCoStripWidgetSlot> dragItem = w->slots()[1];
+        DiGiCoStripWidgetSlotDropDelegate delegate{c.divider, &dropIndex, &dragItem};
+        EXPECT_TRUE(delegate.performDrop());
+        EXPECT_EQ(channels(*w), c.order);
+        ASSERT_TRUE(spinUntil([&] { return document.applied.size() == reports + 1; }));
+        EXPECT_EQ(document.applied.back(), std::vector<QUuid>{w->id()});
+    }
+}
+
 TEST(DiGiCoStripWidget, ADropWithoutItsSlotFailsClearsTheDragStateAndChangesNothing) {
     const auto w = fresh();
     w->addChannelSlot();

@@ -10,6 +10,7 @@
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,35 @@ TEST(DiGiCoChannelWidget, StoredFormClampsRefusesAndFallsBack) {
     widget->setChannelNumber(12);
     widget->setStyle(DiGiCoChannelStyle::numberNameFaderUnit);
     EXPECT_EQ(widget->makeFormatterText(), QStringLiteral("12 %04 %07%08"));
+}
+
+// A widget converted to a DiGiCo text kind starts bound to no connection,
+// also from a widget of another DiGiCo kind bound to a console; it keeps
+// the source's frame.
+TEST(DiGiCoTextWidgets, AConvertedWidgetStartsWithoutAConnection) {
+    const QUuid console = QUuid::createUuid();
+    const auto channel = DiGiCoChannelWidget::make(true, QPointF(40, 30), QSizeF(300, 40), WidgetAlignment::center, true);
+    channel->connection()->setConnectionId(console);
+    const auto info = DiGiCoInfoWidget::make(true, QPointF(40, 30), QSizeF(300, 40), WidgetAlignment::center, true);
+    info->connection()->setConnectionId(console);
+    const std::pair<WidgetKind, Widget*> cases[] = {
+        {WidgetKind::digicoInfo, channel.get()},
+        {WidgetKind::digicoSnapshot, channel.get()},
+        {WidgetKind::digicoSnapshotElapsed, channel.get()},
+        {WidgetKind::digicoChannel, info.get()},
+    };
+    for (const auto& [kind, source] : cases) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto* entry = WidgetKindRegistry::shared().entry(kind);
+        ASSERT_TRUE(entry);
+        const auto converted = entry->convert(*source);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(converted->kind(), kind);
+        ASSERT_TRUE(converted->connection());
+        EXPECT_EQ(converted->connection()->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+        EXPECT_EQ(converted->placement().location(), QPointF(40, 30));
+        EXPECT_EQ(converted->placement().size(), QSizeF(300, 40));
+    }
 }
 
 using ChannelFixture = TextHandlerFixture<DiGiCoChannelWidget, DiGiCoChannelWidgetHandler>;
@@ -281,6 +311,35 @@ TEST(DiGiCoSnapshotElapsedHandler, RunsFromTheSnapshotChangeAndShowsThePreviousD
     p.make();
     p.onQueue([&] { p.handler->update(c); });
     EXPECT_EQ(p.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:35.00");
+}
+
+// The previous snapshot's time is the later change time minus the earlier
+// one, also when the wall clock was set back between the two: each part of
+// the time keeps its own sign within its two places.
+TEST(DiGiCoSnapshotElapsedHandler, APreviousTimeAfterTheClockWasSetBackKeepsItsSign) {
+    const QString title = L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
+    const auto wall = std::chrono::system_clock::now();
+    const struct {
+        DiGiCoSnapshotElapsedStyle style;
+        std::chrono::milliseconds current;
+        const char* shown;
+    } cases[] = {
+        {DiGiCoSnapshotElapsedStyle::elapsedmmssff, -65250ms, "-1:-5.-25"},
+        {DiGiCoSnapshotElapsedStyle::elapsedssff, -5250ms, "-5.-25"},
+        {DiGiCoSnapshotElapsedStyle::elapsedmmssff, 0ms, "00:00.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ElapsedFixture p;
+        p.widget->setPrevious(true);
+        p.widget->setStyle(c.style);
+        p.make();
+        DiGiCoConsole console;
+        console.previousSnapshot = DiGiCoSnapshot{1, 1, "A", wall};
+        console.snapshot = DiGiCoSnapshot{2, 2, "B", wall + c.current};
+        p.onQueue([&] { p.handler->update(console); });
+        EXPECT_EQ(p.text(), title + QString::fromLatin1(c.shown));
+    }
 }
 
 // A new widget's custom pieces time in seconds and hundredths; its handler
