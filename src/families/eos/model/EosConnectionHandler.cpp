@@ -553,10 +553,8 @@ void EosConnectionHandler::refreshWidgets() {
         std::optional<QDateTime> lastCue;
         std::optional<double> previousTime;
         if (cue) lastCue = cue->received;
-        if (const auto found = transitions.find(list); found != transitions.end()) {
-            previousTime = static_cast<double>(found->second.previousCue.received.msecsTo(found->second.transitionedAt)) /
-                           1000.0;
-        }
+        if (const auto found = transitions.find(list); found != transitions.end())
+            previousTime = found->second.previousRunSeconds();
         if (!lastCue && !previousTime) continue;
         feeds->queue()->async([feeds, connectionId = connectionId(), cueList = list, lastCue, previousTime] {
             for (const auto& handler : selectCueHandlers(*feeds, connectionId, cueList)) {
