@@ -106,7 +106,7 @@ OSCActionsConnectionHandler::~OSCActionsConnectionHandler() {
 }
 
 void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& connection) {
-    OSCTransportHandler::buildTransport(connection.transportSettings(), connection.info().name().toStdString());
+    OSCTransportHandler::buildTransport(connection.transportSettings());
     if (connection.method() == Method::tcpClient) {
         if (discoveryService_) discoveryService_->stop();
         discoveryService_.reset();

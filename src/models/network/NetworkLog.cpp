@@ -30,14 +30,6 @@ void Log::interfacesDiscovered(const std::vector<NetworkInterface>& interfaces) 
 void Log::oscSendFailed(std::string_view addressPattern) {
     oscError(fmt::format("Failed to send OSC message {}", e(addressPattern)));
 }
-void Log::udpReceiveBuffer(std::uint16_t port, int asked, int granted, bool accepted) {
-    const auto text = fmt::format("UDP port {} receive buffer: asked {} bytes, granted {}", port, asked, granted);
-    if (accepted) {
-        networkInfo(text);
-    } else {
-        networkError(text);
-    }
-}
 void Log::oscParseFailed(std::string_view error) {
     oscError(fmt::format("Failed to parse OSC message with error: {}", e(error)));
 }

@@ -24,9 +24,6 @@ void sACNError(std::string_view message);
 // ---- Network interfaces and OSC ----
 void interfacesDiscovered(const std::vector<NetworkInterface>& interfaces);
 void oscSendFailed(std::string_view addressPattern);
-// "UDP port <p> receive buffer: asked <a> bytes, granted <g>" (an info line;
-// an error line when the system refused the ask).
-void udpReceiveBuffer(std::uint16_t port, int asked, int granted, bool accepted);
 void oscParseFailed(std::string_view error);
 // "N more failures to parse OSC messages (<kind>) from <source>": the repeats
 // the flood control held back since the last line.

@@ -22,10 +22,7 @@
     X(INT,       connectionCommonPortOutOfRangeError,                "CONNECTION_COMMON_PORT_OUT_OF_RANGE_ERROR") \
     X(INT,       connectionCommonListDuplicateSomeButtonHelp,        "CONNECTION_COMMON_LIST_DUPLICATE_SOME_BUTTON_HELP") \
     X(INT,       connectionCommonListSelectedCountInfo,              "CONNECTION_COMMON_LIST_SELECTED_COUNT_INFO") \
-    X(INT,       connectionCommonListDeleteSomeButtonHelp,           "CONNECTION_COMMON_LIST_DELETE_SOME_BUTTON_HELP") \
-    X(TEXT_INT,  networkModelUDPPortInUseByConnectionError,          "NETWORK_MODEL_UDP_PORT_IN_USE_BY_CONNECTION_ERROR") \
-    X(INT,       networkModelUDPPortInUseHereError,                  "NETWORK_MODEL_UDP_PORT_IN_USE_HERE_ERROR") \
-    X(INT,       networkModelUDPPortInUseError,                      "NETWORK_MODEL_UDP_PORT_IN_USE_ERROR")
+    X(INT,       connectionCommonListDeleteSomeButtonHelp,           "CONNECTION_COMMON_LIST_DELETE_SOME_BUTTON_HELP")
 // clang-format on
 
 namespace kestrin::Texts {

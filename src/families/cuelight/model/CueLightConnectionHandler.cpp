@@ -108,7 +108,7 @@ void CueLightConnectionHandler::buildForMethod(const CueLightConnection& connect
     method_ = connection.method();
     if (CueLightConnection::isOSC(method_)) {
         dropReceivers();
-        buildTransport(transportSettings(connection), connection.info().name().toStdString());
+        buildTransport(transportSettings(connection));
         return;
     }
     dropTransport();

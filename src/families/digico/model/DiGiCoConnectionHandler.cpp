@@ -88,7 +88,6 @@ void DiGiCoConnectionHandler::restart() {
     setHasReceivedData(false);
     if (connection->enabled()) {
         appliedConfiguration_ = DiGiCoEngineConfiguration::from(*connection);
-        engine_->setOwnerName(connection->info().name().toStdString());
         engine_->start(*appliedConfiguration_);
         return;
     }
@@ -105,7 +104,6 @@ void DiGiCoConnectionHandler::start() {
         return;
     }
     if (appliedConfiguration_) {
-        engine_->setOwnerName(connection->info().name().toStdString());
         engine_->startPeer();
     } else {
         restart();

@@ -2,7 +2,6 @@
 
 #include "families/digico/model/DiGiCoConnection.h"
 #include "families/digico/model/DiGiCoLog.h"
-#include "models/network/transport/UDPServer.h"
 #include "foundation/LocalizedStringResource.h"
 
 #include <fmt/format.h>
@@ -87,12 +86,6 @@ void DiGiCoConsoleEngine::startPeer() {
     });
 }
 
-void DiGiCoConsoleEngine::setOwnerName(std::string name) {
-    queue_->async([weak = weak_from_this(), name = std::move(name)]() mutable {
-        if (const auto self = weak.lock()) self->ownerName_ = std::move(name);
-    });
-}
-
 void DiGiCoConsoleEngine::stop() {
     queue_->async([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -137,7 +130,6 @@ void DiGiCoConsoleEngine::startNow(const DiGiCoEngineConfiguration& c) {
 void DiGiCoConsoleEngine::startPeerNow() {
     if (!peer_ || peer_->isRunning()) return;
     try {
-        UDPServer::OwnerScope scope(ownerName_);
         peer_->start();
     } catch (const std::exception& error) {
         publishState(ConnectionStatus::disconnected(QString::fromStdString(error.what())));

@@ -106,9 +106,6 @@ public:
     // Each posted to the engine's queue, run in call order.
     void start(const DiGiCoEngineConfiguration& configuration);
     void startPeer();
-    // The connection's name, which a port-in-use error of another
-    // connection names; posted like the rest.
-    void setOwnerName(std::string name);
     void stop();
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
@@ -191,7 +188,6 @@ private:
     std::optional<Instant> lastReceived_;
     std::optional<Instant> lastSent_;
     bool isConsoleReplying_ = false;
-    std::string ownerName_;
     std::optional<DiGiCoEngineState> publishedState_;
     DiGiCoConsole console_;
     DiGiCoConsole reported_;

@@ -45,6 +45,9 @@ std::vector<QUuid> ids(const std::vector<std::shared_ptr<CuePhotoCueListTrigger>
 } // namespace
 
 EosConnection::EosConnection() : DescribedConnection(localized("CONNECTION_EOS_TITLE")) {
+    // The controls link starts in the state of the main one; cue photos start off.
+    info().setControlStatus(info().status());
+    info().setCuePhotoEnabled(false);
     setEnabled(false);
     setHostname(QString::fromLatin1(defaultHostname));
     triggers_.push_back(std::make_shared<CuePhotoCueListTrigger>(1));

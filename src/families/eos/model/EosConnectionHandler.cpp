@@ -60,6 +60,12 @@ QTime localTimeNow() {
 
 std::string kindTitle() { return title(ConnectionKind::eos).resolvedEnglish().toStdString(); }
 
+// An Eos link's failure text is never the status's own detail: the operator
+// reads the generic wording there, and the text in the event and the log.
+ConnectionStatus disconnectedStatus(std::optional<QString> error) {
+    return ConnectionStatus::disconnected(std::move(error), false);
+}
+
 // The widget handlers of one list of one connection; on the feeds' queue.
 std::vector<std::shared_ptr<WidgetEosCueHandler>> selectCueHandlers(const ConnectionWidgetFeeds& feeds,
                                                                     const QUuid& connectionId, std::int64_t cueList) {
@@ -213,7 +219,7 @@ void EosConnectionHandler::start() {
     // (an empty host would reach this computer), and the reason is told once.
     if (const auto refusal = connection->hostnameRefusal(connection->hostname())) {
         const QString reason = refusal->resolved();
-        const auto status = ConnectionStatus::disconnected(reason);
+        const auto status = disconnectedStatus(reason);
         auto& info = connection->info();
         if (info.status() == status) return;
         info.setStatus(status);
@@ -315,7 +321,7 @@ void EosConnectionHandler::linkUp(Link link) {
 void EosConnectionHandler::linkDown(Link link, std::optional<QString> error) {
     const auto connection = typedConnection();
     if (!connection || isLinkConnected(link)) return;
-    const auto target = ConnectionStatus::disconnected(error);
+    const auto target = disconnectedStatus(error);
     const bool controls = link == Link::controls;
     auto& info = connection->info();
     const auto current = controls ? info.controlStatus() : std::optional(info.status());
@@ -334,7 +340,7 @@ void EosConnectionHandler::reportStatus(bool connected, const std::optional<QStr
     const auto connection = typedConnection();
     if (!connection) return;
     auto& info = connection->info();
-    const auto status = controls ? info.controlStatus().value_or(ConnectionStatus::disconnected()) : info.status();
+    const auto status = controls ? info.controlStatus().value_or(disconnectedStatus(std::nullopt)) : info.status();
     const std::string host = connection->hostname().toStdString();
     if (connected) {
         Log::tcpConnected(kindTitle(), controls, host, status, connection->id());
@@ -547,10 +553,8 @@ void EosConnectionHandler::refreshWidgets() {
         std::optional<QDateTime> lastCue;
         std::optional<double> previousTime;
         if (cue) lastCue = cue->received;
-        if (const auto found = transitions.find(list); found != transitions.end()) {
-            previousTime = static_cast<double>(found->second.previousCue.received.msecsTo(found->second.transitionedAt)) /
-                           1000.0;
-        }
+        if (const auto found = transitions.find(list); found != transitions.end())
+            previousTime = found->second.previousRunSeconds();
         if (!lastCue && !previousTime) continue;
         feeds->queue()->async([feeds, connectionId = connectionId(), cueList = list, lastCue, previousTime] {
             for (const auto& handler : selectCueHandlers(*feeds, connectionId, cueList)) {

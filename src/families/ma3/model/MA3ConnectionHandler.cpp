@@ -54,7 +54,7 @@ std::shared_ptr<MA3ConnectionHandler> MA3ConnectionHandler::make(const std::shar
                                                                  MA3ActionsInputs inputs) {
     auto handler = std::make_shared<MA3ConnectionHandler>(connection, model, std::move(feeds), std::move(inputs));
     handler->attachTransportHandler(handler);
-    if (connection) handler->buildTransport(transportSettings(*connection), connection->info().name().toStdString());
+    if (connection) handler->buildTransport(transportSettings(*connection));
     return handler;
 }
 
@@ -92,7 +92,7 @@ void MA3ConnectionHandler::restart() {
     if (!connection) return;
     setHasReceivedData(false);
     stop();
-    buildTransport(transportSettings(*connection), connection->info().name().toStdString());
+    buildTransport(transportSettings(*connection));
     start();
 }
 

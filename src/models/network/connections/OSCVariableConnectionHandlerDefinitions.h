@@ -81,7 +81,7 @@ std::shared_ptr<OSCVariableConnectionHandler<Family>> OSCVariableConnectionHandl
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->addressVariableArguments_ = emptyTable(connection->variables());
-        handler->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
+        handler->buildTransport(connection->transportSettings());
     }
     return handler;
 }
@@ -241,7 +241,7 @@ void OSCVariableConnectionHandler<Family>::restart() {
     if (!connection) return;
     this->setHasReceivedData(false);
     // Replaced, not stopped first: the transport before says nothing of its close.
-    this->buildTransport(connection->transportSettings(), connection->info().name().toStdString());
+    this->buildTransport(connection->transportSettings());
     start();
 }
 

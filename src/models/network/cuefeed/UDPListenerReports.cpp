@@ -5,7 +5,6 @@
 #include "models/network/ConnectionBase.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/CueFeedLog.h"
-#include "models/network/transport/UDPServer.h"
 
 #include <exception>
 #include <system_error>
@@ -32,11 +31,7 @@ bool startUDPListener(Connection& connection, std::int64_t port, const std::func
     std::optional<QString> failure;
     if (const auto bound = udpListenerPort(port)) {
         try {
-            // A port-in-use error of another connection names this one.
-            UDPServer::OwnerScope scope(connection.info().name().toStdString());
             listen(*bound);
-        } catch (const UDPPortInUseError& error) {
-            failure = QString::fromStdString(error.what());
         } catch (const std::system_error& error) {
             failure = QString::fromStdString(error.code().message());
         } catch (const std::exception& error) {

@@ -18,12 +18,11 @@ void OSCTransportHandler::attachTransportHandler(std::weak_ptr<OSCTransportHandl
     bundleProcessor_->setDelegate(self_);
 }
 
-void OSCTransportHandler::buildTransport(const OSCTransportSettings& settings, std::string owner) {
+void OSCTransportHandler::buildTransport(const OSCTransportSettings& settings) {
     auto next = std::make_shared<OSCConnectionTransport>(settings, queue_, self_, self_, udpOnInterface_);
     std::shared_ptr<OSCConnectionTransport> previous;
     {
         std::lock_guard lock(transportMutex_);
-        transportOwner_ = std::move(owner);
         previous = std::exchange(transport_, next);
     }
     // Outside the lock: a delegate call under way may need it. Closed after
@@ -80,17 +79,11 @@ bool OSCTransportHandler::isTransportRunning() const {
 void OSCTransportHandler::startTransport() {
     auto t = transport();
     if (!t) return;
-    std::string owner;
-    {
-        std::lock_guard lock(transportMutex_);
-        owner = transportOwner_;
-    }
-    queue_->async([self = self_, t, owner = std::move(owner)] {
+    queue_->async([self = self_, t] {
         auto handler = self.lock();
         // A restart or a stop since took over.
         if (!handler || t != handler->transport()) return;
         try {
-            UDPServer::OwnerScope scope(owner);
             t->start();
         } catch (const OSCConnectionTransport::PortOutOfRange&) {
             handler->postConnectionStatus(

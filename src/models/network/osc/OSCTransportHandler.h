@@ -66,8 +66,7 @@ protected:
 
     // On the main thread. Replaces the transport with an idle one for the
     // settings and closes the one before; that one's close is not told.
-    // owner: the connection's name, which a port-in-use error elsewhere names.
-    void buildTransport(const OSCTransportSettings& settings, std::string owner = {});
+    void buildTransport(const OSCTransportSettings& settings);
     // Whether the settings need another transport than the current one.
     bool transportDiffersFrom(const OSCTransportSettings& settings) const;
     // Starts the current transport on the class queue; returns at once. A
@@ -136,7 +135,6 @@ private:
     const std::unique_ptr<OSCBundleProcessor> bundleProcessor_;
     std::weak_ptr<OSCTransportHandler> self_; // set once, before any transport
     mutable std::mutex transportMutex_;
-    std::string transportOwner_;
     std::shared_ptr<OSCConnectionTransport> transport_;
     // On the class queue.
     bool clientConnected_ = false;

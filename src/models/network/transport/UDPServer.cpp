@@ -2,8 +2,6 @@
 
 #include "foundation/AllocatorSettings.h"
 #include "models/network/NetworkInterface.h"
-#include "models/network/NetworkLog.h"
-#include "models/network/NetworkTexts.h"
 
 #include <asio/ip/address_v4.hpp>
 
@@ -12,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
-#include <map>
 #include <memory>
 #include <span>
 #include <mutex>
@@ -45,71 +42,14 @@ void setIntOption(int fd, int level, int name, int value, const char* what) {
 }
 
 // A show network bursts: the system default buffer overflows while the
-// queue is busy. Linux caps the ask at net.core.rmem_max and reports the
-// granted size doubled for its bookkeeping; both are logged as they are.
-void askForReceiveBuffer(int fd, std::uint16_t port) {
+// queue is busy. Linux caps the ask at net.core.rmem_max; a refusal leaves
+// the default, which still works.
+void askForReceiveBuffer(int fd) {
     const int asked = UDPServer::receiveBufferSize;
-    const bool set = ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked) == 0;
-    int granted = 0;
-    socklen_t length = sizeof granted;
-    ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
-    Log::udpReceiveBuffer(port, asked, granted, set);
-}
-
-// Which servers of this process hold which port, and in whose name: so a
-// refused bind can say which connection has the port.
-struct BoundPorts {
-    struct Entry {
-        std::uint16_t port;
-        std::string owner;
-    };
-    std::mutex mutex;
-    std::map<const void*, Entry> entries;
-
-    // Never destroyed: a server's queue may still close its socket while
-    // the process exits.
-    static BoundPorts& shared() {
-        static auto* ports = new BoundPorts;
-        return *ports;
-    }
-    void hold(const void* server, std::uint16_t port, std::string owner) {
-        std::lock_guard lock(mutex);
-        entries[server] = {port, std::move(owner)};
-    }
-    void release(const void* server) {
-        std::lock_guard lock(mutex);
-        entries.erase(server);
-    }
-    // Whether another server of ours holds the port, and its owner's name.
-    std::optional<std::string> holderOf(std::uint16_t port, const void* asking, bool& heldHere) {
-        std::lock_guard lock(mutex);
-        heldHere = false;
-        for (const auto& [server, entry] : entries) {
-            if (server == asking || entry.port != port) continue;
-            heldHere = true;
-            if (!entry.owner.empty()) return entry.owner;
-        }
-        return std::nullopt;
-    }
-};
-
-thread_local std::optional<std::string> scopedOwner;
-
-std::string portInUseText(std::uint16_t port, bool heldHere, const std::optional<std::string>& holder) {
-    const auto number = static_cast<std::int64_t>(port);
-    if (holder) return Texts::networkModelUDPPortInUseByConnectionError(QString::fromStdString(*holder), number).resolved().toStdString();
-    if (heldHere) return Texts::networkModelUDPPortInUseHereError(number).resolved().toStdString();
-    return Texts::networkModelUDPPortInUseError(number).resolved().toStdString();
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
 }
 
 } // namespace
-
-UDPPortInUseError::UDPPortInUseError(std::uint16_t port, bool heldHere, std::optional<std::string> holder)
-    : std::system_error(std::make_error_code(std::errc::address_in_use)), port_(port), holder_(std::move(holder)),
-      heldHere_(heldHere), text_(portInUseText(port, heldHere, holder_)) {}
-
-UDPServer::OwnerScope::OwnerScope(std::string name) : previous_(std::exchange(scopedOwner, std::move(name))) {}
-UDPServer::OwnerScope::~OwnerScope() { scopedOwner = std::move(previous_); }
 
 UDPServerException::UDPServerException(UDPServerError error, std::string multicastGroup)
     : std::runtime_error(describe(error, multicastGroup)), error_(error), multicastGroup_(std::move(multicastGroup)) {}
@@ -261,7 +201,6 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     std::optional<std::string> interfaceName;
     std::atomic<std::uint16_t> port{0};
     std::atomic<bool> reusePort{false};
-    std::string ownerName;
 
     // Snapshots of the queue's state for the getters: written on the queue,
     // and cleared at once by a close asked from elsewhere.
@@ -301,7 +240,6 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     void publishClosed() {
         listening = false;
         boundPort = -1;
-        BoundPorts::shared().release(this);
         std::lock_guard lock(groupsMutex);
         publishedGroups.clear();
     }
@@ -316,7 +254,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         queue->async([self = shared_from_this(), work = std::move(work)] { work(*self); });
     }
 
-    void listen(bool anyInterface, const std::optional<std::string>& scoped) {
+    void listen(bool anyInterface) {
         if (isBound()) return;
         const auto interfaceName = storedInterface();
         const auto port = this->port.load();
@@ -345,15 +283,10 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         if (ec) {
             std::error_code ignored;
             socket->socket.close(ignored);
-            if (ec.value() == EADDRINUSE) {
-                bool heldHere = false;
-                auto holder = BoundPorts::shared().holderOf(port, this, heldHere);
-                throw UDPPortInUseError(port, heldHere, std::move(holder));
-            }
-            throw std::system_error(ec, "bind UDP port " + std::to_string(port));
+            throw std::system_error(ec); // the socket's own words
         }
 
-        askForReceiveBuffer(fd, socket->socket.local_endpoint(ec).port());
+        askForReceiveBuffer(fd);
 
         socket->socket.non_blocking(true, ec);
         if (ec) throw std::system_error(ec, "non-blocking UDP socket");
@@ -363,14 +296,6 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         const auto local = socket->socket.local_endpoint(ec);
         boundPort = ec ? -1 : static_cast<int>(local.port());
         listening = true;
-        {
-            std::string name = scoped.value_or(std::string());
-            if (name.empty()) {
-                std::lock_guard lock(settingsMutex);
-                name = ownerName;
-            }
-            if (!ec) BoundPorts::shared().hold(this, local.port(), std::move(name));
-        }
         receive(socket);
     }
 
@@ -606,9 +531,7 @@ UDPServer::~UDPServer() {
 const std::shared_ptr<SerialQueue>& UDPServer::queue() const noexcept { return impl_->queue; }
 
 void UDPServer::listen(bool anyInterface) {
-    // The scope is the caller's thread's; the queue may run it on another.
-    const auto scoped = scopedOwner;
-    impl_->queue->sync([&] { impl_->listen(anyInterface, scoped); });
+    impl_->queue->sync([&] { impl_->listen(anyInterface); });
 }
 
 std::size_t UDPServer::receiveBufferResidentBytes() const {
@@ -629,11 +552,6 @@ void UDPServer::setBurstSpacing(std::chrono::steady_clock::duration spacing) {
 
 std::chrono::microseconds UDPServer::burstSpacing() const {
     return std::chrono::microseconds(impl_->burstSpacingMicroseconds.load());
-}
-
-void UDPServer::setOwner(std::string name) {
-    std::lock_guard lock(impl_->settingsMutex);
-    impl_->ownerName = std::move(name);
 }
 
 void UDPServer::close() noexcept {

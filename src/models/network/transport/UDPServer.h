@@ -49,27 +49,6 @@ private:
     std::string multicastGroup_;
 };
 
-// A bind refused because the port is taken, said in the operator's words:
-// by which connection of this show when one of ours holds it.
-class UDPPortInUseError : public std::system_error {
-public:
-    // heldHere: a server of this program holds it, named by holder if known.
-    UDPPortInUseError(std::uint16_t port, bool heldHere, std::optional<std::string> holder);
-    std::uint16_t port() const noexcept { return port_; }
-    // The name of the connection holding the port; none when another
-    // program, or a server of ours without a name, holds it.
-    const std::optional<std::string>& holder() const noexcept { return holder_; }
-    bool heldHere() const noexcept { return heldHere_; }
-    // The operator's words, not the system's.
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    std::uint16_t port_;
-    std::optional<std::string> holder_;
-    bool heldHere_ = false;
-    std::string text_;
-};
-
 // One UDP socket bound to a port on one host interface or on all, with
 // multicast join and leave.
 //
@@ -87,7 +66,7 @@ private:
 class UDPServer {
 public:
     static constexpr const char* sharedQueueLabel = QueueLabels::udpServer;
-    // Asked for at every bind (SO_RCVBUF); the granted size is logged.
+    // Asked for at every bind (SO_RCVBUF).
     static constexpr int receiveBufferSize = 4 << 20;
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
@@ -147,21 +126,6 @@ public:
 
     // Takes effect on the queue; never waits.
     void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);
-
-    // Names whose socket this is (a connection's name) for the port-in-use
-    // error another server gets; the listens inside an OwnerScope take the
-    // scope's name instead. Any thread.
-    void setOwner(std::string name);
-    class OwnerScope {
-    public:
-        explicit OwnerScope(std::string name);
-        ~OwnerScope();
-        OwnerScope(const OwnerScope&) = delete;
-        OwnerScope& operator=(const OwnerScope&) = delete;
-
-    private:
-        std::optional<std::string> previous_;
-    };
 
     struct Impl;
 

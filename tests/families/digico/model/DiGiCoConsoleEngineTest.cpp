@@ -360,11 +360,10 @@ TEST_F(DiGiCoEngineTest, AnOverlongNameIsTakenCutAndLoggedAsCut) {
     EXPECT_EQ(refusedCount(), refusedBefore);
 }
 
-// A receive port in use fails to start, and says who holds it: another
-// program, or (a new grandMA3 listens on DiGiCo's default port) the
-// connection of this show by its name.
-TEST_F(DiGiCoEngineTest, APortInUseFailsToStartNamingWhoHoldsIt) {
-    const std::string port = std::to_string(receivePort);
+// A receive port in use fails to start with the socket's own error, whether
+// another program or (a new grandMA3 listens on DiGiCo's default port) a
+// connection of this show holds it.
+TEST_F(DiGiCoEngineTest, APortInUseFailsToStartWithTheSocketsError) {
     const auto failure = [&] {
         engine->start(configuration());
         EXPECT_TRUE(test::spinUntil([&] { return recorder->lastState().has_value(); }));
@@ -377,17 +376,14 @@ TEST_F(DiGiCoEngineTest, APortInUseFailsToStartNamingWhoHoldsIt) {
     {
         asio::io_context io;
         asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), receivePort));
-        EXPECT_EQ(failure(), "Port " + port +
-                                 " is already used by another program on this computer. Give this connection another port, or quit that program.");
+        EXPECT_EQ(failure(), "Address already in use");
     }
     recorder = std::make_shared<Recorder>();
     engine = DiGiCoConsoleEngine::make(id, quickTimings(), store, [r = recorder](const DiGiCoEngineState& s) { r->state(s); });
     UDPServer grandMA3(std::nullopt, receivePort);
-    grandMA3.setOwner("grandMA3");
     grandMA3.enablePortReuse();
     grandMA3.listen(true);
-    engine->setOwnerName("DiGiCo");
-    EXPECT_EQ(failure(), "Port " + port + " is already used by the connection “grandMA3”. Give one of the two connections another port.");
+    EXPECT_EQ(failure(), "Address already in use");
 }
 
 TEST_F(DiGiCoEngineTest, RetargetingKeepsTheSocketAndStopKeepsTheMirror) {

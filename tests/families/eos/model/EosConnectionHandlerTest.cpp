@@ -283,6 +283,11 @@ TEST_F(EosHandlerTest, ALostConsoleIsReportedOnceAndTheHeartbeatBringsItBack) {
         spinFor(150ms);
     }
     ASSERT_TRUE(connection->info().status().error()) << "a refused attempt carries its error";
+    // The status shows the generic wording; the event and the log carry the text.
+    EXPECT_FALSE(connection->info().status().showError());
+    EXPECT_EQ(connection->info().status().label().detail, localized("CONNECTION_COMMON_STATUS_DISCONNECTED_ERROR_LABEL"));
+    ASSERT_TRUE(connection->info().controlStatus().has_value());
+    EXPECT_FALSE(connection->info().controlStatus()->showError());
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
 
     // Back: connected again once it answers, and every list is subscribed again.
@@ -305,15 +310,15 @@ TEST_F(EosHandlerTest, AStoredEmptyHostIsNotDialledAndSaysWhyOnce) {
     const auto lines = test::appLines().size();
     const auto reason = localized("CONNECTION_EOS_HOST_EMPTY_ERROR");
     handler->start();
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason));
-    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::disconnected(reason));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason, false));
+    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::disconnected(reason, false));
     for (int i = 0; i < 3; ++i) handler->revive();
     handler->restart();
     spinFor(300ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
     EXPECT_EQ(test::appLinesSince(lines, "Disconnected from Eos with error " + reason.toStdString()).size(), 1u);
     EXPECT_TRUE(test::appLinesSince(lines, "Connected to Eos").empty());
-    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason, false));
 }
 
 TEST_F(EosHandlerTest, AControlsDropAloneIsNotRevivedButARestartBringsItBack) {

@@ -22,6 +22,11 @@ std::vector<std::int64_t> triggerLists(const EosConnection& connection) {
 TEST(EosConnection, NewConnectionHasTheDefaultsAndIsRegistered) {
     const auto connection = makeEosConnection();
     EXPECT_FALSE(connection->enabled());
+    // Both links read disabled, and the record says cue photos are off.
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::disabled());
+    EXPECT_EQ(connection->info().cuePhotoEnabled(), std::optional<bool>(false));
+    EXPECT_EQ(connection->info().controlStatusLabel().key, "CONNECTION_COMMON_CONTROL_STATUS_DISABLED_LABEL");
     EXPECT_EQ(connection->hostname(), QStringLiteral("10.101.90.1"));
     EXPECT_EQ(connection->method(), EosConnection::Method::tcpRfrEmulation);
     EXPECT_EQ(connection->streamFraming(), OSCStreamFraming::slip);
@@ -232,6 +237,8 @@ TEST(EosConnection, DuplicateIsDisabledWithFreshIdentities) {
     const auto* eos = dynamic_cast<EosConnection*>(copy.get());
     ASSERT_NE(eos, nullptr);
     EXPECT_FALSE(eos->enabled());
+    EXPECT_EQ(eos->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(eos->info().controlStatus(), ConnectionStatus::disabled());
     EXPECT_NE(eos->id(), source->id());
     EXPECT_EQ(eos->info().name(), QStringLiteral("FOH"));
     EXPECT_EQ(eos->cueListsString(), QStringLiteral("1 7"));

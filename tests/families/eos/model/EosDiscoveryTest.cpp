@@ -94,6 +94,8 @@ TEST(EosDiscovery, ConnectionFromAFoundConsole) {
     EXPECT_TRUE(connection->enabled());
     EXPECT_EQ(connection->info().name(), QStringLiteral("Eos Ti"));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::initialized());
+    EXPECT_EQ(connection->info().cuePhotoEnabled(), std::optional<bool>(false));
     EXPECT_EQ(connection->interface(), QStringLiteral("v0"));
     EXPECT_EQ(connection->hostname(), QStringLiteral("192.0.2.2"));
     EXPECT_EQ(connection->method(), Method::tcpThirdParty);

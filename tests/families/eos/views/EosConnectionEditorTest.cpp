@@ -204,7 +204,7 @@ TEST_F(EosConnectionEditorTest, AnEmptiedHostIsStoredAndTheStatusSaysWhy) {
     EXPECT_EQ(eos->hostname(), QString());
     EXPECT_FALSE(field->errorLabel()->isVisibleTo(editor.get()));
     const auto reason = localized("CONNECTION_EOS_HOST_EMPTY_ERROR");
-    EXPECT_TRUE(test::spinUntil([&] { return eos->info().status() == ConnectionStatus::disconnected(reason); },
+    EXPECT_TRUE(test::spinUntil([&] { return eos->info().status() == ConnectionStatus::disconnected(reason, false); },
                                 std::chrono::seconds(3)));
     settle();
     EXPECT_EQ(saves, 1);

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 namespace kestrin {
@@ -208,6 +212,29 @@ TEST_F(PRGHandlerTest, ANewConsoleNumberRestartsOnItsPortAndABadOneBindsNothing)
     EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
     handler->restart();
     EXPECT_EQ(appLinesSince(linesBefore, "Disconnected from PRG with error").size(), 1u);
+}
+
+// A port another program holds: the connection shows, logs and posts the
+// socket's own error, not words of ours.
+TEST_F(PRGHandlerTest, APortHeldElsewhereShowsTheSocketsOwnError) {
+    setUpConsole(11, "224.168.100.21");
+    handler->stop();
+    const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port());
+    // Free once the handler's queue has closed its socket.
+    ASSERT_TRUE(spinUntil([&] { return ::bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0; }));
+    handler->start();
+    const QString error = QStringLiteral("Address already in use");
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(error, false));
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from PRG with error Address already in use").size(), 1u);
+    EXPECT_TRUE(spinUntil([&] {
+        return std::any_of(events.events().begin(), events.events().end(), [](const AppEvent& event) {
+            return event.message.resolved() == QStringLiteral("Desk disconnected: Address already in use");
+        });
+    }));
+    ::close(other);
 }
 
 // A widget that takes a while for each cue (a millisecond unless told), far

@@ -5,7 +5,6 @@
 #include "support/Sockets.h"
 #include "foundation/Log.h"
 
-#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -184,24 +183,22 @@ TEST_P(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
 }
 
 // A burst that arrives while the queue is busy waits in the socket's buffer:
-// the server asks for a large one and logs what the kernel granted (twice
-// the ask, capped at net.core.rmem_max, in Linux's own bookkeeping).
+// the server asks for a large one (the kernel grants twice the ask, capped at
+// net.core.rmem_max, in its own bookkeeping) and writes no line about it.
 TEST_P(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
     auto server = makeServer("v0");
+    ASSERT_TRUE(Log::flush());
+    const auto before = test::appLines().size();
     server->listen(false);
     const auto port = server->boundPort();
     ASSERT_TRUE(port.has_value());
+    ASSERT_TRUE(Log::flush());
+    EXPECT_EQ(test::appLinesSince(before, "[Network]"), std::vector<std::string>{}) << "a listen writes no line";
 
     std::ifstream limitFile("/proc/sys/net/core/rmem_max");
     long limit = 0;
     limitFile >> limit;
     const long expected = 2 * std::min<long>(UDPServer::receiveBufferSize, limit);
-    ASSERT_TRUE(Log::flush());
-    const auto line = test::lastLineEndingWith(
-        test::appLines(), fmt::format("UDP port {} receive buffer: asked {} bytes, granted {}", *port,
-                                      UDPServer::receiveBufferSize, expected));
-    EXPECT_TRUE(line.has_value());
-
     // Far more than the system default of about 200 KB would hold.
     const int count = static_cast<int>(std::min<long>(1000, expected / 8192));
     std::promise<void> release;
@@ -657,48 +654,29 @@ TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group(5))));
 }
 
-// A port already taken is said in the operator's words: which connection of
-// this show holds it (by its set name or the name of the listen's scope),
-// another connection of ours without a name, or another program.
-TEST_P(UDPServerTest, APortInUseNamesWhoHoldsIt) {
+// A port already taken fails the bind with the socket's own error, whether
+// a server of ours or another program holds it.
+TEST_P(UDPServerTest, APortInUseFailsWithTheSocketsOwnError) {
     const auto port = test::freeUdpPort();
     const auto refusal = [&]() -> std::string {
         auto second = makeServer(std::nullopt, port);
         try {
             second->listen(true);
-        } catch (const UDPPortInUseError& error) {
-            EXPECT_EQ(error.port(), port);
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EADDRINUSE);
+            EXPECT_FALSE(second->isListening());
             return error.what();
         } catch (const std::exception& error) {
-            return std::string("not a port-in-use error: ") + error.what();
+            return std::string("not a socket error: ") + error.what();
         }
         return "bound";
     };
-    const std::string number = std::to_string(port);
     {
         auto first = makeServer(std::nullopt, port);
-        first->setOwner("grandMA3");
         first->listen(true);
-        EXPECT_EQ(refusal(), "Port " + number +
-                                 " is already used by the connection “grandMA3”. Give one of the two connections another port.");
+        EXPECT_EQ(refusal(), "Address already in use");
     }
     queue->sync([] {}); // the socket closes on the queue
-    {
-        auto first = makeServer(std::nullopt, port);
-        {
-            UDPServer::OwnerScope scope("Lights");
-            first->listen(true);
-        }
-        EXPECT_EQ(refusal(),
-                  "Port " + number + " is already used by the connection “Lights”. Give one of the two connections another port.");
-    }
-    queue->sync([] {});
-    {
-        auto first = makeServer(std::nullopt, port);
-        first->listen(true);
-        EXPECT_EQ(refusal(), "Port " + number + " is already used by another connection of this show. Give one of them another port.");
-    }
-    queue->sync([] {});
     {
         // A plain socket, as another program's.
         const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -706,8 +684,7 @@ TEST_P(UDPServerTest, APortInUseNamesWhoHoldsIt) {
         local.sin_family = AF_INET;
         local.sin_port = htons(port);
         ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-        EXPECT_EQ(refusal(), "Port " + number +
-                                 " is already used by another program on this computer. Give this connection another port, or quit that program.");
+        EXPECT_EQ(refusal(), "Address already in use");
         ::close(other);
     }
     // Released with its server, the port binds again.
