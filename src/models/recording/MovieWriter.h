@@ -208,9 +208,6 @@ public:
         // fragment: it was removed, and error says why. Also set, with its
         // error, when someone else removed the file while it was written.
         bool removed = false;
-        // error is the write that failed while recording (a full disk, say),
-        // not the stop: the stop itself went through.
-        bool failedWhileRecording = false;
     };
     StopOutcome stopRecording();
 

@@ -430,13 +430,10 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     // Frames the engine could not take in time were dropped, never waited
     // for; the recording says how many.
     const std::int64_t dropped = droppedFramesThisRecording(*writer);
-    // A file that failed while recording (a full disk) is stopped, not a
-    // failed stop: the write failure is the reason it ended.
-    if (outcome.error && outcome.failedWhileRecording)
-        reportRecordingEvent(RecordingEvent::stopped(RecordingStopReason::writerFailed(*outcome.error)));
-    else
-        reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
-                                           : RecordingEvent::stopped(reason));
+    // A file that could not be finished, also one whose write failed while
+    // recording (a full disk), is told as the failed stop of its reason.
+    reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
+                                       : RecordingEvent::stopped(reason));
     // After the stop's own event, so that the window's status ends on the loss.
     if (dropped > 0) {
         if (writer->droppedAtStopFrames() > 0) Log::framesCutAtStop(writer->droppedAtStopFrames());
