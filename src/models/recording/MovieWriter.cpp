@@ -196,6 +196,12 @@ std::string channelLayoutText(std::optional<std::uint32_t> tag) {
     return fmt::format("tag 0x{:X}", *tag);
 }
 
+std::optional<std::uint32_t> channelLayoutTagOfMask(std::uint64_t mask) {
+    for (const auto& known : knownLayouts())
+        if (known.mask == mask) return known.tag;
+    return std::nullopt;
+}
+
 AudioChannelLayoutChoice chooseAudioChannelLayout(const MovieWriterSettings::Audio& audio,
                                                   std::optional<std::uint32_t> inputTag, bool assign) {
     if (inputTag) return {inputTag, false};
