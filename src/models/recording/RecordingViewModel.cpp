@@ -217,15 +217,13 @@ void RecordingViewModel::finishAudioChanges(std::function<void()> done) {
 
 QString RecordingViewModel::frameRateText(double framesPerSecond) {
     if (!std::isfinite(framesPerSecond)) return QStringLiteral("unknown");
-    static const RangeNumberFormatter formatter{0, 0, 2};
-    const QString text = formatter.format(framesPerSecond);
+    const QString text = Double::groupedUpToDecimals(framesPerSecond, 2);
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
 QString RecordingViewModel::frameIntervalText(double seconds) {
     if (!std::isfinite(seconds)) return QStringLiteral("unknown");
-    static const RangeNumberFormatter formatter{0, 0, 4};
-    const QString text = formatter.format(seconds);
+    const QString text = Double::groupedUpToDecimals(seconds, 4);
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 

@@ -349,6 +349,9 @@ TEST_F(RecordingViewModelTest, FrameRateAndIntervalTexts) {
     const Case cases[] = {
         {30000, 1001, "29.97", "0.0334"},
         {25, 1, "25", "0.04"},
+        // The locale's decimal form, grouped.
+        {1000, 1, "1,000", "0.001"},
+        {1, 1000, "0", "1,000"},
         {0, 1, "0", "unknown"},
         {30, 0, "unknown", "unknown"},
     };
