@@ -434,9 +434,12 @@ void RecordingViewModel::applyAudioSelectedFormat(const Recording&) {
         // Without a document there is nothing to save and no one to hand it to.
         if (!document_) return;
         Recording edited = document_->recording();
-        // The same choice again is asked of the device once more.
-        if (edited.audioFormat == format)
+        // The same choice again is stored as it is, saved, and asked of the
+        // device once more; a changed one reaches the device when it is stored.
+        if (edited.audioFormat == format) {
+            document_->scheduleSave();
             return document_->applyRecordingAudioChange(AudioFormat{format.sampleRate, format.bitDepth});
+        }
         edited.audioFormat = format;
         document_->setRecording(std::move(edited));
     });
