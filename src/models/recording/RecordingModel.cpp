@@ -218,8 +218,11 @@ void RecordingModel::stop() {
     frameAnalyzer_->stop();
     // A source stopped on purpose has not been lost.
     preview_->stopPreviewWatch();
-    stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;
+    stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true, [this] {
+        // Once the file is finished the preview stands stopped, unless capture came back meanwhile.
+        if (!running_) view_->cameraPreview().updateStatus(CameraPreview::Status::stopped);
+    });
 }
 
 void RecordingModel::stopCapture() {
