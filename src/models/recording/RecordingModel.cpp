@@ -590,7 +590,14 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     default: break;
     }
     if (const auto message = event.message()) {
-        postEvent(severity, AppEventCategory::recording, *message);
+        // A refused start is entered as such, with the check's reason and who asked;
+        // the window shows the reason alone.
+        if (event.kind == K::recordingPreCheckFailed) {
+            postEvent(severity, AppEventCategory::recording,
+                      Texts::eventMessageRecordingPreCheckFailed(message->resolved(), label(event.source)));
+        } else {
+            postEvent(severity, AppEventCategory::recording, *message);
+        }
         // The window shows it too, not only the events page.
         postToMain(std::weak_ptr<int>(alive_), [this, text = *message] { view_->showStatusMessage(text); });
     }
