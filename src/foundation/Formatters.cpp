@@ -364,6 +364,10 @@ QString formattedGroupedInteger(double value) {
     return withFallback(formatFraction(value, 0, true), value);
 }
 
+QString groupedUpToDecimals(double value, int maximumFractionDigits) {
+    return formatFraction(value, maximumFractionDigits, true);
+}
+
 } // namespace Double
 
 namespace {

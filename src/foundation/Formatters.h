@@ -110,6 +110,8 @@ QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping
 QString groupedUpToTwoDecimals(double value);     // user's locale, grouped
 QString formattedUpToThreeDecimals(double value); // user's locale, no grouping
 QString formattedGroupedInteger(double value);    // user's locale, grouped, rounded
+// User's locale, grouped, 0 to maximumFractionDigits fraction digits.
+QString groupedUpToDecimals(double value, int maximumFractionDigits);
 // QLocale().toString(value, 'f', digits) without grouping, digits 0...17;
 // in a locale that writes numbers as the C locale does, written without
 // asking the locale, for texts made at every frame.

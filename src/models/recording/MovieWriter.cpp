@@ -196,6 +196,12 @@ std::string channelLayoutText(std::optional<std::uint32_t> tag) {
     return fmt::format("tag 0x{:X}", *tag);
 }
 
+std::optional<std::uint32_t> channelLayoutTagOfMask(std::uint64_t mask) {
+    for (const auto& known : knownLayouts())
+        if (known.mask == mask) return known.tag;
+    return std::nullopt;
+}
+
 AudioChannelLayoutChoice chooseAudioChannelLayout(const MovieWriterSettings::Audio& audio,
                                                   std::optional<std::uint32_t> inputTag, bool assign) {
     if (inputTag) return {inputTag, false};
@@ -1294,7 +1300,6 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
     if (thread_.joinable()) thread_.join();
     Encoder& e = *encoder_;
     std::optional<QString> error = workerError_;
-    const bool failedWhileRecording = workerError_.has_value();
     // Stopped before the first sound came: the file has no audio track.
     if (!error && !e.headerWritten) error = finishHeader(e);
     if (!error) {
@@ -1334,7 +1339,7 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         ::unlink(QFile::encodeName(path_).constData());
-        return {path_, error, true, failedWhileRecording};
+        return {path_, error, true};
     }
     if (fd_ >= 0 && error && wholeEnd > 0) {
         // Drops the cut-off fragment a failed write left behind; the file
@@ -1353,9 +1358,8 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         fd_ = -1;
     }
     if (unlinked)
-        return {path_, error.value_or(QStringLiteral("The movie file was removed while it was being recorded.")), true,
-                failedWhileRecording};
-    return {path_, error, false, failedWhileRecording};
+        return {path_, error.value_or(QStringLiteral("The movie file was removed while it was being recorded.")), true};
+    return {path_, error, false};
 }
 
 } // namespace kestrin

@@ -120,6 +120,9 @@ constexpr std::uint32_t discreteInOrder(std::uint32_t channels) { return (147u <
 } // namespace ChannelLayoutTag
 // The text of log lines: "AAC 5.1", "DiscreteInOrder(12)", "tag 0x…", "unknown" for none.
 std::string channelLayoutText(std::optional<std::uint32_t> tag);
+// The tag of a named layout from FFmpeg's channel mask, as a file's track
+// reads back; none for a mask of no named layout.
+std::optional<std::uint32_t> channelLayoutTagOfMask(std::uint64_t mask);
 // The layout the file's audio track takes. A layout the audio carries is
 // kept; one or two channels are mono and stereo; more channels without a
 // layout get, with the repair on, the AAC layout of the count (AAC, 1 to 8
@@ -208,9 +211,6 @@ public:
         // fragment: it was removed, and error says why. Also set, with its
         // error, when someone else removed the file while it was written.
         bool removed = false;
-        // error is the write that failed while recording (a full disk, say),
-        // not the stop: the stop itself went through.
-        bool failedWhileRecording = false;
     };
     StopOutcome stopRecording();
 

@@ -109,10 +109,13 @@ void inspectRecordedAudio(const QString& path, bool audioExpected) {
         // The file's own sample description tag, in the order it is written.
         std::string tag;
         for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec->codec_tag >> shift) & 0xff));
+        // Named as the input format's layout is; a layout the program names
+        // none of reads "unknown", channels without positions none.
         std::optional<std::string> layout;
-        if (codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-            char text[128] = {};
-            if (av_channel_layout_describe(&codec->ch_layout, text, sizeof text) > 0) layout = text;
+        if (codec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
+            layout = channelLayoutText(channelLayoutTagOfMask(codec->ch_layout.u.mask));
+        } else if (codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            layout = channelLayoutText(std::nullopt);
         }
         Log::recordedAudioFormat(tag, codec->ch_layout.nb_channels, codec->sample_rate,
                                  layout ? std::optional<std::string_view>(*layout) : std::nullopt);

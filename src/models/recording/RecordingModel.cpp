@@ -218,8 +218,11 @@ void RecordingModel::stop() {
     frameAnalyzer_->stop();
     // A source stopped on purpose has not been lost.
     preview_->stopPreviewWatch();
-    stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;
+    stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true, [this] {
+        // Once the file is finished the preview stands stopped, unless capture came back meanwhile.
+        if (!running_) view_->cameraPreview().updateStatus(CameraPreview::Status::stopped);
+    });
 }
 
 void RecordingModel::stopCapture() {
@@ -430,13 +433,10 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     // Frames the engine could not take in time were dropped, never waited
     // for; the recording says how many.
     const std::int64_t dropped = droppedFramesThisRecording(*writer);
-    // A file that failed while recording (a full disk) is stopped, not a
-    // failed stop: the write failure is the reason it ended.
-    if (outcome.error && outcome.failedWhileRecording)
-        reportRecordingEvent(RecordingEvent::stopped(RecordingStopReason::writerFailed(*outcome.error)));
-    else
-        reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
-                                           : RecordingEvent::stopped(reason));
+    // A file that could not be finished, also one whose write failed while
+    // recording (a full disk), is told as the failed stop of its reason.
+    reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
+                                       : RecordingEvent::stopped(reason));
     // After the stop's own event, so that the window's status ends on the loss.
     if (dropped > 0) {
         if (writer->droppedAtStopFrames() > 0) Log::framesCutAtStop(writer->droppedAtStopFrames());
@@ -590,7 +590,14 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     default: break;
     }
     if (const auto message = event.message()) {
-        postEvent(severity, AppEventCategory::recording, *message);
+        // A refused start is entered as such, with the check's reason and who asked;
+        // the window shows the reason alone.
+        if (event.kind == K::recordingPreCheckFailed) {
+            postEvent(severity, AppEventCategory::recording,
+                      Texts::eventMessageRecordingPreCheckFailed(message->resolved(), label(event.source)));
+        } else {
+            postEvent(severity, AppEventCategory::recording, *message);
+        }
         // The window shows it too, not only the events page.
         postToMain(std::weak_ptr<int>(alive_), [this, text = *message] { view_->showStatusMessage(text); });
     }

@@ -15,10 +15,13 @@ VideoFormat withoutRate(const Recording& recording) {
 } // namespace
 
 // A changed choice reaches the device through the document's hand-over; one
-// already stored is asked for here, so the device is asked exactly once.
+// already stored is saved and asked for here, so the device is asked exactly once.
 void RecordingSettingsDocument::selectVideoFormat(const VideoFormat& format) {
     Recording edited = recording();
-    if (!edited.selectVideoFormat(format)) return applyRecordingVideoChange(format);
+    if (!edited.selectVideoFormat(format)) {
+        scheduleSave();
+        return applyRecordingVideoChange(format);
+    }
     setRecording(std::move(edited));
 }
 

@@ -29,7 +29,7 @@ public:
     // ---- The recording settings screen's format operations ----
     // Each stores a changed choice (saved and handed on); the device is
     // asked for the resulting format also when the choice was already stored,
-    // and a reset saves the document then too.
+    // and the document is saved then too.
     // The operator's format: its resolution and rate become the choice.
     void selectVideoFormat(const VideoFormat& format);
     // Gives up the chosen rate: the chosen resolution at the device's own rate.

@@ -217,15 +217,13 @@ void RecordingViewModel::finishAudioChanges(std::function<void()> done) {
 
 QString RecordingViewModel::frameRateText(double framesPerSecond) {
     if (!std::isfinite(framesPerSecond)) return QStringLiteral("unknown");
-    static const RangeNumberFormatter formatter{0, 0, 2};
-    const QString text = formatter.format(framesPerSecond);
+    const QString text = Double::groupedUpToDecimals(framesPerSecond, 2);
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
 QString RecordingViewModel::frameIntervalText(double seconds) {
     if (!std::isfinite(seconds)) return QStringLiteral("unknown");
-    static const RangeNumberFormatter formatter{0, 0, 4};
-    const QString text = formatter.format(seconds);
+    const QString text = Double::groupedUpToDecimals(seconds, 4);
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
@@ -436,9 +434,12 @@ void RecordingViewModel::applyAudioSelectedFormat(const Recording&) {
         // Without a document there is nothing to save and no one to hand it to.
         if (!document_) return;
         Recording edited = document_->recording();
-        // The same choice again is asked of the device once more.
-        if (edited.audioFormat == format)
+        // The same choice again is stored as it is, saved, and asked of the
+        // device once more; a changed one reaches the device when it is stored.
+        if (edited.audioFormat == format) {
+            document_->scheduleSave();
             return document_->applyRecordingAudioChange(AudioFormat{format.sampleRate, format.bitDepth});
+        }
         edited.audioFormat = format;
         document_->setRecording(std::move(edited));
     });

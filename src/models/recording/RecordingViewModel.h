@@ -134,7 +134,7 @@ public:
     static constexpr std::pair<std::int64_t, std::int64_t> numeratorRange{1, std::numeric_limits<std::int32_t>::max()};
     static constexpr std::pair<std::int64_t, std::int64_t> denominatorRange{1,
                                                                             std::numeric_limits<std::int64_t>::max()};
-    // Locale decimal with 0 to 2 (rate) or 0 to 4 (interval) fraction digits;
+    // Locale decimal, grouped, with 0 to 2 (rate) or 0 to 4 (interval) fraction digits;
     // "unknown" for a value that is not a finite number.
     static QString frameRateText(double framesPerSecond);
     static QString frameIntervalText(double seconds);

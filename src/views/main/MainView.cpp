@@ -343,19 +343,27 @@ QWidget* MainView::buildDetailStack() {
     if (auto* recording = coordinator_.recordingModel()) {
         auto& view = recording->view();
         const auto dimmed = [this, &view] { dimming_->setVisible(view.displayDimmed()); };
+        // The banner moves as the message was published: along its curve for
+        // its time, and at once when it came without an animation.
         const auto message = [this, &view] {
             const auto& shown = view.statusMessage();
-            bannerArea_->setMessage(shown ? std::optional(shown->resolved()) : std::nullopt);
+            std::optional<MotionCurve> motion;
+            if (const auto& animation = view.currentAnimation()) {
+                const double seconds = std::chrono::duration<double>(animation->duration).count();
+                motion = animation->curve == ViewAnimation::Curve::linear ? MotionCurve::linear(seconds)
+                                                                          : MotionCurve::easeInOut(seconds);
+            }
+            bannerArea_->setMessage(shown ? std::optional(shown->resolved()) : std::nullopt, motion);
         };
         connect(&view, &RecordingViewModel::displayDimmedChanged, this, dimmed);
         connect(&view, &RecordingViewModel::statusMessageChanged, this, message);
         dimmed();
         // The banner of the first look is there at once.
         bannerArea_->setMessage(view.statusMessage() ? std::optional(view.statusMessage()->resolved()) : std::nullopt,
-                                false);
+                                std::nullopt);
     } else {
         dimming_->hide();
-        bannerArea_->setMessage(std::nullopt, false);
+        bannerArea_->setMessage(std::nullopt, std::nullopt);
     }
     return stack;
 }

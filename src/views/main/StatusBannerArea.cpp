@@ -1,7 +1,5 @@
 #include "views/main/StatusBannerArea.h"
 
-#include "views/common/ViewMotion.h"
-
 #include <QLabel>
 #include <QStyle>
 
@@ -29,7 +27,7 @@ StatusBannerArea::StatusBannerArea(QWidget* parent)
     });
 }
 
-void StatusBannerArea::setMessage(const std::optional<QString>& message, bool animated) {
+void StatusBannerArea::setMessage(const std::optional<QString>& message, std::optional<MotionCurve> motion) {
     if (message) banner_->setText(*message);
     const bool show = message.has_value();
     if (show == shown_) {
@@ -39,7 +37,7 @@ void StatusBannerArea::setMessage(const std::optional<QString>& message, bool an
     shown_ = show;
     if (show) banner_->show();
     const std::vector<double> target{show ? 0.0 : 1.0};
-    if (animated) motion_->follow(target, MotionCurve::standard());
+    if (motion) motion_->follow(target, *motion);
     else motion_->jump(target);
     place();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/ViewMotion.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -7,8 +9,6 @@
 class QLabel;
 
 namespace kestrin {
-
-class Motion;
 
 // The recording's status message over the picture: a red banner centred at
 // the top, inset by the layout's default margins, which moves in from the
@@ -20,8 +20,9 @@ public:
     explicit StatusBannerArea(QWidget* parent = nullptr);
 
     QLabel* banner() const { return banner_; }
-    // None takes the banner away. Without animation it is placed at once.
-    void setMessage(const std::optional<QString>& message, bool animated = true);
+    // None takes the banner away. It moves along the given curve, and
+    // without one it is placed at once.
+    void setMessage(const std::optional<QString>& message, std::optional<MotionCurve> motion);
     // Where the banner stands while shown.
     QRect restingGeometry() const;
     // The banner's way in and out: 0 at rest, 1 just above the top edge.

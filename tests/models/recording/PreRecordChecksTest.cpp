@@ -1,5 +1,7 @@
 #include "models/recording/PreRecordChecks.h"
 
+#include "foundation/EventStore.h"
+
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "support/Fixtures.h"
@@ -247,6 +249,11 @@ TEST_F(PreRecordChecksModelTest, ARefusedStartReportsOnceAndCreatesNothing) {
     };
     test::PacedCaptureSource source(*model_, 160, 120, false);
     ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    EventStore log;
+    EventStore::install(&log);
+    const std::unique_ptr<EventStore, void (*)(EventStore*)> uninstall(&log, [](EventStore*) {
+        EventStore::install(nullptr);
+    });
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         *sources_ = FakeStartSources{};
@@ -255,11 +262,20 @@ TEST_F(PreRecordChecksModelTest, ARefusedStartReportsOnceAndCreatesNothing) {
         row.setUp(*sources_, recording);
         model_->setRecordingSettings(recording);
         events_.clear();
+        log.clear();
         model_->toggleRecording(RecordActionSource::oscActions);
         ASSERT_EQ(events_.size(), 1u);
         EXPECT_EQ(events_[0].kind, RecordingEvent::Kind::recordingPreCheckFailed);
         EXPECT_EQ(events_[0].source, RecordActionSource::oscActions);
         EXPECT_EQ(events_[0].message(), row.expected.description());
+        // The event log enters it as a refused start, with the reason and who asked.
+        ASSERT_TRUE(test::spinUntil([&] { return log.events().size() == 1; }));
+        const auto& entry = log.events().front();
+        EXPECT_EQ(entry.severity, AppEventSeverity::error);
+        EXPECT_EQ(entry.message.key, "EVENT_MESSAGE_RECORDING_PRE_CHECK_FAILED");
+        EXPECT_EQ(entry.message.arguments,
+                  (std::vector<LocalizedStringResource::Argument>{row.expected.description().resolved(),
+                                                                  localized("RECORD_ACTION_SOURCE_OSC")}));
         EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopped);
         EXPECT_FALSE(model_->stateSnapshot().recording);
         EXPECT_EQ(model_->movieWriter(), nullptr);

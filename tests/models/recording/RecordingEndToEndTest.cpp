@@ -362,9 +362,13 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.output, "");
     EXPECT_GT(times.back(), 1.0);
+    // The file could not be written and could not be finished: the failed
+    // stop of a writer failure, with the disk's own error.
     bool toldWhy = false;
     for (const auto& event : events.events())
-        if (event.category == AppEventCategory::recording && event.severity == AppEventSeverity::error) toldWhy = true;
+        if (event.category == AppEventCategory::recording && event.severity == AppEventSeverity::error &&
+            event.message.key == "EVENT_MESSAGE_RECORDING_STOP_FAILED_WRITER_FAILED")
+            toldWhy = true;
     EXPECT_TRUE(toldWhy);
     EXPECT_EQ(test::readText(desktop / "neighbour.json"), neighbour);
     // Only a finished file is looked at for its sound: never one the writer removed.
@@ -376,11 +380,9 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
         EXPECT_TRUE(stream(probe(QString::fromStdString(entry.path().string())), "video"))
             << entry.path().filename() << " of " << entry.file_size() << " bytes cannot be read";
     }
-    // The take was stopped for the full disk: its stop did not fail.
-    EXPECT_EQ(test::appLinesSince(linesBefore, "Recording was stopped as the file could not be written: No space left on device")
-                  .size(),
-              1u);
-    for (const auto& line : test::appLinesSince(linesBefore, "Failed to stop recording")) ADD_FAILURE() << line;
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Failed to stop recording with error: No space left on device").size(), 1u);
+    for (const auto& line : test::appLinesSince(linesBefore, "Recording was stopped as the file could not be written"))
+        ADD_FAILURE() << line;
 
     // Once there is room again, the next take starts and stops as any other.
     std::vector<std::filesystem::path> movies;

@@ -92,8 +92,8 @@ struct RecordedDocument : RecordingSettingsDocument {
 };
 
 // A changed choice is stored, and the document's hand-over asks the device
-// for it; one already stored is asked for directly. Never both. A reset
-// with nothing to give up still saves.
+// for it; one already stored is saved and asked for directly. Never both. A
+// reset with nothing to give up still saves.
 TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoiceAgain) {
     const FrameRate ntsc = fixedRate(1001, 30000);
     RecordedDocument document;
@@ -101,9 +101,11 @@ TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoice
     ASSERT_EQ(document.writes.size(), 1u);
     EXPECT_EQ(document.stored.frameRate, RecordingFrameRate::from(ntsc));
     EXPECT_TRUE(document.videoApplications.empty());
+    EXPECT_EQ(document.saves, 0) << "a write saves by itself";
 
     document.selectVideoFormat({{1920, 1080}, ntsc});
     EXPECT_EQ(document.writes.size(), 1u);
+    EXPECT_EQ(document.saves, 1) << "the same choice again is saved";
     ASSERT_EQ(document.videoApplications.size(), 1u);
     EXPECT_EQ(document.videoApplications.back(), (VideoFormat{{1920, 1080}, ntsc}));
 
@@ -111,12 +113,12 @@ TEST(RecordingFormatOperations, TheDocumentStoresAChangeOrAsksForTheStoredChoice
     EXPECT_EQ(document.writes.size(), 2u);
     EXPECT_FALSE(document.stored.frameRate);
     EXPECT_EQ(document.videoApplications.size(), 1u);
-    EXPECT_EQ(document.saves, 0) << "a write saves by itself";
+    EXPECT_EQ(document.saves, 1);
     // No rate to give up: the stored resolution is asked for at the device's
     // own rate, and the document is saved all the same.
     document.resetFrameRate();
     EXPECT_EQ(document.writes.size(), 2u);
-    EXPECT_EQ(document.saves, 1);
+    EXPECT_EQ(document.saves, 2);
     EXPECT_EQ(document.videoApplications.back(), (VideoFormat{{1920, 1080}, std::nullopt}));
     // With no resolution chosen either, the default one.
     document.stored.resolution = {0, 0};

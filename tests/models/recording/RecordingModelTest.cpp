@@ -459,11 +459,14 @@ TEST_F(RecordingModelTest, AStopWhileSettlingLetsTheStartUpComplete) {
     model_->start();
     ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
     EXPECT_TRUE(model_->isRunning());
+    EXPECT_EQ(model_->view().cameraPreview().status(), CameraPreview::Status::started);
     model_->stop();
     EXPECT_EQ(model_->status(), RecordingModel::Status::initialized); // a later start needs no wait
     EXPECT_FALSE(model_->isRunning());
+    EXPECT_EQ(model_->view().cameraPreview().status(), CameraPreview::Status::stopped);
     model_->start();
     EXPECT_TRUE(model_->isRunning());
+    EXPECT_EQ(model_->view().cameraPreview().status(), CameraPreview::Status::started);
     model_->stopCapture();
     EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
 }

@@ -60,7 +60,8 @@ struct RecordedDocument : RecordingSettingsDocument {
     void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override {
         audioApplications.push_back(format);
     }
-    void scheduleSave() override {}
+    int saves = 0;
+    void scheduleSave() override { ++saves; }
 };
 
 // Counts the notices of one signal and the animation each came with.
@@ -349,6 +350,9 @@ TEST_F(RecordingViewModelTest, FrameRateAndIntervalTexts) {
     const Case cases[] = {
         {30000, 1001, "29.97", "0.0334"},
         {25, 1, "25", "0.04"},
+        // The locale's decimal form, grouped.
+        {1000, 1, "1,000", "0.001"},
+        {1, 1000, "0", "1,000"},
         {0, 1, "0", "unknown"},
         {30, 0, "unknown", "unknown"},
     };
@@ -646,9 +650,9 @@ TEST_F(RecordingViewModelTest, AudioAppliesReachTheDocumentInCallOrder) {
     EXPECT_EQ(document_.stored.audioFormat, (RecordingAudioFormat{{48000}, {24, false}}));
 }
 
-// The operator choosing again what is stored: the device is asked for it
-// once more, nothing is written.
-TEST_F(RecordingViewModelTest, TheStoredChoiceAppliedAgainIsAskedOfTheDeviceWithoutAWrite) {
+// The operator choosing again what is stored: it is saved as it is and the
+// device is asked for it once more, without a write of a change.
+TEST_F(RecordingViewModelTest, TheStoredChoiceAppliedAgainIsSavedAndAskedOfTheDevice) {
     const auto chosen = range(seconds(1, 30), seconds(1001, 24000));
     view_->setVideoSelectedFrameRateRange(chosen);
     view_->setVideoSelectedNumerator(30000);
@@ -661,6 +665,8 @@ TEST_F(RecordingViewModelTest, TheStoredChoiceAppliedAgainIsAskedOfTheDeviceWith
         test::spinFor(300ms);
     }
     ASSERT_EQ(document_.writes.size(), 2u);
+    // The writes save by themselves; the two choices made again save each.
+    EXPECT_EQ(document_.saves, 2);
     const MediaTime ntsc = seconds(1001, 30000);
     ASSERT_EQ(document_.videoApplications.size(), 1u);
     EXPECT_EQ(document_.videoApplications[0], (VideoFormat{{1920, 1080}, FrameRate{chosen, ntsc, ntsc}}));

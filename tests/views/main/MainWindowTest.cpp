@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -345,17 +347,23 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimmi
     window_->mainView()->cameraPreview()->updateStatus(CameraPreview::Status::sourceLost);
     EXPECT_EQ(window_->mainView()->previewArea()->choice().content, CameraViewContainer::Content::sourceLost);
     auto& view = model().view();
-    view.setStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    view.showStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
     EXPECT_EQ(banner->textFormat(), Qt::PlainText);
-    // It moves in from the top edge: above it at first, at its place at the end.
+    // It moves in from the top edge as the message was published, linearly
+    // in a tenth of a second: above it at first, at its place at the end.
     auto* area = window_->mainView()->statusBannerArea();
     auto* motion = area->motion();
     ASSERT_TRUE(motion->isMoving());
+    EXPECT_EQ(motion->duration(), 100);
     motion->pause();
     motion->setCurrentTime(0);
     EXPECT_LE(banner->geometry().bottom(), 0) << "still above the picture";
+    const QRect rest = area->restingGeometry();
+    motion->setCurrentTime(25);
+    EXPECT_EQ(banner->geometry().top(), rest.top() + int(std::lround(0.75 * (-rest.height() - rest.top()))))
+        << "a quarter of the way in after a quarter of the time";
     motion->setCurrentTime(motion->duration() / 2);
     EXPECT_GT(banner->geometry().bottom(), 0);
     EXPECT_LT(banner->geometry().top(), area->restingGeometry().top());
@@ -364,8 +372,9 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimmi
     EXPECT_EQ(banner->geometry().top(), area->style()->pixelMetric(QStyle::PM_LayoutTopMargin)) << "the default inset";
     screenshot("source-lost");
     // And leaves the same way, shown until it is out.
-    view.setStatusMessage(std::nullopt);
+    view.clearStatusMessage();
     ASSERT_TRUE(motion->isMoving());
+    EXPECT_EQ(motion->duration(), 100);
     EXPECT_TRUE(banner->isVisible());
     motion->pause();
     motion->setCurrentTime(motion->duration() / 2);
