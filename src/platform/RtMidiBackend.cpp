@@ -43,11 +43,25 @@ RtMidi::Api rtApi(RtMidiBackend::Api api) {
 // see the last error as text.
 struct ErrorSink {
     std::string last;
+    // While set, a warning counts as an error: JACK's missing server is only a warning.
+    bool warningsFail = false;
     static void callback(RtMidiError::Type type, const std::string& text, void* user) {
         auto* sink = static_cast<ErrorSink*>(user);
-        if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) sink->last = text;
+        const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
+        if (!warning || (sink->warningsFail && type == RtMidiError::WARNING)) sink->last = text;
     }
 };
+
+// Asks RtMidi to reach its MIDI system now. JACK connects lazily and, without
+// a server, only warns and leaves the client empty, which a later port
+// registration dereferences; the error text then, none when it is reached.
+std::optional<std::string> reachSystem(RtMidiIn& in, ErrorSink& errors) {
+    errors.warningsFail = true;
+    in.getPortCount();
+    errors.warningsFail = false;
+    if (errors.last.empty()) return std::nullopt;
+    return errors.last;
+}
 
 class RtInput : public RtMidiBackend::Input {
 public:
@@ -139,9 +153,10 @@ std::optional<std::string> RtMidiBackend::start() {
     try {
         auto scanner = std::make_unique<RtMidiIn>(rtApi(api_), clientName_);
         scanner->setErrorCallback(&ErrorSink::callback, &impl_->scannerErrors);
-        // JACK connects on first use: ask once, so a missing server shows here.
-        scanner->getPortCount();
-        if (!impl_->scannerErrors.last.empty()) return impl_->scannerErrors.last;
+        if (auto failure = reachSystem(*scanner, impl_->scannerErrors)) {
+            impl_->scannerErrors.last.clear();
+            return failure;
+        }
         impl_->scanner = std::move(scanner);
         return std::nullopt;
     } catch (const RtMidiError& error) {
@@ -174,8 +189,9 @@ std::unique_ptr<RtMidiBackend::Input> openInput(RtMidi::Api api, const std::stri
         auto errors = std::make_unique<ErrorSink>();
         auto in = std::make_unique<RtMidiIn>(api, clientName);
         in->setErrorCallback(&ErrorSink::callback, errors.get());
-        if (!errors->last.empty()) {
-            error = errors->last;
+        // The server may have gone since the service started.
+        if (auto failure = reachSystem(*in, *errors)) {
+            error = *failure;
             return nullptr;
         }
         RtMidiIn& port = *in;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +47,40 @@ TEST(RtMidiBackendIds, OutputsOfOneNameGetIdsOfTheirOwnAndTheFirstKeepsTheNamesI
     }
     // A second output of a name does not take the first one's id.
     EXPECT_NE(RtMidiBackend::uniqueIdsFor({"USB MIDI", "USB MIDI"})[1], id("USB MIDI"));
+}
+
+// JACK clients find their server by this name: one that no server runs under.
+class RtMidiBackendWithoutServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* name = std::getenv("JACK_DEFAULT_SERVER")) previous_ = name;
+        ::setenv("JACK_DEFAULT_SERVER", "kestrin-no-server-here", 1);
+    }
+    void TearDown() override {
+        if (previous_) ::setenv("JACK_DEFAULT_SERVER", previous_->c_str(), 1);
+        else ::unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(RtMidiBackendWithoutServer, AJackBackendReportsTheMissingServerWhereverItIsAskedToOpen) {
+    RtMidiBackend backend(RtMidiBackend::Api::jack, "kestrin-test");
+    const auto startError = backend.start();
+    EXPECT_TRUE(startError.has_value()) << "started with no server";
+    EXPECT_FALSE(backend.isStarted());
+    EXPECT_TRUE(backend.outputEndpoints().empty());
+
+    int delivered = 0;
+    const auto receiver = [&](std::span<const std::uint8_t>) { ++delivered; };
+    std::string error;
+    EXPECT_EQ(backend.openVirtualInput("Kestrin Test", receiver, error), nullptr);
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_EQ(backend.connectInput(RtMidiBackend::uniqueIdFor("Desk"), receiver, error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "foundation/LogText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -77,12 +79,20 @@ std::optional<TimecodeObservation> TimecodeObservation::parse(const QString& inp
         if (const auto value = groupValue(group)) numbers.push_back(*value);
         group.clear();
     };
-    for (const QChar c : text) {
-        if (c.isNumber()) {
-            group.append(c);
+    // Character by character as a reader sees them: a digit with a mark on
+    // it, or a numeral outside the basic plane, is one character that is a
+    // number, and its group cannot be read as a number.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = characters.toNextBoundary();
+        if (end <= start) end = text.size();
+        const QStringView character = QStringView(text).sliced(start, end - start);
+        if (QChar::isNumber(character.toUcs4().value(0))) {
+            group.append(character);
         } else {
             close();
         }
+        start = end;
     }
     close();
     if (numbers.empty() || numbers.size() > 3) return std::nullopt;

@@ -741,7 +741,10 @@ void PortableSettings::setActions(ActionsSettings actions) {
 void PortableSettings::editActions(const std::function<void(ActionsSettings&)>& edit) {
     ActionsSettings edited = actions_;
     edit(edited);
-    if (edited.encode() == actions_.encode() && edited.isCapturing() == actions_.isCapturing()) return;
+    // The start behaviour is not stored, so the stored form alone misses its edit.
+    if (edited.encode() == actions_.encode() && edited.isCapturing() == actions_.isCapturing() &&
+        edited.timecodeStart == actions_.timecodeStart)
+        return;
     setActions(std::move(edited));
 }
 

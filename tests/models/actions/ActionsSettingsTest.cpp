@@ -105,6 +105,9 @@ TEST(TimecodeObservationText, EditedTimesReadWithAnySeparatorAndCarry) {
         {"25", "01:00:00"},       {"1:90", "02:30:00"},     {"0:0:4000", "01:06:40"},   {"23:59:60", "00:00:00"},
         {"", std::nullopt},       {"abc", std::nullopt},    {"1:2:3:4", std::nullopt},
         {"99999999999999999999999:5", "05:00:00"}, // a number beyond 64 bits is dropped
+        // A numeral that is no ASCII digit, also one outside the basic plane
+        // or a digit with a mark on it, makes its whole group unreadable.
+        {"\u0661\u0662:30", "06:00:00"}, {"1\U0001D7CF2", std::nullopt}, {"12\u0301:30", "06:00:00"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.text);

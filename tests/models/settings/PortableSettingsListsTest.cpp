@@ -432,6 +432,20 @@ TEST(PortableSettingsActionsChanges, EachKindOfEditReachesItsProcessorOnceQuietT
     document->setLoadingShow(false);
 }
 
+// The start behaviour is never stored, yet an edit of it alone still
+// changes what the running timecode actions do.
+TEST(PortableSettingsActionsChanges, AnEditOfTheTimecodeStartBehaviourAloneReachesTheProcessor) {
+    using namespace std::chrono_literals;
+    auto document = PortableSettings::makeDefault();
+    RecordingActionsTarget target;
+    document->setActionsSettingsTarget(&target);
+    document->editActions([](ActionsSettings& a) { a.timecodeStart = TimecodeStart::stop; });
+    EXPECT_EQ(document->actions().timecodeStart, TimecodeStart::stop);
+    ASSERT_TRUE(test::spinUntil([&] { return !target.timecode.empty(); }, 2s));
+    EXPECT_EQ(target.timecode.back().start, TimecodeStart::stop);
+    EXPECT_FALSE(document->encode().at("actions").contains("timecodeStart"));
+}
+
 TEST(PortableSettingsActionsChanges, ALearningMapTakesTheNextMessageOfItsCommand) {
     using namespace std::chrono_literals;
     auto document = PortableSettings::makeDefault();

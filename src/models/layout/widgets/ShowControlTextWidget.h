@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/HeldBackData.h"
 #include "models/network/midi/MIDIMessages.h"
 
 #include <nlohmann/json.hpp>
@@ -123,16 +124,15 @@ public:
 // The live renderer of a show-control widget: the template filled from each
 // message its connection lets through; drawn only when the text changed.
 // Widget handler queue after construction.
-class ShowControlTextHandler : public CueValuesTextHandler<ShowControlValues> {
+class ShowControlTextHandler : public HeldBackData<CueValuesTextHandler<ShowControlValues>, MIDIShowControl> {
 public:
-    using CueValuesTextHandler::CueValuesTextHandler;
+    using HeldBackData::HeldBackData;
 
     QString fillTemplate(const MIDIShowControl& message) const;
 
 protected:
-    void showMessage(const MIDIShowControl& message) {
-        showData(WidgetHandlerTextFormatter::shown(fillTemplate(message)));
-    }
+    QString textOf(const MIDIShowControl& message) const override { return fillTemplate(message); }
+    void showMessage(const MIDIShowControl& message) { showHeldBack(message); }
 };
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/HeldBackData.h"
 #include "models/network/midi/MSCShowControlText.h"
 
 #include <nlohmann/json.hpp>
@@ -139,9 +140,11 @@ protected:
 // position's fields, "--" without one; drawn only when the text changed.
 // Widget handler queue after construction.
 template <class M>
-class TimecodeTextHandler : public CueRecordTextHandler<CueNoValues, std::optional<M>> {
+class TimecodeTextHandler : public HeldBackData<CueRecordTextHandler<CueNoValues, std::optional<M>>, std::optional<M>> {
+    using Base = HeldBackData<CueRecordTextHandler<CueNoValues, std::optional<M>>, std::optional<M>>;
+
 public:
-    using CueRecordTextHandler<CueNoValues, std::optional<M>>::CueRecordTextHandler;
+    using Base::Base;
 
     std::optional<QString> componentValue(int rawValue, const std::optional<M>& timecode) const override {
         using C = TimecodeCustomComponent;
@@ -160,7 +163,8 @@ public:
     }
 
 protected:
-    void showTimecode(const std::optional<M>& timecode) { this->showCue(timecode); }
+    QString textOf(const std::optional<M>& timecode) const override { return this->fillTemplate(timecode); }
+    void showTimecode(const std::optional<M>& timecode) { this->showHeldBack(timecode); }
 };
 
 } // namespace kestrin

@@ -1,28 +1,16 @@
 #include "models/network/timecode/TimecodeMessage.h"
 
-#include <cstdio>
+#include "models/network/midi/MSCShowControlText.h"
 
 namespace kestrin {
 
-namespace {
-QString twoDigits(std::uint8_t value) { return QString::number(value).rightJustified(2, u'0'); }
-} // namespace
-
-QString TimecodeMessage::hoursText() const { return twoDigits(h); }
-QString TimecodeMessage::minutesText() const { return twoDigits(m); }
-QString TimecodeMessage::secondsText() const { return twoDigits(s); }
-QString TimecodeMessage::framesText() const { return twoDigits(f); }
-
-QString TimecodeMessage::fractionsDecimalText() const {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", fractions);
-    QString text = QString::fromLatin1(buffer);
-    qsizetype zeros = 0;
-    while (zeros < text.size() && text[zeros] == u'0') ++zeros;
-    return text.mid(zeros);
-}
-
-QString TimecodeMessage::fractionsText() const { return QStringLiteral("(") + fractionsDecimalText() + QStringLiteral("s)"); }
+// One set of texts for every kind of position.
+QString TimecodeMessage::hoursText() const { return TimecodeTexts::hoursText(*this); }
+QString TimecodeMessage::minutesText() const { return TimecodeTexts::minutesText(*this); }
+QString TimecodeMessage::secondsText() const { return TimecodeTexts::secondsText(*this); }
+QString TimecodeMessage::framesText() const { return TimecodeTexts::framesText(*this); }
+QString TimecodeMessage::fractionsDecimalText() const { return TimecodeTexts::fractionsDecimalText(*this); }
+QString TimecodeMessage::fractionsText() const { return TimecodeTexts::fractionsText(*this); }
 
 TimecodeMessage timecodeMessage(const MIDITimecode& timecode) {
     return {timecode.h,         timecode.m,         timecode.s,        timecode.f,

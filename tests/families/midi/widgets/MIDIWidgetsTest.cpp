@@ -89,6 +89,42 @@ TEST(MIDIShowControlWidgetHandler, AGroupDeviceShowsItsGroupText) {
     EXPECT_EQ(f.shown(message), QStringLiteral("0x71"));
 }
 
+
+// The connection's feed may reach a new handler before the look-up of the
+// connection's condition does: what came meanwhile is shown as soon as the
+// condition lets it through, not the unassigned placeholder until the next
+// data (which a stopped timecode or a silent console never sends).
+template <class F, class D>
+void showsDataThatCameBeforeTheCondition(F& f, const D& data, const QString& expected) {
+    f.handler = std::dynamic_pointer_cast<typename decltype(f.handler)::element_type>(
+        f.widget->makeHandler(f.widget->data(), Resolution(1920, 1080), f.host));
+    ASSERT_TRUE(f.handler);
+    EXPECT_EQ(f.shown(data), L("CONNECTION_COMMON_CONDITION_UNASSIGNED"));
+    f.refresh();
+    EXPECT_EQ(f.text(), expected);
+    // Once through, a reconfiguration shows the waiting text until the next data.
+    f.reconfigure();
+    EXPECT_EQ(f.text(), L("WIDGET_COMMON_WAITING_WARNING"));
+}
+
+TEST(MIDIWidgetHandlers, ShowDataThatCameBeforeTheirConnectionsCondition) {
+    {
+        TextHandlerFixture<MIDITimecodeWidget, MIDITimecodeWidgetHandler> f;
+        MIDITimecode t;
+        t.h = 1;
+        t.m = 2;
+        t.s = 3;
+        t.f = 4;
+        showsDataThatCameBeforeTheCondition(f, std::optional(t),
+                                            L("COMMON_TIMECODE_COMPONENT_FULL_TIMECODE_TITLE") + ": 01:02:03.04");
+    }
+    {
+        TextHandlerFixture<MIDIShowControlWidget, MIDIShowControlWidgetHandler> f;
+        const MIDIShowControl go{1, 1, MSCCommand::go, std::vector<std::uint8_t>{0x31}};
+        showsDataThatCameBeforeTheCondition(f, go, QStringLiteral("1:GO Q #: 1"));
+    }
+}
+
 } // namespace
 
 } // namespace kestrin::midi_widgets_test
