@@ -277,16 +277,20 @@ void DeviceSettings::save() {
         Log::deviceSettingsWriteFailed(failure.what());
         return;
     }
-    if (!writer_ || writer_->target() != settingsFileURL()) {
-        // A failing episode is logged and posted once; the next save tries again.
-        writer_ = std::make_unique<StoredFileWriter>(settingsFileURL(), [](const std::string& reason) {
-            Log::deviceSettingsWriteFailed(reason);
-            postEvent(AppEventSeverity::error, AppEventCategory::system,
-                      LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
-                                              {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(reason))}});
-        });
+    const auto failure = storedfile::writeAtomically(settingsFileURL(), data);
+    if (!failure) {
+        writeFailing_ = false;
+        return;
     }
-    writer_->write(data);
+    // Every failed save is logged; the operator is told once until a save
+    // succeeds again. The next change schedules another save.
+    Log::deviceSettingsWriteFailed(*failure);
+    if (!writeFailing_) {
+        postEvent(AppEventSeverity::error, AppEventCategory::system,
+                  LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
+                                          {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(*failure))}});
+    }
+    writeFailing_ = true;
 }
 
 void DeviceSettings::flush() {

@@ -230,7 +230,7 @@ TEST_F(DeviceSettingsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndNeverOverwr
     EXPECT_EQ(text.find("Created new persistent device settings"), std::string::npos) << text;
 }
 
-TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileReportsOnceAndTheNextSaveWritesIt) {
+TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileLogsEachSaveTellsOnceAndTheNextSaveWritesIt) {
     test::SmallDisk disk(64 * 1024, root() / "Device");
     ASSERT_TRUE(disk.mounted()) << disk.error();
     AppCoordinator coordinator;
@@ -248,7 +248,9 @@ TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileReportsOnceAndTheNextSaveW
     const std::string failed = "Writing the device settings persistent failed because ";
     const auto first = text.find(failed);
     ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find(failed, first + 1), std::string::npos) << text;
+    const auto second = text.find(failed, first + 1);
+    ASSERT_NE(second, std::string::npos) << text; // each failed save is logged
+    EXPECT_EQ(text.find(failed, second + 1), std::string::npos) << text;
     ASSERT_TRUE(test::spinUntil([&] { return !coordinator.eventStore()->events().empty(); }, 1000ms));
     test::spinFor(50ms);
     ASSERT_EQ(coordinator.eventStore()->events().size(), 1u);
