@@ -427,6 +427,24 @@ TEST_F(LogDestinationTest, LinesCarryLocalDateLevelThreadAndLine) {
     EXPECT_LE(stamp, after);
 }
 
+// The support window and the support team read the dates back as they are:
+// Gregorian, ASCII digits, whatever the operator's locale writes.
+TEST_F(LogDestinationTest, DatesAreGregorianInASCIIDigitsWhateverTheLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    auto destination = openAndFlush(optionsFor(logs()));
+    destination->write(LogLevel::info, 5, "[System] ", "dated");
+    ASSERT_TRUE(Log::flush());
+    QLocale::setDefault(previous);
+    const auto lines = linesOf(file(1));
+    ASSERT_FALSE(lines.empty());
+    const std::string& line = lines.back();
+    ASSERT_TRUE(matches("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} \\[Info\\] .*> \\[System\\] dated",
+                        line))
+        << line;
+    EXPECT_EQ(line.substr(0, 4), std::to_string(QDate::currentDate().year()));
+}
+
 TEST_F(LogDestinationTest, DeviceLinesHaveNoThreadOrLineNumber) {
     auto destination = openAndFlush(optionsFor(logs(), "KestrinDeviceLog", false));
     destination->write(LogLevel::info, 12, "[Device Info] ", "camera");

@@ -2,6 +2,7 @@
 #include "models/actions/ActionsLog.h"
 
 #include "foundation/LogText.h"
+#include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkLog.h"
 
 #include <fmt/format.h>
@@ -21,10 +22,10 @@ void Log::oscActionsConnected(std::string_view hostname, std::string_view name, 
     oscActionsInfo(fmt::format("Connected for OSC actions to [{}] using TCP client for connection {} ({})",
                                e(hostname), e(name), uuidText(id)));
 }
-void Log::oscActionsDisconnected(std::string_view hostname, std::string_view name, const QUuid& id,
+void Log::oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
                                  std::optional<std::string_view> error) {
     oscActionsInfo(fmt::format("Disconnected from OSC actions at [{}] using TCP client for connection {} ({}){}",
-                               e(hostname), e(name), uuidText(id), withError(" with error ", error)));
+                               e(hostname), e(plainText(status)), uuidText(id), withError(" with error ", error)));
 }
 void Log::oscActionsListening(std::string_view name, const QUuid& id) {
     oscActionsInfo(fmt::format("Listening for OSC actions using UDP for connection {} ({})", e(name), uuidText(id)));

@@ -8,6 +8,10 @@
 
 class QUuid;
 
+namespace kestrin {
+class ConnectionStatus;
+}
+
 // The actions area's fixed log messages: OSC actions ("[OSC Actions] ") and
 // MIDI actions ("[MIDI Actions] ").
 namespace kestrin::Log {
@@ -18,7 +22,8 @@ void midiActionsError(std::string_view message);
 
 // ---- OSC actions ----
 void oscActionsConnected(std::string_view hostname, std::string_view name, const QUuid& id);
-void oscActionsDisconnected(std::string_view hostname, std::string_view name, const QUuid& id,
+// Names the connection by its status, as the QLab lines do.
+void oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
                             std::optional<std::string_view> error = std::nullopt);
 // The server lines, for the UDP and the TCP server alike, say "using UDP".
 void oscActionsListening(std::string_view name, const QUuid& id);

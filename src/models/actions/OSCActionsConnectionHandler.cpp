@@ -178,7 +178,7 @@ void OSCActionsConnectionHandler::statusOnMain(const ConnectionStatus& status, c
     std::optional<std::string> error;
     if (status.error()) error = status.error()->toStdString();
     if (lost.client)
-        Log::oscActionsDisconnected(lost.host, name, connectionId_, error);
+        Log::oscActionsDisconnected(lost.host, info.status(), connectionId_, error);
     else
         Log::oscActionsListeningStopped(name, connectionId_, error);
     if (!enabled || !networkModel_) return;

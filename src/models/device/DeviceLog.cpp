@@ -28,10 +28,6 @@ void Log::deviceSettingsWriteFailed(std::string_view error) {
 
 // ---- Updater and system ----
 
-void Log::updaterSettingsUnreadable(std::string_view reason) {
-    updaterError(fmt::format("The stored update settings are unreadable and start afresh: {}", e(reason)));
-}
-
 void Log::updaterStartFailed(std::string_view error) {
     updaterError(fmt::format("Failed to start the updater with error: {}", e(error)));
 }

@@ -22,8 +22,6 @@ void deviceSettingsWriteFailed(std::string_view error);
 
 // ---- Updater and system ----
 void updaterStartFailed(std::string_view error);
-// The stored update choices could not be read; they start afresh.
-void updaterSettingsUnreadable(std::string_view reason);
 void updateMethodChanged(const LocalizedStringResource& method);
 void updateIntervalChanged(const LocalizedStringResource& interval);
 void updateChannelChanged(const LocalizedStringResource& channel);

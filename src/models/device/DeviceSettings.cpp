@@ -152,15 +152,7 @@ std::unique_ptr<DeviceSettings> DeviceSettings::decode(const stored::Json& json,
         s->estaCID_ = QUuid::createUuid();
     }
     if (const auto* value = stored::find(json, "updater")) {
-        // An update choice this build cannot read (a newer build's, say)
-        // costs only the update choices, never the rest of this computer's
-        // settings.
-        try {
-            s->updater_ = UpdaterSettings::decode(*value);
-        } catch (const StoredValueError& error) {
-            Log::updaterSettingsUnreadable(error.what());
-            s->updater_ = std::make_unique<UpdaterSettings>();
-        }
+        s->updater_ = UpdaterSettings::decode(*value);
     } else {
         s->updater_ = std::make_unique<UpdaterSettings>();
     }
@@ -236,10 +228,10 @@ std::unique_ptr<DeviceSettings> DeviceSettings::load(const RunningBuild& running
             Log::directoryCreateFailed(device);
         }
     }
-    // Obsolete. Only a real folder is removed; a link is left alone, so
-    // nothing outside the root is ever deleted through it.
+    // Obsolete: whatever is there goes. A link is removed itself; what it
+    // points to is never touched.
     const auto scripts = root / "Support" / "Scripts";
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(scripts, error))) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(scripts, error))) {
         std::filesystem::remove_all(scripts, error);
     }
 
@@ -285,16 +277,20 @@ void DeviceSettings::save() {
         Log::deviceSettingsWriteFailed(failure.what());
         return;
     }
-    if (!writer_ || writer_->target() != settingsFileURL()) {
-        // A failing episode is logged and posted once; the next save tries again.
-        writer_ = std::make_unique<StoredFileWriter>(settingsFileURL(), [](const std::string& reason) {
-            Log::deviceSettingsWriteFailed(reason);
-            postEvent(AppEventSeverity::error, AppEventCategory::system,
-                      LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
-                                              {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(reason))}});
-        });
+    const auto failure = storedfile::writeAtomically(settingsFileURL(), data);
+    if (!failure) {
+        writeFailing_ = false;
+        return;
     }
-    writer_->write(data);
+    // Every failed save is logged; the operator is told once until a save
+    // succeeds again. The next change schedules another save.
+    Log::deviceSettingsWriteFailed(*failure);
+    if (!writeFailing_) {
+        postEvent(AppEventSeverity::error, AppEventCategory::system,
+                  LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
+                                          {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(*failure))}});
+    }
+    writeFailing_ = true;
 }
 
 void DeviceSettings::flush() {

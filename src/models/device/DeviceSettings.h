@@ -25,7 +25,6 @@ namespace kestrin {
 
 class AudioCaptureDeviceConfiguration;
 class UpdaterSettings;
-class StoredFileWriter;
 class VideoCaptureDeviceConfiguration;
 
 // The running application's version and build; injected so tests can pose as
@@ -199,7 +198,7 @@ private:
 
     CaptureControl* captureControl_ = nullptr;
     bool persistenceSuppressed_ = false;
-    std::unique_ptr<StoredFileWriter> writer_;
+    bool writeFailing_ = false; // the last save failed
     Debouncer persistDebouncer_;
     bool needsSave_ = false;
     Version previousVersion_;

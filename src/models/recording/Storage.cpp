@@ -245,13 +245,16 @@ std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     if (!model) {
         return std::nullopt;
     }
+    // The destination and the channels are this computer's settings: an
+    // engine not wired to them has nothing to estimate.
+    DeviceSettings* settings = model->deviceSettings();
+    if (!settings) {
+        return std::nullopt;
+    }
     EstimateInputs inputs;
-    std::optional<QUrl> chosen;
-    if (DeviceSettings* settings = model->deviceSettings()) {
-        chosen = settings->recordingArchive().directory;
-        for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
-            inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
-        }
+    const std::optional<QUrl> chosen = settings->recordingArchive().directory;
+    for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
+        inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
     }
     // The chosen folder is measured even when it is gone (an unplugged
     // disk): the operator then sees that the time left is unknown, not the

@@ -673,7 +673,8 @@ void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>
 
 void PortableSettings::applyDeviceInfoChange() {
     if (loadingShow_) return;
-    if (auto* network = networkModel()) network->applyDeviceName(deviceInfo_.name);
+    // The name the device shows: the application's title while none is typed.
+    if (auto* network = networkModel()) network->applyDeviceName(QString::fromStdString(deviceInfo_.displayName()));
     scheduleSave(false, false);
 }
 

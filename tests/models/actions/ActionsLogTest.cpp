@@ -1,5 +1,6 @@
 #include "models/actions/ActionsLog.h"
 
+#include "models/network/ConnectionStatus.h"
 #include "support/LogLines.h"
 
 #include <QUuid>
@@ -18,10 +19,12 @@ TEST(ActionsLogTest, WritesTheFixedTexts) {
     test::expectLoggedMessages({
         {"osc actions disconnected",
          [] {
-             Log::oscActionsDisconnected("console.local", "Desk", connectionId, "refused");
+             Log::oscActionsDisconnected("console.local", ConnectionStatus::disconnected(QString("refused")),
+                                         connectionId, "refused");
          },
          "Info",
-         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection Desk (" +
+         "[OSC Actions] Disconnected from OSC actions at [console.local] using TCP client for connection "
+         "disconnected(Optional(\"refused\")) (" +
              idText + ") with error refused"},
         {"osc actions client", [] { Log::oscActionsClientConnected("192.0.2.9", "Desk", connectionId); },
          "Info",

@@ -519,6 +519,10 @@ TEST_F(OSCActionsHandlerTest, ATCPClientThatCannotConnectSaysWhyOnceAndADisabled
     auto lines = test::appLinesSince(before, line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with(" with error " + failed.error()->toStdString())) << lines[0];
+    // The connection is named by its status there, not by its name.
+    EXPECT_NE(lines[0].find(line + "disconnected(Optional(\"" + failed.error()->toStdString() + "\")) ("),
+              std::string::npos)
+        << lines[0];
     for (int i = 0; i < 2; ++i) {
         handler->revive();
         spinFor(200ms);

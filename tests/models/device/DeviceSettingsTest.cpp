@@ -160,10 +160,16 @@ TEST_F(DeviceSettingsTest, UnreadableFileIsMovedAsideBeforeDefaultsAreWritten) {
     fractional["onboarding"] = 1.5;
     auto remoteFolder = validFile();
     remoteFolder["recentDirectories"] = Json::array({"file://nas/rec/"});
+    // An update choice this build cannot read fails the whole file like any other value.
+    auto newerUpdater = validFile();
+    newerUpdater["updater"]["method"] = 7;
+    auto updaterNotObject = validFile();
+    updaterNotObject["updater"] = "weekly";
     const std::size_t MB = 1024 * 1024;
     // Hostile files are refused before they can grow memory: too deep, NUL bytes, too large.
     const std::string cases[] = {"{\"needsSave\":fal", missingKey.dump(), newerMode.dump(), badVersion.dump(),
-                                 fractional.dump(), remoteFolder.dump(), std::string(10 * MB, '['),
+                                 fractional.dump(), remoteFolder.dump(), newerUpdater.dump(),
+                                 updaterNotObject.dump(), std::string(10 * MB, '['),
                                  std::string("{\"needsSave\":\0}", 14), std::string(17 * MB, ' ')};
     for (const auto& content : cases) {
         SCOPED_TRACE(content.substr(0, 60));
@@ -224,7 +230,7 @@ TEST_F(DeviceSettingsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndNeverOverwr
     EXPECT_EQ(text.find("Created new persistent device settings"), std::string::npos) << text;
 }
 
-TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileReportsOnceAndTheNextSaveWritesIt) {
+TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileLogsEachSaveTellsOnceAndTheNextSaveWritesIt) {
     test::SmallDisk disk(64 * 1024, root() / "Device");
     ASSERT_TRUE(disk.mounted()) << disk.error();
     AppCoordinator coordinator;
@@ -242,7 +248,9 @@ TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileReportsOnceAndTheNextSaveW
     const std::string failed = "Writing the device settings persistent failed because ";
     const auto first = text.find(failed);
     ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find(failed, first + 1), std::string::npos) << text;
+    const auto second = text.find(failed, first + 1);
+    ASSERT_NE(second, std::string::npos) << text; // each failed save is logged
+    EXPECT_EQ(text.find(failed, second + 1), std::string::npos) << text;
     ASSERT_TRUE(test::spinUntil([&] { return !coordinator.eventStore()->events().empty(); }, 1000ms));
     test::spinFor(50ms);
     ASSERT_EQ(coordinator.eventStore()->events().size(), 1u);
@@ -378,20 +386,27 @@ TEST_F(DeviceSettingsTest, SuppressedPersistenceNeverWrites) {
     EXPECT_FALSE(DeviceSettings::decode(stored(), {{DeviceSettings::suppressPersistenceKey, false}})->persistenceSuppressed());
 }
 
-TEST_F(DeviceSettingsTest, ObsoleteScriptsFolderIsRemovedButLinksAreNotFollowed) {
-    writeText(root() / "Support" / "Scripts" / "old.scpt", "x");
+TEST_F(DeviceSettingsTest, WhateverIsAtTheObsoleteScriptsPathIsRemoved) {
+    const fs::path scripts = root() / "Support" / "Scripts";
+    writeText(scripts / "old.scpt", "x");
     loadAndSettle();
-    EXPECT_FALSE(fs::exists(root() / "Support" / "Scripts"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scripts)));
+
+    fs::remove(file());
+    writeText(scripts, "a file, not a folder");
+    loadAndSettle();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scripts)));
 }
 
-TEST_F(DeviceSettingsTest, ScriptsLinkLeavesItsTargetAlone) {
+TEST_F(DeviceSettingsTest, AScriptsLinkIsRemovedAndItsTargetLeftAlone) {
     QTemporaryDir outside;
     const fs::path target = outside.path().toStdString();
     writeText(target / "keep.txt", "keep");
     fs::create_directories(root() / "Support");
     fs::create_directory_symlink(target, root() / "Support" / "Scripts");
     loadAndSettle();
-    EXPECT_TRUE(fs::exists(target / "keep.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "Support" / "Scripts")));
+    EXPECT_EQ(readText(target / "keep.txt"), "keep");
 }
 
 // Change handlers against a coordinator whose recording model records calls.

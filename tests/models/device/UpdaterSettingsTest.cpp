@@ -23,11 +23,10 @@ TEST(UpdaterSettings, ReadsTheThreeStoredIntegers) {
     EXPECT_EQ(settings->encode().dump(), R"({"method":2,"interval":1,"channel":3})");
 }
 
-// One unreadable update choice (a newer build's, say) costs the update
-// choices only: the rest of this computer's settings is kept.
-TEST(UpdaterSettings, AnUnreadableObjectStartsAfreshAndKeepsTheDeviceSettings) {
+// An unreadable update choice (a newer build's, say) is an unreadable value
+// like any other: the whole file cannot be read, so loading sets it aside.
+TEST(UpdaterSettings, AnUnreadableObjectFailsTheWholeRead) {
     DeviceSettings source;
-    source.setPortableSettingsName(QStringLiteral("Kept Show"));
     const char* objects[] = {
         R"({"method": 1, "interval": 0, "channel": 1})", R"({"method": 3, "interval": 2, "channel": 1})",
         R"({"method": 1, "interval": 2})",               R"({"method": true, "interval": 2, "channel": 1})",
@@ -37,19 +36,15 @@ TEST(UpdaterSettings, AnUnreadableObjectStartsAfreshAndKeepsTheDeviceSettings) {
         SCOPED_TRACE(object);
         auto json = source.encode();
         json["updater"] = stored::Json::parse(object);
-        std::unique_ptr<DeviceSettings> read;
-        ASSERT_NO_THROW(read = DeviceSettings::decode(json));
-        EXPECT_EQ(read->portableSettingsName(), "Kept Show");
-        EXPECT_EQ(read->updater().method(), Method::check);
-        EXPECT_EQ(read->updater().interval(), Interval::weekly);
-        EXPECT_EQ(read->updater().channel(), Channel::release);
-        EXPECT_EQ(read->updater().deviceSettings(), read.get());
+        EXPECT_THROW(DeviceSettings::decode(json), StoredValueError);
     }
-    const auto lines = test::appLines();
-    const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("[Updater] The stored update settings are unreadable and start afresh: ") != std::string::npos;
-    });
-    EXPECT_GE(logged, static_cast<long>(std::size(objects)));
+    auto json = source.encode();
+    json["updater"] = stored::Json::parse(R"({"method": 2, "interval": 3, "channel": 3})");
+    const auto read = DeviceSettings::decode(json);
+    EXPECT_EQ(read->updater().method(), Method::downloadInstall);
+    EXPECT_EQ(read->updater().interval(), Interval::monthly);
+    EXPECT_EQ(read->updater().channel(), Channel::featureBeta);
+    EXPECT_EQ(read->updater().deviceSettings(), read.get());
 }
 
 TEST(UpdaterSettings, OnlyAChangedValueIsLoggedAndApplied) {

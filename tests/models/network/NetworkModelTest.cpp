@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkInterface.h"
+#include "models/settings/DeviceInfo.h"
 
 
 namespace kestrin {
@@ -376,6 +377,18 @@ TEST_F(NetworkModelTest, TheDeviceNameIsPassedAsTypedAndTheTitleStandsInOnlyAtTh
     model->applyDeviceName("");
     EXPECT_EQ(service->sourceName(), "");
     EXPECT_EQ(handler->deviceName, "");
+}
+
+TEST_F(NetworkModelTest, ANameEmptiedInTheSettingsReachesTheHandlersAsTheAppTitle) {
+    add(FakeFamilies::nameKind, true);
+    model->start();
+    auto handler = test::typedHandlers<FakeHandler>(*model, FakeFamilies::nameKind)[0];
+    document->deviceInfoModel().setName("Stage");
+    ASSERT_TRUE(spinUntil([&] { return handler->deviceName == "Stage"; }, 2s));
+    document->deviceInfoModel().setName("");
+    ASSERT_TRUE(spinUntil([&] { return handler->deviceName != "Stage"; }, 2s));
+    EXPECT_EQ(handler->deviceName, "Kestrin");
+    EXPECT_EQ(document->deviceInfo().name, ""); // stored as typed
 }
 
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {

@@ -319,7 +319,9 @@ namespace {
 // frame size and rate the camera delivers, so a filling disk stops the
 // recording even though nobody set an estimate.
 TEST(StorageEngineInputsTest, TheEnginesOwnFormatGivesTheRateThatStopsALowDisk) {
+    DeviceSettings settings;
     test::RecordingModelDouble model;
+    model.setDeviceSettings(&settings);
     auto storage = Storage::make();
     storage->setRecordingModel(&model);
     std::atomic<std::int64_t> free{std::int64_t(1) << 40};
@@ -348,7 +350,9 @@ TEST(StorageEngineInputsTest, TheEnginesOwnFormatGivesTheRateThatStopsALowDisk) 
 }
 
 TEST(StorageEngineInputsTest, AChangedFrameRateMeasuresAgain) {
+    DeviceSettings settings;
     RecordingModel model;
+    model.setDeviceSettings(&settings);
     std::atomic<int> measured{0};
     model.storage()->setSpaceProvider([&](const std::filesystem::path&) {
         ++measured;
@@ -394,14 +398,32 @@ TEST(StorageEngineInputsTest, AChosenFolderThatIsGoneGivesNoFiguresAndTheTimeLef
               LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
 }
 
-TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
+// The destination and the channels are this computer's: an engine without
+// its device settings measures nothing and publishes nothing.
+TEST(StorageEngineInputsTest, AnEngineWithoutDeviceSettingsEstimatesNothing) {
     RecordingModel model;
+    std::atomic<int> measured{0};
+    model.storage()->setSpaceProvider([&](const std::filesystem::path&) {
+        ++measured;
+        return Storage::Space{std::int64_t(2) << 40, std::int64_t(1) << 40};
+    });
+    model.storage()->refreshRecordingTimeEstimate();
+    test::spinFor(std::chrono::milliseconds(150));
+    EXPECT_EQ(measured.load(), 0);
+    EXPECT_FALSE(model.storage()->freeDiskSpaceInBytes().has_value());
+    EXPECT_TRUE(model.storage()->recordingTimeMessage().isEmpty());
+}
+
+TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
+    DeviceSettings settings;
+    RecordingModel model;
+    model.setDeviceSettings(&settings);
     constexpr std::int64_t free = std::int64_t(1) << 40;
     model.storage()->setSpaceProvider([&](const std::filesystem::path&) { return Storage::Space{free * 2, free}; });
     test::PacedCaptureSource source(model, 640, 360);
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize() && model.intake().audioInput(); }));
 
-    // The picture alone: no device settings, so no enabled channel. The
+    // The picture alone: no stored channel settings, so no enabled channel. The
     // paced camera's measured rate may read just above 30 fps.
     std::vector<QString> expected;
     for (const double fps : {30.0, 31.0}) {
