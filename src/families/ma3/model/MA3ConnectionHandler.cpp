@@ -185,8 +185,11 @@ void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& reported) {
                             ? ConnectionStatus::disconnected(reported.error(), false)
                             : reported;
     const auto connection = typedConnection();
-    if (!connection || connection->info().status() == status) return;
-    const bool up = status.statusCase() == ConnectionStatus::Case::listening || status.statusCase() == ConnectionStatus::Case::connected;
+    if (!connection) return;
+    const bool listening = status.statusCase() == ConnectionStatus::Case::listening;
+    // Every socket that starts listening is told, also one that replaced a listening one.
+    if (!listening && connection->info().status() == status) return;
+    const bool up = listening || status.statusCase() == ConnectionStatus::Case::connected;
     // A report of a socket before the transport that runs now.
     if (!up && isTransportRunning()) return;
     if (!up && !status.error()) {

@@ -434,6 +434,28 @@ TEST_F(MA3HandlerTest, StoppingADisabledConnectionIsQuiet) {
     EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
 }
 
+// A restart on another port listens there and says so again, as every
+// start does; the old socket's close tells nothing.
+TEST_F(MA3HandlerTest, ARestartOnAnotherPortIsToldAsANewListening) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    const auto next = test::freeUdpPort();
+    connection->setPort(next);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 2; }));
+    spinFor(200ms);
+    drain();
+    EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
+                                                     "EVENT_MESSAGE_CONNECTION_CONNECTED"}));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Listening over UDP for connection ").size(), 2u);
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
+    port = next;
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+}
+
 // A port another program holds: the failure is shown in the row (no alert),
 // written once and posted once, and a second start repeats none of it.
 TEST_F(MA3HandlerTest, AStartThatFailsShowsItsErrorWithoutAnAlertOnce) {
