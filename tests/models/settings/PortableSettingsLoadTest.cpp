@@ -5,6 +5,10 @@
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 
+#include "families/ma2/widgets/MA2CueWidget.h"
+#include "families/ma3/widgets/MA3CueWidget.h"
+#include "families/ma3/widgets/MA3ElapsedWidget.h"
+#include "families/ma3/widgets/MA3MasterWidget.h"
 #include "foundation/EventStore.h"
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
@@ -224,6 +228,51 @@ TEST_F(PortableSettingsLoad, ACueFeedPortNoSocketTakesKeepsTheShow) {
         SCOPED_TRACE(s.list);
         ASSERT_EQ(written.at(s.list).size(), 1u);
         EXPECT_EQ(written.at(s.list).at(0).at("port"), s.port);
+    }
+}
+
+// A show whose compositions are of the older preset form: the grandMA2 cue
+// widget stands on its row and column, the grandMA3 kinds, which never had
+// that form, on their plain placement. The whole show opens.
+TEST_F(PortableSettingsLoad, AnOlderPresetFormShowWithGrandMAWidgetsOpensWhole) {
+    files.writeCurrentVersion();
+    auto show = storedShow(QStringLiteral("Older"));
+    auto json = show->encode();
+    json.erase("compositions");
+    const QPointF location(40, 50);
+    const QSizeF size(300, 60);
+    auto ma2 = MA2CueWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    ma2.erase("size");
+    ma2["row"] = 0;
+    ma2["column"] = 150;
+    const auto ma3Cue = MA3CueWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    const auto ma3Elapsed = MA3ElapsedWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    const auto ma3Master = MA3MasterWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    stored::Json older = stored::Json::object();
+    older["name"] = "Older";
+    older[Composition::storedKey(WidgetKind::ma2Cue)] = stored::Json::array({ma2});
+    older[Composition::storedKey(WidgetKind::ma3Cue)] = stored::Json::array({ma3Cue});
+    older[Composition::storedKey(WidgetKind::ma3Elapsed)] = stored::Json::array({ma3Elapsed});
+    older[Composition::storedKey(WidgetKind::ma3Master)] = stored::Json::array({ma3Master});
+    json["overlays2"] = stored::Json::array({older});
+    SettingsFolder::write(files.settings(), json.dump());
+
+    auto document = load();
+    EXPECT_EQ(document->id(), show->id());
+    EXPECT_TRUE(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").empty());
+    ASSERT_EQ(document->compositions().size(), 3u) << "one per preset";
+    // At 1080p: column 150 centres the 480 x 240 box, row 0 is the margin.
+    const auto& hd1080 = *document->compositions()[1];
+    ASSERT_EQ(hd1080.widgets().size(), 4u);
+    for (const auto& widget : hd1080.widgets()) {
+        SCOPED_TRACE(static_cast<int>(widget->kind()));
+        if (widget->kind() == WidgetKind::ma2Cue) {
+            EXPECT_EQ(widget->placement().location(), QPointF(720, 15));
+            EXPECT_EQ(widget->placement().size(), QSizeF(480, 240));
+        } else {
+            EXPECT_EQ(widget->placement().location(), location);
+            EXPECT_EQ(widget->placement().size(), size);
+        }
     }
 }
 
