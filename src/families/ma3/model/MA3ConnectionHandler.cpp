@@ -91,7 +91,8 @@ void MA3ConnectionHandler::restart() {
     const auto connection = typedConnection();
     if (!connection) return;
     setHasReceivedData(false);
-    stop();
+    tellHeldRefusals();
+    // The transport before is closed once replaced, so its close is not told.
     buildTransport(transportSettings(*connection), connection->info().name().toStdString());
     start();
 }
@@ -110,6 +111,10 @@ void MA3ConnectionHandler::start() {
 // stop changes nothing, writes no line and posts no event.
 void MA3ConnectionHandler::stop() {
     stopTransport();
+    tellHeldRefusals();
+}
+
+void MA3ConnectionHandler::tellHeldRefusals() {
     // A flood that ended since the last summary still gets its line.
     queue()->async([weak = weak_from_this()] {
         const auto self = weak.lock();
