@@ -5,6 +5,11 @@
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 
+#include "families/ma2/widgets/MA2CueWidget.h"
+#include "families/ma2/widgets/MA2ElapsedWidget.h"
+#include "families/ma3/widgets/MA3CueWidget.h"
+#include "families/ma3/widgets/MA3ElapsedWidget.h"
+#include "families/ma3/widgets/MA3MasterWidget.h"
 #include "foundation/EventStore.h"
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -224,6 +230,71 @@ TEST_F(PortableSettingsLoad, ACueFeedPortNoSocketTakesKeepsTheShow) {
         SCOPED_TRACE(s.list);
         ASSERT_EQ(written.at(s.list).size(), 1u);
         EXPECT_EQ(written.at(s.list).at(0).at("port"), s.port);
+    }
+}
+
+// A show whose compositions are of the older preset form: the grandMA2 cue
+// widget stands on its row and column, the grandMA3 kinds, which never had
+// that form, on their plain placement. The whole show opens.
+TEST_F(PortableSettingsLoad, AnOlderPresetFormShowWithGrandMAWidgetsOpensWhole) {
+    files.writeCurrentVersion();
+    auto show = storedShow(QStringLiteral("Older"));
+    auto json = show->encode();
+    json.erase("compositions");
+    const QPointF location(40, 50);
+    const QSizeF size(300, 60);
+    auto ma2 = MA2CueWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    ma2.erase("size");
+    ma2["row"] = 0;
+    ma2["column"] = 150;
+    // In that form "size" is the older font size: large.
+    auto ma2Elapsed = MA2ElapsedWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    ma2Elapsed.erase("fontSizeValue");
+    ma2Elapsed["size"] = 400;
+    ma2Elapsed["row"] = 1;
+    ma2Elapsed["column"] = 0;
+    const auto ma3Cue = MA3CueWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    const auto ma3Elapsed = MA3ElapsedWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    const auto ma3Master = MA3MasterWidget::make(true, location, size, WidgetAlignment::topLeading, true)->encode();
+    stored::Json older = stored::Json::object();
+    older["name"] = "Older";
+    older[Composition::storedKey(WidgetKind::ma2Cue)] = stored::Json::array({ma2});
+    older[Composition::storedKey(WidgetKind::ma2Elapsed)] = stored::Json::array({ma2Elapsed});
+    older[Composition::storedKey(WidgetKind::ma3Cue)] = stored::Json::array({ma3Cue});
+    older[Composition::storedKey(WidgetKind::ma3Elapsed)] = stored::Json::array({ma3Elapsed});
+    older[Composition::storedKey(WidgetKind::ma3Master)] = stored::Json::array({ma3Master});
+    json["overlays2"] = stored::Json::array({older});
+    SettingsFolder::write(files.settings(), json.dump());
+
+    auto document = load();
+    EXPECT_EQ(document->id(), show->id());
+    EXPECT_TRUE(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").empty());
+    ASSERT_EQ(document->compositions().size(), 3u) << "one per preset";
+    // At 1080p column 150 centres the 480 x 240 box and row 0 is the margin;
+    // at 4K row 1 is the margin and 36 more, column 0 the margin.
+    struct Expected {
+        std::size_t composition;
+        WidgetKind kind;
+        QPointF location;
+        QSizeF size;
+        double fontSize;
+    };
+    const Expected expected[] = {
+        {1, WidgetKind::ma2Cue, QPointF(720, 15), QSizeF(480, 240), 27},
+        {2, WidgetKind::ma2Elapsed, QPointF(30, 66), QSizeF(960, 480), 31.5},
+        {1, WidgetKind::ma3Cue, location, size, 27},
+        {2, WidgetKind::ma3Elapsed, location, size, 27},
+        {1, WidgetKind::ma3Master, location, size, 27},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(static_cast<int>(e.kind));
+        const auto& widgets = document->compositions()[e.composition]->widgets();
+        ASSERT_EQ(widgets.size(), 5u);
+        const auto found = std::find_if(widgets.begin(), widgets.end(), [&](const auto& w) { return w->kind() == e.kind; });
+        ASSERT_NE(found, widgets.end());
+        EXPECT_EQ((*found)->placement().location(), e.location);
+        EXPECT_EQ((*found)->placement().size(), e.size);
+        EXPECT_EQ((*found)->textFormat()->fontSize().rawValue, e.fontSize);
     }
 }
 

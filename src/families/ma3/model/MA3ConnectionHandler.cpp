@@ -91,7 +91,8 @@ void MA3ConnectionHandler::restart() {
     const auto connection = typedConnection();
     if (!connection) return;
     setHasReceivedData(false);
-    stop();
+    tellHeldRefusals();
+    // The transport before is closed once replaced, so its close is not told.
     buildTransport(transportSettings(*connection));
     start();
 }
@@ -110,6 +111,10 @@ void MA3ConnectionHandler::start() {
 // stop changes nothing, writes no line and posts no event.
 void MA3ConnectionHandler::stop() {
     stopTransport();
+    tellHeldRefusals();
+}
+
+void MA3ConnectionHandler::tellHeldRefusals() {
     // A flood that ended since the last summary still gets its line.
     queue()->async([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -185,8 +190,11 @@ void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& reported) {
                             ? ConnectionStatus::disconnected(reported.error(), false)
                             : reported;
     const auto connection = typedConnection();
-    if (!connection || connection->info().status() == status) return;
-    const bool up = status.statusCase() == ConnectionStatus::Case::listening || status.statusCase() == ConnectionStatus::Case::connected;
+    if (!connection) return;
+    const bool listening = status.statusCase() == ConnectionStatus::Case::listening;
+    // Every socket that starts listening is told, also one that replaced a listening one.
+    if (!listening && connection->info().status() == status) return;
+    const bool up = listening || status.statusCase() == ConnectionStatus::Case::connected;
     // A report of a socket before the transport that runs now.
     if (!up && isTransportRunning()) return;
     if (!up && !status.error()) {

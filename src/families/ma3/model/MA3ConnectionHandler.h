@@ -92,6 +92,8 @@ protected:
 private:
     static OSCTransportSettings transportSettings(const MA3Connection& connection);
     void statusOnMain(const ConnectionStatus& status);
+    // The summary of the refusals not yet logged, on the class queue.
+    void tellHeldRefusals();
     void reportStatus(const MA3Connection& connection, bool up, const std::optional<QString>& error, bool notify);
 
     // On the class queue.

@@ -403,6 +403,52 @@ TEST_F(MA3HandlerTest, OverTCPTheHandlerDialsTheConsoleAndReadsSLIPFrames) {
     }));
 }
 
+// A console that drops its TCP link and comes back: the revival dials it
+// again, and what it sends then reaches the widgets.
+TEST_F(MA3HandlerTest, AConsoleThatDropsItsTCPLinkAndComesBackIsShownAgain) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    const auto consolePort = acceptor.local_endpoint().port();
+    const auto serve = [&](const std::string& cueInfo, bool stayOpen) {
+        asio::ip::tcp::socket socket(io);
+        acceptor.accept(socket);
+        const auto osc = sequenceMessage(cueInfo);
+        std::vector<std::uint8_t> framed{0xC0};
+        framed.insert(framed.end(), osc.begin(), osc.end());
+        framed.push_back(0xC0);
+        asio::write(socket, asio::buffer(framed));
+        if (stayOpen) std::this_thread::sleep_for(300ms);
+        socket.close();
+    };
+    connection->setMethod(MA3Connection::Method::tcp);
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(consolePort);
+    std::thread first([&] { serve("A;1 before", false); });
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return !sequence3->pushes.all().empty();
+    }, 5s));
+    first.join();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; },
+                          5s));
+    EXPECT_TRUE(handler->isStartRequired());
+
+    std::thread second([&] { serve("A;2 after", true); });
+    handler->revive();
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return sequence3->pushes.all().back()->cueInfo == QStringLiteral("A;2 after");
+    }, 5s));
+    second.join();
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() >= 3; }, 2s));
+    const auto keys = eventKeys();
+    EXPECT_EQ(keys[0], "EVENT_MESSAGE_CONNECTION_CONNECTED");
+    EXPECT_EQ(keys[1], "EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+    EXPECT_EQ(keys[2], "EVENT_MESSAGE_CONNECTION_CONNECTED");
+}
+
 TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
     connection->setEnabled(false);
     handler->start();
@@ -432,6 +478,28 @@ TEST_F(MA3HandlerTest, StoppingADisabledConnectionIsQuiet) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"});
     EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
+}
+
+// A restart on another port listens there and says so again, as every
+// start does; the old socket's close tells nothing.
+TEST_F(MA3HandlerTest, ARestartOnAnotherPortIsToldAsANewListening) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
+    const auto next = test::freeUdpPort();
+    connection->setPort(next);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 2; }));
+    spinFor(200ms);
+    drain();
+    EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
+                                                     "EVENT_MESSAGE_CONNECTION_CONNECTED"}));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Listening over UDP for connection ").size(), 2u);
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[grandMA3] Stopped listening").empty());
+    port = next;
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
 }
 
 // A port another program holds: the failure is shown in the row (no alert),

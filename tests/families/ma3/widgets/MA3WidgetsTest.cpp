@@ -99,6 +99,63 @@ TEST(MA3CueWidget, TheStoredFormReadsBackWithItsFallbacksAndRefusals) {
     }
 }
 
+TEST(MA3ElapsedWidget, PresetsFollowThePreviousModeAndTheStoredFormReadsBack) {
+    using S = MA3ElapsedStyle;
+    auto widget = MA3ElapsedWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    const QString elapsed = L("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE");
+    const QString previous = L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE");
+    const QString sequence = L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE");
+    EXPECT_EQ(widget->makeFormatterText(), elapsed + ": %04");
+    EXPECT_EQ(widget->common().listSubtitle(), elapsed + ": " + L("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"));
+    EXPECT_EQ(widget->encode().at("styleCustomStyleComponents"), Json::parse("[2, 103, 104, 4]"));
+    widget->setStyle(S::sequenceElapsedmmssff);
+    EXPECT_EQ(widget->makeFormatterText(), sequence + " %03 " + elapsed + ": %06");
+    // Previous swaps the title piece alone: 2 becomes 52 with a new id.
+    const auto ids = [&] {
+        std::vector<QUuid> out;
+        for (const auto& c : widget->customStyle()->components()) out.push_back(c.id);
+        return out;
+    };
+    const auto before = ids();
+    widget->setPrevious(true);
+    EXPECT_EQ(widget->makeFormatterText(), sequence + " %03 " + previous + ": %06");
+    EXPECT_EQ(widget->common().listSubtitle(), sequence + " " + L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_NUMBER") + " " +
+                                                   previous + ": " + L("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"));
+    EXPECT_EQ(widget->encode().at("styleCustomStyleComponents"), Json::parse("[52, 103, 104, 4]"));
+    const auto after = ids();
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(std::vector<QUuid>(after.begin() + 1, after.end()), std::vector<QUuid>(before.begin() + 1, before.end()));
+    widget->setStyle(S::custom);
+    widget->customStyle()->replaceComponents(
+        WidgetCustomComponentWrapper::wrapAll(ma3ElapsedCustomComponents(), {1, 104, 3, 103, 104, 7}));
+    EXPECT_EQ(widget->makeFormatterText(), sequence + " %03: %07");
+
+    auto json = widget->encode();
+    EXPECT_EQ(json.at("previous"), true);
+    EXPECT_EQ(MA3ElapsedWidget::decode(json, {}, std::nullopt)->encode().dump(), json.dump());
+    for (const int style : {0, 7, 10000}) {
+        auto older = json;
+        older["style"] = style;
+        EXPECT_EQ(MA3ElapsedWidget::decode(older, {}, std::nullopt)->style(), S::elapsedssff) << style;
+    }
+    auto older = json;
+    older.erase("observeDataPools");
+    older["dataPool"] = nullptr;
+    older["styleCustomStyleComponents"] = Json::parse("[2, 12, 4]");
+    const auto read = MA3ElapsedWidget::decode(older, {}, std::nullopt);
+    EXPECT_EQ(read->observeDataPools(), WidgetMA3ObserveDataPools::pool);
+    EXPECT_EQ(read->dataPool(), 1);
+    EXPECT_EQ(read->encode().at("styleCustomStyleComponents"), Json::parse("[2, 4]"));
+    for (const char* key : {"observeSequences", "sequence", "previous"}) {
+        auto refused = json;
+        refused.erase(key);
+        EXPECT_THROW(MA3ElapsedWidget::decode(refused, {}, std::nullopt), StoredValueError) << key;
+    }
+    auto refused = json;
+    refused["observeDataPools"] = 3;
+    EXPECT_THROW(MA3ElapsedWidget::decode(refused, {}, std::nullopt), StoredValueError);
+}
+
 // These kinds never had the row-and-column form, so a composition of the
 // older preset form still stores their plain placement.
 TEST(MA3Widgets, AnOlderPresetFormReadsThePlainPlacement) {
