@@ -200,11 +200,7 @@ void QLabConnectionHandler::reportWorkspaceError(const QString& error) {
 void QLabConnectionHandler::addWorkspaceEventHandler(QLabWorkspace& workspace) {
     QLabWorkspaceEventHandler wrapper(std::static_pointer_cast<QLabWorkspaceEventDelegate>(shared_from_this()));
     QLabWorkspace::queue()->async([weak = workspace.weak_from_this(), wrapper] {
-        if (auto w = weak.lock()) {
-            w->addEventHandler(wrapper);
-            // A follower that joins late gets the state so far.
-            if (auto delegate = wrapper.handler()) w->replayState(*delegate);
-        }
+        if (auto w = weak.lock()) w->addEventHandler(wrapper);
     });
 }
 

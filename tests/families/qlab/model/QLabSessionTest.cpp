@@ -423,5 +423,34 @@ TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheO
     }));
 }
 
+// A connection that joins a workspace another one has open gets the cues
+// already running only when its widgets ask (as after a composition
+// switch), not as it joins.
+TEST_F(QLabSessionTest, AConnectionJoiningAnOpenWorkspaceGetsItsStateOnlyWhenItsWidgetsAsk) {
+    ASSERT_TRUE(openAndLoad());
+    const auto& cues = workspace.lists[0].cues;
+    server.startCue(workspace.id, cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = active->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1;
+    }));
+
+    auto second = addManual(workspace, server.port());
+    auto secondActive = std::make_shared<test::ActiveWidget>();
+    feeds->add(second->id(), secondActive);
+    model.addHandler(second);
+    ASSERT_TRUE(spinUntil([&] { return connected(*second); }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return handlerOf(*second)->isObservingWorkspace(); }, 3000ms));
+    spinFor(300ms);
+    drain();
+    EXPECT_TRUE(secondActive->pushes.all().empty()) << "joining replayed the workspace's state";
+
+    handlerOf(*second)->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = secondActive->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1 && pushes.back()[0].id == cues[0].id;
+    })) << "the widgets' request brought nothing";
+}
+
 } // namespace
 } // namespace kestrin
