@@ -73,6 +73,13 @@ TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrde
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
+    // The line names the connection and where its workspace was reached.
+    const auto connectedLines = test::appLinesSince(linesBefore, "Connected to QLab workspace using ");
+    ASSERT_EQ(connectedLines.size(), 1u);
+    EXPECT_NE(connectedLines[0].find("Connected to QLab workspace using 127.0.0.1:" + std::to_string(server.port()) +
+                                     " for connection Sound desk | View: Y"),
+              std::string::npos)
+        << connectedLines[0];
     // The subscriptions of a session with view permission went out once.
     EXPECT_EQ(server.count("/updates"), 1u);
     EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/listen/cue/start/uniqueID"), 1u);
