@@ -195,6 +195,83 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     test::expectFrameShowsCue(frame, *drawn, *waiting, previousShown.toStdString());
 }
 
+// The server drops the workspace's connection while two cues run and stops
+// them while nobody listens: the widget shows the loss, and once the
+// heartbeat brings the session back it shows the workspace as it is now.
+TEST_F(QLabActiveEndToEndTest, AWorkspaceThatDropsAndComesBackIsShownAsItIsNow) {
+    test::FakeQLabServer server;
+    test::FakeQLabWorkspace workspace;
+    test::FakeQLabCueList list;
+    list.name = "Main";
+    test::FakeQLabCue cue;
+    cue.name = "Thunder";
+    cue.number = "7";
+    cue.duration = 600;
+    list.cues.push_back(cue);
+    test::FakeQLabCue rain;
+    rain.name = "Rain";
+    rain.number = "8";
+    rain.duration = 600;
+    list.cues.push_back(rain);
+    workspace.lists = {list};
+    server.setWorkspaces({workspace});
+
+    AppCoordinator coordinator;
+    auto* document = coordinator.portableSettings();
+    auto connection = std::dynamic_pointer_cast<QLabConnection>(document->addConnection(ConnectionKind::qLab));
+    ASSERT_TRUE(connection);
+    connection->setServerDiscovery(false);
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(server.port());
+    connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), workspace.id});
+    connection->setEnabled(true);
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto widget = QLabActiveWidget::make(true, QPointF(10, 10), QSizeF(300, 150), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(connection->id());
+    widget->setComposition(composition.get());
+    composition->setWidgets({widget});
+    composition->setWidgetsZOrder({widget->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+    coordinator.compositionModel()->start();
+    coordinator.networkModel()->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s));
+
+    const auto feeds = coordinator.networkModel()->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    // The rows the widget shows, or its placeholder.
+    const auto shown = [&] {
+        std::pair<std::vector<QUuid>, QString> out;
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(connection->id()))
+                if (const auto h = std::dynamic_pointer_cast<QLabActiveWidgetHandler>(feed))
+                    out = {h->text().isEmpty() ? h->cueIds() : std::vector<QUuid>{}, h->text()};
+        });
+        return out;
+    };
+    server.startCue(workspace.id, cue.id);
+    server.startCue(workspace.id, rain.id);
+    ASSERT_TRUE(spinUntil([&] { return shown().first == std::vector<QUuid>{cue.id, rain.id}; }, 10s));
+
+    server.dropConnections();
+    ASSERT_TRUE(spinUntil([&] { return shown().second == localized("WIDGET_QLAB_NO_CONNECTION_WARNING"); }, 10s))
+        << shown().second.toStdString();
+    server.stopCue(workspace.id, cue.id);
+    server.stopCue(workspace.id, rain.id);
+
+    // Nothing runs any more: the rows kept from before the loss go.
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s));
+    const auto none = std::pair<std::vector<QUuid>, QString>{};
+    EXPECT_TRUE(spinUntil([&] { return shown() == none; }, 10s))
+        << "after the return the widget shows " << shown().first.size() << " rows, text \""
+        << shown().second.toStdString() << "\"";
+    // And what starts now is shown.
+    server.startCue(workspace.id, rain.id);
+    EXPECT_TRUE(spinUntil([&] { return shown().first == std::vector<QUuid>{rain.id}; }, 10s));
+    coordinator.networkModel()->stop(true);
+    coordinator.compositionModel()->stop();
+}
+
 } // namespace
 } // namespace q_lab_active_end_to_end_test
 } // namespace kestrin
