@@ -156,8 +156,9 @@ void QLabConnectionHandler::reportStatus(bool connected, bool canView, const std
     std::optional<Log::HostPort> where;
     if (const auto e = connection->endpoint()) where = Log::HostPort{e->host.toStdString(), e->port};
     const QString name = connection->info().name();
+    const std::string nameText = name.toStdString();
     if (connected) {
-        Log::qlabWorkspaceConnected(where, connection->info().status(), connection->id(), canView);
+        Log::qlabWorkspaceConnected(where, nameText, canView);
         if (!networkModel()) return;
         if (canView)
             postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
@@ -167,7 +168,7 @@ void QLabConnectionHandler::reportStatus(bool connected, bool canView, const std
         return;
     }
     const auto errorText = error ? std::optional<std::string>(error->toStdString()) : std::nullopt;
-    Log::qlabWorkspaceDisconnected(where, connection->info().status(), connection->id(),
+    Log::qlabWorkspaceDisconnected(where, nameText,
                                    errorText ? std::optional<std::string_view>(*errorText) : std::nullopt);
     if (!networkModel()) return;
     if (error)
@@ -200,11 +201,7 @@ void QLabConnectionHandler::reportWorkspaceError(const QString& error) {
 void QLabConnectionHandler::addWorkspaceEventHandler(QLabWorkspace& workspace) {
     QLabWorkspaceEventHandler wrapper(std::static_pointer_cast<QLabWorkspaceEventDelegate>(shared_from_this()));
     QLabWorkspace::queue()->async([weak = workspace.weak_from_this(), wrapper] {
-        if (auto w = weak.lock()) {
-            w->addEventHandler(wrapper);
-            // A follower that joins late gets the state so far.
-            if (auto delegate = wrapper.handler()) w->replayState(*delegate);
-        }
+        if (auto w = weak.lock()) w->addEventHandler(wrapper);
     });
 }
 

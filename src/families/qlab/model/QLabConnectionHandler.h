@@ -56,8 +56,9 @@ public:
     void restart() override;
     void start() override;
     void stop() override;
-    // The network model's heartbeat: the service connects the workspaces of
-    // every QLab handler once (the first handler asks for all).
+    // After the widget handlers were made anew: the latest-elapsed widgets
+    // get the cached cues at once, the others the workspace's replay. The
+    // only way a follower is given the workspace's state so far.
     void refreshWidgets() override;
 
     // ---- Main thread ----

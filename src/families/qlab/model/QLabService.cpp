@@ -348,7 +348,7 @@ void QLabService::workspaceDidChangeViewPermission(QLabWorkspace& workspace, boo
         connection->info().setStatus(canView ? ConnectionStatus::connected()
                                              : ConnectionStatus::connectedErrors(
                                                    localized("CONNECTION_QLAB_PERMISSION_VIEW_ERROR")));
-        Log::qlabWorkspacePermissionsChanged(connection->info().status(), connection->id(), canView);
+        Log::qlabWorkspacePermissionsChanged(connection->id(), connection->info().name().toStdString(), canView);
     }
 }
 

@@ -18,10 +18,10 @@ WidgetCustomComponent piece(C raw, Sort sort, const char* name) {
     return c;
 }
 
-// A list id that cannot be read follows no list.
 QUuid listAt(const nlohmann::ordered_json& object) {
     const QUuid id(QString::fromStdString(stored::toString(stored::require(object, "cueList"), "cueList")));
-    return id.isNull() ? qLabPlaceholderCueListId() : id;
+    if (id.isNull()) throw StoredValueError("\"cueList\" is not a UUID.");
+    return id;
 }
 
 std::vector<C> numberName() { return {C::number, C::name}; }

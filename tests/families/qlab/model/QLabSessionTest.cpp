@@ -73,6 +73,13 @@ TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrde
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
+    // The line names the connection and where its workspace was reached.
+    const auto connectedLines = test::appLinesSince(linesBefore, "Connected to QLab workspace using ");
+    ASSERT_EQ(connectedLines.size(), 1u);
+    EXPECT_NE(connectedLines[0].find("Connected to QLab workspace using 127.0.0.1:" + std::to_string(server.port()) +
+                                     " for connection Sound desk | View: Y"),
+              std::string::npos)
+        << connectedLines[0];
     // The subscriptions of a session with view permission went out once.
     EXPECT_EQ(server.count("/updates"), 1u);
     EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/listen/cue/start/uniqueID"), 1u);
@@ -421,6 +428,35 @@ TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheO
         const auto pushes = secondActive->pushes.all();
         return !pushes.empty() && pushes.back().size() == 1;
     }));
+}
+
+// A connection that joins a workspace another one has open gets the cues
+// already running only when its widgets ask (as after a composition
+// switch), not as it joins.
+TEST_F(QLabSessionTest, AConnectionJoiningAnOpenWorkspaceGetsItsStateOnlyWhenItsWidgetsAsk) {
+    ASSERT_TRUE(openAndLoad());
+    const auto& cues = workspace.lists[0].cues;
+    server.startCue(workspace.id, cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = active->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1;
+    }));
+
+    auto second = addManual(workspace, server.port());
+    auto secondActive = std::make_shared<test::ActiveWidget>();
+    feeds->add(second->id(), secondActive);
+    model.addHandler(second);
+    ASSERT_TRUE(spinUntil([&] { return connected(*second); }, 5000ms));
+    ASSERT_TRUE(spinUntil([&] { return handlerOf(*second)->isObservingWorkspace(); }, 3000ms));
+    spinFor(300ms);
+    drain();
+    EXPECT_TRUE(secondActive->pushes.all().empty()) << "joining replayed the workspace's state";
+
+    handlerOf(*second)->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = secondActive->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1 && pushes.back()[0].id == cues[0].id;
+    })) << "the widgets' request brought nothing";
 }
 
 } // namespace

@@ -502,8 +502,6 @@ TEST(QLabSingleCueWidgets, StoredFormsReadBackAndRefuseWhatQLabWouldNotName) {
     object["cueType"] = "audio";
     EXPECT_ANY_THROW(QLabLatestWidget::decode(object, {}, std::nullopt));
     object["cueType"] = "Audio";
-    object["cueList"] = "not a uuid";
-    EXPECT_EQ(QLabLatestWidget::decode(object, {}, std::nullopt)->cueList(), qLabPlaceholderCueListId());
 
     auto playhead = QLabPlayheadWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
     playhead->setPrevious(true);
@@ -514,6 +512,26 @@ TEST(QLabSingleCueWidgets, StoredFormsReadBackAndRefuseWhatQLabWouldNotName) {
     EXPECT_EQ(again->values(), playhead->values());
     EXPECT_TRUE(again->showTypeIcon());
     EXPECT_FALSE(again->showContinueModeIcon());
+}
+
+// A cue list that is no UUID is refused like any other unreadable value,
+// by each of the three kinds that follow a list.
+TEST(QLabSingleCueWidgets, AListIdThatIsNoUuidIsRefused) {
+    const auto box = QSizeF(300, 60);
+    const auto check = [](nlohmann::ordered_json object, auto decode, const char* name) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(decode(object));
+        for (const char* text : {"not a uuid", "", "a1d38eab-406d-4bd9-bf5e"}) {
+            object["cueList"] = text;
+            EXPECT_THROW(decode(object), StoredValueError) << text;
+        }
+    };
+    check(QLabLatestWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true)->encode(),
+          [](const auto& o) { return QLabLatestWidget::decode(o, {}, std::nullopt); }, "latest");
+    check(QLabPlayheadWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true)->encode(),
+          [](const auto& o) { return QLabPlayheadWidget::decode(o, {}, std::nullopt); }, "playhead");
+    check(QLabLatestElapsedWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true)->encode(),
+          [](const auto& o) { return QLabLatestElapsedWidget::decode(o, {}, std::nullopt); }, "latest elapsed");
 }
 
 // Both icon switches are on for a new widget, written last, and required

@@ -41,42 +41,67 @@ using test::spinUntil;
 constexpr int width = 320;
 constexpr int height = 180;
 
-class QLabActiveEndToEndTest : public test::EndToEndHomeTest {};
+// The fake server's workspace of one list, "Main", with the cues 7 Thunder
+// and 8 Rain.
+class QLabActiveEndToEndTest : public test::EndToEndHomeTest {
+protected:
+    QLabActiveEndToEndTest() {
+        list.name = "Main";
+        cue.name = "Thunder";
+        cue.number = "7";
+        cue.duration = 12;
+        list.cues.push_back(cue);
+        next.name = "Rain";
+        next.number = "8";
+        next.duration = 30;
+        list.cues.push_back(next);
+        workspace.lists = {list};
+        server.setWorkspaces({workspace});
+    }
 
-TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
+    // The coordinator, its document's enabled connection reaching the
+    // workspace at the server's address, and a new composition with an
+    // active-cues widget bound to the connection.
+    void SetUp() override {
+        EndToEndHomeTest::SetUp();
+        coordinator = std::make_unique<AppCoordinator>();
+        document = coordinator->portableSettings();
+        connection = std::dynamic_pointer_cast<QLabConnection>(document->addConnection(ConnectionKind::qLab));
+        ASSERT_TRUE(connection);
+        connection->setServerDiscovery(false);
+        connection->setHostname(QStringLiteral("127.0.0.1"));
+        connection->setPort(server.port());
+        connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), workspace.id});
+        connection->setEnabled(true);
+        composition = document->composition(document->addComposition(Resolution(width, height)));
+        ASSERT_TRUE(composition);
+        widget = QLabActiveWidget::make(true, QPointF(10, 10), QSizeF(300, 150), WidgetAlignment::topLeading, true);
+        widget->connection()->setConnectionId(connection->id());
+        widget->setComposition(composition.get());
+    }
+    void TearDown() override {
+        widget.reset();
+        composition.reset();
+        connection.reset();
+        coordinator.reset();
+        EndToEndHomeTest::TearDown();
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator;
+    PortableSettings* document = nullptr;
+    std::shared_ptr<QLabConnection> connection;
+    std::shared_ptr<Composition> composition;
+    std::shared_ptr<QLabActiveWidget> widget;
+
     test::FakeQLabServer server;
     test::FakeQLabWorkspace workspace;
     test::FakeQLabCueList list;
-    list.name = "Main";
     test::FakeQLabCue cue;
-    cue.name = "Thunder";
-    cue.number = "7";
-    cue.duration = 12;
-    list.cues.push_back(cue);
     test::FakeQLabCue next;
-    next.name = "Rain";
-    next.number = "8";
-    next.duration = 30;
-    list.cues.push_back(next);
-    workspace.lists = {list};
-    server.setWorkspaces({workspace});
+};
 
-    AppCoordinator coordinator;
-    auto* document = coordinator.portableSettings();
-    auto connection = std::dynamic_pointer_cast<QLabConnection>(document->addConnection(ConnectionKind::qLab));
-    ASSERT_TRUE(connection);
-    connection->setServerDiscovery(false);
-    connection->setHostname(QStringLiteral("127.0.0.1"));
-    connection->setPort(server.port());
-    connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), workspace.id});
-    connection->setEnabled(true);
-
-    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
-    ASSERT_TRUE(composition);
-    auto widget = QLabActiveWidget::make(true, QPointF(10, 10), QSizeF(300, 150), WidgetAlignment::topLeading, true);
-    widget->connection()->setConnectionId(connection->id());
+TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     widget->setMaxCues(3);
-    widget->setComposition(composition.get());
     auto latest = QLabLatestWidget::make(true, QPointF(10, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
     latest->connection()->setConnectionId(connection->id());
     latest->setCueList(list.id);
@@ -98,18 +123,18 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     composition->setWidgetsZOrder({widget->id(), latest->id(), playhead->id(), elapsed->id()});
     document->activateComposition(composition->id(), std::nullopt);
 
-    auto& recording = *coordinator.recordingModel();
+    auto& recording = *coordinator->recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame(); }, 10s));
-    coordinator.compositionModel()->start();
-    const auto handlers = coordinator.networkModel()->handlers(ConnectionKind::qLab);
+    coordinator->compositionModel()->start();
+    const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::qLab);
     ASSERT_EQ(handlers.size(), 1u);
     // The network model runs the QLab service the connection reaches its workspace through.
-    coordinator.networkModel()->start();
+    coordinator->networkModel()->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s))
         << connection->info().status().error().value_or(QString()).toStdString();
 
-    const auto feeds = coordinator.networkModel()->service<ConnectionWidgetFeeds>();
+    const auto feeds = coordinator->networkModel()->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
     const auto shown = [&] {
         std::optional<QLabCueTiming> timing;
@@ -159,8 +184,8 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     spinFor(2500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
-    coordinator.networkModel()->stop(true);
-    coordinator.compositionModel()->stop();
+    coordinator->networkModel()->stop(true);
+    coordinator->compositionModel()->stop();
 
     const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
     ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
@@ -193,6 +218,53 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     });
     ASSERT_TRUE(waiting && drawn);
     test::expectFrameShowsCue(frame, *drawn, *waiting, previousShown.toStdString());
+}
+
+// The server drops the workspace's connection while two cues run and stops
+// them while nobody listens: the widget shows the loss, and once the
+// heartbeat brings the session back it shows the workspace as it is now.
+TEST_F(QLabActiveEndToEndTest, AWorkspaceThatDropsAndComesBackIsShownAsItIsNow) {
+    const auto& rain = next;
+    composition->setWidgets({widget});
+    composition->setWidgetsZOrder({widget->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+    coordinator->compositionModel()->start();
+    coordinator->networkModel()->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s));
+
+    const auto feeds = coordinator->networkModel()->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    // The rows the widget shows, or its placeholder.
+    const auto shown = [&] {
+        std::pair<std::vector<QUuid>, QString> out;
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(connection->id()))
+                if (const auto h = std::dynamic_pointer_cast<QLabActiveWidgetHandler>(feed))
+                    out = {h->text().isEmpty() ? h->cueIds() : std::vector<QUuid>{}, h->text()};
+        });
+        return out;
+    };
+    server.startCue(workspace.id, cue.id);
+    server.startCue(workspace.id, rain.id);
+    ASSERT_TRUE(spinUntil([&] { return shown().first == std::vector<QUuid>{cue.id, rain.id}; }, 10s));
+
+    server.dropConnections();
+    ASSERT_TRUE(spinUntil([&] { return shown().second == localized("WIDGET_QLAB_NO_CONNECTION_WARNING"); }, 10s))
+        << shown().second.toStdString();
+    server.stopCue(workspace.id, cue.id);
+    server.stopCue(workspace.id, rain.id);
+
+    // Nothing runs any more: the rows kept from before the loss go.
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s));
+    const auto none = std::pair<std::vector<QUuid>, QString>{};
+    EXPECT_TRUE(spinUntil([&] { return shown() == none; }, 10s))
+        << "after the return the widget shows " << shown().first.size() << " rows, text \""
+        << shown().second.toStdString() << "\"";
+    // And what starts now is shown.
+    server.startCue(workspace.id, rain.id);
+    EXPECT_TRUE(spinUntil([&] { return shown().first == std::vector<QUuid>{rain.id}; }, 10s));
+    coordinator->networkModel()->stop(true);
+    coordinator->compositionModel()->stop();
 }
 
 } // namespace
