@@ -106,9 +106,14 @@ void OSCVariableConnectionHandler<Family>::postConnectionStatus(const Connection
 }
 
 template <class Family>
-void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& status) {
+void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& posted) {
     const auto connection = this->typedConnection();
     if (!connection) return;
+    // The transport posts its failures with the shared default; the family
+    // says whether its status shows their text.
+    const ConnectionStatus status = posted.statusCase() == ConnectionStatus::Case::disconnected
+                                        ? ConnectionStatus::disconnected(posted.error(), Family::disconnectedShowsError)
+                                        : posted;
     const bool same = connection->info().status() == status;
     const auto statusCase = status.statusCase();
     const bool up = statusCase == ConnectionStatus::Case::listening || statusCase == ConnectionStatus::Case::connected;
