@@ -24,6 +24,10 @@ struct CustomOSCFamily {
     static constexpr bool logsTCPServerListening = true;
     // Its lines write a status with its text only.
     static constexpr bool logsShowErrorFlag = false;
+    // Its disconnected statuses show the error text itself.
+    static constexpr bool disconnectedShowsError = true;
+    // Its TCP client leaves the interface to the system; only the server binds to it.
+    static constexpr bool tcpClientOnInterface = false;
     static constexpr std::int64_t defaultPort = 5003;
     // Every variable starts on it, and a stored list too short is filled with it.
     static constexpr const char* fillerAddress = "/kestrin/address";

@@ -25,6 +25,11 @@ struct DisguiseFamily {
     static constexpr bool logsTCPServerListening = false;
     // Its lines write a disconnected status with whether its error is shown.
     static constexpr bool logsShowErrorFlag = true;
+    // Its disconnected statuses never show the error text itself: the
+    // status reads the common disconnected-with-error label.
+    static constexpr bool disconnectedShowsError = false;
+    // Its TCP client connects from the chosen interface.
+    static constexpr bool tcpClientOnInterface = true;
     static constexpr std::int64_t defaultPort = 5002;
     // The show-control root; the variables past the named ones start on it,
     // and a stored list too short is filled with it.

@@ -92,7 +92,8 @@ OSCVariableConnectionHandler<Family>::OSCVariableConnectionHandler(const std::sh
                                                                    std::shared_ptr<ConnectionWidgetFeeds> feeds,
                                                                    ActionsInputs actions)
     : ConnectionHandlerOf<VariableConnection>(connection, model),
-      OSCTransportHandler(queue(), connection && connection->ignoreBundleTimeTags(), /*udpOnInterface=*/false),
+      OSCTransportHandler(queue(), connection && connection->ignoreBundleTimeTags(), /*udpOnInterface=*/false,
+                          Family::tcpClientOnInterface),
       feeds_(std::move(feeds)), actions_(std::move(actions)) {}
 
 // ---- status, on the main thread ----
@@ -106,9 +107,14 @@ void OSCVariableConnectionHandler<Family>::postConnectionStatus(const Connection
 }
 
 template <class Family>
-void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& status) {
+void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& posted) {
     const auto connection = this->typedConnection();
     if (!connection) return;
+    // The transport posts its failures with the shared default; the family
+    // says whether its status shows their text.
+    const ConnectionStatus status = posted.statusCase() == ConnectionStatus::Case::disconnected
+                                        ? ConnectionStatus::disconnected(posted.error(), Family::disconnectedShowsError)
+                                        : posted;
     const bool same = connection->info().status() == status;
     const auto statusCase = status.statusCase();
     const bool up = statusCase == ConnectionStatus::Case::listening || statusCase == ConnectionStatus::Case::connected;
@@ -220,13 +226,19 @@ void OSCVariableConnectionHandler<Family>::reportTCPConnections(const std::strin
 template <class Family>
 bool OSCVariableConnectionHandler<Family>::isStopRequired() {
     auto connection = this->typedConnection();
-    return (!connection || !connection->enabled()) && this->isTransportRunning();
+    if (!connection) return true;
+    return !connection->enabled() && this->isTransportRunning();
 }
 
 template <class Family>
 bool OSCVariableConnectionHandler<Family>::isStartRequired() {
     auto connection = this->typedConnection();
-    return connection && connection->enabled() && !this->isTransportRunning();
+    if (!connection) return false;
+    // Only the transport of the method now set counts; a disabled
+    // connection needs it made as well, left stopped.
+    const auto t = this->transport();
+    if (!t || t->settings().method != connection->method()) return true;
+    return connection->enabled() && !t->isRunning();
 }
 
 template <class Family>

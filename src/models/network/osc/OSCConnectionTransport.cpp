@@ -13,12 +13,13 @@ std::optional<std::string> interfaceOrAll(const QString& interface) {
 
 } // namespace
 
-OSCTransportSettings OSCTransportSettings::relevant(bool udpOnInterface) const {
+OSCTransportSettings OSCTransportSettings::relevant(bool udpOnInterface, bool tcpClientOnInterface) const {
     OSCTransportSettings out;
     out.method = method;
     out.port = port;
     switch (method) {
     case OSCTransportMethod::tcpClient:
+        if (tcpClientOnInterface) out.interface = interface;
         out.hostname = hostname;
         out.streamFraming = streamFraming;
         break;
@@ -35,8 +36,10 @@ OSCTransportSettings OSCTransportSettings::relevant(bool udpOnInterface) const {
 
 OSCConnectionTransport::OSCConnectionTransport(const OSCTransportSettings& settings, std::shared_ptr<SerialQueue> queue,
                                                std::weak_ptr<UDPServerDelegate> udpDelegate,
-                                               std::weak_ptr<OSCTCPDelegate> tcpDelegate, bool udpOnInterface)
-    : settings_(settings.relevant(udpOnInterface)), udpOnInterface_(udpOnInterface) {
+                                               std::weak_ptr<OSCTCPDelegate> tcpDelegate, bool udpOnInterface,
+                                               bool tcpClientOnInterface)
+    : settings_(settings.relevant(udpOnInterface, tcpClientOnInterface)), udpOnInterface_(udpOnInterface),
+      tcpClientOnInterface_(tcpClientOnInterface) {
     if (!servable(settings_.port)) return;
     const auto port = static_cast<std::uint16_t>(settings_.port);
     switch (settings_.method) {
@@ -44,6 +47,7 @@ OSCConnectionTransport::OSCConnectionTransport(const OSCTransportSettings& setti
         tcpClient_ = std::make_unique<OSCTCPClient>(settings_.hostname.toStdString(), port,
                                                     OSCStreamFramings::transportFraming(settings_.streamFraming), std::move(queue),
                                                     std::move(tcpDelegate));
+        tcpClient_->setInterface(interfaceOrAll(settings_.interface));
         break;
     case OSCTransportMethod::tcpServer:
         tcpServer_ = std::make_unique<OSCTCPServer>(interfaceOrAll(settings_.interface), port,
@@ -63,7 +67,7 @@ OSCConnectionTransport::OSCConnectionTransport(const OSCTransportSettings& setti
 }
 
 bool OSCConnectionTransport::differsFrom(const OSCTransportSettings& settings) const {
-    return !(settings_ == settings.relevant(udpOnInterface_));
+    return !(settings_ == settings.relevant(udpOnInterface_, tcpClientOnInterface_));
 }
 
 void OSCConnectionTransport::start() {

@@ -22,13 +22,13 @@ enum class OSCTransportMethod { tcpClient, tcpServer, udp };
 // new transport.
 struct OSCTransportSettings {
     OSCTransportMethod method = OSCTransportMethod::udp;
-    QString interface; // TCP server (and UDP when bound to it) only
+    QString interface; // TCP server (and UDP or the client when bound to it) only
     QString hostname;  // TCP client only
     std::int64_t port = 0;
     OSCStreamFraming streamFraming = OSCStreamFraming::plh; // TCP only
 
     // The fields the method reads, so an edit of an unused one restarts nothing.
-    OSCTransportSettings relevant(bool udpOnInterface) const;
+    OSCTransportSettings relevant(bool udpOnInterface, bool tcpClientOnInterface = false) const;
     friend bool operator==(const OSCTransportSettings&, const OSCTransportSettings&) = default;
 };
 
@@ -47,10 +47,12 @@ public:
     };
 
     // udpOnInterface: the UDP server binds to the interface's address, as the
-    // TCP server does, instead of every interface.
+    // TCP server does, instead of every interface. tcpClientOnInterface: the
+    // client connects from the interface's address rather than the system's
+    // choice.
     OSCConnectionTransport(const OSCTransportSettings& settings, std::shared_ptr<SerialQueue> queue,
                            std::weak_ptr<UDPServerDelegate> udpDelegate, std::weak_ptr<OSCTCPDelegate> tcpDelegate,
-                           bool udpOnInterface);
+                           bool udpOnInterface, bool tcpClientOnInterface = false);
     OSCConnectionTransport(const OSCConnectionTransport&) = delete;
     OSCConnectionTransport& operator=(const OSCConnectionTransport&) = delete;
 
@@ -77,6 +79,7 @@ public:
 private:
     OSCTransportSettings settings_;
     bool udpOnInterface_;
+    bool tcpClientOnInterface_;
     std::unique_ptr<OSCTCPClient> tcpClient_;
     std::unique_ptr<OSCTCPServer> tcpServer_;
     std::shared_ptr<UDPServer> udpServer_;

@@ -9,8 +9,8 @@
 namespace kestrin {
 
 OSCTransportHandler::OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags,
-                                         bool udpOnInterface)
-    : queue_(std::move(queue)), udpOnInterface_(udpOnInterface),
+                                         bool udpOnInterface, bool tcpClientOnInterface)
+    : queue_(std::move(queue)), udpOnInterface_(udpOnInterface), tcpClientOnInterface_(tcpClientOnInterface),
       bundleProcessor_(std::make_unique<OSCBundleProcessor>(ignoreBundleTimeTags, OSCBundleLimits{}, queue_.get())) {}
 
 void OSCTransportHandler::attachTransportHandler(std::weak_ptr<OSCTransportHandler> self) {
@@ -19,7 +19,8 @@ void OSCTransportHandler::attachTransportHandler(std::weak_ptr<OSCTransportHandl
 }
 
 void OSCTransportHandler::buildTransport(const OSCTransportSettings& settings) {
-    auto next = std::make_shared<OSCConnectionTransport>(settings, queue_, self_, self_, udpOnInterface_);
+    auto next =
+        std::make_shared<OSCConnectionTransport>(settings, queue_, self_, self_, udpOnInterface_, tcpClientOnInterface_);
     std::shared_ptr<OSCConnectionTransport> previous;
     {
         std::lock_guard lock(transportMutex_);

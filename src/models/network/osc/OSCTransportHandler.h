@@ -57,8 +57,10 @@ public:
 
 protected:
     // udpOnInterface: the UDP server binds to the interface's address, as the
-    // TCP server does, instead of every interface.
-    OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags, bool udpOnInterface);
+    // TCP server does, instead of every interface. tcpClientOnInterface: the
+    // TCP client connects from it.
+    OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags, bool udpOnInterface,
+                        bool tcpClientOnInterface = false);
 
     // Once the handler is owned, before its first transport: the bundle
     // processor and the transports call back through this reference.
@@ -132,6 +134,7 @@ protected:
 private:
     const std::shared_ptr<SerialQueue> queue_;
     const bool udpOnInterface_;
+    const bool tcpClientOnInterface_;
     const std::unique_ptr<OSCBundleProcessor> bundleProcessor_;
     std::weak_ptr<OSCTransportHandler> self_; // set once, before any transport
     mutable std::mutex transportMutex_;

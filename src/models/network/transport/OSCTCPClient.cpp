@@ -1,9 +1,11 @@
 #include "models/network/transport/OSCTCPClient.h"
 
+#include "models/network/NetworkInterface.h"
 #include "models/network/transport/OSCTCPStream.h"
 
 #include <asio/connect.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
     std::shared_ptr<OSCTCPClientTrace> trace;
 
     // On the queue.
+    std::optional<std::string> interfaceName;
     std::optional<asio::ip::tcp::resolver> resolver;
     std::optional<asio::ip::tcp::socket> connecting;
     std::shared_ptr<OSCTCPStream> stream;
@@ -48,8 +51,7 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
             }
             if (self->trace) self->trace->preparing();
             self->connecting.emplace(self->queue->executor());
-            asio::async_connect(*self->connecting, results,
-                                self->queue->bind([self, attempt](const std::error_code& ec, const asio::ip::tcp::endpoint&) {
+            auto connected = self->queue->bind([self, attempt](const std::error_code& ec) {
                 if (attempt != self->generation || !self->connecting) {
                     return;
                 }
@@ -60,8 +62,40 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
                     return;
                 }
                 self->adopt(std::move(socket));
-            }));
+            });
+            if (!self->interfaceName) {
+                asio::async_connect(*self->connecting, results,
+                                    [connected](const std::error_code& ec, const asio::ip::tcp::endpoint&) mutable {
+                                        connected(ec);
+                                    });
+                return;
+            }
+            // From the interface's own address: one IPv4 peer address is tried.
+            std::error_code refused;
+            const auto local = self->localEndpoint(refused);
+            const auto remote = std::find_if(results.begin(), results.end(),
+                                             [](const auto& entry) { return entry.endpoint().address().is_v4(); });
+            if (!refused && remote == results.end())
+                refused = std::make_error_code(std::errc::address_family_not_supported);
+            if (!refused) self->connecting->open(asio::ip::tcp::v4(), refused);
+            if (!refused) self->connecting->bind(local, refused);
+            if (refused) {
+                self->connecting.reset();
+                self->failed(refused);
+                return;
+            }
+            self->connecting->async_connect(remote->endpoint(), std::move(connected));
         }));
+    }
+
+    // Port 0: the system picks the local port, on the interface's address.
+    asio::ip::tcp::endpoint localEndpoint(std::error_code& ec) const {
+        const auto text = ipv4AddressOfInterface(*interfaceName);
+        if (!text) {
+            ec = std::error_code(ENODEV, std::system_category());
+            return {};
+        }
+        return {asio::ip::make_address_v4(*text, ec), 0};
     }
 
     // The connection could not be made.
@@ -159,6 +193,10 @@ OSCTCPClient::OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFra
 OSCTCPClient::~OSCTCPClient() {
     // The queued work holds the socket state, not this object: nothing waits.
     impl_->queue->async([impl = impl_] { impl->close(); });
+}
+
+void OSCTCPClient::setInterface(std::optional<std::string> interfaceName) {
+    impl_->queue->async([impl = impl_, name = std::move(interfaceName)] { impl->interfaceName = name; });
 }
 
 void OSCTCPClient::connect() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -52,6 +53,10 @@ public:
     ~OSCTCPClient();
     OSCTCPClient(const OSCTCPClient&) = delete;
     OSCTCPClient& operator=(const OSCTCPClient&) = delete;
+
+    // The interface whose IPv4 address the connection leaves from, from the
+    // next connection on; none lets the system choose. Returns at once.
+    void setInterface(std::optional<std::string> interfaceName);
 
     // Returns at once. Does nothing while connected or connecting.
     void connect();

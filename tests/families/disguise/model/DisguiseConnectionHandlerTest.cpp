@@ -45,26 +45,41 @@ TEST_F(DisguiseHandlerTest, OnlyExactAddressesMatch) {
     EXPECT_EQ(forwardedMessages()[0].address, "/kestrin/record/start");
 }
 
-// Its lines write a disconnected status with whether the error is shown.
+// Its disconnected statuses never show the error itself: the status reads
+// the common error label, and its lines say the error is not shown.
 TEST_F(DisguiseHandlerTest, TheTransportLinesTellWhetherTheErrorIsShown) {
     auto server = std::make_unique<test::FramedOSCServer>(test::FramedOSCServer::Framing::slip);
+    const std::uint16_t serverPort = server->port();
     const std::size_t before = test::appLines().size();
+    const std::string title = localized("CONNECTION_DISGUISE_TITLE").toStdString();
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
     connection->setHostname(QStringLiteral("127.0.0.1"));
-    connection->setPort(server->port());
+    connection->setPort(serverPort);
     connection->setMethod(OSCTransportMethod::tcpClient);
     handler->restart();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
     ASSERT_TRUE(spinUntil([&] { return server->hasClient(); }));
     server.reset();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; }));
-    const auto status = connection->info().status();
-    ASSERT_FALSE(status.error());
-    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(std::nullopt, false));
     EXPECT_TRUE(spinUntil([&] {
-        return test::appLinesSince(before, "[Network] Disconnected from " +
-                                               localized("CONNECTION_DISGUISE_TITLE").toStdString() +
-                                               " at [127.0.0.1] for connection disconnected(nil, " +
-                                               (status.showError() ? "true" : "false") + ") (" + id + ")")
+        return test::appLinesSince(before, "[Network] Disconnected from " + title +
+                                               " at [127.0.0.1] for connection disconnected(nil, false) (" + id + ")")
+                   .size() == 1;
+    }));
+
+    // Nobody listens there now: the failure's text is kept, not shown.
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status().error().has_value(); }));
+    const auto failed = connection->info().status();
+    EXPECT_EQ(failed.statusCase(), ConnectionStatus::Case::disconnected);
+    EXPECT_FALSE(failed.showError());
+    EXPECT_EQ(failed.label().detail, localized("CONNECTION_COMMON_STATUS_DISCONNECTED_ERROR_LABEL"));
+    const std::string error = failed.error()->toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        return test::appLinesSince(before, "[Network] Disconnected from " + title + " with error " + error +
+                                               " for connection disconnected(Optional(\"" + error + "\"), false) [127.0.0.1] (" +
+                                               id + ")")
                    .size() == 1;
     }));
 }
