@@ -48,8 +48,6 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     : FormRow(title, parent), title_(title), value_(value),
       field_(new MultiValueTextField(title, value, formatter, prompt)),
       stepper_(new MultiStepperView(QString(), value, minimum, maximum, step)) {
-    // A refused number gives way to the stored one, as number fields do.
-    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(70);
     auto* content = new QWidget(this);

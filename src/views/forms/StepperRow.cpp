@@ -20,8 +20,6 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
       field_(new MultiValueTextField(title, MultiBinding<std::int64_t>::single(fieldValue_), formatter, prompt)),
       stepper_(new MultiStepperView(title, MultiBinding<std::int64_t>::single(value), minimum, maximum,
                                     options.step)) {
-    // A refused number gives way to the stored one, as number fields do.
-    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(options.fieldWidth);
     auto* content = new QWidget(this);

@@ -181,7 +181,7 @@ TEST(MultiValueTextFieldTest, AMixedFieldShowsTheFirstValueAndWritesOnlyACommitt
     EXPECT_TRUE(field->lineEdit()->placeholderText().isEmpty());
 }
 
-TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheReasonShowsBesideTheField) {
+TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheStoredOneShowsAgain) {
     for (const char* typed : {"abc", "70000", "0", "5.0", ""}) {
         SCOPED_TRACE(typed);
         auto items = itemsWithNumbers({901, 901});
@@ -194,16 +194,15 @@ TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheReasonShowsBesideT
         focus(window.other);
         EXPECT_EQ(test::numbers(items), (std::vector<std::int64_t>{901, 901}));
         EXPECT_EQ(writes(items), 0);
-        EXPECT_TRUE(field->errorLabel()->isVisible());
-        EXPECT_EQ(field->errorLabel()->text(), "Enter a whole number from 1 to 63999.");
-        // The operator's text stays for mending.
-        EXPECT_EQ(field->lineEdit()->text(), QString(typed));
+        // Nothing is said: the stored number takes the refused text's place.
+        EXPECT_EQ(field->lineEdit()->text(), "901");
+        EXPECT_TRUE(field->findChildren<QLabel*>().isEmpty());
         focus(field->lineEdit());
         QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field->lineEdit(), "902");
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(test::numbers(items), (std::vector<std::int64_t>{902, 902}));
-        EXPECT_FALSE(field->errorLabel()->isVisible());
+        EXPECT_EQ(field->lineEdit()->text(), "902");
     }
 }
 

@@ -288,7 +288,6 @@ TEST_F(WidgetSectionsTest, TheSizeFieldWritesTheSizeInTheOperatorsLocale) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(cue->textFormat()->fontSize().rawValue, 22.5);
     EXPECT_EQ(field->text(), "22,5");
-    EXPECT_TRUE(section.fontEditor()->sizeEditor()->field()->errorLabel()->isHidden());
     cue->textFormat()->setFontSize({27});
     settle();
     EXPECT_EQ(field->text(), "27");
