@@ -442,6 +442,9 @@ TEST_F(WidgetSectionsTest, TheColourSectionShowsAndEditsTheSelectedWidgetsColour
     {
         WidgetColorSection none(std::make_shared<WidgetColorProxy>(WidgetSelection{}));
         ASSERT_TRUE(none.isPresent());
+        // The row labels are the only ones: the wells show no title of their own.
+        EXPECT_TRUE(none.textColorPicker()->titleLabel()->isHidden());
+        EXPECT_TRUE(none.backgroundColorPicker()->titleLabel()->isHidden());
         EXPECT_EQ(none.textColorPicker()->shownColor(), (StoredColor{1, 1, 1, 1}));
         EXPECT_EQ(none.backgroundRow()->label()->text(), text("WIDGET_COMMON_BACKGROUND_LABEL"));
         EXPECT_FALSE(none.backgroundColorPicker()->isEnabled());
