@@ -53,8 +53,8 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field_, 0, Qt::AlignTop);
-    layout->addWidget(stepper_, 0, Qt::AlignTop);
+    layout->addWidget(field_, 0, Qt::AlignVCenter);
+    layout->addWidget(stepper_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     setContent(content);
     // Either control's edit shows in the other and in the label.

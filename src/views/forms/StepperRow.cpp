@@ -25,13 +25,13 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field_, 0, Qt::AlignTop);
-    layout->addWidget(stepper_, 0, Qt::AlignTop);
+    layout->addWidget(field_, 0, Qt::AlignVCenter);
+    layout->addWidget(stepper_, 0, Qt::AlignVCenter);
     if (toggleValue_) {
         toggle_ = new SwitchButton(content);
         toggle_->setObjectName(QStringLiteral("toggle"));
         toggle_->setAccessibleName(title);
-        layout->addWidget(toggle_, 0, Qt::AlignTop);
+        layout->addWidget(toggle_, 0, Qt::AlignVCenter);
         // Only a click writes; showing the stored state is no edit.
         connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
             toggleValue_->set(on);
