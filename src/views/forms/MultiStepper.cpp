@@ -13,7 +13,7 @@ namespace kestrin {
 
 MultiStepperView::MultiStepperView(const QString& title, MultiBinding<std::int64_t> value, std::int64_t minimum,
                                    std::int64_t maximum, std::int64_t step, QWidget* parent)
-    : FormControl(0.3, parent), value_(std::move(value)), minimum_(minimum), maximum_(std::max(minimum, maximum)),
+    : FormControl(1.0, parent), value_(std::move(value)), minimum_(minimum), maximum_(std::max(minimum, maximum)),
       step_(step), stepper_(new Stepper(this)) {
     stepper_->setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);

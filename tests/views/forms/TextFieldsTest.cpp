@@ -2,6 +2,7 @@
 // labelled text row, driven by keys: what they show for a selection, what
 // typing writes, and that showing or passing through a field writes nothing.
 #include "views/forms/FormLabeledMultiTextView.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiTextEditor.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
@@ -155,6 +156,12 @@ TEST(MultiTextFieldTest, ADisabledContainerDrawsTheFieldsFaint) {
     EXPECT_DOUBLE_EQ(number->drawnOpacity(), 0.3);
     container.setEnabled(true);
     EXPECT_DOUBLE_EQ(number->drawnOpacity(), 1.0);
+    // The multi-line editor and the stepper keep the toolkit's own disabled look.
+    auto* editor = new MultiTextEditor(test::textsOf(items), std::nullopt, &container);
+    auto* stepper = new MultiStepperView(QString(), test::numbersOf(numbers), 0, 9, 1, &container);
+    container.setEnabled(false);
+    EXPECT_DOUBLE_EQ(editor->drawnOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(stepper->drawnOpacity(), 1.0);
 }
 
 TEST(MultiValueTextFieldTest, AMixedFieldShowsTheFirstValueAndWritesOnlyACommittedEdit) {
