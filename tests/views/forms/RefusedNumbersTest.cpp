@@ -3,22 +3,19 @@
 // shows the stored number again. One table over the real editors, each made
 // as its screen makes it, with one accepted entry per field to show that the
 // field found is the live one.
-#include "app/AppCoordinator.h"
-#include "app/ui/SceneViewModel.h"
 #include "families/cuelight/model/CueLightConnection.h"
 #include "families/emtech/widgets/EmtechCueWidget.h"
 #include "families/ltc/model/LTCConnection.h"
 #include "families/ma3/widgets/MA3CueWidget.h"
 #include "families/ma3/widgets/MA3MasterWidget.h"
 #include "families/qlab/model/QLabConnection.h"
-#include "foundation/SupportRoot.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/settings/PortableSettings.h"
-#include "support/Fixtures.h"
 #include "views/actions/OSCActionsConnectionEditor.h"
+#include "views/connections/ConnectionEditorTest.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
@@ -48,21 +45,15 @@ struct Shown {
     std::function<stored::Json()> stored;
 };
 
-class RefusedNumbersTest : public test::DesktopHomeTest {
+class RefusedNumbersTest : public test::RunningDocumentTest {
 public:
     void SetUp() override {
-        DesktopHomeTest::SetUp();
-        test::emptySupportRoot();
-        coordinator = std::make_unique<AppCoordinator>();
-        document = coordinator->portableSettings();
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        RunningDocumentTest::SetUp();
         inspector = std::make_unique<WidgetInspectorContext>(WidgetInspectorContext{*scene, *document, {}, {}});
     }
     void TearDown() override {
         shown.editor.reset();
-        coordinator.reset();
-        test::emptySupportRoot();
-        DesktopHomeTest::TearDown();
+        RunningDocumentTest::TearDown();
     }
 
     // The connection editor of a new connection of the kind, as the
@@ -99,9 +90,6 @@ public:
                 [made] { return made->encode(); }};
     }
 
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
     std::unique_ptr<WidgetInspectorContext> inspector;
     Shown shown;
 };
@@ -145,6 +133,12 @@ TEST_F(RefusedNumbersTest, ARefusedNumberWritesNothingSaysNothingAndShowsTheStor
     };
     const auto ofWidget = [](WidgetKind kind, std::function<void(Widget&)> prepare = {}) -> Open {
         return [kind, prepare](RefusedNumbersTest& t) { return t.widget(kind, prepare); };
+    };
+    // A grand master of the world: it has an instance and a data pool.
+    const auto worldMaster = [](Widget& w) {
+        auto& master = dynamic_cast<MA3MasterWidget&>(w);
+        master.setMasterType(MA3MasterType::grand);
+        master.setMasterSubtypeGrand(MA3GrandMaster::world);
     };
     struct Case {
         const char* name;
@@ -199,20 +193,10 @@ TEST_F(RefusedNumbersTest, ARefusedNumberWritesNothingSaysNothingAndShowsTheStor
          "emtechPlayerField", nullptr, {"0", "7", "x"}, "3"},
         {"grandMA3 data pool", ofWidget(WidgetKind::ma3Cue), "ma3DataPoolField", nullptr, {"0", "129", "x"}, "12"},
         {"grandMA3 sequence", ofWidget(WidgetKind::ma3Cue), "ma3SequenceField", nullptr, {"0", "10000", "x"}, "12"},
-        {"grandMA3 master data pool", ofWidget(WidgetKind::ma3Master,
-                                               [](Widget& w) {
-                                                   auto& master = dynamic_cast<MA3MasterWidget&>(w);
-                                                   master.setMasterType(MA3MasterType::grand);
-                                                   master.setMasterSubtypeGrand(MA3GrandMaster::world);
-                                               }),
-         "ma3DataPoolField", nullptr, {"0", "129", "x"}, "12"},
-        {"grandMA3 master instance", ofWidget(WidgetKind::ma3Master,
-                                              [](Widget& w) {
-                                                  auto& master = dynamic_cast<MA3MasterWidget&>(w);
-                                                  master.setMasterType(MA3MasterType::grand);
-                                                  master.setMasterSubtypeGrand(MA3GrandMaster::world);
-                                              }),
-         "ma3MasterInstanceField", nullptr, {"0", "10000", "x"}, "12"},
+        {"grandMA3 master data pool", ofWidget(WidgetKind::ma3Master, worldMaster), "ma3DataPoolField", nullptr,
+         {"0", "129", "x"}, "12"},
+        {"grandMA3 master instance", ofWidget(WidgetKind::ma3Master, worldMaster), "ma3MasterInstanceField", nullptr,
+         {"0", "10000", "x"}, "12"},
         {"sACN widget address", ofWidget(WidgetKind::sACN), "sacnAddressField", nullptr, {"0", "513", "x"}, "12"},
     };
     for (const auto& c : cases) {
