@@ -37,7 +37,7 @@ public:
     QString interfaceLabel() const;
 
     // "id", "name", "enabled", "interface", "hostname", "sendPort",
-    // "receivePort", all required; a port is read as any whole number.
+    // "receivePort", all required; a port outside 0 to 65535 is refused.
     static const ConnectionFields<DiGiCoConnection>& fields();
 
 private:
