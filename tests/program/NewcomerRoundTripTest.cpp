@@ -169,12 +169,14 @@ void buildSaveAndQuit() {
         if (!fields.empty()) {
             MultiValueTextField& field = *fields.front();
             const QString next = QString::number(field.lineEdit()->text().toLongLong() + 1);
+            bool taken = false;
             for (const QString& number : {QString::number(test::freeUdpPort()), QStringLiteral("2"), next}) {
                 test::typeAndCommit(field.lineEdit(), number);
-                // A refused number shows its reason, or gives way to the stored one.
-                if (field.errorLabel()->isHidden() && field.lineEdit()->text().toLongLong() == number.toLongLong()) break;
+                // A refused number gives way to the stored one.
+                taken = field.lineEdit()->text().toLongLong() == number.toLongLong();
+                if (taken) break;
             }
-            EXPECT_TRUE(field.errorLabel()->isHidden()) << kindName << " refused every number";
+            EXPECT_TRUE(taken) << kindName << " refused every number";
             entry["number"] = text(field.lineEdit()->text());
         }
         typed["connections"].push_back(entry);

@@ -7,8 +7,7 @@ FieldForm port(const char* labelKey, const char* promptKey) {
             .control = FieldControl::port,
             .promptKey = promptKey,
             .minimum = 1,
-            .maximum = 65535,
-            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
+            .maximum = 65535};
 }
 
 FieldForm stepper(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum,
@@ -23,8 +22,7 @@ FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minim
             .control = FieldControl::number,
             .promptKey = promptKey,
             .minimum = minimum,
-            .maximum = maximum,
-            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
+            .maximum = maximum};
 }
 
 FieldForm toggle(const char* labelKey) { return {.labelKey = labelKey, .control = FieldControl::toggle}; }

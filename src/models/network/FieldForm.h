@@ -28,9 +28,9 @@ struct FieldChoice {
 };
 
 // How an editor shows a value: the localizable key of the row's label, the
-// control, the prompt of an empty field, the range a number takes, the
-// entries of a choice (titled when drawn), the key of the text that says
-// why an input is refused, the key of the caption under the row that says
+// control, the prompt of an empty field, the range a number takes (a number
+// outside it is refused without a word), the entries of a choice (titled
+// when drawn), the key of the caption under the row that says
 // what the value shown means (none: no caption), and whether a text holds
 // numbers and punctuation (the keyboard it suits).
 struct FieldForm {
@@ -40,7 +40,6 @@ struct FieldForm {
     std::int64_t minimum = INT64_MIN;
     std::int64_t maximum = INT64_MAX;
     std::function<std::vector<FieldChoice>()> choices = {};
-    const char* refusalKey = nullptr;
     std::function<const char*(const FieldValue&)> captionKey = {};
     bool numeric = false;
     // A number's stepper moves it by this much; 0: a field alone.
@@ -48,7 +47,7 @@ struct FieldForm {
 };
 
 namespace fieldforms {
-// A port from 1 to 65535; the common range refusal says so.
+// A port from 1 to 65535.
 FieldForm port(const char* labelKey, const char* promptKey);
 // A whole number from minimum to maximum.
 FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum);

@@ -14,8 +14,7 @@
 namespace kestrin {
 
 namespace {
-// The rows of one object: a plain switch and picker, a number's refusal
-// under the form's own key.
+// The rows of one object: a plain switch, picker, number and text.
 class OneObjectRows : public FieldRowKit {
 public:
     OneObjectRows(ToggleFieldRow::Placement placement, QWidget* trailing) : placement_(placement), trailing_(trailing) {}
@@ -26,8 +25,7 @@ public:
     }
     DrawnFieldRow number(const FieldRowParts& parts) const override {
         const IntegerFormatter formatter(parts.form.minimum, parts.form.maximum);
-        auto* row = new NumberFieldRow(parts.label, singleBinding<std::int64_t>(parts.value), formatter, parts.prompt,
-                                       parts.form.refusalKey);
+        auto* row = new NumberFieldRow(parts.label, singleBinding<std::int64_t>(parts.value), formatter, parts.prompt);
         return {row, row->field()};
     }
     DrawnFieldRow stepper(const FieldRowParts& parts) const override {

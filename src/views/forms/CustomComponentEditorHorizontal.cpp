@@ -1,5 +1,7 @@
 #include "views/forms/CustomComponentEditorHorizontal.h"
 
+#include "views/common/ViewMotion.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -122,36 +124,39 @@ CustomComponentEditorHorizontal::CustomComponentEditorHorizontal(QWidget* parent
     setWidget(canvas_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(rowHeight));
-    clock_.start();
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        const qint64 now = clock_.elapsed();
-        for (auto it = slides_.begin(); it != slides_.end();) {
-            it = now - it->started >= slideMilliseconds ? slides_.erase(it) : std::next(it);
-        }
-        if (slides_.isEmpty()) frames_.stop();
-        canvas_->update();
-    });
     setLayout(Layout{});
 }
 
 void CustomComponentEditorHorizontal::slide(const QUuid& id, double from, double to) {
     if (from == to) return;
-    slides_.insert(id, Slide{from, to, clock_.elapsed()});
-    if (!frames_.isActive()) frames_.start();
+    Motion*& motion = slides_[id];
+    if (!motion) {
+        motion = new Motion(this);
+        motion->onStep([this] { canvas_->update(); });
+    }
+    // A slide under way goes on from where the chip is shown.
+    if (!motion->isMoving()) motion->jump({from});
+    motion->follow({to}, MotionCurve::standard());
+}
+
+void CustomComponentEditorHorizontal::stopSlides() {
+    for (auto* motion : std::as_const(slides_)) delete motion;
+    slides_.clear();
+}
+
+Motion* CustomComponentEditorHorizontal::slideOf(const QUuid& id) const {
+    auto* motion = slides_.value(id);
+    return motion && motion->isMoving() ? motion : nullptr;
 }
 
 double CustomComponentEditorHorizontal::paintedX(const Block& block) const {
-    const auto found = slides_.constFind(block.id);
-    if (found == slides_.constEnd() || found->to != block.location.x()) return block.location.x();
-    const double t = std::clamp(double(clock_.elapsed() - found->started) / slideMilliseconds, 0.0, 1.0);
-    // Ease out: quick at first, settling into place.
-    const double eased = 1 - (1 - t) * (1 - t);
-    return found->from + (found->to - found->from) * eased;
+    const auto* motion = slideOf(block.id);
+    if (!motion || motion->target() != std::vector<double>{block.location.x()}) return block.location.x();
+    return motion->value().front();
 }
 
 void CustomComponentEditorHorizontal::setLayout(Layout layout) {
-    slides_.clear();
+    stopSlides();
     blocks_ = std::move(layout.blocks);
     stackWidth_ = layout.stackWidth;
     frameCanvas();

@@ -3,9 +3,7 @@
 #include <QPointF>
 #include <QScrollArea>
 #include <QString>
-#include <QElapsedTimer>
 #include <QHash>
-#include <QTimer>
 #include <QUuid>
 
 #include <cstdint>
@@ -14,6 +12,8 @@
 #include <vector>
 
 namespace kestrin {
+
+class Motion;
 
 // What the chip editor knows of one component: a value its host gives it and
 // takes back (the host's own enumeration, as a number) and its brief label,
@@ -99,6 +99,10 @@ public:
     // own coordinates (for the pointer and for tests).
     QRectF chipRect(const Block& block) const;
     QRectF removeButtonRect(const Block& block) const;
+    // The centre x a chip is drawn at now: its place, or on its way there.
+    double paintedX(const Block& block) const;
+    // A neighbour's slide while it runs, else none.
+    Motion* slideOf(const QUuid& id) const;
 
 private:
     class Canvas;
@@ -121,22 +125,13 @@ private:
     void moved(QPointF point);
     void released(QPointF point);
 
-    // A neighbour slides to its new place; the model holds the new place at
-    // once, so that the next pass reads it.
-    struct Slide {
-        double from;
-        double to;
-        qint64 started;
-    };
-    static constexpr qint64 slideMilliseconds = 150;
+    // A neighbour slides to its new place with the default motion; the
+    // model holds the new place at once, so that the next pass reads it.
     void slide(const QUuid& id, double from, double to);
-    // Where a chip is drawn now: its place, or on its way there.
-    double paintedX(const Block& block) const;
+    void stopSlides();
 
     Canvas* canvas_;
-    QHash<QUuid, Slide> slides_;
-    QElapsedTimer clock_;
-    QTimer frames_;
+    QHash<QUuid, Motion*> slides_;
     std::vector<Block> blocks_;
     double stackWidth_ = 0;
     std::optional<QPointF> startLocation_;

@@ -8,8 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <string>
-
 namespace kestrin {
 
 namespace {
@@ -24,20 +22,6 @@ QWidget* row(QWidget* first, QWidget* second = nullptr, bool trailing = false) {
     if (second) layout->addWidget(second, 0, Qt::AlignVCenter);
     return box;
 }
-
-// The formatter's numbers; a refusal under the form's own key.
-struct RefusingFormatter {
-    using Value = IntegerFormatter::Value;
-    IntegerFormatter numbers;
-    std::string refusalKey;
-    QString text(Value value) const { return numbers.text(value); }
-    IntegerFormatter::Parsed parse(const QString& text) const {
-        auto parsed = numbers.parse(text);
-        auto* refusal = std::get_if<LocalizedStringResource>(&parsed);
-        if (refusal && !refusalKey.empty()) refusal->key = refusalKey;
-        return parsed;
-    }
-};
 } // namespace
 
 ToggleFieldRow::ToggleFieldRow(const QString& label, Binding<bool> value, Caption caption, Placement placement,
@@ -62,10 +46,9 @@ void ToggleFieldRow::refresh() {
 }
 
 NumberFieldRow::NumberFieldRow(const QString& label, Binding<std::int64_t> value, const IntegerFormatter& formatter,
-                               const QString& prompt, const char* refusalKey, QWidget* parent)
+                               const QString& prompt, QWidget* parent)
     : FormRow(label, parent),
-      field_(new MultiValueTextField(label, MultiBinding<std::int64_t>::single(std::move(value)),
-                                     RefusingFormatter{formatter, refusalKey ? refusalKey : ""}, prompt)) {
+      field_(new MultiValueTextField(label, MultiBinding<std::int64_t>::single(std::move(value)), formatter, prompt)) {
     setContent(field_);
 }
 

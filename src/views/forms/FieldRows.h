@@ -45,14 +45,13 @@ private:
 // value shown; none where the form has no caption.
 ToggleFieldRow::Caption captionOf(const FieldForm& form);
 
-// A whole number through a formatter. A refused text is not written; the
-// refusal (under refusalKey, when given, with the formatter's range) shows
-// beside the field.
+// A whole number through a formatter. A refused text writes nothing and
+// says nothing: the stored number shows again.
 class NumberFieldRow : public FormRow {
     Q_OBJECT
 public:
     NumberFieldRow(const QString& label, Binding<std::int64_t> value, const IntegerFormatter& formatter,
-                   const QString& prompt, const char* refusalKey = nullptr, QWidget* parent = nullptr);
+                   const QString& prompt, QWidget* parent = nullptr);
     void refresh() override;
     MultiValueTextField* field() const { return field_; }
 

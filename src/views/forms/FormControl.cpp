@@ -33,7 +33,7 @@ void FormControl::changeEvent(QEvent* event) {
 void FormControl::applyOpacity() {
     const bool enabled = isEnabled();
     opacity_->setOpacity(enabled ? 1.0 : disabledOpacity_);
-    opacity_->setEnabled(!enabled);
+    opacity_->setEnabled(!enabled && disabledOpacity_ < 1.0);
 }
 
 } // namespace kestrin

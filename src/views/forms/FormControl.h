@@ -8,8 +8,9 @@ namespace kestrin {
 
 // The base of every kit control: it reads its sources afresh in refresh(),
 // coalesces the change signals of many sources into one refresh after the
-// current event, and is drawn at a lower opacity while disabled (by itself or
-// by a container). Main thread.
+// current event, and is drawn at its disabled opacity while disabled (by
+// itself or by a container; 1 keeps the toolkit's own disabled look alone).
+// Main thread.
 class FormControl : public QWidget {
     Q_OBJECT
 public:

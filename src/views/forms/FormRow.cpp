@@ -40,12 +40,19 @@ void FormRow::setContent(QWidget* content) {
     if (content_) content_->deleteLater();
     content_ = content;
     grid_->setContent(content_);
-    if (content_) {
-        content_->show();
-        // The row's label is the only one shown.
-        if (auto* control = qobject_cast<FormControl*>(content_)) control->setTitleVisible(false);
-        for (auto* control : content_->findChildren<FormControl*>()) control->setTitleVisible(false);
-    }
+    if (content_) content_->show();
+    applyControlTitles();
+}
+
+void FormRow::hideControlTitles() {
+    hidesControlTitles_ = true;
+    applyControlTitles();
+}
+
+void FormRow::applyControlTitles() {
+    if (!content_ || !hidesControlTitles_) return;
+    if (auto* control = qobject_cast<FormControl*>(content_)) control->setTitleVisible(false);
+    for (auto* control : content_->findChildren<FormControl*>()) control->setTitleVisible(false);
 }
 
 void FormRow::scheduleRefresh() {
@@ -66,6 +73,10 @@ CaptionedRow::CaptionedRow(const QString& titleString, std::optional<LocalizedSt
                            QWidget* content, QWidget* parent)
     : FormRow(titleString, parent), captionText_(std::move(caption)), valid_(isValid),
       caption_(FormStyle::captionLabel(this)) {
+    // Only the title is seen as a label.
+    hideControlTitles();
+    // The caption stands under the row at the style's own spacing.
+    grid()->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
     // Under whatever the content adds beneath itself (a refusal, for one).
     grid()->addWidget(caption_, 3, 0, 1, 2);
     if (content) setContent(content);

@@ -44,16 +44,23 @@ public:
 
 protected:
     FormRowLayout* grid() const { return grid_; }
+    // From now on the controls inside the content show no label of their
+    // own, so that the row's is the only one (a captioned row's rule).
+    void hideControlTitles();
 
 private:
+    void applyControlTitles();
+
     FormRowLayout* grid_;
     QLabel* label_;
     QWidget* content_ = nullptr;
+    bool hidesControlTitles_ = false;
     bool refreshPending_ = false;
 };
 
 // The general labelled row, around content of any kind (a picker with a
-// colour well beside it, a field with a button).
+// colour well beside it, a field with a button); the controls inside keep
+// their own labels.
 class AdaptiveLabeledContent : public FormRow {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "views/forms/FormStyle.h"
 
+#include "views/common/TextStyle.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -50,9 +52,7 @@ QLabel* captionLabel(QWidget* parent) {
     auto* label = plainLabel({}, parent);
     label->setObjectName(QStringLiteral("caption"));
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
+    TextStyle::apply(*label, TextStyle::Style::caption);
     return label;
 }
 

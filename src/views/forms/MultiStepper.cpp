@@ -13,7 +13,7 @@ namespace kestrin {
 
 MultiStepperView::MultiStepperView(const QString& title, MultiBinding<std::int64_t> value, std::int64_t minimum,
                                    std::int64_t maximum, std::int64_t step, QWidget* parent)
-    : FormControl(0.3, parent), value_(std::move(value)), minimum_(minimum), maximum_(std::max(minimum, maximum)),
+    : FormControl(1.0, parent), value_(std::move(value)), minimum_(minimum), maximum_(std::max(minimum, maximum)),
       step_(step), stepper_(new Stepper(this)) {
     stepper_->setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);
@@ -48,15 +48,13 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     : FormRow(title, parent), title_(title), value_(value),
       field_(new MultiValueTextField(title, value, formatter, prompt)),
       stepper_(new MultiStepperView(QString(), value, minimum, maximum, step)) {
-    // A refused number gives way to the stored one, as number fields do.
-    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(70);
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field_, 0, Qt::AlignTop);
-    layout->addWidget(stepper_, 0, Qt::AlignTop);
+    layout->addWidget(field_, 0, Qt::AlignVCenter);
+    layout->addWidget(stepper_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     setContent(content);
     // Either control's edit shows in the other and in the label.

@@ -12,7 +12,7 @@ namespace kestrin {
 
 MultiTextEditor::MultiTextEditor(MultiBinding<QString> text, std::optional<MultiBinding<Qt::Alignment>> alignment,
                                  QWidget* parent)
-    : FormControl(0.3, parent), text_(std::move(text)), alignment_(std::move(alignment)),
+    : FormControl(1.0, parent), text_(std::move(text)), alignment_(std::move(alignment)),
       edit_(new QPlainTextEdit(this)) {
     edit_->setObjectName(QStringLiteral("editor"));
     edit_->setFrameShape(QFrame::NoFrame);
@@ -61,6 +61,7 @@ void MultiTextEditor::paintEvent(QPaintEvent*) {
     QPen pen(palette().color(QPalette::Mid), 1);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }

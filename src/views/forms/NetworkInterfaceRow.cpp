@@ -198,7 +198,6 @@ QFrame* NetworkInterfaceRow::popover() const { return popover_ && popover_->isVi
 void NetworkInterfaceRow::refresh() {
     const QString name = interfaceDisplayName_();
     static_cast<InterfaceButton*>(button_)->setName(name);
-    button_->setToolTip(name.toHtmlEscaped());
     if (list_) list_->refresh();
 }
 

@@ -1,7 +1,5 @@
 #include "views/forms/NumberFormatter.h"
 
-#include "views/forms/FormsTexts.h"
-
 #include <QLocale>
 
 #include <charconv>
@@ -17,20 +15,16 @@ QString IntegerFormatter::text(Value value) const {
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-IntegerFormatter::Parsed IntegerFormatter::parse(const QString& text) const {
+std::optional<IntegerFormatter::Value> IntegerFormatter::parse(const QString& text) const {
     const std::string bytes = text.trimmed().toStdString();
     std::size_t start = bytes.size() > 1 && bytes.front() == '+' ? 1 : 0;
     Value value = 0;
     const char* first = bytes.data() + start;
     const char* last = bytes.data() + bytes.size();
-    if (first == last) return refusal();
+    if (first == last) return std::nullopt;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || value < minimum_ || value > maximum_) return refusal();
+    if (error != std::errc() || end != last || value < minimum_ || value > maximum_) return std::nullopt;
     return value;
-}
-
-LocalizedStringResource IntegerFormatter::refusal() const {
-    return Texts::formsNumberRangeError(minimum_, maximum_);
 }
 
 QString DecimalFormatter::text(Value value) const {
@@ -43,7 +37,7 @@ QString DecimalFormatter::text(Value value) const {
     return text;
 }
 
-DecimalFormatter::Parsed DecimalFormatter::parse(const QString& text) const {
+std::optional<DecimalFormatter::Value> DecimalFormatter::parse(const QString& text) const {
     const QString trimmed = text.trimmed();
     // Digits, at most one point, and no more fraction digits than shown.
     int point = -1;
@@ -55,18 +49,14 @@ DecimalFormatter::Parsed DecimalFormatter::parse(const QString& text) const {
         } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             ++digits;
         } else if (!(i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')))) {
-            return refusal();
+            return std::nullopt;
         }
     }
-    if (digits == 0 || (point >= 0 && trimmed.size() - point - 1 > fractionDigits_)) return refusal();
+    if (digits == 0 || (point >= 0 && trimmed.size() - point - 1 > fractionDigits_)) return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value) || value < minimum_ || value > maximum_) return refusal();
+    if (!ok || !std::isfinite(value) || value < minimum_ || value > maximum_) return std::nullopt;
     return value;
-}
-
-LocalizedStringResource DecimalFormatter::refusal() const {
-    return Texts::formsDecimalRangeError(text(minimum_), text(maximum_));
 }
 
 } // namespace kestrin

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "foundation/LocalizedStringResource.h"
-
 #include <QString>
 
 #include <cstdint>
-#include <variant>
+#include <optional>
 
 namespace kestrin {
 
@@ -17,8 +15,6 @@ namespace kestrin {
 class IntegerFormatter {
 public:
     using Value = std::int64_t;
-    // The parsed number, or why the text is refused (shown beside the field).
-    using Parsed = std::variant<Value, LocalizedStringResource>;
 
     IntegerFormatter(Value minimum, Value maximum, int minimumDigits = 1)
         : minimum_(minimum), maximum_(maximum), minimumDigits_(minimumDigits) {}
@@ -26,9 +22,8 @@ public:
     Value minimum() const { return minimum_; }
     Value maximum() const { return maximum_; }
     QString text(Value value) const;
-    Parsed parse(const QString& text) const;
-    // The refusal every text outside the formatter gets.
-    LocalizedStringResource refusal() const;
+    // None for a text the formatter refuses.
+    std::optional<Value> parse(const QString& text) const;
 
 private:
     Value minimum_;
@@ -43,14 +38,13 @@ private:
 class DecimalFormatter {
 public:
     using Value = double;
-    using Parsed = std::variant<Value, LocalizedStringResource>;
 
     DecimalFormatter(Value minimum, Value maximum, int fractionDigits)
         : minimum_(minimum), maximum_(maximum), fractionDigits_(fractionDigits) {}
 
     QString text(Value value) const;
-    Parsed parse(const QString& text) const;
-    LocalizedStringResource refusal() const;
+    // None for a text the formatter refuses.
+    std::optional<Value> parse(const QString& text) const;
 
 private:
     Value minimum_;

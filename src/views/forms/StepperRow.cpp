@@ -20,20 +20,18 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
       field_(new MultiValueTextField(title, MultiBinding<std::int64_t>::single(fieldValue_), formatter, prompt)),
       stepper_(new MultiStepperView(title, MultiBinding<std::int64_t>::single(value), minimum, maximum,
                                     options.step)) {
-    // A refused number gives way to the stored one, as number fields do.
-    field_->setRefused(MultiValueTextField::Refused::restored);
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(options.fieldWidth);
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field_, 0, Qt::AlignTop);
-    layout->addWidget(stepper_, 0, Qt::AlignTop);
+    layout->addWidget(field_, 0, Qt::AlignVCenter);
+    layout->addWidget(stepper_, 0, Qt::AlignVCenter);
     if (toggleValue_) {
         toggle_ = new SwitchButton(content);
         toggle_->setObjectName(QStringLiteral("toggle"));
         toggle_->setAccessibleName(title);
-        layout->addWidget(toggle_, 0, Qt::AlignTop);
+        layout->addWidget(toggle_, 0, Qt::AlignVCenter);
         // Only a click writes; showing the stored state is no edit.
         connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
             toggleValue_->set(on);

@@ -9,7 +9,6 @@
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/ConnectionForm.h"
-#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
@@ -144,7 +143,7 @@ TEST_F(ConnectionEditorRowsTest, OperatorEditsReachTheConnection) {
     EXPECT_EQ(connection->info().name(), "Media");
 }
 
-TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysWhy) {
+TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysNothing) {
     auto* portRow = place(form().number("port"));
     show();
     struct Case {
@@ -157,17 +156,9 @@ TEST_F(ConnectionEditorRowsTest, ARefusedPortKeepsTheStoredOneAndSaysWhy) {
         const auto before = connection->port();
         retype(portRow->field()->lineEdit(), QString::fromLatin1(c.typed));
         QTest::keyClick(portRow->field()->lineEdit(), Qt::Key_Return);
-        auto* error = portRow->field()->errorLabel();
-        if (c.stored) {
-            EXPECT_EQ(connection->port(), *c.stored) << c.typed;
-            EXPECT_TRUE(error->isHidden()) << c.typed;
-        } else {
-            EXPECT_EQ(connection->port(), before) << c.typed;
-            EXPECT_FALSE(error->isHidden()) << c.typed;
-            EXPECT_EQ(error->text(), Texts::formsNumberRangeError(1, 65535).resolved()) << c.typed;
-            // The refused text stays for the operator to mend.
-            EXPECT_EQ(portRow->field()->lineEdit()->text(), QString::fromLatin1(c.typed));
-        }
+        EXPECT_EQ(connection->port(), c.stored.value_or(before)) << c.typed;
+        // A refused text gives way to the stored port.
+        EXPECT_EQ(portRow->field()->lineEdit()->text(), QString::number(connection->port())) << c.typed;
     }
 }
 

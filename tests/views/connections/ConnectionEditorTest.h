@@ -27,8 +27,9 @@
 
 namespace kestrin::test {
 
-template <class C, class Editor>
-class ConnectionEditorTest : public DesktopHomeTest {
+// The running application's models over an empty support folder: the
+// coordinator, its settings document and a window's scene view model.
+class RunningDocumentTest : public DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
@@ -36,6 +37,23 @@ protected:
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+    }
+    void TearDown() override {
+        coordinator.reset();
+        test::emptySupportRoot();
+        DesktopHomeTest::TearDown();
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator;
+    PortableSettings* document = nullptr;
+    std::unique_ptr<SceneViewModel> scene;
+};
+
+template <class C, class Editor>
+class ConnectionEditorTest : public RunningDocumentTest {
+protected:
+    void SetUp() override {
+        RunningDocumentTest::SetUp();
         connection = std::dynamic_pointer_cast<C>(document->addConnection(C().kind()));
         ASSERT_TRUE(connection);
         prepare(*connection);
@@ -44,9 +62,7 @@ protected:
     }
     void TearDown() override {
         editor.reset();
-        coordinator.reset();
-        test::emptySupportRoot();
-        DesktopHomeTest::TearDown();
+        RunningDocumentTest::TearDown();
     }
     // What a test's connection needs before the editor and the spy see it.
     virtual void prepare(C&) {}
@@ -87,9 +103,6 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
     std::shared_ptr<C> connection;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<QSignalSpy> edits;

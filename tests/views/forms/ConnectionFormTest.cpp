@@ -6,7 +6,6 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "views/forms/ConnectionForm.h"
-#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -129,7 +128,7 @@ TEST_F(ConnectionFormTest, DrawsARowPerDescribedFieldShowingItsValue) {
     EXPECT_EQ(writes, 0);
 }
 
-TEST_F(ConnectionFormTest, ARefusedNumberShowsTheRefusalAndWritesNothing) {
+TEST_F(ConnectionFormTest, ARefusedNumberWritesNothingAndShowsTheStoredOne) {
     osc->setPort(9001);
     ConnectionForm form(*osc, counted(OSCActionsConnection::fields().formFields(), writes));
     auto* row = form.number("port");
@@ -141,13 +140,12 @@ TEST_F(ConnectionFormTest, ARefusedNumberShowsTheRefusalAndWritesNothing) {
         type(*row->field()->lineEdit(), QString::fromLatin1(refused));
         EXPECT_EQ(osc->port(), 9001) << refused;
         EXPECT_EQ(writes, 0) << refused;
-        EXPECT_FALSE(row->field()->errorLabel()->isHidden()) << refused;
-        EXPECT_EQ(row->field()->errorLabel()->text(), Texts::formsNumberRangeError(1, 65535).resolved()) << refused;
+        EXPECT_EQ(row->field()->lineEdit()->text(), "9001") << refused;
     }
     type(*row->field()->lineEdit(), QStringLiteral("9000"));
     EXPECT_EQ(osc->port(), 9000);
     EXPECT_EQ(writes, 1);
-    EXPECT_TRUE(row->field()->errorLabel()->isHidden());
+    EXPECT_EQ(row->field()->lineEdit()->text(), "9000");
 }
 
 TEST_F(ConnectionFormTest, RowsFollowTheConnectionAndWriteOnlyTheOperatorsEdit) {

@@ -1,6 +1,7 @@
 // The chip editor driven by the pointer: the layout of the chips, drags
 // (clamped, neighbours sliding, the new order handed to the host), the
 // remove button, and a disabled editor.
+#include "views/common/ViewMotion.h"
 #include "views/forms/CustomComponentEditorHorizontal.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,24 @@ TEST_F(ChipEditorTest, NeighboursSlideOutOfTheWayWhileTheDragRuns) {
     // Dragged right over its neighbour: the neighbour takes the left edge.
     lay(components({"Show", "Date"}));
     const double showWidth = block("Show").width;
+    const double dateWas = block("Date").location.x();
     drag(0, QPoint(int(6 + block("Date").width / 2 + 2), 0), false);
     EXPECT_DOUBLE_EQ(block("Date").location.x() - block("Date").width / 2, 0);
+    // It is drawn sliding there with the default motion, from its old place.
+    const double dateTo = block("Date").location.x();
+    Motion* slide = editor.slideOf(block("Date").id);
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->duration(), MotionCurve::standard().durationMs());
+    slide->pause();
+    slide->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(editor.paintedX(block("Date")), dateWas);
+    const int half = slide->duration() / 2;
+    slide->setCurrentTime(half);
+    EXPECT_NEAR(editor.paintedX(block("Date")),
+                dateWas + (dateTo - dateWas) * MotionCurve::standard().progress(half / 1000.0), 0.01);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_DOUBLE_EQ(editor.paintedX(block("Date")), dateTo);
+    Motion::finishAll();
     QTest::mouseRelease(canvas(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(block("Show").location.x() - showWidth / 2, block("Date").width + 6);
 

@@ -1,6 +1,5 @@
 // The multi-value editing model: which selections are mixed, the label
 // mark, and sources that are gone.
-#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/NumberFormatter.h"
 
@@ -9,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <variant>
 
 namespace kestrin {
 namespace {
@@ -17,8 +15,7 @@ namespace {
 using test::itemsWithTexts;
 using test::textsOf;
 
-TEST(FormsTextsTest, EveryAccessorKeyHasATextUsingAllItsArguments) {
-    test::expectAccessorTexts(KESTRIN_TEST_TEXT_ROWS(KESTRIN_FORMS_TEXTS), "forms.json");
+TEST(FormsTextsTest, EveryKeyHasAText) {
     test::expectPlainTexts({"CONNECTION_COMMON_INTERFACE_LABEL", "CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_TITLE",
                             "CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL"},
                            "forms.json");
@@ -102,23 +99,17 @@ TEST(IntegerFormatterTest, ReadsPlainWholeNumbersInsideItsBoundsOnly) {
     };
     for (const auto& c : cases) {
         const auto parsed = universe.parse(QString::fromUtf8(c.text));
-        if (c.value) {
-            ASSERT_TRUE(std::holds_alternative<std::int64_t>(parsed)) << c.text;
-            EXPECT_EQ(std::get<std::int64_t>(parsed), *c.value) << c.text;
-        } else {
-            ASSERT_TRUE(std::holds_alternative<LocalizedStringResource>(parsed)) << c.text;
-            EXPECT_EQ(std::get<LocalizedStringResource>(parsed).resolved(), "Enter a whole number from 1 to 63999.");
-        }
+        EXPECT_EQ(parsed, c.value) << c.text;
     }
     const IntegerFormatter signedRange(-5, 5);
-    EXPECT_EQ(std::get<std::int64_t>(signedRange.parse("-5")), -5);
+    EXPECT_EQ(signedRange.parse("-5"), -5);
     EXPECT_EQ(signedRange.text(-5), "-5");
     // Padded to its digits, and what it shows reads back.
     const IntegerFormatter padded(-100000, 100000, 3);
     EXPECT_EQ(padded.text(7), "007");
     EXPECT_EQ(padded.text(-7), "-007");
     EXPECT_EQ(padded.text(1234), "1234");
-    EXPECT_EQ(std::get<std::int64_t>(padded.parse("007")), 7);
+    EXPECT_EQ(padded.parse("007"), 7);
     EXPECT_EQ(IntegerFormatter(INT64_MIN, INT64_MAX, 2).text(INT64_MIN), "-9223372036854775808");
 }
 
@@ -137,12 +128,9 @@ TEST(DecimalFormatterTest, ReadsPointDecimalsInsideItsBoundsOnly) {
     };
     for (const auto& c : cases) {
         const auto parsed = size.parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.value.has_value()) << c.text;
         if (c.value) {
-            ASSERT_TRUE(std::holds_alternative<double>(parsed)) << c.text;
-            EXPECT_DOUBLE_EQ(std::get<double>(parsed), *c.value) << c.text;
-        } else {
-            ASSERT_TRUE(std::holds_alternative<LocalizedStringResource>(parsed)) << c.text;
-            EXPECT_EQ(std::get<LocalizedStringResource>(parsed).resolved(), "Enter a number from 5 to 400.");
+            EXPECT_DOUBLE_EQ(*parsed, *c.value) << c.text;
         }
     }
     // Shown with a point and no trailing zeros, whatever the locale.

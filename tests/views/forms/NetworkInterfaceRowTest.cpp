@@ -247,7 +247,8 @@ TEST_F(NetworkInterfaceRowTest, ANameFromTheSystemIsShownAsItIs) {
     auto row = makeRow(setting);
     // No mnemonic eats the ampersand; a push button draws no markup.
     EXPECT_TRUE(row->button()->text().startsWith("br&&"));
-    EXPECT_EQ(row->button()->toolTip(), QString("br&amp;&lt;b&gt;x"));
+    // The button is the only place the name shows: no hover text repeats it.
+    EXPECT_TRUE(row->button()->toolTip().isEmpty());
 }
 
 } // namespace

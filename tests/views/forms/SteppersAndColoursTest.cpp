@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -230,6 +231,22 @@ TEST(CaptionedRowTest, TheCaptionShowsOnlyWhenGivenAndTurnsRedWhenInvalid) {
     MultiColorPicker alone("Text colour", MultiBinding<StoredColor>(), false);
     alone.show();
     EXPECT_TRUE(alone.titleLabel()->isVisible());
+    // Only a captioned row hides them: in a plain labelled row, or nested
+    // in its content, each control keeps its own label.
+    auto* wells = new QWidget;
+    auto* line = new QHBoxLayout(wells);
+    auto* text = new MultiColorPicker("Text", MultiBinding<StoredColor>(), false);
+    auto* background = new MultiColorPicker("Background", MultiBinding<StoredColor>(), false);
+    line->addWidget(text);
+    line->addWidget(background);
+    AdaptiveLabeledContent both("Colours", wells);
+    both.show();
+    EXPECT_TRUE(text->titleLabel()->isVisible());
+    EXPECT_TRUE(background->titleLabel()->isVisible());
+    auto* single = new MultiColorPicker("Text", MultiBinding<StoredColor>(), false);
+    AdaptiveLabeledContent one("Colour", single);
+    one.show();
+    EXPECT_TRUE(single->titleLabel()->isVisible());
     // A title from outside is shown as it is.
     CaptionedRow html("<b>Desk</b>", caption, true, new QLineEdit);
     EXPECT_EQ(html.label()->textFormat(), Qt::PlainText);

@@ -2,6 +2,7 @@
 // labelled text row, driven by keys: what they show for a selection, what
 // typing writes, and that showing or passing through a field writes nothing.
 #include "views/forms/FormLabeledMultiTextView.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiTextEditor.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
@@ -155,6 +156,12 @@ TEST(MultiTextFieldTest, ADisabledContainerDrawsTheFieldsFaint) {
     EXPECT_DOUBLE_EQ(number->drawnOpacity(), 0.3);
     container.setEnabled(true);
     EXPECT_DOUBLE_EQ(number->drawnOpacity(), 1.0);
+    // The multi-line editor and the stepper keep the toolkit's own disabled look.
+    auto* editor = new MultiTextEditor(test::textsOf(items), std::nullopt, &container);
+    auto* stepper = new MultiStepperView(QString(), test::numbersOf(numbers), 0, 9, 1, &container);
+    container.setEnabled(false);
+    EXPECT_DOUBLE_EQ(editor->drawnOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(stepper->drawnOpacity(), 1.0);
 }
 
 TEST(MultiValueTextFieldTest, AMixedFieldShowsTheFirstValueAndWritesOnlyACommittedEdit) {
@@ -181,7 +188,7 @@ TEST(MultiValueTextFieldTest, AMixedFieldShowsTheFirstValueAndWritesOnlyACommitt
     EXPECT_TRUE(field->lineEdit()->placeholderText().isEmpty());
 }
 
-TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheReasonShowsBesideTheField) {
+TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheStoredOneShowsAgain) {
     for (const char* typed : {"abc", "70000", "0", "5.0", ""}) {
         SCOPED_TRACE(typed);
         auto items = itemsWithNumbers({901, 901});
@@ -194,16 +201,15 @@ TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheReasonShowsBesideT
         focus(window.other);
         EXPECT_EQ(test::numbers(items), (std::vector<std::int64_t>{901, 901}));
         EXPECT_EQ(writes(items), 0);
-        EXPECT_TRUE(field->errorLabel()->isVisible());
-        EXPECT_EQ(field->errorLabel()->text(), "Enter a whole number from 1 to 63999.");
-        // The operator's text stays for mending.
-        EXPECT_EQ(field->lineEdit()->text(), QString(typed));
+        // Nothing is said: the stored number takes the refused text's place.
+        EXPECT_EQ(field->lineEdit()->text(), "901");
+        EXPECT_TRUE(field->findChildren<QLabel*>().isEmpty());
         focus(field->lineEdit());
         QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field->lineEdit(), "902");
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(test::numbers(items), (std::vector<std::int64_t>{902, 902}));
-        EXPECT_FALSE(field->errorLabel()->isVisible());
+        EXPECT_EQ(field->lineEdit()->text(), "902");
     }
 }
 

@@ -170,11 +170,9 @@ TEST_F(SACNOutputEditorTest, OutOfRangeNumbersGiveWayToTheStoredOnesAndTheSteppe
         EXPECT_EQ(output().universeNumber(), 901) << c.typed;
         EXPECT_EQ(output().priority(), 90) << c.typed;
         EXPECT_EQ(field(c.row)->text(), c.row == editor().universeRow() ? "901" : "90") << c.typed;
-        EXPECT_FALSE(c.row->field()->errorLabel()->isVisible()) << c.typed;
     }
     typeAndCommit(editor().universeRow(), "63999");
     EXPECT_EQ(output().universeNumber(), 63999);
-    EXPECT_FALSE(editor().universeRow()->field()->errorLabel()->isVisible());
     step(editor().universeRow(), true);
     EXPECT_EQ(output().universeNumber(), 63999);
     typeAndCommit(editor().universeRow(), "1");

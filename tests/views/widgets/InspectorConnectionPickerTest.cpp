@@ -1,14 +1,15 @@
-// A widget's connection picker in a 260-wide panel: a name longer than the
-// panel is shown shortened with an ellipsis, never clipped by the edge.
-#include "families/eos/widgets/EosCueWidget.h"
+// A widget's connection picker in the main window's inspector at its
+// narrowest: it takes the width of its longest entry, so that two connections
+// of one kind can be told apart, and stays inside the panel.
+#include "families/customosc/widgets/CustomOSCWidget.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
-#include "views/forms/ElidingComboBox.h"
 
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QToolButton>
 
 namespace kestrin {
@@ -16,33 +17,36 @@ namespace {
 
 class InspectorConnectionPickerTest : public test::WidgetEditorFixture {};
 
-TEST_F(InspectorConnectionPickerTest, ALongConnectionNameEndsInAnEllipsisInsideTheInspector) {
-    const auto cue = added<EosCueWidget>(1).front();
-    const auto made = document->addConnection(ConnectionKind::eos);
-    ASSERT_TRUE(made);
-    const QString name = QStringLiteral("Lighting desk in the upstairs control room, second operator");
-    made->info().setName(name);
-    cue->connection()->setConnectionId(made->id());
+TEST_F(InspectorConnectionPickerTest, TwoConnectionsOfOneKindShowTheirWholeNamesAtTheDefaultWidth) {
+    const auto widget = added<CustomOSCWidget>(1).front();
+    const auto stage = document->addConnection(ConnectionKind::customOSC);
+    const auto foyer = document->addConnection(ConnectionKind::customOSC);
+    ASSERT_TRUE(stage && foyer);
+    stage->info().setName(QStringLiteral("Custom OSC"));
+    foyer->info().setName(QStringLiteral("Custom OSC 2"));
+    widget->connection()->setConnectionId(foyer->id());
     settle();
-    const auto cut = cutInInspector({cue});
+    const auto cut = cutInInspector({widget});
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
-    auto* picker = qobject_cast<ElidingComboBox*>(inspector->findChild<QComboBox*>(QStringLiteral("widgetConnectionPicker")));
+    auto* picker = inspector->findChild<QComboBox*>(QStringLiteral("widgetConnectionPicker"));
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->currentText(), name);
-    EXPECT_TRUE(picker->shownText().endsWith(QChar(0x2026))) << picker->shownText().toStdString();
-    // The start of the name, whole letters, then the ellipsis.
-    EXPECT_TRUE(name.startsWith(picker->shownText().chopped(1))) << picker->shownText().toStdString();
-    EXPECT_GE(picker->shownText().size(), 4);
-    // It takes the row's room up to the add button.
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Custom OSC 2"));
+    // Its ideal size in both directions: room for the longest entry whole,
+    // and no more than it asks for.
+    EXPECT_EQ(picker->size(), picker->sizeHint());
+    const QFontMetrics metrics(picker->font());
+    for (int i = 0; i < picker->count(); ++i) {
+        EXPECT_LE(metrics.horizontalAdvance(picker->itemText(i)), picker->width() - 20) << picker->itemText(i).toStdString();
+    }
+    // The add button stands right after it.
     auto* add = inspector->findChild<QToolButton*>(QStringLiteral("widgetAddConnectionButton"));
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->x() + add->width(), picker->parentWidget()->width());
     EXPECT_GE(add->x() - (picker->x() + picker->width()), 0);
     EXPECT_LE(add->x() - (picker->x() + picker->width()), 8);
-    // A short name shows whole.
-    made->info().setName(QStringLiteral("Eos"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(test::spinUntil([&] { return picker->shownText() == QStringLiteral("Eos"); }));
+    // A longer name widens it.
+    const int before = picker->width();
+    stage->info().setName(QStringLiteral("Custom OSC in the foyer"));
+    EXPECT_TRUE(test::spinUntil([&] { return picker->width() > before; }));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // and typed expressions move each widget from its own place.
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/FileInformation.h"
+#include "views/common/TextStyle.h"
+#include "views/common/ViewMotion.h"
 #include "views/widgets/common/WidgetEditors.h"
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetFormatSection.h"
@@ -43,6 +45,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <future>
@@ -619,8 +622,25 @@ TEST_F(WidgetInspectorTest, FileInformationFollowsTheUnsavedFlag) {
     EXPECT_TRUE(line->showsNote());
     EXPECT_FALSE(line->note()->isHidden());
     EXPECT_EQ(line->note()->text(), localized("SETTINGS_FILE_UNSAVED_INFO"));
+    // A caption with the style's own inset on every side.
+    const QStyle& style = *line->style();
+    EXPECT_EQ(line->note()->contentsMargins(),
+              QMargins(style.pixelMetric(QStyle::PM_LayoutLeftMargin), style.pixelMetric(QStyle::PM_LayoutTopMargin),
+                       style.pixelMetric(QStyle::PM_LayoutRightMargin), style.pixelMetric(QStyle::PM_LayoutBottomMargin)));
+    EXPECT_EQ(line->note()->font(), TextStyle::font(TextStyle::Style::caption, line->font()));
+    // It slides in with the default motion.
+    Motion* slide = line->slide();
+    ASSERT_TRUE(slide->isMoving());
+    EXPECT_EQ(slide->duration(), MotionCurve::standard().durationMs());
+    slide->pause();
+    const int full = line->note()->sizeHint().height();
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_GT(line->maximumHeight(), 0);
+    EXPECT_LT(line->maximumHeight(), full);
+    slide->resume();
     device.setNeedsSave(false);
     EXPECT_TRUE(test::spinUntil([&] { return line->note()->isHidden(); }, 5s));
+    EXPECT_EQ(line->maximumHeight(), 0);
 }
 
 } // namespace

@@ -395,15 +395,15 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
         form_.add(s, key, row, sources, &W::settingsChanged);
     };
-    // A row of colour wells, marked while the widgets differ in any of them.
+    // A row of colour wells, each with its short title, marked while the
+    // widgets differ in any of them; in a narrow inspector the wells go on
+    // on the next line rather than widening it.
     using ColorMember = StoredColor Settings::*;
     auto colors = [&](FormSection* s, const char* key, std::vector<std::pair<const char*, ColorMember>> wells) {
         auto* content = new QWidget;
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto* line = new FlowLayout(content);
         for (const auto& [title, member] : wells)
             line->addWidget(new MultiColorPicker(L(title), bindSetting(sources, member), true));
-        line->addStretch();
         auto label = [sources, wells] {
             bool mixed = false;
             for (const auto& [title, member] : wells) mixed = mixed || bindSetting(sources, member).isMixed();

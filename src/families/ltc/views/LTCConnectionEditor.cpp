@@ -38,21 +38,21 @@ namespace {
 QString text(const char* key) { return localized(key); }
 
 // Any whole number is taken, then held to the channels a source can have;
-// a text that is no number is refused with that range.
+// a text that is no number is refused, and the stored channel shows again.
 class ChannelFormatter {
 public:
     using Value = std::int64_t;
-    using Parsed = IntegerFormatter::Parsed;
     QString text(Value value) const { return any_.text(value); }
-    Parsed parse(const QString& typed) const {
+    std::optional<Value> parse(const QString& typed) const {
         const auto parsed = any_.parse(typed);
-        if (const auto* value = std::get_if<Value>(&parsed)) return std::clamp(*value, held_.minimum(), held_.maximum());
-        return held_.refusal();
+        if (!parsed) return std::nullopt;
+        return std::clamp(*parsed, minimum, maximum);
     }
 
 private:
+    static constexpr Value minimum = 1;
+    static constexpr Value maximum = 999;
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
-    IntegerFormatter held_{1, 999};
 };
 
 QToolButton* resetButton(const QString& name, QWidget* parent) {

@@ -53,6 +53,8 @@ WidgetColorSection::WidgetColorSection(std::shared_ptr<WidgetColorProxy> proxy, 
             sources, [](const WidgetTextColorSource& s) { return s.textColor().textBackgroundColor(); },
             [](WidgetTextColorSource& s, const StoredColor& c) { s.setTextBackgroundColor(c); }),
         true, content);
+    // The row's label names both controls.
+    backgroundPicker_->setTitleVisible(false);
     row->addWidget(stylePicker_);
     row->addWidget(backgroundPicker_);
     row->addStretch(1);

@@ -113,6 +113,8 @@ WidgetCustomStyleViewHorizontal::WidgetCustomStyleViewHorizontal(const WidgetCus
     layout->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
+    // The label, the strip and the add menu stand at the style's spacing.
+    top->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
     label_ = FormStyle::plainLabel(QString(), this);
     label_->setObjectName(QStringLiteral("customLabel"));
     strip_ = new CustomComponentEditorHorizontal(this);

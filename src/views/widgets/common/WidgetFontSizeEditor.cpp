@@ -1,7 +1,6 @@
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 
 #include "views/forms/FormStyle.h"
-#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
@@ -17,15 +16,14 @@
 namespace kestrin {
 QString WidgetFontSizeFormatter::text(Value value) const { return WidgetFontSize::pointsText(value); }
 
-WidgetFontSizeFormatter::Parsed WidgetFontSizeFormatter::parse(const QString& text) const {
+std::optional<double> WidgetFontSizeFormatter::parse(const QString& text) const {
     // Any number, in the operator's decimal mark or a point: the owner
     // brings it into its range rather than refusing it.
     const QString trimmed = text.trimmed();
     bool ok = false;
     double value = QLocale().toDouble(trimmed, &ok);
     if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value)) return Texts::formsDecimalRangeError(WidgetFontSize::pointsText(WidgetFontSize::minimum),
-                                                                          WidgetFontSize::pointsText(WidgetFontSize::maximum));
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -37,8 +35,6 @@ WidgetFontSizeEditor::WidgetFontSizeEditor(MultiBinding<double> value, QWidget* 
     field_ = new MultiValueTextField(localized("WIDGET_COMMON_FONT_SIZE_LABEL"), value_, WidgetFontSizeFormatter{},
                                      localized("WIDGET_COMMON_FONT_SIZE_PLACEHOLDER"), content);
     field_->setMaximumWidth(60);
-    // A text that is no number says nothing: the stored size shows again.
-    field_->setRefused(MultiValueTextField::Refused::restored);
     presets_ = new QToolButton(content);
     presets_->setObjectName(QStringLiteral("fontSizePresets"));
     presets_->setAccessibleName(localized("WIDGET_COMMON_FONT_SIZE_LABEL"));

@@ -20,9 +20,9 @@ class MultiValueTextField;
 // owner brings the number into its range.
 struct WidgetFontSizeFormatter {
     using Value = double;
-    using Parsed = std::variant<Value, LocalizedStringResource>;
     QString text(Value value) const;
-    Parsed parse(const QString& text) const;
+    // None for a text that is no number: the stored size shows again.
+    std::optional<Value> parse(const QString& text) const;
 };
 
 // The size row: a number field for the first source's size that commits a

@@ -5,7 +5,6 @@
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
-#include "views/forms/ElidingComboBox.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
@@ -100,14 +99,13 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         if (proxy_.connectionSources() && proxy_.connectionKind()) {
-            // A long connection name ends in an ellipsis in the inspector's
-            // width; the list shows it whole.
-            connectionPicker_ = new ElidingComboBox;
+            // As wide as its longest entry, so that every connection's
+            // name shows whole; the row's label gives way first.
+            connectionPicker_ = new QComboBox;
             connectionPicker_->setObjectName(QStringLiteral("widgetConnectionPicker"));
             connectionPicker_->setAccessibleName(localized("WIDGET_COMMON_CONNECTION_LABEL"));
-            connectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            connectionPicker_->setMinimumContentsLength(3);
-            connectionPicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            connectionPicker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             connect(connectionPicker_, &QComboBox::activated, this, [this](int index) {
                 const QUuid id = connectionPicker_->itemData(index).toUuid();
                 if (id.isNull() || !proxy_.connectionSources()) return;
@@ -115,7 +113,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
                 reportWidgetEdits(proxy_.widgets());
                 refresh();
             });
-            row->addWidget(connectionPicker_, 1);
+            row->addWidget(connectionPicker_);
             addConnection_ = new QToolButton;
             addConnection_->setObjectName(QStringLiteral("widgetAddConnectionButton"));
             addConnection_->setAutoRaise(true);
@@ -125,6 +123,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
                 if (proxy_.connectionKind()) addConnection(*proxy_.connectionKind());
             });
             row->addWidget(addConnection_);
+            row->addStretch(1);
         } else {
             connectionMixed_ = FormStyle::plainLabel(mixedPlaceholder(), holder);
             connectionMixed_->setObjectName(QStringLiteral("widgetConnectionMixed"));

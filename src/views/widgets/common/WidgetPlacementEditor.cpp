@@ -91,8 +91,8 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
         line->setSpacing(4);
         auto* edit = new QLineEdit(row);
         edit->setObjectName(QStringLiteral("placementField%1").arg(i));
+        // The field's label is for accessibility alone; the row's is seen.
         edit->setAccessibleName(localized(labelKey(field)));
-        edit->setToolTip(localized(labelKey(field)));
         edit->setMaximumWidth(textFieldWidth);
         auto* stepper = new Stepper(row);
         stepper->setAccessibleName(localized(labelKey(field)));
@@ -117,7 +117,6 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
     lock_->setObjectName(QStringLiteral("aspectRatioLock"));
     lock_->setAutoRaise(true);
     lock_->setFixedWidth(lockButtonWidth);
-    lock_->setToolTip(localized("WIDGET_COMMON_PLACEMENT_LOCK_ASPECT_RATIO_HELP"));
     connect(lock_, &QToolButton::clicked, this, [this] {
         locked_ = !locked_;
         refreshLabelsAndSteppers();
@@ -315,8 +314,8 @@ void WidgetPlacementEditor::layOut() {
         stack->addWidget(fieldRows_[3], 0, Qt::AlignHCenter);
         size->addLayout(stack);
     } else {
-        position->setSpacing(0);
-        size->setSpacing(0);
+        // Side by side at the style's spacing; the space as wide as the lock
+        // keeps x over width and y over height.
         spacer_->setParent(positionContent_);
         spacer_->show();
         position->addWidget(fieldRows_[0]);

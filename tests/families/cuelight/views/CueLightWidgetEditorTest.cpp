@@ -6,6 +6,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "views/forms/FormRow.h"
+#include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
@@ -73,6 +74,13 @@ TEST_F(CueLightWidgetEditorTest, TheTextSizeIsKeptWithinItsRangeAndColoursMarkTh
     const QString colors = localized("WIDGET_CUELIGHT_COLORS_LABEL");
     EXPECT_EQ(editor->row("groupColors")->label()->text(), colors + mixedMark());
     EXPECT_EQ(editor->row("slotColors")->label()->text(), colors);
+    // Each well shows its own title beside it.
+    QStringList titles;
+    for (auto* well : editor->row("slotColors")->findChildren<MultiColorPicker*>())
+        if (well->titleLabel()->isVisible()) titles << well->titleLabel()->text();
+    EXPECT_EQ(titles, (QStringList{localized("WIDGET_CUELIGHT_TEXT_COLOR_COMPACT_LABEL"),
+                                   localized("WIDGET_CUELIGHT_BACKGROUND_COLOR_COMPACT_LABEL"),
+                                   localized("WIDGET_CUELIGHT_BLANK_COLOR_COMPACT_LABEL")}));
 
     auto* size = dynamic_cast<WidgetFontSizeEditor*>(editor->row("groupTextSize"));
     ASSERT_TRUE(size);

@@ -64,6 +64,40 @@ TEST_F(DiGiCoConnectionEditorTest, ShowsItsDefaultsAndKeepsBothPortsInRange) {
     EXPECT_EQ(send->text(), QStringLiteral("9200"));
 }
 
+// Ports an older show stored outside 0 to 65535, which the connection reads
+// as they are.
+class DiGiCoStrayPortsTest : public DiGiCoConnectionEditorTest {
+protected:
+    void prepare(DiGiCoConnection& c) override {
+        c.setSendPort(70000);
+        c.setReceivePort(-1);
+    }
+};
+
+TEST_F(DiGiCoStrayPortsTest, AStoredPortOutsideTheRangeShowsAsItIsAndIsNeverWrittenBack) {
+    open();
+    auto* send = editor->sendPortRow()->field()->lineEdit();
+    auto* receive = editor->receivePortRow()->field()->lineEdit();
+    EXPECT_EQ(send->text(), QStringLiteral("70000"));
+    EXPECT_EQ(receive->text(), QStringLiteral("-1"));
+    // Passing through the fields, and Return in them, edit nothing.
+    for (auto* field : {send, receive}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    // A refused entry gives way to the stored port, however far out it is.
+    retype(send, QStringLiteral("0"));
+    EXPECT_EQ(send->text(), QStringLiteral("70000"));
+    spinFor(100ms);
+    EXPECT_EQ(edits->count(), 0);
+    EXPECT_EQ(connection->sendPort(), 70000);
+    EXPECT_EQ(connection->receivePort(), -1);
+    retype(receive, QStringLiteral("8100"));
+    EXPECT_EQ(connection->receivePort(), 8100);
+    EXPECT_EQ(connection->sendPort(), 70000);
+}
+
 class DiGiCoWidgetEditorsTest : public test::WidgetEditorFixture {};
 
 TEST_F(DiGiCoWidgetEditorsTest, TheChannelRowsWriteEverySelectedWidgetWithinTheirRanges) {

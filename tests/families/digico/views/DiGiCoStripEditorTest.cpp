@@ -6,6 +6,7 @@
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
+#include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
@@ -52,6 +53,12 @@ TEST_F(DiGiCoStripEditorTest, MixedMarksRangesAndEditsOverTwoWidgets) {
     EXPECT_TRUE(labelOf(editor, "WIDGET_DIGICO_STRIP_SHOW_FADER_VALUE_LABEL").endsWith(mixedMark()));
     EXPECT_FALSE(labelOf(editor, "WIDGET_DIGICO_STRIP_SHOW_CHANNEL_LABEL_LABEL").endsWith(mixedMark()));
     EXPECT_FALSE(labelOf(editor, "WIDGET_DIGICO_STRIP_COLORS_LABEL").endsWith(mixedMark()));
+    // The two slot wells show their own titles beside them.
+    QStringList titles;
+    for (auto* well : editor->row("WIDGET_DIGICO_STRIP_COLORS_LABEL")->findChildren<MultiColorPicker*>())
+        if (well->titleLabel()->isVisible()) titles << well->titleLabel()->text();
+    EXPECT_EQ(titles, (QStringList{localized("WIDGET_DIGICO_STRIP_BACKGROUND_COLOR_COMPACT_LABEL"),
+                                   localized("WIDGET_DIGICO_STRIP_BLANK_COLOR_COMPACT_LABEL")}));
 
     // Either colour of the pair marks the row.
     s = widgets[1]->settings();

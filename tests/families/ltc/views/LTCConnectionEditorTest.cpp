@@ -16,7 +16,6 @@
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/forms/FieldRows.h"
-#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/main/MainMenus.h"
@@ -151,12 +150,9 @@ TEST_F(LTCEditorTest, TheChannelIsHeldToOneTo999AndCheckedAgainstTheChannelsSeen
     for (const Typed& t : {Typed{"0", 1}, Typed{"1500", 999}, Typed{"-3", 1}, Typed{"2", 2}, Typed{"x", 2}}) {
         typeInto(input().channelField(), QString::fromLatin1(t.text));
         EXPECT_EQ(connection->audioChannel(), t.stored) << t.text;
+        // What is held or refused gives way to the stored channel.
+        EXPECT_EQ(input().channelField()->text(), QString::number(t.stored)) << t.text;
     }
-    // What is refused is told with the range the field holds to.
-    const auto* refusal = input().channelRow()->findChild<QLabel*>(QStringLiteral("error"));
-    ASSERT_TRUE(refusal);
-    EXPECT_FALSE(refusal->isHidden());
-    EXPECT_EQ(refusal->text(), Texts::formsNumberRangeError(1, 999).resolved());
     choose(microphone().device);
     recording.setObservedAudioChannelCount(2, microphone().device);
     EXPECT_EQ(input().channelRow()->captionLabel()->text(), Texts::connectionLTCAudioChannelCountInfo(2).resolved());

@@ -71,7 +71,6 @@ TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWid
         EXPECT_EQ(widgets[0]->page(), t.page) << t.text;
         const auto shown = t.row == editor->executorRow() ? t.executor : t.page;
         EXPECT_EQ(t.row->field()->lineEdit()->text(), QString::number(shown)) << t.text;
-        EXPECT_TRUE(t.row->field()->errorLabel()->isHidden()) << t.text;
     }
     // Each row's stepper moves by one within its range.
     QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "families/sacn/views/SACNConnectionEditor.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/connections/AutoPointGrid.h"
+#include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"

@@ -288,7 +288,6 @@ TEST_F(WidgetSectionsTest, TheSizeFieldWritesTheSizeInTheOperatorsLocale) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(cue->textFormat()->fontSize().rawValue, 22.5);
     EXPECT_EQ(field->text(), "22,5");
-    EXPECT_TRUE(section.fontEditor()->sizeEditor()->field()->errorLabel()->isHidden());
     cue->textFormat()->setFontSize({27});
     settle();
     EXPECT_EQ(field->text(), "27");
@@ -443,6 +442,9 @@ TEST_F(WidgetSectionsTest, TheColourSectionShowsAndEditsTheSelectedWidgetsColour
     {
         WidgetColorSection none(std::make_shared<WidgetColorProxy>(WidgetSelection{}));
         ASSERT_TRUE(none.isPresent());
+        // The row labels are the only ones: the wells show no title of their own.
+        EXPECT_TRUE(none.textColorPicker()->titleLabel()->isHidden());
+        EXPECT_TRUE(none.backgroundColorPicker()->titleLabel()->isHidden());
         EXPECT_EQ(none.textColorPicker()->shownColor(), (StoredColor{1, 1, 1, 1}));
         EXPECT_EQ(none.backgroundRow()->label()->text(), text("WIDGET_COMMON_BACKGROUND_LABEL"));
         EXPECT_FALSE(none.backgroundColorPicker()->isEnabled());
