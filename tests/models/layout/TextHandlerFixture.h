@@ -39,6 +39,7 @@ struct TextHandlerFixture {
     std::shared_ptr<ConditionHost> host = std::make_shared<ConditionHost>();
     std::shared_ptr<W> widget = W::make(true, QPointF(0, 0), QSizeF(400, 60), WidgetAlignment::topLeading, true);
     std::shared_ptr<H> handler;
+    Resolution resolution{1920, 1080};
 
     explicit TextHandlerFixture(WidgetHandlerConnectionCondition condition =
                                     WidgetHandlerConnectionCondition::available(ConnectionStatus::listening())) {
@@ -46,14 +47,14 @@ struct TextHandlerFixture {
         widget->connection()->setConnectionId(QUuid::createUuid());
     }
     void make() {
-        handler = std::dynamic_pointer_cast<H>(widget->makeHandler(widget->data(), Resolution(1920, 1080), host));
+        handler = std::dynamic_pointer_cast<H>(widget->makeHandler(widget->data(), resolution, host));
         ASSERT_TRUE(handler);
         host->sink->setCompositionHandlerOffsets({{widget->id(), 0}}, false);
         refresh();
     }
     // The widget's edits, applied as the document applies them.
     void reconfigure() {
-        auto reconfiguration = widget->makeReconfiguration(widget->data(), Resolution(1920, 1080));
+        auto reconfiguration = widget->makeReconfiguration(widget->data(), resolution);
         onQueue([&] { reconfiguration.apply(*handler); });
         refresh();
     }

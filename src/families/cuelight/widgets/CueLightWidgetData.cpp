@@ -46,7 +46,7 @@ P effectivePosition(O orientation, P position) {
 }
 
 QFont sizedFont(WidgetFont font, double points, bool bold, bool italic, bool underline) {
-    QFont f = makeWidgetFont(font, WidgetFontSize{points}.clamped(), bold, italic);
+    QFont f = makeWidgetFont(font, points, bold, italic);
     f.setUnderline(underline);
     return f;
 }
@@ -65,10 +65,11 @@ CueLightGridSettings CueLightGridSettings::of(CueLightWidget& widget, double sca
     s.slotBackgroundColor = look.slotBackgroundColor.toQColor();
     s.blankBackgroundColor = look.blankSlotBackgroundColor.toQColor();
     const auto& format = *widget.textFormat();
-    // Sizes from documents are brought into the editor's range before use.
-    s.groupFont = sizedFont(format.font(), WidgetFontSize{look.groupTextSize}.clamped() * scale, format.bold(),
+    // Names are drawn at their stored sizes; only the bitmap bound of the
+    // drawn size applies.
+    s.groupFont = sizedFont(format.font(), WidgetFontSize{look.groupTextSize}.drawn() * scale, format.bold(),
                             format.italic(), format.underline());
-    s.slotFont = sizedFont(format.font(), format.fontSize().clamped() * scale, format.bold(), format.italic(),
+    s.slotFont = sizedFont(format.font(), format.fontSize().drawn() * scale, format.bold(), format.italic(),
                            format.underline());
     s.groupTextColor = look.groupTextColor.toQColor();
     s.slotTextColor = look.slotTextColor.toQColor();

@@ -16,7 +16,8 @@ namespace kestrin {
 // how long the cue before it ran), and hands a new layer over only when the
 // text changed. Times are on the monotonic clock of the cue data. Widget
 // handler queue after construction.
-// Reconfiguring keeps the times unless the widget now follows other players.
+// Reconfiguring keeps the times, also when the widget now follows other
+// players: the connection's refresh replaces them when it has a cue for them.
 class EmtechElapsedWidgetHandler : public CueElapsedValuesHandler<EmtechCueValues>,
                                    public WidgetEmtechElapsedHandler,
                                    public WidgetDateTimeHandler {

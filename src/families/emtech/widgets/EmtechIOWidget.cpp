@@ -18,7 +18,7 @@ const WidgetKindDescription& EmtechIOWidget::description() {
         .storedKeys = {"style", "customLabel", "ioVariableNames"},
         .formFields = {widgetfields::ioVariableNames("WIDGET_EMTECH_AXIS_NAMES_LABEL", "WIDGET_EMTECH_AXIS_NAMES_PLACEHOLDER",
                                                      "emtechAxisNamesField")},
-                                                     .hasLegacyGrid = false,
+        .hasLegacyGrid = false,
     });
     return d;
 }

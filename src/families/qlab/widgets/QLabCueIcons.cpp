@@ -174,7 +174,7 @@ std::optional<QImage> makeNoneImage(const WidgetTextFormatData& textFormat, doub
 
 QLabCueStateImages makeCueStateImages(const WidgetTextFormatData& textFormat, double scale, const QColor& color,
                                       const std::optional<QColor>& glowColor) {
-    const double size = textFormat.fontSize.clamped() * scale;
+    const double size = textFormat.fontSize.drawn() * scale;
     QLabCueStateImages images;
     store(images, false, symbol(QStringLiteral("QLab/Pause"), size, textFormat.bold, color, glowColor));
     const auto start = QString::fromUtf8(QLabCueTypes::iconName(QLabCueType::start).data());
@@ -184,7 +184,7 @@ QLabCueStateImages makeCueStateImages(const WidgetTextFormatData& textFormat, do
 
 QLabCueTypeImages makeCueTypeImages(const WidgetTextFormatData& textFormat, double scale, const QColor& color,
                                     const std::optional<QColor>& glowColor) {
-    const double size = textFormat.fontSize.clamped() * scale;
+    const double size = textFormat.fontSize.drawn() * scale;
     QLabCueTypeImages images;
     for (const auto type : QLabCueTypes::allCases()) {
         const auto name = QLabCueTypes::iconName(type);
@@ -198,7 +198,7 @@ QLabCueTypeImages makeCueTypeImages(const WidgetTextFormatData& textFormat, doub
 
 QLabCueContinueModeImages makeCueContinueModeImages(const WidgetTextFormatData& textFormat, double scale,
                                                     const QColor& color, const std::optional<QColor>& glowColor) {
-    const double size = textFormat.fontSize.clamped() * scale;
+    const double size = textFormat.fontSize.drawn() * scale;
     QLabCueContinueModeImages images;
     // Its own size and colours, never tinted.
     static const std::optional<QImage> noContinue = [] () -> std::optional<QImage> {

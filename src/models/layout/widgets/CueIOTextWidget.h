@@ -57,7 +57,7 @@ protected:
     void copyNamesText(const CueIOTextWidget& from) { namesString_ = from.namesString_; }
     // "ioVariableNames", after the style.
     void encodeNames(nlohmann::ordered_json& object) const;
-    // The required "ioVariableNames"; a name stored twice is kept once.
+    // The required "ioVariableNames"; a name stored twice is refused.
     static std::vector<QString> decodeNames(const nlohmann::ordered_json& object);
     // 2 and 9999 select their style, any other number the name-and-state one.
     static int ioStyleFromStored(std::int64_t raw) noexcept;
@@ -124,7 +124,7 @@ public:
         copy->copyNamesText(*this);
         return copy;
     }
-    // A name stored twice is kept once: a harmless repeat costs no composition.
+    // A name stored twice makes the widget unreadable.
     static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {
         const Style style = styleFromStored(CueStyledTextWidget::decodeStyleRaw(object));
         QString label = CueStyledTextWidget::decodeCustomLabel(object, description().storedCustomLabel);

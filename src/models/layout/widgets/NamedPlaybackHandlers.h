@@ -41,9 +41,8 @@ public:
 // draws only a changed text; H::noActiveWarning() before any cue,
 // H::noPreviousWarning() in previous mode before a second one. Times are on
 // the monotonic clock of the cue data, so a step of the wall clock never
-// bends them. Reconfiguring keeps the history, unless the widget now
-// follows other playbacks: the history of the old ones would be drawn as
-// the new one's. Widget handler queue after construction.
+// bends them. Reconfiguring keeps the history; the connection's refresh
+// replaces it. Widget handler queue after construction.
 template <class H, class V, class Cue, class Feed>
 class NamedPlaybackElapsedHandler : public CueElapsedValuesHandler<V>, public Feed, public WidgetDateTimeHandler {
     using Base = CueElapsedValuesHandler<V>;

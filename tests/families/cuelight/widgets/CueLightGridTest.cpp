@@ -206,6 +206,58 @@ TEST(CueLightWidgetHandler, AReconfigurationKeepsThePictureUntilTheNextLevels) {
     f.onQueue([&] { EXPECT_GT(f.handler->image()->width(), before.width()); });
 }
 
+// Names are drawn at scale x their stored sizes, also below the editor's
+// range: a smaller stored size gives a thinner header band and shorter
+// slot names, at 1080 and at 720 lines.
+TEST(CueLightWidgetHandler, NamesAreDrawnAtTheirStoredSizesBelowTheEditorRange) {
+    struct Drawn {
+        double header = 0;
+        int nameHeight = 0;
+    };
+    const auto drawnAt = [](double points, int lines) {
+        GridFixture f;
+        f.resolution = Resolution(lines * 16 / 9, lines);
+        f.widget->placement().setSize(QSizeF(300, 200));
+        auto look = f.widget->settings();
+        look.groupTextSize = points;
+        look.slotBackgroundColor = StoredColor{0, 0, 0, 1};
+        f.widget->setSettings(look);
+        f.widget->textFormat()->setFontSize(WidgetFontSize{points});
+        f.widget->groups().front()->slots()->front()->setName(QStringLiteral("Ag"));
+        f.make();
+        Drawn out;
+        f.onQueue([&] {
+            f.handler->update({}, true);
+            ASSERT_TRUE(f.handler->image());
+            out.header = f.handler->grid().groups().front().headerRect.height();
+            const QImage image = f.handler->image()->convertToFormat(QImage::Format_ARGB32);
+            const QRectF cell = f.handler->grid().groups().front().slots.front().rect;
+            int top = -1, bottom = -1;
+            for (int y = int(cell.top()); y < int(cell.bottom()); ++y)
+                for (int x = int(cell.left()); x < int(cell.right()); ++x)
+                    if (qRed(image.pixel(x, y)) > 64) {
+                        if (top < 0) top = y;
+                        bottom = y;
+                    }
+            out.nameHeight = top < 0 ? 0 : bottom - top + 1;
+        });
+        return out;
+    };
+    const struct {
+        double smaller, larger;
+        int lines;
+    } cases[] = {{3, 5, 1080}, {6, 7.5, 720}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const Drawn small = drawnAt(c.smaller, c.lines);
+        const Drawn large = drawnAt(c.larger, c.lines);
+        EXPECT_GT(small.header, 0);
+        EXPECT_LT(small.header, large.header) << "the header band follows the drawn group size";
+        EXPECT_GT(small.nameHeight, 0);
+        EXPECT_LT(small.nameHeight, large.nameHeight) << "the slot name follows the drawn size";
+    }
+}
+
 } // namespace
 } // namespace cue_light_grid_test
 } // namespace kestrin

@@ -209,6 +209,26 @@ TEST(QLabCueIcons, EverySymbolIsDrawnOncePerSizeAndTintedInItsColour) {
     EXPECT_FALSE(QLabCueIcons::symbol(QStringLiteral("QLab/Nothing"), 20, false, red, std::nullopt));
 }
 
+// The icons stand beside text drawn at its stored size, also below the
+// editor's range: 0.9 pixels a point of scale x the stored size.
+TEST(QLabCueIcons, IconsFollowAStoredSizeBelowTheEditorRange) {
+    const struct {
+        double points, scale;
+        int height;
+    } cases[] = {{3, 1.0, 3}, {6, 2.0 / 3.0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        WidgetTextFormatData format;
+        format.fontSize.rawValue = c.points;
+        const auto types = QLabCueIcons::makeCueTypeImages(format, c.scale, Qt::white, std::nullopt);
+        EXPECT_EQ(QLabCueIcons::tallestImage(types)->second.height(), c.height);
+        const auto states = QLabCueIcons::makeCueStateImages(format, c.scale, Qt::white, std::nullopt);
+        EXPECT_EQ(QLabCueIcons::tallestImage(states)->second.height(), c.height);
+        const auto modes = QLabCueIcons::makeCueContinueModeImages(format, c.scale, Qt::white, std::nullopt);
+        EXPECT_EQ(modes.at(QLabCueContinueMode::autoFollow).height(), c.height);
+    }
+}
+
 } // namespace
 
 } // namespace kestrin::qlab_cue_rows_test
