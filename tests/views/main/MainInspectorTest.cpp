@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -67,6 +69,28 @@ TEST_F(MainInspectorTest, PickerAndSceneModelShowTheSamePage) {
     EXPECT_TRUE(inspector->pageButton(MainInspectorPage::widgets)->isChecked());
     EXPECT_FALSE(inspector->pageButton(MainInspectorPage::events)->isChecked());
     EXPECT_TRUE(inspector->eventsHeader()->isHidden());
+}
+
+// The bar stands at the very top, inset from the sides by the style's default;
+// the page follows at the style's default spacing.
+TEST_F(MainInspectorTest, TheBarSitsAtTheTopWithTheStylesInsetsAndSpacing) {
+    QStyle* style = inspector->style();
+    QApplication::processEvents();
+    const QRect first = inspector->pageButton(MainInspectorPage::adjustments)->geometry();
+    const QRect last = inspector->pageButton(MainInspectorPage::events)->geometry();
+    EXPECT_EQ(first.top(), 0);
+    EXPECT_EQ(first.left(), style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, inspector.get()));
+    EXPECT_EQ(inspector->width() - 1 - last.right(),
+              style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, inspector.get()));
+    EXPECT_EQ(inspector->currentPage()->geometry().top() - first.bottom() - 1,
+              style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, inspector.get()));
+    // On the events page the filters stand 8 under the picker, the page below at the default.
+    scene->setMainViewInspectorPage(MainInspectorPage::events);
+    QApplication::processEvents();
+    const QRect header = inspector->eventsHeader()->geometry();
+    EXPECT_EQ(header.top() - first.bottom() - 1, 8);
+    EXPECT_EQ(inspector->currentPage()->geometry().top() - header.bottom() - 1,
+              style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, inspector.get()));
 }
 
 TEST_F(MainInspectorTest, CompactWindowsLeaveTheWidgetsPageOut) {
