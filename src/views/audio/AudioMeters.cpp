@@ -3,6 +3,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/StyleMetrics.h"
 #include "views/main/AudioMeterBar.h"
 
 #include <QLabel>
@@ -108,6 +109,10 @@ int AudioMeters::columnCount(double width, double minimumColumnWidth, int spacin
 
 void AudioMeters::redrawNow() { rebuild(); }
 
+int AudioMeters::horizontalSpacing() const { return StyleMetrics::spacing(*this, Qt::Horizontal); }
+
+int AudioMeters::verticalSpacing() const { return StyleMetrics::spacing(*this, Qt::Vertical); }
+
 int AudioMeters::cellHeight() const {
     if (!cells_.empty()) return cells_.front()->sizeHint().height();
     return int(std::lround(height * caption2Scale(*this))) + 2 * fontMetrics().height();
@@ -162,26 +167,27 @@ void AudioMeters::rebuild() {
 
 void AudioMeters::place() {
     const double scale = caption2Scale(*this);
+    const int spacing = horizontalSpacing();
     columns_ = columnCount(width(), minimumWidth * scale, spacing);
     const double columnWidth = std::max(minimumWidth * scale, (width() - (columns_ - 1) * spacing) / double(columns_));
     const int h = cellHeight();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const int column = int(i) % columns_;
         const int row = int(i) / columns_;
-        cells_[i]->setGeometry(int(std::lround(column * (columnWidth + spacing))), row * (h + spacing),
+        cells_[i]->setGeometry(int(std::lround(column * (columnWidth + spacing))), row * (h + verticalSpacing()),
                                int(std::lround(columnWidth)), h);
     }
 }
 
 int AudioMeters::heightForWidth(int width) const {
     if (cells_.empty()) return 0;
-    const int columns = columnCount(width, minimumWidth * caption2Scale(*this), spacing);
+    const int columns = columnCount(width, minimumWidth * caption2Scale(*this), horizontalSpacing());
     const int rows = (int(cells_.size()) + columns - 1) / columns;
-    return rows * cellHeight() + (rows - 1) * spacing;
+    return rows * cellHeight() + (rows - 1) * verticalSpacing();
 }
 
 QSize AudioMeters::sizeHint() const {
-    const int w = std::max(200, int(std::min<std::size_t>(cells_.size(), 16) * (minimumWidth + spacing)));
+    const int w = std::max(200, int(std::min<std::size_t>(cells_.size(), 16) * (minimumWidth + horizontalSpacing())));
     return QSize(w, heightForWidth(w));
 }
 

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -475,6 +476,27 @@ TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIn
     scroll->verticalScrollBar()->setValue(0);
     QTest::mouseClick(section->editor()->tile(14), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), std::nullopt);
+}
+
+// The meters' grid stands its columns and rows apart by the style's default spacing.
+TEST_F(AudioChannelViewsTest, TheMetersGridKeepsTheStylesSpacing) {
+    make(12);
+    QWidget window;
+    auto* meters = new AudioMeters(*scene_, fixture_->preview(), nullptr, &window);
+    meters->setGeometry(0, 0, 150, meters->heightForWidth(150));
+    window.show();
+    meters->redrawNow();
+    QStyle* style = meters->style();
+    const int across = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, meters);
+    const int down = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, meters);
+    const int columns = meters->columnCount();
+    ASSERT_GT(columns, 1);
+    ASSERT_LT(columns, 12) << "more than one row";
+    const auto& cells = meters->cells();
+    EXPECT_NEAR(cells[1]->geometry().left() - cells[0]->geometry().right() - 1, across, 1);
+    EXPECT_EQ(cells[std::size_t(columns)]->geometry().top() - cells[0]->geometry().bottom() - 1, down);
+    const int rows = (12 + columns - 1) / columns;
+    EXPECT_EQ(meters->heightForWidth(150), rows * cells[0]->height() + (rows - 1) * down);
 }
 
 TEST_F(AudioChannelViewsTest, TheSectionShowsMetersOnlyForNineChannelsOrMore) {
