@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -335,6 +336,61 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     EXPECT_EQ(home.progress(), Progress::none);
     EXPECT_EQ(starts, 1) << "camera and microphone there: the models are started";
     EXPECT_FALSE(permissions.needsOnboarding());
+}
+
+// Each row's title stands over its explanation at the style's default
+// spacing, the permissions header too, and the pages are inset on every side
+// by the style's default margin.
+TEST_F(OnboardingFlowTest, TheRowsAndPagesKeepTheStylesSpacingAndMargins) {
+    settings.setOnboarding(DeviceSettings::Onboarding{DeviceSettings::Onboarding::firstLaunch});
+    OnboardingHomeView home(permissions, settings, *scene);
+    home.resize(640, 900);
+    home.show();
+    auto* welcome = home.welcomePage();
+    ASSERT_NE(welcome, nullptr);
+    QStyle* style = home.style();
+    const auto metric = [&](QStyle::PixelMetric m, const QWidget* w) { return style->pixelMetric(m, nullptr, w); };
+    const QMargins welcomeMargins = welcome->layout()->contentsMargins();
+    EXPECT_EQ(welcomeMargins, QMargins(metric(QStyle::PM_LayoutLeftMargin, welcome), metric(QStyle::PM_LayoutTopMargin, welcome),
+                                       metric(QStyle::PM_LayoutRightMargin, welcome),
+                                       metric(QStyle::PM_LayoutBottomMargin, welcome)));
+    EXPECT_EQ(welcome->featureColumn()->layout()->contentsMargins().left(),
+              metric(QStyle::PM_LayoutLeftMargin, welcome->featureColumn()));
+    click(welcome->continueButton());
+    auto* page = home.permissionsPage();
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->layout()->contentsMargins().top(), metric(QStyle::PM_LayoutTopMargin, page));
+    EXPECT_EQ(page->layout()->contentsMargins().left(), metric(QStyle::PM_LayoutLeftMargin, page));
+    const int spacing = metric(QStyle::PM_LayoutVerticalSpacing, page);
+    // The gap between the first two texts of a row, in the row's own order.
+    const auto gap = [](QWidget* row, const QString& first, const QString& second) {
+        QWidget* a = nullptr;
+        QWidget* b = nullptr;
+        for (auto* label : row->findChildren<QLabel*>()) {
+            if (label->text() == first) a = label;
+            if (label->text() == second) b = label;
+        }
+        if (!a || !b) return -1000;
+        return b->geometry().top() - a->geometry().bottom() - 1;
+    };
+    EXPECT_EQ(gap(page, text("ONBOARDING_PERMISSIONS_SUBTITLE"), text("ONBOARDING_PERMISSIONS_SUBTITLE_DETAIL")),
+              spacing);
+    EXPECT_EQ(gap(page->videoItem(), text("ONBOARDING_VIDEO_TITLE"), text("ONBOARDING_PERMISSIONS_VIDEO_REQUEST")),
+              spacing);
+    EXPECT_EQ(gap(page->audioItem(), text("ONBOARDING_AUDIO_TITLE"), text("ONBOARDING_PERMISSIONS_AUDIO_REQUEST")),
+              spacing);
+    EXPECT_EQ(gap(page->networkItem(), text("ONBOARDING_NETWORK_TITLE"), text("ONBOARDING_LOCAL_NETWORK_ACCESS_INFO")),
+              spacing);
+    EXPECT_EQ(gap(page->mailingList(), text("ONBOARDING_MAILING_LIST_TITLE"), text("ONBOARDING_MAILING_LIST_INFO")),
+              spacing);
+    auto* field = page->mailingList()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QLabel* info = nullptr;
+    for (auto* label : page->mailingList()->findChildren<QLabel*>())
+        if (label->text() == text("ONBOARDING_MAILING_LIST_INFO")) info = label;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(field->geometry().top() - info->geometry().bottom() - 1, spacing) << "the e-mail field under the info";
 }
 
 // A refused camera keeps continue disabled, the agreement accepted or not;
