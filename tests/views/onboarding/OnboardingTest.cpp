@@ -14,6 +14,7 @@
 #include "views/onboarding/OnboardingHome.h"
 #include "views/onboarding/OnboardingItems.h"
 #include "views/onboarding/OnboardingStyles.h"
+#include "views/common/TextStyle.h"
 
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
@@ -111,8 +112,22 @@ TEST(OnboardingStyles, TheIconBouncesOncePerChangeAndSubtitlesWrapInRedOrSeconda
     icon.setValue(false);
     EXPECT_EQ(icon.bounceCount(), 2);
 
-    QLabel label(QStringLiteral("A long explanation that wraps onto several lines in the narrow row of the page."));
+    QWidget row;
+    QFont body = row.font();
+    body.setPointSizeF(20);
+    row.setFont(body);
+    auto& label = *new QLabel(QStringLiteral("A long explanation that wraps onto several lines in the narrow row of the page."), &row);
     OnboardingStyle::applySubtitle(label, true);
+    // The subheadline of the body font, however often a row restyles its text.
+    const double subheadline = TextStyle::font(TextStyle::Style::subheadline, body).pointSizeF();
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), subheadline);
+    OnboardingStyle::applySubtitle(label, false);
+    OnboardingStyle::applySubtitle(label, true);
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), subheadline);
+    QLabel title(QStringLiteral("Camera"), &row);
+    OnboardingStyle::applyTitle(title);
+    EXPECT_DOUBLE_EQ(title.font().pointSizeF(), subheadline);
+    EXPECT_EQ(title.font().weight(), QFont::DemiBold);
     EXPECT_TRUE(label.wordWrap());
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), OnboardingStyle::errorColor());
