@@ -992,24 +992,38 @@ TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
     EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("write to help@example.org").isValid());
-    // The Support menu offers the item only for an address that makes a link.
-    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us")}) {
+    // The Support menu offers the button for an address that makes a link;
+    // otherwise the address itself, as text that cannot be chosen.
+    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us & co")}) {
+        SCOPED_TRACE(address.toStdString());
         QMenuBar bar;
         ScriptedFilePicker picker;
         AppCoordinator coordinator;
         SettingsDocumentCommands commands(coordinator, picker);
         MainMenus::Support support;
         support.emailAddress = address;
+        int opened = 0;
+        support.openUrl = [&](const QUrl&) { return ++opened, true; };
         MainMenus menus(bar, commands, nullptr, support);
         auto* menu = bar.findChild<QMenu*>("supportMenu");
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> items = menu->actions();
-        const bool listed = std::any_of(items.begin(), items.end(), [](QAction* action) {
-            return action->objectName() == QLatin1String("contactAction");
-        });
-        EXPECT_EQ(listed, address == QLatin1String("help@example.org")) << address.toStdString();
-        EXPECT_EQ(menus.contactAction() != nullptr, listed);
-        EXPECT_EQ(items.size(), listed ? 2 : 1) << "only Export Logs otherwise";
+        ASSERT_EQ(items.size(), 2) << "Export Logs, then Contact";
+        QAction* contact = items.back();
+        if (address == QLatin1String("help@example.org")) {
+            EXPECT_EQ(contact, menus.contactAction());
+            EXPECT_EQ(contact->text(), LocalizedStringResource::plain("COMMANDS_MENU_CONTACT_BUTTON_TITLE").resolved());
+            EXPECT_TRUE(contact->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(menus.contactAction(), nullptr);
+        EXPECT_EQ(contact->objectName(), QStringLiteral("contactAddressItem"));
+        EXPECT_FALSE(contact->isEnabled()) << "plain text, not a button";
+        EXPECT_TRUE(contact->icon().isNull());
+        // Shown as written: a menu would take a lone "&" for a shortcut mark.
+        EXPECT_EQ(QString(contact->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), address);
+        contact->trigger();
+        EXPECT_EQ(opened, 0);
     }
 }
 
