@@ -6,6 +6,7 @@
 #include "views/audio/AudioViewStyle.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SelectableAccessible.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +66,8 @@ AudioChannelEditorTile::AudioChannelEditorTile(std::shared_ptr<AudioPreviewChann
                                                QWidget* parent)
     : QWidget(parent), channel_(std::move(channel)), options_(std::move(options)) {
     setObjectName("audioChannelTile");
+    // Selectable for assistive tools before anything describes the tile.
+    SelectableAccessible::setSelected(*this, options_.isSelected);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
@@ -118,7 +121,7 @@ AudioChannelEditorTile::AudioChannelEditorTile(std::shared_ptr<AudioPreviewChann
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName("channelVolume");
     slider_->setRange(0, 300);
-    slider_->setAccessibleName(localized("AUDIO_CHANNEL_EDITOR_RESET_VOLUME_BUTTON_TITLE"));
+    slider_->setAccessibleName(localized("AUDIO_CHANNEL_EDITOR_VOLUME_LABEL"));
     controls->addWidget(slider_, 1);
     volumeText_ = new QLabel(this);
     volumeText_->setObjectName("channelVolumeText");
@@ -250,6 +253,7 @@ void AudioChannelEditorTile::refresh() {
     reset_->setEnabled(c.enabled());
     setToolTip(c.numberHelp(options_.showsRecordedPosition));
     setAccessibleName(c.name());
+    SelectableAccessible::setSelected(*this, options_.isSelected);
     update();
 }
 

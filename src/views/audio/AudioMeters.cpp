@@ -3,6 +3,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/SelectableAccessible.h"
 #include "views/common/StyleMetrics.h"
 #include "views/main/AudioMeterBar.h"
 
@@ -24,6 +25,8 @@ using namespace AudioViewStyle;
 AudioMeterCell::AudioMeterCell(std::shared_ptr<AudioPreviewChannel> channel, double barHeight, QWidget* parent)
     : QWidget(parent), channel_(std::move(channel)) {
     setObjectName("audioMeterCell");
+    // Selectable for assistive tools before anything describes the cell.
+    SelectableAccessible::setSelected(*this, false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -63,7 +66,8 @@ void AudioMeterCell::show(bool selected, bool showsRecordedPosition) {
                                                             : QStringLiteral("-")));
     setTextColor(*track_, secondary(palette()));
     setAccessibleName(c.name());
-    setAccessibleDescription(AudioChannels::timecodeText(c));
+    SelectableAccessible::setValue(*this, AudioChannels::timecodeText(c));
+    SelectableAccessible::setSelected(*this, selected);
     update();
 }
 

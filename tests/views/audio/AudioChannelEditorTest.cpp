@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -212,6 +213,18 @@ TEST_F(AudioChannelViewsTest, ATileAloneShowsItsChannelAndWritesOnlyWhatTheOpera
     QTest::keyClicks(tile.nameField(), QStringLiteral("s"));
     EXPECT_EQ(fixture_->channels()[1].name, QStringLiteral("Choirs"));
     EXPECT_EQ(fixture_->nameWrites, names + 1);
+    // Assistive tools hear the tile's channel name, whether it is selected,
+    // and the slider by a name of its own.
+    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(&tile);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Choirs"));
+    EXPECT_FALSE(described->state().selected);
+    AudioChannelEditorTile::Options selected;
+    selected.isSelected = true;
+    tile.setOptions(selected);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tile)->state().selected);
+    EXPECT_EQ(tile.volumeSlider()->accessibleName(), QStringLiteral("Volume"));
+    EXPECT_NE(tile.volumeSlider()->accessibleName(), tile.resetButton()->accessibleName());
     tile.nameField()->clear();
     channel(1).setName(QString());
     EXPECT_EQ(tile.nameField()->placeholderText(), QStringLiteral("Channel 2"));
@@ -456,7 +469,11 @@ TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIn
     EXPECT_EQ(meters->cells()[0]->trackLabel()->text(), QStringLiteral("↓01"));
     EXPECT_EQ(meters->cells()[9]->trackLabel()->text(), QStringLiteral("↓-"));
     EXPECT_TRUE(meters->cells()[3]->numberLabel()->font().italic()) << "the timecode channel";
-    EXPECT_EQ(meters->cells()[3]->accessibleDescription(), QStringLiteral("LTC"));
+    // Read out as the meter's value, beside the channel's name.
+    auto* described = QAccessible::queryAccessibleInterface(meters->cells()[3]);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("LTC"));
+    EXPECT_EQ(described->text(QAccessible::Name), channel(3).name());
 
     QTest::mouseClick(meters->cells()[15], Qt::LeftButton);
     EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{15}));
@@ -472,6 +489,9 @@ TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIn
     meters->redrawNow();
     EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{13, 14, 15}));
     EXPECT_TRUE(meters->cells()[14]->isSelected());
+    // Assistive tools hear which meters are selected.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(meters->cells()[14])->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(meters->cells()[2])->state().selected);
     // A click on a tile selects without scrolling.
     scroll->verticalScrollBar()->setValue(0);
     QTest::mouseClick(section->editor()->tile(14), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
