@@ -9,6 +9,9 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "foundation/AppSymbol.h"
+#include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
@@ -273,10 +276,18 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
         if (c.destination) {
             EXPECT_EQ(editor->dropIndicator()->destinationLabel()->text(), *c.destination);
             EXPECT_EQ(editor->dropIndicator()->countLabel()->text(), QStringLiteral("2 channels"));
-            // The positions are drawn in digits of one width.
-            const QFontMetricsF digits(editor->dropIndicator()->destinationLabel()->font());
-            for (const QChar digit : QStringLiteral("0123456789"))
-                EXPECT_DOUBLE_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
+            // The positions are drawn in digits of one width, whatever the font.
+            auto* digits = qobject_cast<TabularDigitsLabel*>(editor->dropIndicator()->destinationLabel());
+            ASSERT_NE(digits, nullptr);
+            const QFontMetricsF metrics(digits->font());
+            qreal widest = 0;
+            for (const QChar digit : QStringLiteral("0123456789")) widest = std::max(widest, metrics.horizontalAdvance(digit));
+            const auto cells = digits->cells();
+            const QString shown = digits->text();
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (!shown[i].isDigit()) continue;
+                EXPECT_DOUBLE_EQ(cells[std::size_t(i)].width, widest) << i;
+            }
         }
         EXPECT_EQ(editor->dropDelegate(c.cell).performDrop(c.x), c.destination.has_value());
         editor->dragSessionEnded();
@@ -289,6 +300,33 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
     // With the preview's engine gone nothing is stored, and the drop says so.
     fixture_->preview().setRecordingModel(nullptr);
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+// The editor's buttons show their symbols in the platform's own button style,
+// the symbol in the button's text colour rather than a tint of their own.
+TEST_F(AudioChannelViewsTest, TheSymbolButtonsKeepThePlatformsStyle) {
+    make(4);
+    auto* editor = this->editor(800);
+    const struct {
+        QPushButton* button;
+        AppSymbol symbol;
+    } cases[] = {
+        {editor->selectAllButton(), AppSymbol::commonSelected},
+        {editor->deselectAllButton(), AppSymbol::commonDismiss},
+        {editor->resetVolumeButton(), AppSymbol::commonReset},
+        {editor->resetOrderButton(), AppSymbol::commonReset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_TRUE(c.button->styleSheet().isEmpty());
+        EXPECT_FALSE(c.button->isFlat());
+        const QImage shown = c.button->icon().pixmap(QSize(12, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage plain = ConnectionStatusStyle::symbol(c.symbol, c.button->palette().color(QPalette::Active, QPalette::ButtonText),
+                                                           QSize(12, 12))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, plain);
+    }
 }
 
 // How opaque a widget is drawn: hidden counts as not at all.
@@ -480,10 +518,17 @@ TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIn
     EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), 15);
     auto* tile = section->editor()->tile(15);
     ASSERT_NE(tile, nullptr);
+    // The page scrolls there with the platform's motion, not in one jump.
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const auto shown = [&] {
+        const QPoint top = tile->mapTo(scroll->viewport(), QPoint(0, 0));
+        return top.y() >= 0 && top.y() + tile->height() <= scroll->viewport()->height();
+    };
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(test::spinUntil(shown, 1000ms));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
-    const QPoint top = tile->mapTo(scroll->viewport(), QPoint(0, 0));
-    EXPECT_GE(top.y(), 0);
-    EXPECT_LE(top.y() + tile->height(), scroll->viewport()->height());
+    Motion::finishAll();
+    EXPECT_TRUE(shown());
 
     QTest::mouseClick(meters->cells()[13], Qt::LeftButton, Qt::ShiftModifier);
     meters->redrawNow();
