@@ -3,6 +3,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/common/SelectableAccessible.h"
 #include "views/common/StyleMetrics.h"
 #include "views/main/AudioMeterBar.h"
@@ -36,9 +37,10 @@ AudioMeterCell::AudioMeterCell(std::shared_ptr<AudioPreviewChannel> channel, dou
     bar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(bar_);
     const QFont font = caption2(*this);
-    number_ = new QLabel(this);
+    // Digits of one width, so the numbers of the columns line up.
+    number_ = new TabularDigitsLabel(this);
     number_->setObjectName("meterNumber");
-    track_ = new QLabel(this);
+    track_ = new TabularDigitsLabel(this);
     track_->setObjectName("meterTrack");
     for (auto* label : {number_, track_}) {
         label->setTextFormat(Qt::PlainText);

@@ -9,9 +9,11 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "views/audio/SidebarAudioMeters.h"
 #include "foundation/AppSymbol.h"
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
@@ -327,6 +329,40 @@ TEST_F(AudioChannelViewsTest, TheSymbolButtonsKeepThePlatformsStyle) {
                                  .convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, plain);
     }
+}
+
+// Channel numbers, volumes, track numbers and order positions are drawn in
+// digits of one width, so neighbouring tiles, meters and rows line up.
+TEST_F(AudioChannelViewsTest, NumbersAreDrawnInDigitsOfOneWidth) {
+    make(12);
+    auto* editor = this->editor(800);
+    QWidget sidebar;
+    auto* meters = new AudioMeters(*scene_, fixture_->preview(), nullptr, &sidebar);
+    auto* rows = new SidebarAudioMeters(fixture_->preview(), nullptr, *scene_, &sidebar);
+    meters->redrawNow();
+    rows->redrawNow();
+    ASSERT_TRUE(editor->dragItems({4}));
+    ASSERT_NE(editor->placeholder(4), nullptr);
+    auto* background = editor->placeholder(4);
+    const std::pair<const char*, QLabel*> labels[] = {
+        {"tile number", editor->tile(0)->numberLabel()},
+        {"tile volume", editor->tile(0)->volumeText()},
+        {"meter number", meters->cells().front()->numberLabel()},
+        {"meter track", meters->cells().front()->trackLabel()},
+        {"sidebar track", rows->meters().front()->trackLabel()},
+        {"card position", background->positionLabel()},
+    };
+    for (const auto& [what, label] : labels) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(qobject_cast<TabularDigitsLabel*>(label), nullptr);
+    }
+    // The card's place is in the title2 style of the body font.
+    background->set(HorizontalEdge::leading, 165, 0, QStringLiteral("5"), false);
+    EXPECT_DOUBLE_EQ(background->positionLabel()->font().pointSizeF(),
+                     TextStyle::font(TextStyle::Style::title2, background->font()).pointSizeF());
+    EXPECT_EQ(background->positionLabel()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(background->positionLabel()->isHidden());
+    editor->dragSessionEnded();
 }
 
 // How opaque a widget is drawn: hidden counts as not at all.
