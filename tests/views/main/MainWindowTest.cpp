@@ -37,7 +37,10 @@
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
+#include "models/recording/RecordingDeviceApplication.h"
 #include "views/audio/SidebarAudioMeters.h"
+#include "models/capture/CaptureDeviceRotation.h"
+#include "views/main/CameraRotationObserverView.h"
 #include "models/capture/AudioPreview.h"
 
 #include "support/ChildProcess.h"
@@ -267,6 +270,17 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     startWithSpaceBar();
     QTest::keyClick(window_.get(), Qt::Key_Space);
     EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
+}
+
+// The detail area's back layer hands the capture rotation a preview layer of
+// its own as soon as the window is made; it shows nothing and takes no room.
+TEST_F(MainWindowTest, TheDetailAreaHandsTheRotationItsPreviewLayer) {
+    auto* observer = window_->findChild<CameraRotationObserverView*>();
+    ASSERT_NE(observer, nullptr);
+    ASSERT_NE(observer->previewLayer(), nullptr);
+    EXPECT_EQ(model().deviceApplication().captureDeviceRotation().layer(), observer->previewLayer());
+    EXPECT_EQ(observer->size(), QSize(0, 0));
+    EXPECT_TRUE(observer->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 // The View menu's command turns the inspector as the toolbar button does,
