@@ -110,6 +110,10 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     cameraPreview_ = new CameraPreview(this);
     previewArea_ = new CameraViewContainer(cameraPreview_, this);
     previewArea_->setObjectName("previewArea");
+    // The edit layout names the window while it shows; otherwise it keeps its own title.
+    connect(previewArea_, &CameraViewContainer::navigationTitleChanged, this, [this](const QString& title) {
+        window()->setWindowTitle(title.isEmpty() ? text("COMMON_APP_TITLE") : title);
+    });
     arrange_ = new ArrangeActions(scene_, coordinator_.portableSettings(), recording, this);
     layoutMode_ = new LayoutModeAction(scene_, coordinator_.portableSettings(), recording, this);
     setPreview(buildDetailStack());

@@ -283,6 +283,22 @@ TEST_F(MainWindowTest, TheDetailAreaHandsTheRotationItsPreviewLayer) {
     EXPECT_TRUE(observer->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// While the camera layer shows the edit layout, the window is titled after
+// it; otherwise the window keeps the application's title.
+TEST_F(MainWindowTest, TheEditLayoutNamesTheWindowWhileItShows) {
+    const QString title = window_->windowTitle();
+    EXPECT_EQ(title, localized("COMMON_APP_TITLE"));
+    Composition composition(nullptr, QSizeF(1920, 1080), std::vector<std::shared_ptr<Widget>>{}, std::set<std::int64_t>{},
+                            std::set<Resolution>{});
+    auto* camera = window_->mainView()->previewArea();
+    camera->setComposition(&composition);
+    camera->setMode(CompositionViewMode::edit);
+    EXPECT_EQ(window_->windowTitle(), localized("CAMERA_VIEW_EDIT_COMPOSITION_LAYOUT_NAVIGATION_TITLE"));
+    camera->setMode(CompositionViewMode::combined);
+    EXPECT_EQ(window_->windowTitle(), title);
+    camera->setComposition(nullptr);
+}
+
 // The View menu's command turns the inspector as the toolbar button does,
 // and says which way it turns it.
 TEST_F(MainWindowTest, TheViewMenuShowsAndHidesTheInspector) {
