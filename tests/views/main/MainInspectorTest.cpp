@@ -4,6 +4,7 @@
 #include "views/main/MainInspector.h"
 #include "views/main/MainInspectorAdjustments.h"
 #include "views/main/MainInspectorWidgets.h"
+#include "views/main/ResolutionContainer.h"
 #include "views/common/EventListHeader.h"
 #include "views/common/EventListRow.h"
 #include "views/common/EventListView.h"
@@ -133,6 +134,17 @@ TEST_F(MainInspectorTest, FramingSwitchesMirrorTheCapturePicture) {
     // A change made elsewhere shows in the switch.
     configuration.setMirrorV(true);
     EXPECT_TRUE(adjustments->verticalSwitch()->isChecked());
+    // The checked mark is drawn in the accent colour (as the style shades it).
+    const QImage box = adjustments->verticalSwitch()->grab().toImage();
+    const int hue = ResolutionContainer::accentColor().hsvHue();
+    bool accent = false;
+    for (int y = 0; y < box.height() && !accent; ++y) {
+        for (int x = 0; x < std::min(box.width(), 20) && !accent; ++x) {
+            const QColor c = box.pixelColor(x, y);
+            accent = c.hsvSaturation() > 150 && std::abs(c.hsvHue() - hue) < 10;
+        }
+    }
+    EXPECT_TRUE(accent);
     // For a person to look at: the framing section alone on the page.
     QTest::qWait(50);
     const QString picture = QString::fromUtf8(KESTRIN_TEST_OUTPUT_DIR) + "/main-inspector-adjustments.png";
