@@ -180,8 +180,10 @@ void AudioMeters::place() {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const int column = int(i) % columns_;
         const int row = int(i) / columns_;
-        cells_[i]->setGeometry(int(std::lround(column * (columnWidth + spacing))), row * (h + verticalSpacing()),
-                               int(std::lround(columnWidth)), h);
+        // Both edges rounded, so the last column ends at the grid's own edge.
+        const int left = int(std::lround(column * (columnWidth + spacing)));
+        const int right = int(std::lround(column * (columnWidth + spacing) + columnWidth));
+        cells_[i]->setGeometry(left, row * (h + verticalSpacing()), right - left, h);
     }
 }
 

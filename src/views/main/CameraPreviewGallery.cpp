@@ -18,6 +18,8 @@ public:
     explicit CameraPreviewScreen(const QString& state)
         : composition_(nullptr, QSizeF(1920, 1080), std::vector<std::shared_ptr<Widget>>{}, std::set<std::int64_t>{},
                        std::set<Resolution>{}) {
+        // A small preview still has room for its screen's texts.
+        setMinimumSize(320, 200);
         auto* layout = new QGridLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* camera = new CameraViewContainer(&preview_, this);
@@ -25,8 +27,7 @@ public:
         auto* cover = new CameraChangesView(&recording_.view(), this);
         layout->addWidget(cover, 0, 0);
         if (state == QLatin1String("source-lost")) preview_.updateStatus(CameraPreview::Status::sourceLost);
-        if (state != QLatin1String("loading") && state != QLatin1String("source-lost"))
-            preview_.updateStatus(CameraPreview::Status::started);
+        else preview_.updateStatus(CameraPreview::Status::started);
         if (state != QLatin1String("no-composition")) camera->setComposition(&composition_);
         if (state == QLatin1String("resolution-warning")) camera->setActiveVideoCaptureResolution(Resolution(1280, 720));
         if (state == QLatin1String("no-frames") || state == QLatin1String("committing"))
@@ -43,7 +44,8 @@ private:
 
 const GalleryRegistration cameraPreview{GalleryScreen{
     QStringLiteral("camera-preview"),
-    {QStringLiteral("loading"), QStringLiteral("source-lost"), QStringLiteral("no-composition"),
+    // The loading dots pulse in from nothing; the main window's pictures show them.
+    {QStringLiteral("source-lost"), QStringLiteral("no-composition"),
      QStringLiteral("resolution-warning"), QStringLiteral("edit-layout"), QStringLiteral("no-frames"),
      QStringLiteral("committing")},
     [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
