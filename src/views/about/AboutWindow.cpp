@@ -217,7 +217,9 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
 
     // ---- About page ----
     auto* about = new QWidget(pages_);
+    // The page's column stands in the row itself, with no inset of its own.
     auto* aboutLayout = new QVBoxLayout(about);
+    aboutLayout->setContentsMargins(0, 0, 0, 0);
     title_ = label(text("COMMON_APP_TITLE"), about, TextStyle::Style::largeTitle);
     title_->setObjectName("aboutTitle");
     aboutLayout->addWidget(title_);
@@ -249,6 +251,7 @@ AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
     // ---- Acknowledgements page ----
     auto* acknowledgements = new QWidget(pages_);
     auto* ackLayout = new QVBoxLayout(acknowledgements);
+    ackLayout->setContentsMargins(0, 0, 0, 0);
     heading_ = label(text("ABOUT_VIEW_ACKNOWLEDGMENTS_HEADING"), acknowledgements, TextStyle::Style::largeTitle);
     heading_->setObjectName("aboutAcknowledgementsHeading");
     ackLayout->addWidget(heading_);

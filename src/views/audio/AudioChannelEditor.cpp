@@ -8,6 +8,8 @@
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/common/ViewMotion.h"
 
 #include <QButtonGroup>
@@ -21,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -35,9 +38,12 @@ namespace {
 
 constexpr double gapWidth = AudioChannelEditor::dropBoxWidth + AudioChannelEditor::spacing; // 74
 
+// The title and its symbol in the platform's own button style: the symbol
+// in the button's text colour, untinted.
 QPushButton* symbolButton(const char* key, AppSymbol symbol, QWidget* parent) {
     auto* button = new QPushButton(localized(key), parent);
-    button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, accent(parent->palette()), QSize(12, 12))));
+    const QColor text = button->palette().color(QPalette::Active, QPalette::ButtonText);
+    button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, text, QSize(12, 12))));
     return button;
 }
 
@@ -52,14 +58,13 @@ AudioChannelDropIndicator::AudioChannelDropIndicator(QWidget* parent) : QWidget(
     column->setContentsMargins(4, 4, 4, 4);
     column->addStretch(1);
     count_ = new QLabel(this);
-    destination_ = new QLabel(this);
+    // Digits of one width, so the places do not jump as the pointer moves.
+    destination_ = new TabularDigitsLabel(this);
     for (auto* label : {count_, destination_}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        QFont caption = label->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        label->setFont(caption);
+        label->setWordWrap(label == count_);
+        TextStyle::apply(*label, TextStyle::Style::caption);
         column->addWidget(label);
     }
     column->addStretch(1);
@@ -616,10 +621,43 @@ void AudioChannelEditor::startPlatformDrag(int channel) {
 
 void AudioChannelEditor::revealChannel() {
     const auto channel = context_.scene.audioChannelSelection()->channelToReveal();
-    if (!channel || !context_.settingsScrollProxy) return;
+    QScrollArea* scroll = context_.settingsScrollProxy;
+    if (!channel || !scroll || !scroll->widget()) return;
     redrawNow();
-    if (auto* target = tile(*channel); target && !target->isHidden())
-        context_.settingsScrollProxy->ensureWidgetVisible(target);
+    auto* target = tile(*channel);
+    if (!target || target->isHidden()) return;
+    // The nearest scroll that brings the whole tile into sight, with the
+    // scroll area's own margin around it where there is room.
+    QScrollBar* bars[] = {scroll->horizontalScrollBar(), scroll->verticalScrollBar()};
+    const QRect tileRect(target->mapTo(scroll->widget(), QPoint(0, 0)), target->size());
+    const QRect visible(-scroll->widget()->pos(), scroll->viewport()->size());
+    if (visible.contains(tileRect)) return;
+    constexpr int margin = 50;
+    const QRect wanted = tileRect.adjusted(-margin, -margin, margin, margin);
+    const auto along = [](int low, int high, int shownLow, int shownHigh, int shownLength, int now) {
+        if (high - low > shownLength) return (low + high) / 2 - shownLength / 2;
+        if (high > shownHigh) return high - shownLength + 1;
+        if (low < shownLow) return low;
+        return now;
+    };
+    const std::vector<double> to{
+        double(along(wanted.left(), wanted.right(), visible.left(), visible.right(), visible.width(), bars[0]->value())),
+        double(along(wanted.top(), wanted.bottom(), visible.top(), visible.bottom(), visible.height(),
+                     bars[1]->value()))};
+    if (!reveal_) {
+        reveal_ = new Motion(this);
+        reveal_->setObjectName(QStringLiteral("revealMotion"));
+    }
+    // The scroll travels there with the platform's standard motion.
+    reveal_->jump({double(bars[0]->value()), double(bars[1]->value())});
+    QPointer<QScrollArea> page(scroll);
+    reveal_->onStep([this, page] {
+        if (!page) return;
+        const auto& at = reveal_->value();
+        page->horizontalScrollBar()->setValue(int(std::lround(at[0])));
+        page->verticalScrollBar()->setValue(int(std::lround(at[1])));
+    });
+    reveal_->follow(to, MotionCurve::standard());
 }
 
 } // namespace kestrin

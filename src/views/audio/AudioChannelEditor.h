@@ -136,6 +136,7 @@ public:
     AudioChannelDropIndicator* dropIndicator() const { return indicator_; }
     // How far the drop box has faded in.
     Motion* dropBoxMotion() const { return boxFade_; }
+
     QWidget* grid() const { return grid_; }
     QPushButton* selectAllButton() const { return selectAll_; }
     QPushButton* deselectAllButton() const { return deselectAll_; }
@@ -182,6 +183,9 @@ private:
     std::map<std::int64_t, Card> cards_;
     std::optional<AudioChannelGap> lastShownGap_;
     Motion* boxFade_ = nullptr;
+    // The settings page's scroll, horizontal and vertical, on its way to a
+    // revealed channel.
+    Motion* reveal_ = nullptr;
     std::vector<int> shownIds_;
     QWidget* grid_;
     AudioChannelDropIndicator* indicator_;

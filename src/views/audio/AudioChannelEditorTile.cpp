@@ -4,8 +4,11 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/CaptureTexts.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SelectableAccessible.h"
+#include "views/common/TextStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,13 +68,16 @@ AudioChannelEditorTile::AudioChannelEditorTile(std::shared_ptr<AudioPreviewChann
                                                QWidget* parent)
     : QWidget(parent), channel_(std::move(channel)), options_(std::move(options)) {
     setObjectName("audioChannelTile");
+    // Selectable for assistive tools before anything describes the tile.
+    SelectableAccessible::setSelected(*this, options_.isSelected);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
 
     auto* header = new QHBoxLayout();
     header->setSpacing(4);
-    number_ = new QLabel(this);
+    // Digits of one width: the numbers of neighbouring tiles line up.
+    number_ = new TabularDigitsLabel(this);
     number_->setObjectName("channelNumber");
     number_->setTextFormat(Qt::PlainText);
     number_->setFont(caption2(*this));
@@ -118,9 +124,9 @@ AudioChannelEditorTile::AudioChannelEditorTile(std::shared_ptr<AudioPreviewChann
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName("channelVolume");
     slider_->setRange(0, 300);
-    slider_->setAccessibleName(localized("AUDIO_CHANNEL_EDITOR_RESET_VOLUME_BUTTON_TITLE"));
+    slider_->setAccessibleName(localized("AUDIO_CHANNEL_EDITOR_VOLUME_LABEL"));
     controls->addWidget(slider_, 1);
-    volumeText_ = new QLabel(this);
+    volumeText_ = new TabularDigitsLabel(this);
     volumeText_->setObjectName("channelVolumeText");
     volumeText_->setTextFormat(Qt::PlainText);
     miniFont(*volumeText_);
@@ -250,6 +256,7 @@ void AudioChannelEditorTile::refresh() {
     reset_->setEnabled(c.enabled());
     setToolTip(c.numberHelp(options_.showsRecordedPosition));
     setAccessibleName(c.name());
+    SelectableAccessible::setSelected(*this, options_.isSelected);
     update();
 }
 
@@ -306,9 +313,16 @@ bool AudioChannelEditorTile::eventFilter(QObject* watched, QEvent* event) {
 
 AudioChannelTileBackground::AudioChannelTileBackground(HorizontalEdge edge, double width, double inset,
                                                        QString position, bool isMoving, QWidget* parent)
-    : QWidget(parent), edge_(edge), width_(width), inset_(inset), position_(std::move(position)), isMoving_(isMoving) {
+    : QWidget(parent), edge_(edge), width_(width), inset_(inset), position_(std::move(position)), isMoving_(isMoving),
+      positionLabel_(new TabularDigitsLabel(this)) {
     setObjectName("audioChannelTileBackground");
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The place in the order, in title2 with digits of one width.
+    positionLabel_->setObjectName("tilePosition");
+    positionLabel_->setAlignment(Qt::AlignCenter);
+    TextStyle::apply(*positionLabel_, TextStyle::Style::title2);
+    setTextColor(*positionLabel_, secondary(palette()));
+    place();
 }
 
 void AudioChannelTileBackground::set(HorizontalEdge edge, double width, double inset, QString position,
@@ -318,6 +332,7 @@ void AudioChannelTileBackground::set(HorizontalEdge edge, double width, double i
     inset_ = inset;
     position_ = std::move(position);
     isMoving_ = isMoving;
+    place();
     update();
 }
 
@@ -327,22 +342,26 @@ QRectF AudioChannelTileBackground::cardRect(const QSizeF& space) const {
     return QRectF(x, 0, w, space.height());
 }
 
+void AudioChannelTileBackground::resizeEvent(QResizeEvent*) { place(); }
+
+void AudioChannelTileBackground::place() {
+    const QRectF card = cardRect(QSizeF(size()));
+    positionLabel_->setText(position_);
+    positionLabel_->setGeometry(card.toAlignedRect());
+    positionLabel_->setVisible(!isMoving_ && card.width() > 0);
+}
+
 void AudioChannelTileBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF card = cardRect(QSizeF(size()));
     if (card.width() <= 0) return;
     paintCard(painter, card, withOpacity(secondary(palette()), 0.15),
               isMoving_ ? accent(palette()) : withOpacity(secondary(palette()), 0.3));
-    QFont title = font();
-    title.setPointSizeF(title.pointSizeF() * 1.6);
-    if (isMoving_) {
-        const QPixmap symbol = ConnectionStatusStyle::symbol(AppSymbol::commonMove, secondary(palette()), QSize(22, 22));
-        painter.drawPixmap(QPointF(card.center().x() - 11, card.center().y() - 11), symbol);
-        return;
-    }
-    painter.setFont(title);
-    painter.setPen(secondary(palette()));
-    painter.drawText(card, Qt::AlignCenter, position_);
+    if (!isMoving_) return;
+    // The move symbol at the title2 size.
+    const int side = QFontMetrics(positionLabel_->font()).height();
+    const QPixmap symbol = ConnectionStatusStyle::symbol(AppSymbol::commonMove, secondary(palette()), QSize(side, side));
+    painter.drawPixmap(QPointF(card.center().x() - side / 2.0, card.center().y() - side / 2.0), symbol);
 }
 
 } // namespace kestrin

@@ -115,16 +115,22 @@ public:
     QRectF cardRect(const QSizeF& space) const;
     const QString& position() const { return position_; }
     bool isMoving() const { return isMoving_; }
+    // The position as shown on the card.
+    QLabel* positionLabel() const { return positionLabel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void place();
+
     HorizontalEdge edge_;
     double width_;
     double inset_;
     QString position_;
     bool isMoving_;
+    QLabel* positionLabel_;
 };
 
 } // namespace kestrin

@@ -10,6 +10,7 @@
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
 #include "views/audio/SidebarAudioMeters.h"
+#include "app/ui/MainInspectorPage.h"
 #include "views/audio/AudioDelayCorrection.h"
 #include "views/gallery/GalleryRegistry.h"
 
@@ -122,7 +123,7 @@ const GalleryRegistration channelEditor{GalleryScreen{
 const GalleryRegistration channelsSection{GalleryScreen{
     QStringLiteral("audio-channels-section"),
     {QStringLiteral("eight"), QStringLiteral("sixteen-meters"), QStringLiteral("sixteen-edit"),
-     QStringLiteral("delay-correction"), QStringLiteral("sidebar-meters")},
+     QStringLiteral("delay-correction"), QStringLiteral("delay-correction-compact"), QStringLiteral("sidebar-meters")},
     [](GalleryContext& gallery, const QString& state) -> std::unique_ptr<QWidget> {
         const bool many = state.startsWith(QStringLiteral("sixteen"));
         auto window = std::make_unique<GalleryAudioWindow>(many ? 16 : 8);
@@ -149,12 +150,14 @@ const GalleryRegistration channelsSection{GalleryScreen{
             qobject_cast<QVBoxLayout*>(window->layout())->addStretch(1);
             return window;
         }
-        if (state == QStringLiteral("delay-correction")) {
+        if (state.startsWith(QStringLiteral("delay-correction"))) {
             if (auto* device = gallery.coordinator().deviceSettings()) {
                 const double before = device->audioOffset();
                 device->setAudioOffset(0.04);
                 window->restore = [device, before] { device->setAudioOffset(before); };
-                window->layout()->addWidget(new AudioDelayCorrection(*device, window.get()));
+                auto* delay = new AudioDelayCorrection(*device, window.get());
+                if (state.endsWith(QStringLiteral("compact"))) delay->setHorizontalSizeClass(HorizontalSizeClass::compact);
+                window->layout()->addWidget(delay);
                 qobject_cast<QVBoxLayout*>(window->layout())->addStretch(1);
             }
             return window;

@@ -5,7 +5,9 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/DeviceTexts.h"
+#include "app/ui/MainInspectorPage.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TextStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
@@ -29,11 +31,13 @@ AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* pa
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QHBoxLayout();
-    line->setContentsMargins(0, 0, 0, 0);
+    line_ = new QHBoxLayout();
+    line_->setContentsMargins(0, 0, 0, 0);
+    second_ = new QHBoxLayout();
+    second_->setContentsMargins(0, 0, 0, 0);
     const auto& formatter = NumberFormatter::audioDelayCorrection();
-    auto* minimum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(-range)).resolved(), content);
-    auto* maximum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(range)).resolved(), content);
+    minimum_ = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(-range)).resolved(), content);
+    maximum_ = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(range)).resolved(), content);
     slider_ = new QSlider(Qt::Horizontal, content);
     slider_->setObjectName("audioOffsetSlider");
     slider_->setRange(sliderPosition(-range), sliderPosition(range));
@@ -46,28 +50,22 @@ AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* pa
     field_ = new QLineEdit(content);
     field_->setObjectName("audioOffsetField");
     field_->setAlignment(Qt::AlignRight);
-    field_->setFixedWidth(50);
     field_->setPlaceholderText(localized("AUDIO_DELAY_CORRECTION_PLACEHOLDER"));
     field_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
-    auto* units = new QLabel(localized("AUDIO_DELAY_CORRECTION_OFFSET_UNITS"), content);
-    for (auto* label : {minimum, maximum, units}) label->setTextFormat(Qt::PlainText);
-    line->addWidget(minimum);
-    line->addWidget(slider_, 1);
-    line->addWidget(maximum);
-    line->addWidget(reset_);
-    auto* group = new QHBoxLayout();
-    group->setSpacing(4);
-    group->addWidget(field_);
-    group->addWidget(units);
-    line->addLayout(group);
-    column->addLayout(line);
+    units_ = new QLabel(localized("AUDIO_DELAY_CORRECTION_OFFSET_UNITS"), content);
+    for (auto* label : {minimum_, maximum_, units_}) label->setTextFormat(Qt::PlainText);
+    group_ = new QHBoxLayout();
+    group_->setSpacing(4);
+    group_->addWidget(field_);
+    group_->addWidget(units_);
+    column->addLayout(line_);
+    column->addLayout(second_);
+    arrange(false);
     advisory_ = new QLabel(content);
     advisory_->setObjectName("audioOffsetAdvisory");
     advisory_->setTextFormat(Qt::PlainText);
     advisory_->setWordWrap(true);
-    QFont caption = advisory_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    advisory_->setFont(caption);
+    TextStyle::apply(*advisory_, TextStyle::Style::caption);
     setTextColor(*advisory_, secondary(palette()));
     column->addWidget(advisory_);
     setContent(content);
@@ -81,6 +79,32 @@ AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* pa
     connect(field_, &QLineEdit::editingFinished, this, &AudioDelayCorrection::commitField);
     connect(&settings_, &DeviceSettings::audioOffsetChanged, this, &AudioDelayCorrection::refresh);
     refresh();
+}
+
+void AudioDelayCorrection::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    arrange(sizeClass == HorizontalSizeClass::compact);
+}
+
+void AudioDelayCorrection::arrange(bool compact) {
+    for (QHBoxLayout* layout : {line_, second_}) {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (item->layout() != group_) delete item;
+        }
+    }
+    // The slider's own row, then the field with its unit.
+    QHBoxLayout* sliderRow = compact ? second_ : line_;
+    sliderRow->addWidget(minimum_);
+    sliderRow->addWidget(slider_, 1);
+    sliderRow->addWidget(maximum_);
+    sliderRow->addWidget(reset_);
+    line_->addLayout(group_, compact ? 1 : 0);
+    group_->setStretch(0, compact ? 1 : 0);
+    if (compact) {
+        field_->setMinimumWidth(0);
+        field_->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        field_->setFixedWidth(50);
+    }
 }
 
 int AudioDelayCorrection::sliderPosition(double seconds) {

@@ -3,6 +3,9 @@
 #include "app/ui/SceneViewModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TabularDigitsLabel.h"
+#include "views/common/SelectableAccessible.h"
+#include "views/common/StyleMetrics.h"
 #include "views/main/AudioMeterBar.h"
 
 #include <QLabel>
@@ -23,6 +26,8 @@ using namespace AudioViewStyle;
 AudioMeterCell::AudioMeterCell(std::shared_ptr<AudioPreviewChannel> channel, double barHeight, QWidget* parent)
     : QWidget(parent), channel_(std::move(channel)) {
     setObjectName("audioMeterCell");
+    // Selectable for assistive tools before anything describes the cell.
+    SelectableAccessible::setSelected(*this, false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -32,9 +37,10 @@ AudioMeterCell::AudioMeterCell(std::shared_ptr<AudioPreviewChannel> channel, dou
     bar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(bar_);
     const QFont font = caption2(*this);
-    number_ = new QLabel(this);
+    // Digits of one width, so the numbers of the columns line up.
+    number_ = new TabularDigitsLabel(this);
     number_->setObjectName("meterNumber");
-    track_ = new QLabel(this);
+    track_ = new TabularDigitsLabel(this);
     track_->setObjectName("meterTrack");
     for (auto* label : {number_, track_}) {
         label->setTextFormat(Qt::PlainText);
@@ -62,7 +68,8 @@ void AudioMeterCell::show(bool selected, bool showsRecordedPosition) {
                                                             : QStringLiteral("-")));
     setTextColor(*track_, secondary(palette()));
     setAccessibleName(c.name());
-    setAccessibleDescription(AudioChannels::timecodeText(c));
+    SelectableAccessible::setValue(*this, AudioChannels::timecodeText(c));
+    SelectableAccessible::setSelected(*this, selected);
     update();
 }
 
@@ -107,6 +114,10 @@ int AudioMeters::columnCount(double width, double minimumColumnWidth, int spacin
 }
 
 void AudioMeters::redrawNow() { rebuild(); }
+
+int AudioMeters::horizontalSpacing() const { return StyleMetrics::spacing(*this, Qt::Horizontal); }
+
+int AudioMeters::verticalSpacing() const { return StyleMetrics::spacing(*this, Qt::Vertical); }
 
 int AudioMeters::cellHeight() const {
     if (!cells_.empty()) return cells_.front()->sizeHint().height();
@@ -162,26 +173,29 @@ void AudioMeters::rebuild() {
 
 void AudioMeters::place() {
     const double scale = caption2Scale(*this);
+    const int spacing = horizontalSpacing();
     columns_ = columnCount(width(), minimumWidth * scale, spacing);
     const double columnWidth = std::max(minimumWidth * scale, (width() - (columns_ - 1) * spacing) / double(columns_));
     const int h = cellHeight();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const int column = int(i) % columns_;
         const int row = int(i) / columns_;
-        cells_[i]->setGeometry(int(std::lround(column * (columnWidth + spacing))), row * (h + spacing),
-                               int(std::lround(columnWidth)), h);
+        // Both edges rounded, so the last column ends at the grid's own edge.
+        const int left = int(std::lround(column * (columnWidth + spacing)));
+        const int right = int(std::lround(column * (columnWidth + spacing) + columnWidth));
+        cells_[i]->setGeometry(left, row * (h + verticalSpacing()), right - left, h);
     }
 }
 
 int AudioMeters::heightForWidth(int width) const {
     if (cells_.empty()) return 0;
-    const int columns = columnCount(width, minimumWidth * caption2Scale(*this), spacing);
+    const int columns = columnCount(width, minimumWidth * caption2Scale(*this), horizontalSpacing());
     const int rows = (int(cells_.size()) + columns - 1) / columns;
-    return rows * cellHeight() + (rows - 1) * spacing;
+    return rows * cellHeight() + (rows - 1) * verticalSpacing();
 }
 
 QSize AudioMeters::sizeHint() const {
-    const int w = std::max(200, int(std::min<std::size_t>(cells_.size(), 16) * (minimumWidth + spacing)));
+    const int w = std::max(200, int(std::min<std::size_t>(cells_.size(), 16) * (minimumWidth + horizontalSpacing())));
     return QSize(w, heightForWidth(w));
 }
 

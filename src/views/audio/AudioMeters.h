@@ -60,7 +60,9 @@ public:
     static constexpr double minimumWidth = 26; // scaled like caption2
     static constexpr double cornerRadius = 4;
     static constexpr double borderWidth = 2;
-    static constexpr int spacing = 8;
+    // The grid's space between columns and between rows: the style's default.
+    int horizontalSpacing() const;
+    int verticalSpacing() const;
 
     AudioMeters(SceneViewModel& scene, AudioPreview& preview, DeviceSettings* settings, QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/common/ConnectionStatusStyle.h"
@@ -24,7 +25,8 @@ SidebarAudioMeter::SidebarAudioMeter(std::shared_ptr<AudioPreviewChannel> channe
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    track_ = new QLabel(this);
+    // Digits of one width, so the bars of the rows start alike.
+    track_ = new TabularDigitsLabel(this);
     track_->setObjectName("sidebarMeterTrack");
     track_->setTextFormat(Qt::PlainText);
     track_->setFont(caption2(*this));

@@ -1,5 +1,7 @@
 #include "views/common/SymbolButton.h"
 
+#include "views/common/StyleMetrics.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -14,9 +16,8 @@ constexpr int overlaySide = 60;
 constexpr int overlayFontSize = 24;
 constexpr int overlayInset = 12;
 constexpr int previewInset = 4;
-// The toolbar row: margin, symbol, gap, title, margin.
+// The toolbar row: margin, symbol, the style's default spacing, title, margin.
 constexpr int toolbarMargin = 8;
-constexpr int toolbarGap = 6;
 constexpr qreal disabledOpacity = 0.4;
 
 bool isRound(SymbolButton::Shape shape) {
@@ -43,7 +44,8 @@ QSize SymbolButton::sizeHint() const {
     case Shape::toolbar: break;
     }
     const int titleWidth = std::max(titleMinimumWidth(), metrics.horizontalAdvance(title()));
-    return {toolbarMargin + glyph + toolbarGap + titleWidth + toolbarMargin, glyph + 10};
+    return {toolbarMargin + glyph + StyleMetrics::spacing(*this, Qt::Horizontal) + titleWidth + toolbarMargin,
+            glyph + 10};
 }
 
 bool SymbolButton::hitButton(const QPoint& pos) const {
@@ -82,7 +84,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     const int glyph = QFontMetrics(font()).height();
     const QRectF symbolBox(toolbarMargin, (height() - glyph) / 2.0, glyph, glyph);
     drawSymbol(painter, symbolBox.adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));
-    const int titleLeft = toolbarMargin + glyph + toolbarGap;
+    const int titleLeft = toolbarMargin + glyph + StyleMetrics::spacing(*this, Qt::Horizontal);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(QRect(titleLeft, 0, width() - titleLeft, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());

@@ -11,9 +11,13 @@ namespace kestrin {
 namespace TextStyle {
 
 enum class Style {
-    largeTitle, // twice the body
-    title3,     // a step above the body
-    callout,    // a step below the body
+    largeTitle,  // twice the body
+    title2,      // two steps above the body
+    title3,      // a step above the body
+    headline,    // the body's size, bold
+    body,        // the body itself
+    callout,     // a step below the body
+    subheadline, // a step below the callout
     footnote,   // a step below the callout; the caption's size
     caption,
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingViewModel.h"
+#include "views/common/TextStyle.h"
 
 #include <QPainter>
 
@@ -39,6 +40,8 @@ void CameraChangesView::refresh() {
     update();
 }
 
+QFont CameraChangesView::textFont() const { return TextStyle::font(TextStyle::Style::headline, font()); }
+
 void CameraChangesView::paintEvent(QPaintEvent*) {
     if (opacity_ <= 0 && !inProgress_) return;
     QPainter painter(this);
@@ -46,10 +49,7 @@ void CameraChangesView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (!inProgress_) return;
     painter.setOpacity(1);
-    QFont headline = font();
-    headline.setPixelSize(13);
-    headline.setBold(true);
-    painter.setFont(headline);
+    painter.setFont(textFont());
     painter.setPen(Qt::white);
     painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
                      localized("CAMERA_VIEW_COMMITTING_INFO"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -22,6 +23,8 @@ public:
     double coverOpacity() const { return opacity_; }
 
     static constexpr int fadeOutMs = 3000;
+    // The committing text's font.
+    QFont textFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

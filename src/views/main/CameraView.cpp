@@ -4,6 +4,8 @@
 #include "models/capture/CameraPreview.h"
 #include "views/main/RecordControls.h"
 #include "views/main/ResolutionContainer.h"
+#include "views/common/StyleMetrics.h"
+#include "views/common/TextStyle.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -72,27 +74,33 @@ void CameraView::render(QPainter& painter, const QSize& size) const {
     // No picture yet: the camera image and the text on black at the
     // composition's aspect ratio.
     painter.fillRect(bounds, palette().color(QPalette::Window));
-    const QRectF frame = ResolutionContainer::frame(bounds, compositionResolution_, mode_);
-    ResolutionContainer::paintBackground(painter, frame, false);
+    const NoFramesScreen screen = noFramesScreen(size);
+    ResolutionContainer::paintBackground(painter, screen.frame, false);
     QColor faint(Qt::white);
     faint.setAlphaF(0.5);
-    QFont title = font();
-    title.setPixelSize(22);
-    const QFontMetricsF metrics(title);
+    RecordControls::drawSymbol(painter, AppSymbol::recordingSnapshot, screen.camera, faint);
+    painter.setFont(screen.font);
+    painter.setPen(faint);
+    painter.drawText(screen.text, Qt::AlignHCenter | Qt::TextWordWrap, localized("CAMERA_VIEW_NO_FRAMES_INFO"));
+}
+
+CameraView::NoFramesScreen CameraView::noFramesScreen(const QSize& size) const {
+    NoFramesScreen screen;
+    screen.frame = ResolutionContainer::frame(QRectF(QPointF(0, 0), QSizeF(size)), compositionResolution_, mode_);
+    screen.font = TextStyle::font(TextStyle::Style::title2, font());
+    // The background's content stands in from its edges by the default inset.
+    const QMargins margins = StyleMetrics::margins(*this);
+    const QRectF inner = screen.frame.marginsRemoved(QMarginsF(margins));
     const qreal cameraWidth = 60;
     const qreal cameraHeight = 45;
-    const qreal gap = 8;
-    const qreal textWidth = std::max<qreal>(frame.width() - 32, 40);
-    const QString text = localized("CAMERA_VIEW_NO_FRAMES_INFO");
-    const QRectF textBounds = metrics.boundingRect(QRectF(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);
-    const qreal total = cameraHeight + gap + textBounds.height();
-    const qreal top = frame.center().y() - total / 2;
-    RecordControls::drawSymbol(painter, AppSymbol::recordingSnapshot,
-                               QRectF(frame.center().x() - cameraWidth / 2, top, cameraWidth, cameraHeight), faint);
-    painter.setFont(title);
-    painter.setPen(faint);
-    painter.drawText(QRectF(frame.center().x() - textWidth / 2, top + cameraHeight + gap, textWidth, textBounds.height()),
-                     Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const qreal gap = StyleMetrics::spacing(*this, Qt::Vertical);
+    const qreal textWidth = std::max<qreal>(inner.width(), 40);
+    const QRectF textBounds = QFontMetricsF(screen.font).boundingRect(
+        QRectF(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, localized("CAMERA_VIEW_NO_FRAMES_INFO"));
+    const qreal top = inner.center().y() - (cameraHeight + gap + textBounds.height()) / 2;
+    screen.camera = QRectF(inner.center().x() - cameraWidth / 2, top, cameraWidth, cameraHeight);
+    screen.text = QRectF(inner.center().x() - textWidth / 2, top + cameraHeight + gap, textWidth, textBounds.height());
+    return screen;
 }
 
 void CameraView::paintEvent(QPaintEvent*) {

@@ -4,6 +4,8 @@
 #include "models/layout/composition/Resolution.h"
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QRectF>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +29,15 @@ public:
     // The composition's resolution: the aspect ratio of the no-frames screen.
     void setCompositionResolution(std::optional<Resolution> resolution);
     bool showsNoFramesScreen() const;
+    // The no-frames screen laid out in a view of the given size: the camera
+    // image's box, then the text's box and font under it.
+    struct NoFramesScreen {
+        QRectF frame;
+        QRectF camera;
+        QRectF text;
+        QFont font;
+    };
+    NoFramesScreen noFramesScreen(const QSize& size) const;
 
     // Draws what the view shows into a painter of the given size; the widget's
     // paint event and the benchmark use it.

@@ -7,13 +7,14 @@
 #include "views/main/RecordControls.h"
 #include "views/main/ResolutionContainer.h"
 #include "views/main/ScalingDotsIndicatorView.h"
+#include "views/common/StyleMetrics.h"
+#include "views/common/TextStyle.h"
 
 #include <QPainter>
 
 namespace kestrin {
 
 namespace {
-constexpr int defaultInset = 16;
 constexpr int loadingWidth = 80;
 constexpr int loadingHeight = 60;
 } // namespace
@@ -127,63 +128,73 @@ void CameraViewContainer::resizeEvent(QResizeEvent*) {
     loading_->move((width() - loading_->width()) / 2, (height() - loadingHeight) / 2);
 }
 
-void CameraViewContainer::paintEvent(QPaintEvent*) {
+CameraViewContainer::StateScreen CameraViewContainer::stateScreen() const {
+    StateScreen screen;
     const auto c = choice();
-    if (c.content == Content::camera) return; // the camera view covers it
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
-    const QRectF frame = ResolutionContainer::frame(bounds, c.resolution, mode_);
-    ResolutionContainer::paintBackground(painter, frame, c.gradientBackground.value_or(false));
-    // A filled frame may reach past the view: the texts stay in the visible part.
-    const QRectF inner = frame.intersected(bounds).adjusted(defaultInset, defaultInset, -defaultInset, -defaultInset);
-
-    QFont headline = font();
-    headline.setPixelSize(13);
-    headline.setBold(true);
-    QFont subheadline = font();
-    subheadline.setPixelSize(11);
-    QFont title2 = font();
-    title2.setPixelSize(22);
-
-    // The lines of the screen, each with its font, and the symbol above them.
-    struct Line {
-        QString text;
-        QFont font;
-    };
-    std::vector<Line> lines;
-    qreal opacity = 0.7;
-    bool warningSymbol = false;
     const QStringList texts = stateTexts();
+    const QFont body = font();
+    const QFont headline = TextStyle::font(TextStyle::Style::headline, body);
+    const QFont subheadline = TextStyle::font(TextStyle::Style::subheadline, body);
+    const QFont title2 = TextStyle::font(TextStyle::Style::title2, body);
+    std::vector<std::pair<QString, QFont>> lines;
     switch (c.content) {
     case Content::editLayout: lines = {{texts.value(0), headline}}; break;
     case Content::noComposition:
     case Content::resolutionWarning: lines = {{texts.value(0), headline}, {texts.value(1), subheadline}}; break;
     case Content::sourceLost:
         lines = {{texts.value(0), title2}};
-        opacity = 0.5;
-        warningSymbol = true;
+        screen.opacity = 0.5;
+        screen.symbol = QRectF();
         break;
     case Content::loading:
-    case Content::camera: return;
+    case Content::camera: return {};
     }
-    QColor colour(Qt::white);
-    colour.setAlphaF(opacity);
-    const qreal gap = 8;
+    const QRectF bounds(rect());
+    const QRectF frame = ResolutionContainer::frame(bounds, c.resolution, mode_);
+    // The background's content stands in from its edges; the no-composition
+    // column keeps an inset of its own inside that. A filled frame may reach
+    // past the view: the texts stay in the visible part.
+    const QMargins margins = StyleMetrics::margins(*this);
+    QRectF inner = frame.intersected(bounds).marginsRemoved(QMarginsF(margins));
+    if (c.content == Content::noComposition) inner = inner.marginsRemoved(QMarginsF(margins));
+    const qreal width = std::max<qreal>(inner.width(), 20);
+    const qreal gap = StyleMetrics::spacing(*this, Qt::Vertical);
+    // exclamationmark.triangle.fill at the system font's size of 32.
     const qreal symbolSide = 32;
+    qreal total = screen.symbol ? symbolSide + gap : 0;
     std::vector<QRectF> boxes;
-    qreal total = warningSymbol ? symbolSide + gap : 0;
-    for (const auto& line : lines) {
-        const QRectF box = QFontMetricsF(line.font).boundingRect(QRectF(0, 0, std::max<qreal>(inner.width(), 20), 100000),
-                                                                 Qt::AlignHCenter | Qt::TextWordWrap, line.text);
+    for (const auto& [text, lineFont] : lines) {
+        const QRectF box = QFontMetricsF(lineFont).boundingRect(QRectF(0, 0, width, 100000),
+                                                                Qt::AlignHCenter | Qt::TextWordWrap, text);
         boxes.push_back(box);
         total += box.height() + gap;
     }
     total -= gap;
     qreal y = inner.center().y() - total / 2;
-    if (warningSymbol) {
+    if (screen.symbol) {
+        screen.symbol = QRectF(inner.center().x() - symbolSide / 2, y, symbolSide, symbolSide * 0.9);
+        y += symbolSide + gap;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        screen.lines.push_back({lines[i].first, lines[i].second, QRectF(inner.left(), y, width, boxes[i].height())});
+        y += boxes[i].height() + gap;
+    }
+    return screen;
+}
+
+void CameraViewContainer::paintEvent(QPaintEvent*) {
+    const auto c = choice();
+    if (c.content == Content::camera) return; // the camera view covers it
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = ResolutionContainer::frame(QRectF(rect()), c.resolution, mode_);
+    ResolutionContainer::paintBackground(painter, frame, c.gradientBackground.value_or(false));
+    const StateScreen screen = stateScreen();
+    QColor colour(Qt::white);
+    colour.setAlphaF(screen.opacity);
+    if (screen.symbol) {
         // exclamationmark.triangle.fill
-        const QRectF s(inner.center().x() - symbolSide / 2, y, symbolSide, symbolSide * 0.9);
+        const QRectF s = *screen.symbol;
         QPolygonF triangle({QPointF(s.center().x(), s.top()), s.bottomRight(), s.bottomLeft()});
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
@@ -192,14 +203,11 @@ void CameraViewContainer::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(s.center().x(), s.top() + s.height() * 0.35),
                          QPointF(s.center().x(), s.top() + s.height() * 0.7));
         painter.drawPoint(QPointF(s.center().x(), s.top() + s.height() * 0.84));
-        y += symbolSide + gap;
     }
     painter.setPen(colour);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        painter.setFont(lines[i].font);
-        painter.drawText(QRectF(inner.left(), y, std::max<qreal>(inner.width(), 20), boxes[i].height()),
-                         Qt::AlignHCenter | Qt::TextWordWrap, lines[i].text);
-        y += boxes[i].height() + gap;
+    for (const auto& line : screen.lines) {
+        painter.setFont(line.font);
+        painter.drawText(line.box, Qt::AlignHCenter | Qt::TextWordWrap, line.text);
     }
 }
 

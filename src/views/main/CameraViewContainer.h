@@ -4,10 +4,13 @@
 #include "models/layout/composition/CompositionCommands.h"
 #include "models/layout/composition/Resolution.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -48,6 +51,20 @@ public:
     // The state screen's lines as shown; empty while the picture or the
     // loading indicator shows.
     QStringList stateTexts() const;
+    // The state screen as laid out in the current size: each line with its
+    // font and box, and the warning symbol's box above them where there is
+    // one. Empty while the picture or the loading indicator shows.
+    struct Line {
+        QString text;
+        QFont font;
+        QRectF box;
+    };
+    struct StateScreen {
+        std::vector<Line> lines;
+        std::optional<QRectF> symbol;
+        double opacity = 0.7;
+    };
+    StateScreen stateScreen() const;
     // The window title the edit layout asks for; empty otherwise.
     QString navigationTitle() const;
     CameraView* cameraView() const { return cameraView_; }

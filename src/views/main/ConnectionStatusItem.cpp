@@ -32,13 +32,13 @@ ConnectionStatusItem::ConnectionStatusItem(ConnectionInfo& info, QUuid elementId
     // Names come from the show document or a peer: never rich text.
     name_->setObjectName(QStringLiteral("name"));
     name_->setTextFormat(Qt::PlainText);
-    // A long name is cut at the column's edge rather than widening it.
+    // A long name wraps onto more lines rather than widening the column.
+    name_->setWordWrap(true);
     name_->setMinimumWidth(1);
     inner->addWidget(icon_, 0, Qt::AlignVCenter);
     inner->addWidget(camera_, 0, Qt::AlignVCenter);
-    inner->addWidget(name_, 0, Qt::AlignVCenter);
-    row->addLayout(inner);
-    row->addStretch(1);
+    inner->addWidget(name_, 1, Qt::AlignVCenter);
+    row->addLayout(inner, 1);
 
     const auto secondary = ConnectionStatusStyle::secondary();
     QPalette palette = name_->palette();

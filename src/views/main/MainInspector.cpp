@@ -5,6 +5,7 @@
 #include "views/common/EventListHeader.h"
 #include "views/common/EventListView.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/StyleMetrics.h"
 #include "views/main/MainInspectorAdjustments.h"
 #include "views/main/MainInspectorWidgets.h"
 
@@ -35,12 +36,14 @@ MainViewInspector::MainViewInspector(Models models, QWidget* parent)
       adjustments_(new InspectorAdjustmentsView(models.deviceSettings, models.recordingViewModel)),
       widgets_(new InspectorWidgetsView(models.sceneModel, models.recordingViewModel, models.portableSettings)),
       events_(new InspectorEventsView(models.eventStore)) {
+    // The bar pinned to the top, the page under it at the default spacing.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(0, 0, 0, 0);
 
+    // The picker and the event filters, inset from the sides by the default.
     auto* bar = new QVBoxLayout;
-    bar->setContentsMargins(8, 0, 8, 0);
+    const QMargins inset = StyleMetrics::margins(*this);
+    bar->setContentsMargins(inset.left(), 0, inset.right(), 0);
     bar->setSpacing(8);
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingViewModel.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/main/ResolutionContainer.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -43,6 +44,12 @@ InspectorAdjustmentsView::InspectorAdjustmentsView(DeviceSettings& deviceSetting
     switches->addWidget(horizontal_);
     switches->addWidget(vertical_);
     form->addRow(localized("SETTINGS_RECORDING_FLIP_LABEL"), switches);
+    // The switches' marks in the accent colour; their titles keep the text's.
+    for (QCheckBox* box : {horizontal_, vertical_}) {
+        QPalette tinted = box->palette();
+        tinted.setColor(QPalette::Text, ResolutionContainer::accentColor());
+        box->setPalette(tinted);
+    }
     column->addWidget(framing_);
     column->addStretch(1);
 

@@ -67,13 +67,19 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     connect(exportLogs_, &QAction::triggered, this, [this] {
         if (support_.openSupportWindow) support_.openSupportWindow();
     });
-    // Offered only for an address that makes a link.
+    // A button for an address that makes a link; otherwise the address
+    // itself, as text that does nothing.
     const QUrl mail = supportEmailURL(support_.emailAddress);
     if (mail.isValid()) {
         contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, AppSymbol::contact);
         const QString address = support_.emailAddress.trimmed();
         connect(contact_, &QAction::triggered, this,
                 [this, mail, address] { open(mail, Texts::mainContactNotOpenedInfo(address).resolved()); });
+    } else {
+        // A menu reads "&" as the mark of a shortcut letter.
+        auto* address = help->addAction(QString(support_.emailAddress).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        address->setObjectName("contactAddressItem");
+        address->setEnabled(false);
     }
 
     // The product's questions and answers, opened in the browser; no item

@@ -48,7 +48,8 @@ public:
     // connects it to the quit rules.
     QAction* quitAction() const { return quit_; }
     QAction* exportLogsAction() const { return exportLogs_; }
-    // None when the support address makes no link.
+    // None when the support address makes no link; the menu then shows the
+    // address as plain text.
     QAction* contactAction() const { return contact_; }
     // The Help menu's link to the product's questions and answers; none
     // when the web host makes no address.

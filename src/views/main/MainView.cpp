@@ -8,6 +8,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/network/ActionsConnection.h"
+#include "models/recording/RecordingDeviceApplication.h"
 #include "models/recording/RecordingModel.h"
 #include "models/capture/CameraPreview.h"
 #include "models/settings/PortableSettings.h"
@@ -19,6 +20,7 @@
 #include "views/composition/CompositionToolbarButtons.h"
 #include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
+#include "views/main/CameraRotationObserverView.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/CommandButton.h"
 #include "models/recording/RecordingViewModel.h"
@@ -108,6 +110,10 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     cameraPreview_ = new CameraPreview(this);
     previewArea_ = new CameraViewContainer(cameraPreview_, this);
     previewArea_->setObjectName("previewArea");
+    // The edit layout names the window while it shows; otherwise it keeps its own title.
+    connect(previewArea_, &CameraViewContainer::navigationTitleChanged, this, [this](const QString& title) {
+        window()->setWindowTitle(title.isEmpty() ? text("COMMON_APP_TITLE") : title);
+    });
     arrange_ = new ArrangeActions(scene_, coordinator_.portableSettings(), recording, this);
     layoutMode_ = new LayoutModeAction(scene_, coordinator_.portableSettings(), recording, this);
     setPreview(buildDetailStack());
@@ -315,11 +321,17 @@ void MainView::buildToolBar() {
 }
 
 QWidget* MainView::buildDetailStack() {
-    // Layers from back to front: the picture, the dimming, the status banner.
+    // Layers from back to front: the rotation observer, the picture, the
+    // banner, the dimming.
     auto* stack = new QWidget(this);
     stack->setObjectName("detailStack");
     auto* grid = new QGridLayout(stack);
     grid->setContentsMargins(0, 0, 0, 0);
+    // At the back, invisible: hands the capture rotation its preview layer.
+    auto* engine = coordinator_.recordingModel();
+    grid->addWidget(new CameraRotationObserverView(
+                        engine ? &engine->deviceApplication().captureDeviceRotation() : nullptr, stack),
+                    0, 0, Qt::AlignCenter);
     // The picture inside the editing canvas, which zooms it and lays the widgets over it.
     canvas_ = new CompositionViewContainer(previewArea_, scene_, *arrange_, stack);
     grid->addWidget(canvas_, 0, 0);

@@ -1,6 +1,7 @@
 #include "views/main/RecordingTime.h"
 
 #include "models/recording/RecordingModel.h"
+#include "views/common/TextStyle.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,9 +11,11 @@ namespace kestrin {
 RecordingTime::RecordingTime(RecordingModel* recordingModel, Style style, QWidget* parent)
     : QLabel(parent), recordingModel_(recordingModel), style_(style) {
     setTextFormat(Qt::PlainText);
+    // The body or callout size of the label's own font, in the fixed-pitch design.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(style_ == Style::preview ? 12 : 13); // callout, body
-    setFont(mono);
+    if (font().pointSizeF() > 0) mono.setPointSizeF(font().pointSizeF());
+    else mono.setPixelSize(font().pixelSize());
+    setFont(TextStyle::font(style_ == Style::preview ? TextStyle::Style::callout : TextStyle::Style::body, mono));
     if (recordingModel_) {
         connect(recordingModel_, &RecordingModel::recordingTimerTextChanged, this, &RecordingTime::refresh);
         connect(recordingModel_, &RecordingModel::stateChanged, this, &RecordingTime::refresh);

@@ -2,6 +2,8 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "views/main/ResolutionContainer.h"
+#include "views/common/StyleMetrics.h"
+#include "views/common/TextStyle.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -42,10 +44,20 @@ double ScalingDotsIndicatorView::dotScale(int index, int count, double seconds) 
     return high + (low - high) * eased;
 }
 
+QFont ScalingDotsIndicatorView::labelFont() const { return TextStyle::font(TextStyle::Style::title2, font()); }
+
 int ScalingDotsIndicatorView::labelWidth() const {
-    QFont title = font();
-    title.setPixelSize(22);
-    return QFontMetrics(title).horizontalAdvance(localized("STARTUP_SPLASH_LOADING")) + 4;
+    return QFontMetrics(labelFont()).horizontalAdvance(localized("STARTUP_SPLASH_LOADING")) + 4;
+}
+
+double ScalingDotsIndicatorView::rowHeight() const {
+    const int textHeight = QFontMetrics(labelFont()).height();
+    return std::max(0, height() - textHeight - StyleMetrics::spacing(*this, Qt::Vertical));
+}
+
+QRectF ScalingDotsIndicatorView::labelBox() const {
+    const int textHeight = QFontMetrics(labelFont()).height();
+    return QRectF(0, height() - textHeight, width(), textHeight);
 }
 
 void ScalingDotsIndicatorView::showEvent(QShowEvent*) {
@@ -61,10 +73,7 @@ void ScalingDotsIndicatorView::hideEvent(QHideEvent*) {
 void ScalingDotsIndicatorView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont title = font();
-    title.setPixelSize(22);
-    const int textHeight = QFontMetrics(title).height();
-    const double rowHeight = std::max(0, height() - textHeight - 6);
+    const double rowHeight = this->rowHeight();
     // The dots span the row's own width, centred; the label may be wider.
     const double span = std::min<double>(width(), rowWidth);
     const double left = (width() - span) / 2;
@@ -81,9 +90,9 @@ void ScalingDotsIndicatorView::paintEvent(QPaintEvent*) {
         painter.drawEllipse(QPointF(left + centres[index], rowHeight / 2), r, r);
     }
     painter.setOpacity(1);
-    painter.setFont(title);
+    painter.setFont(labelFont());
     painter.setPen(accent);
-    painter.drawText(QRectF(0, height() - textHeight, width(), textHeight), Qt::AlignCenter | Qt::TextDontClip,
+    painter.drawText(labelBox(), Qt::AlignCenter | Qt::TextDontClip,
                      localized("STARTUP_SPLASH_LOADING"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +33,11 @@ public:
 
     // The loading text's width, which may exceed the dots' row.
     int labelWidth() const;
+    // The loading text's font, and where the text is drawn under the dots.
+    QFont labelFont() const;
+    QRectF labelBox() const;
+    // The height of the dots' row above the label.
+    double rowHeight() const;
     QSize sizeHint() const override { return {std::max(rowWidth, labelWidth()), 60}; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/device/DeviceSettings.h"
+#include "views/common/StyleMetrics.h"
 #include "views/common/TextStyle.h"
 #include "views/main/ResolutionContainer.h"
 #include "views/onboarding/OnboardingButton.h"
@@ -37,11 +38,8 @@ QLabel* pageTitle(const char* key, QWidget* parent) {
     return title;
 }
 
-QVBoxLayout* pageLayout(QWidget* page) {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(20, 20, 20, 20);
-    return layout;
-}
+// Inset on every side by the style's default margin.
+QVBoxLayout* pageLayout(QWidget* page) { return new QVBoxLayout(page); }
 
 void addContinue(QVBoxLayout* layout, QPushButton* button) {
     layout->addStretch(1);
@@ -105,7 +103,8 @@ OnboardingWelcomePage::OnboardingWelcomePage(const std::vector<OnboardingFeature
     column_ = new QWidget(this);
     column_->setObjectName("onboardingFeatures");
     auto* columnLayout = new QVBoxLayout(column_);
-    columnLayout->setContentsMargins(20, 0, 0, 0);
+    // Inset on its leading side by the default margin.
+    columnLayout->setContentsMargins(StyleMetrics::margins(*column_).left(), 0, 0, 0);
     columnLayout->setSpacing(24);
     for (const auto& feature : features) {
         columnLayout->addWidget(new OnboardingFeatureItem(feature, column_));
@@ -169,15 +168,17 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     items->setSpacing(24);
     items_ = items;
 
+    // The header's own default spacing, not the items' 24.
     auto* header = new QHBoxLayout;
+    header->setSpacing(StyleMetrics::spacing(*this, Qt::Horizontal));
     header->addWidget(new OnboardingIcon(QStringLiteral("hand.raised"), false, this,
                                          palette().color(QPalette::WindowText)));
     auto* headerTexts = new QVBoxLayout;
+    headerTexts->setSpacing(StyleMetrics::spacing(*this, Qt::Vertical));
     auto* subtitle = new QLabel(text("ONBOARDING_PERMISSIONS_SUBTITLE"), this);
     OnboardingStyle::applyTitle(*subtitle);
     auto* detail = new QLabel(text("ONBOARDING_PERMISSIONS_SUBTITLE_DETAIL"), this);
     OnboardingStyle::applySubtitle(*detail, false);
-    headerTexts->setSpacing(2);
     headerTexts->addWidget(subtitle);
     headerTexts->addWidget(detail);
     headerTexts->addStretch(1);

@@ -9,6 +9,7 @@
 #include "views/main/ResolutionContainer.h"
 #include "views/onboarding/OnboardingButton.h"
 #include "views/onboarding/OnboardingStyles.h"
+#include "views/common/StyleMetrics.h"
 #include "views/common/TextStyle.h"
 #include "views/common/WindowPlacement.h"
 
@@ -34,8 +35,9 @@ QVBoxLayout* row(QWidget& item, OnboardingIcon* icon, QWidget* trailing) {
     auto* layout = new QHBoxLayout(&item);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
+    // The title over its explanation at the default spacing.
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(StyleMetrics::spacing(item, Qt::Vertical));
     layout->addLayout(texts, 1);
     if (trailing) layout->addWidget(trailing, 0, Qt::AlignVCenter);
     return texts;

@@ -1,5 +1,6 @@
 #include "views/onboarding/OnboardingStyles.h"
 
+#include "views/common/TextStyle.h"
 #include "views/main/ResolutionContainer.h"
 
 #include <QFont>
@@ -18,11 +19,11 @@ namespace OnboardingStyle {
 
 namespace {
 
-QFont subheadline(const QWidget& widget) {
-    QFont font = widget.font();
-    // One step under the body text, as the rows are dense.
-    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.92);
-    return font;
+// The subheadline of the body font the label inherits, however often the
+// style is applied to it.
+QFont subheadline(QLabel& label) {
+    label.setFont(QFont());
+    return TextStyle::font(TextStyle::Style::subheadline, label.font());
 }
 
 // The freedesktop names of the system symbols the onboarding draws.

@@ -9,6 +9,11 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "views/audio/SidebarAudioMeters.h"
+#include "foundation/AppSymbol.h"
+#include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -29,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -211,6 +218,18 @@ TEST_F(AudioChannelViewsTest, ATileAloneShowsItsChannelAndWritesOnlyWhatTheOpera
     QTest::keyClicks(tile.nameField(), QStringLiteral("s"));
     EXPECT_EQ(fixture_->channels()[1].name, QStringLiteral("Choirs"));
     EXPECT_EQ(fixture_->nameWrites, names + 1);
+    // Assistive tools hear the tile's channel name, whether it is selected,
+    // and the slider by a name of its own.
+    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(&tile);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Choirs"));
+    EXPECT_FALSE(described->state().selected);
+    AudioChannelEditorTile::Options selected;
+    selected.isSelected = true;
+    tile.setOptions(selected);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tile)->state().selected);
+    EXPECT_EQ(tile.volumeSlider()->accessibleName(), QStringLiteral("Volume"));
+    EXPECT_NE(tile.volumeSlider()->accessibleName(), tile.resetButton()->accessibleName());
     tile.nameField()->clear();
     channel(1).setName(QString());
     EXPECT_EQ(tile.nameField()->placeholderText(), QStringLiteral("Channel 2"));
@@ -259,10 +278,18 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
         if (c.destination) {
             EXPECT_EQ(editor->dropIndicator()->destinationLabel()->text(), *c.destination);
             EXPECT_EQ(editor->dropIndicator()->countLabel()->text(), QStringLiteral("2 channels"));
-            // The positions are drawn in digits of one width.
-            const QFontMetricsF digits(editor->dropIndicator()->destinationLabel()->font());
-            for (const QChar digit : QStringLiteral("0123456789"))
-                EXPECT_DOUBLE_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
+            // The positions are drawn in digits of one width, whatever the font.
+            auto* digits = qobject_cast<TabularDigitsLabel*>(editor->dropIndicator()->destinationLabel());
+            ASSERT_NE(digits, nullptr);
+            const QFontMetricsF metrics(digits->font());
+            qreal widest = 0;
+            for (const QChar digit : QStringLiteral("0123456789")) widest = std::max(widest, metrics.horizontalAdvance(digit));
+            const auto cells = digits->cells();
+            const QString shown = digits->text();
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (!shown[i].isDigit()) continue;
+                EXPECT_DOUBLE_EQ(cells[std::size_t(i)].width, widest) << i;
+            }
         }
         EXPECT_EQ(editor->dropDelegate(c.cell).performDrop(c.x), c.destination.has_value());
         editor->dragSessionEnded();
@@ -275,6 +302,67 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
     // With the preview's engine gone nothing is stored, and the drop says so.
     fixture_->preview().setRecordingModel(nullptr);
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+// The editor's buttons show their symbols in the platform's own button style,
+// the symbol in the button's text colour rather than a tint of their own.
+TEST_F(AudioChannelViewsTest, TheSymbolButtonsKeepThePlatformsStyle) {
+    make(4);
+    auto* editor = this->editor(800);
+    const struct {
+        QPushButton* button;
+        AppSymbol symbol;
+    } cases[] = {
+        {editor->selectAllButton(), AppSymbol::commonSelected},
+        {editor->deselectAllButton(), AppSymbol::commonDismiss},
+        {editor->resetVolumeButton(), AppSymbol::commonReset},
+        {editor->resetOrderButton(), AppSymbol::commonReset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_TRUE(c.button->styleSheet().isEmpty());
+        EXPECT_FALSE(c.button->isFlat());
+        const QImage shown = c.button->icon().pixmap(QSize(12, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage plain = ConnectionStatusStyle::symbol(c.symbol, c.button->palette().color(QPalette::Active, QPalette::ButtonText),
+                                                           QSize(12, 12))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, plain);
+    }
+}
+
+// Channel numbers, volumes, track numbers and order positions are drawn in
+// digits of one width, so neighbouring tiles, meters and rows line up.
+TEST_F(AudioChannelViewsTest, NumbersAreDrawnInDigitsOfOneWidth) {
+    make(12);
+    auto* editor = this->editor(800);
+    QWidget sidebar;
+    auto* meters = new AudioMeters(*scene_, fixture_->preview(), nullptr, &sidebar);
+    auto* rows = new SidebarAudioMeters(fixture_->preview(), nullptr, *scene_, &sidebar);
+    meters->redrawNow();
+    rows->redrawNow();
+    ASSERT_TRUE(editor->dragItems({4}));
+    ASSERT_NE(editor->placeholder(4), nullptr);
+    auto* background = editor->placeholder(4);
+    const std::pair<const char*, QLabel*> labels[] = {
+        {"tile number", editor->tile(0)->numberLabel()},
+        {"tile volume", editor->tile(0)->volumeText()},
+        {"meter number", meters->cells().front()->numberLabel()},
+        {"meter track", meters->cells().front()->trackLabel()},
+        {"sidebar track", rows->meters().front()->trackLabel()},
+        {"card position", background->positionLabel()},
+    };
+    for (const auto& [what, label] : labels) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(qobject_cast<TabularDigitsLabel*>(label), nullptr);
+    }
+    // The card's place is in the title2 style of the body font.
+    background->set(HorizontalEdge::leading, 165, 0, QStringLiteral("5"), false);
+    EXPECT_DOUBLE_EQ(background->positionLabel()->font().pointSizeF(),
+                     TextStyle::font(TextStyle::Style::title2, background->font()).pointSizeF());
+    EXPECT_EQ(background->positionLabel()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(background->positionLabel()->isHidden());
+    editor->dragSessionEnded();
 }
 
 // How opaque a widget is drawn: hidden counts as not at all.
@@ -455,26 +543,61 @@ TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIn
     EXPECT_EQ(meters->cells()[0]->trackLabel()->text(), QStringLiteral("↓01"));
     EXPECT_EQ(meters->cells()[9]->trackLabel()->text(), QStringLiteral("↓-"));
     EXPECT_TRUE(meters->cells()[3]->numberLabel()->font().italic()) << "the timecode channel";
-    EXPECT_EQ(meters->cells()[3]->accessibleDescription(), QStringLiteral("LTC"));
+    // Read out as the meter's value, beside the channel's name.
+    auto* described = QAccessible::queryAccessibleInterface(meters->cells()[3]);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("LTC"));
+    EXPECT_EQ(described->text(QAccessible::Name), channel(3).name());
 
     QTest::mouseClick(meters->cells()[15], Qt::LeftButton);
     EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{15}));
     EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), 15);
     auto* tile = section->editor()->tile(15);
     ASSERT_NE(tile, nullptr);
+    // The page scrolls there with the platform's motion, not in one jump.
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const auto shown = [&] {
+        const QPoint top = tile->mapTo(scroll->viewport(), QPoint(0, 0));
+        return top.y() >= 0 && top.y() + tile->height() <= scroll->viewport()->height();
+    };
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(test::spinUntil(shown, 1000ms));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
-    const QPoint top = tile->mapTo(scroll->viewport(), QPoint(0, 0));
-    EXPECT_GE(top.y(), 0);
-    EXPECT_LE(top.y() + tile->height(), scroll->viewport()->height());
+    Motion::finishAll();
+    EXPECT_TRUE(shown());
 
     QTest::mouseClick(meters->cells()[13], Qt::LeftButton, Qt::ShiftModifier);
     meters->redrawNow();
     EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{13, 14, 15}));
     EXPECT_TRUE(meters->cells()[14]->isSelected());
+    // Assistive tools hear which meters are selected.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(meters->cells()[14])->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(meters->cells()[2])->state().selected);
     // A click on a tile selects without scrolling.
     scroll->verticalScrollBar()->setValue(0);
     QTest::mouseClick(section->editor()->tile(14), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), std::nullopt);
+}
+
+// The meters' grid stands its columns and rows apart by the style's default spacing.
+TEST_F(AudioChannelViewsTest, TheMetersGridKeepsTheStylesSpacing) {
+    make(12);
+    QWidget window;
+    auto* meters = new AudioMeters(*scene_, fixture_->preview(), nullptr, &window);
+    meters->setGeometry(0, 0, 150, meters->heightForWidth(150));
+    window.show();
+    meters->redrawNow();
+    QStyle* style = meters->style();
+    const int across = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, meters);
+    const int down = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, meters);
+    const int columns = meters->columnCount();
+    ASSERT_GT(columns, 1);
+    ASSERT_LT(columns, 12) << "more than one row";
+    const auto& cells = meters->cells();
+    EXPECT_NEAR(cells[1]->geometry().left() - cells[0]->geometry().right() - 1, across, 1);
+    EXPECT_EQ(cells[std::size_t(columns)]->geometry().top() - cells[0]->geometry().bottom() - 1, down);
+    const int rows = (12 + columns - 1) / columns;
+    EXPECT_EQ(meters->heightForWidth(150), rows * cells[0]->height() + (rows - 1) * down);
 }
 
 TEST_F(AudioChannelViewsTest, TheSectionShowsMetersOnlyForNineChannelsOrMore) {

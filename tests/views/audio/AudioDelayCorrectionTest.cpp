@@ -2,12 +2,14 @@
 // the slider, the reset, refusals, and outside changes shown without being
 // written back.
 #include "models/device/DeviceSettings.h"
+#include "app/ui/MainInspectorPage.h"
 #include "views/audio/AudioDelayCorrection.h"
 
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -74,6 +76,35 @@ TEST_F(AudioDelayCorrectionTest, TheSliderAndResetEditAndOutsideChangesAreOnlySh
     EXPECT_EQ(delay.field()->text(), QStringLiteral("0.04"));
     EXPECT_EQ(delay.slider()->value(), 40);
     EXPECT_DOUBLE_EQ(settings.audioOffset(), 0.04);
+}
+
+// Regular or unknown width: slider, reset and a 50-point field on one row;
+// compact: the field fills the labelled row and the slider with the reset
+// button moves to a row under it.
+TEST_F(AudioDelayCorrectionTest, ACompactWidthPutsTheSliderUnderAFieldThatFillsItsRow) {
+    DeviceSettings settings;
+    AudioDelayCorrection delay(settings);
+    delay.resize(600, delay.sizeHint().height());
+    delay.show();
+    QApplication::processEvents();
+    const auto centre = [](QWidget* w) { return w->mapTo(w->window(), w->rect().center()); };
+    EXPECT_EQ(delay.field()->width(), 50);
+    EXPECT_NEAR(centre(delay.slider()).y(), centre(delay.field()).y(), 4);
+    EXPECT_LT(centre(delay.slider()).x(), centre(delay.resetButton()).x());
+    EXPECT_LT(centre(delay.resetButton()).x(), centre(delay.field()).x());
+
+    delay.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    delay.resize(600, delay.sizeHint().height());
+    QApplication::processEvents();
+    EXPECT_GT(delay.field()->width(), 200) << "no width limit: it fills the row";
+    EXPECT_GT(centre(delay.slider()).y(), centre(delay.field()).y() + 8) << "on a row of its own, under the field";
+    EXPECT_NEAR(centre(delay.resetButton()).y(), centre(delay.slider()).y(), 4);
+    EXPECT_LT(centre(delay.slider()).x(), centre(delay.resetButton()).x());
+
+    delay.setHorizontalSizeClass(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(delay.field()->width(), 50);
+    EXPECT_NEAR(centre(delay.slider()).y(), centre(delay.field()).y(), 4);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "views/main/RecordingTime.h"
 #include "views/main/ResolutionContainer.h"
 #include "views/main/ScalingDotsIndicatorView.h"
+#include "views/common/TextStyle.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/CameraPreview.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QStyle>
 #include <QPainter>
 #include <QTest>
 
@@ -190,6 +192,82 @@ TEST_F(CameraViewContainerWidgetTest, EditModeShowsTheLayoutFrameAndTheNavigatio
     EXPECT_EQ(titles, (QStringList{localized("CAMERA_VIEW_EDIT_COMPOSITION_LAYOUT_NAVIGATION_TITLE"), QString()}));
 }
 
+// The state screens take their text styles from the body font and stand as a
+// layout with the style's defaults would: its spacing between the lines and
+// its inset from the background's edges.
+TEST_F(CameraViewContainerWidgetTest, StateScreensFollowTheBodyFontAndTheStylesSpacing) {
+    QFont body = container_->font();
+    body.setPointSizeF(20);
+    container_->setFont(body);
+    QStyle* style = container_->style();
+    const int gap = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, container_.get());
+    const int left = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, container_.get());
+    using TextStyle::Style;
+    const auto expectFont = [&](const QFont& shown, Style style) {
+        const QFont wanted = TextStyle::font(style, body);
+        EXPECT_DOUBLE_EQ(shown.pointSizeF(), wanted.pointSizeF());
+        EXPECT_EQ(shown.bold(), wanted.bold());
+    };
+    const auto expectStacked = [&](const CameraViewContainer::StateScreen& screen) {
+        for (std::size_t i = 1; i < screen.lines.size(); ++i)
+            EXPECT_NEAR(screen.lines[i].box.top() - screen.lines[i - 1].box.bottom(), gap, 1e-6) << "line " << i;
+    };
+
+    // Source lost: the symbol, then the text in title2, the default spacing apart.
+    preview_.updateStatus(Status::sourceLost);
+    auto screen = container_->stateScreen();
+    ASSERT_EQ(screen.lines.size(), 1u);
+    ASSERT_TRUE(screen.symbol);
+    expectFont(screen.lines[0].font, Style::title2);
+    EXPECT_NEAR(screen.lines[0].box.top() - (screen.symbol->top() + 32), gap, 1e-6);
+    EXPECT_NEAR(screen.lines[0].box.left(), left, 1e-6) << "the background's default inset";
+
+    // No composition: headline over subheadline, the column inset once more.
+    preview_.updateStatus(Status::started);
+    screen = container_->stateScreen();
+    ASSERT_EQ(screen.lines.size(), 2u);
+    expectFont(screen.lines[0].font, Style::headline);
+    EXPECT_DOUBLE_EQ(screen.lines[0].font.pointSizeF(), 20) << "the headline is the body's size";
+    EXPECT_TRUE(screen.lines[0].font.bold());
+    expectFont(screen.lines[1].font, Style::subheadline);
+    expectStacked(screen);
+    EXPECT_NEAR(screen.lines[0].box.left(), 2 * left, 1e-6);
+
+    // The resolution warning, and the edit layout's one headline.
+    container_->setComposition(composition_.get());
+    container_->setActiveVideoCaptureResolution(Resolution(1280, 720));
+    screen = container_->stateScreen();
+    ASSERT_EQ(screen.lines.size(), 2u);
+    expectFont(screen.lines[0].font, Style::headline);
+    expectFont(screen.lines[1].font, Style::subheadline);
+    expectStacked(screen);
+    container_->setMode(Mode::edit);
+    screen = container_->stateScreen();
+    ASSERT_EQ(screen.lines.size(), 1u);
+    expectFont(screen.lines[0].font, Style::headline);
+
+    // No frames yet: the camera image over the title2 text, the default spacing apart.
+    container_->setMode(Mode::preview);
+    container_->setActiveVideoCaptureResolution(Resolution(1920, 1080));
+    CameraView* view = container_->cameraView();
+    ASSERT_TRUE(view->showsNoFramesScreen());
+    const auto noFrames = view->noFramesScreen(view->size());
+    expectFont(noFrames.font, Style::title2);
+    EXPECT_NEAR(noFrames.text.top() - noFrames.camera.bottom(), gap, 1e-6);
+    EXPECT_NEAR(noFrames.text.left(),
+                noFrames.frame.left() + style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, view), 1e-6);
+
+    // The loading label, the committing text.
+    ScalingDotsIndicatorView dots(10);
+    dots.setFont(body);
+    dots.resize(80, 60);
+    expectFont(dots.labelFont(), Style::title2);
+    EXPECT_NEAR(dots.labelBox().top() - dots.rowHeight(), gap, 1e-6);
+    CameraChangesView cover(nullptr);
+    cover.setFont(body);
+    expectFont(cover.textFont(), Style::headline);
+}
+
 TEST_F(CameraViewContainerWidgetTest, FramesArrivingFasterThanTheDisplayArePaintedAtItsRate) {
     preview_.updateStatus(Status::started);
     container_->setComposition(composition_.get());
@@ -243,6 +321,18 @@ TEST(ScalingDotsIndicatorViewTest, DotsSpanTheRowAndPulseInTurn) {
 
 TEST(RecordingTimeTest, BetweenRecordingsTheToolbarIsEmptyAndThePreviewShowsZero) {
     RecordingModel model;
+    {
+        // Fixed-pitch digits at the body size in the toolbar, the callout size in the preview.
+        QWidget parent;
+        QFont body = parent.font();
+        body.setPointSizeF(20);
+        parent.setFont(body);
+        RecordingTime toolbar(&model, RecordingTime::Style::toolbar, &parent);
+        RecordingTime preview(&model, RecordingTime::Style::preview, &parent);
+        EXPECT_DOUBLE_EQ(toolbar.font().pointSizeF(), 20);
+        EXPECT_DOUBLE_EQ(preview.font().pointSizeF(), TextStyle::font(TextStyle::Style::callout, body).pointSizeF());
+        EXPECT_TRUE(QFontInfo(toolbar.font()).fixedPitch());
+    }
     RecordingTime toolbar(&model, RecordingTime::Style::toolbar);
     RecordingTime preview(&model, RecordingTime::Style::preview);
     RecordingTime overlay(&model, RecordingTime::Style::overlay);

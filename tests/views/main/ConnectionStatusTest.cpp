@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
@@ -89,6 +91,19 @@ TEST(ConnectionStatusTest, RowFollowsItsRecord) {
     EXPECT_FALSE(cuePhoto->isVisibleTo(&item));
     info.setName("Desk 2");
     EXPECT_EQ(name->text(), "Desk 2");
+    // A name longer than the sidebar is wide wraps onto more lines, none of it cut.
+    info.setName("Linear Timecode Reader");
+    QWidget column;
+    auto* rows = new QVBoxLayout(&column);
+    rows->addWidget(&item);
+    column.resize(150, 200);
+    column.show();
+    QApplication::processEvents();
+    EXPECT_EQ(name->text(), "Linear Timecode Reader");
+    EXPECT_LE(name->geometry().right(), item.width());
+    EXPECT_GE(name->height(), 2 * name->fontMetrics().height()) << "wrapped, not cut";
+    rows->removeWidget(&item);
+    item.setParent(nullptr);
 
     info.setStatus(ConnectionStatus::disabled());
     EXPECT_FALSE(item.shown());
@@ -115,8 +130,10 @@ TEST(ConnectionStatusTest, PeerNamesAreShownAsPlainText) {
     auto* name = item.findChild<QLabel*>("name");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), hostile);
-    // Drawn as its characters: as wide as the plain string, not as a bold "x".
-    EXPECT_GE(name->sizeHint().width(), QFontMetrics(name->font()).horizontalAdvance(hostile));
+    // Drawn as its characters: in half the plain string's width it needs a
+    // second line, as a bold "x" would not.
+    const int plain = QFontMetrics(name->font()).horizontalAdvance(hostile);
+    EXPECT_GT(name->heightForWidth(plain / 2), name->heightForWidth(plain + 8));
 }
 
 class ConnectionsStatusTest : public ::testing::Test {

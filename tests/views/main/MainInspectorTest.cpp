@@ -4,6 +4,7 @@
 #include "views/main/MainInspector.h"
 #include "views/main/MainInspectorAdjustments.h"
 #include "views/main/MainInspectorWidgets.h"
+#include "views/main/ResolutionContainer.h"
 #include "views/common/EventListHeader.h"
 #include "views/common/EventListRow.h"
 #include "views/common/EventListView.h"
@@ -21,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,6 +72,28 @@ TEST_F(MainInspectorTest, PickerAndSceneModelShowTheSamePage) {
     EXPECT_TRUE(inspector->eventsHeader()->isHidden());
 }
 
+// The bar stands at the very top, inset from the sides by the style's default;
+// the page follows at the style's default spacing.
+TEST_F(MainInspectorTest, TheBarSitsAtTheTopWithTheStylesInsetsAndSpacing) {
+    QStyle* style = inspector->style();
+    QApplication::processEvents();
+    const QRect first = inspector->pageButton(MainInspectorPage::adjustments)->geometry();
+    const QRect last = inspector->pageButton(MainInspectorPage::events)->geometry();
+    EXPECT_EQ(first.top(), 0);
+    EXPECT_EQ(first.left(), style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, inspector.get()));
+    EXPECT_EQ(inspector->width() - 1 - last.right(),
+              style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, inspector.get()));
+    EXPECT_EQ(inspector->currentPage()->geometry().top() - first.bottom() - 1,
+              style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, inspector.get()));
+    // On the events page the filters stand 8 under the picker, the page below at the default.
+    scene->setMainViewInspectorPage(MainInspectorPage::events);
+    QApplication::processEvents();
+    const QRect header = inspector->eventsHeader()->geometry();
+    EXPECT_EQ(header.top() - first.bottom() - 1, 8);
+    EXPECT_EQ(inspector->currentPage()->geometry().top() - header.bottom() - 1,
+              style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, inspector.get()));
+}
+
 TEST_F(MainInspectorTest, CompactWindowsLeaveTheWidgetsPageOut) {
     // No size class known: all three.
     for (const auto page : MainInspectorPages::allCases) EXPECT_FALSE(inspector->pageButton(page)->isHidden());
@@ -109,6 +134,17 @@ TEST_F(MainInspectorTest, FramingSwitchesMirrorTheCapturePicture) {
     // A change made elsewhere shows in the switch.
     configuration.setMirrorV(true);
     EXPECT_TRUE(adjustments->verticalSwitch()->isChecked());
+    // The checked mark is drawn in the accent colour (as the style shades it).
+    const QImage box = adjustments->verticalSwitch()->grab().toImage();
+    const int hue = ResolutionContainer::accentColor().hsvHue();
+    bool accent = false;
+    for (int y = 0; y < box.height() && !accent; ++y) {
+        for (int x = 0; x < std::min(box.width(), 20) && !accent; ++x) {
+            const QColor c = box.pixelColor(x, y);
+            accent = c.hsvSaturation() > 150 && std::abs(c.hsvHue() - hue) < 10;
+        }
+    }
+    EXPECT_TRUE(accent);
     // For a person to look at: the framing section alone on the page.
     QTest::qWait(50);
     const QString picture = QString::fromUtf8(KESTRIN_TEST_OUTPUT_DIR) + "/main-inspector-adjustments.png";

@@ -37,7 +37,10 @@
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
+#include "models/recording/RecordingDeviceApplication.h"
 #include "views/audio/SidebarAudioMeters.h"
+#include "models/capture/CaptureDeviceRotation.h"
+#include "views/main/CameraRotationObserverView.h"
 #include "models/capture/AudioPreview.h"
 
 #include "support/ChildProcess.h"
@@ -269,6 +272,33 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     startWithSpaceBar();
     QTest::keyClick(window_.get(), Qt::Key_Space);
     EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
+}
+
+// The detail area's back layer hands the capture rotation a preview layer of
+// its own as soon as the window is made; it shows nothing and takes no room.
+TEST_F(MainWindowTest, TheDetailAreaHandsTheRotationItsPreviewLayer) {
+    auto* observer = window_->findChild<CameraRotationObserverView*>();
+    ASSERT_NE(observer, nullptr);
+    ASSERT_NE(observer->previewLayer(), nullptr);
+    EXPECT_EQ(model().deviceApplication().captureDeviceRotation().layer(), observer->previewLayer());
+    EXPECT_EQ(observer->size(), QSize(0, 0));
+    EXPECT_TRUE(observer->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// While the camera layer shows the edit layout, the window is titled after
+// it; otherwise the window keeps the application's title.
+TEST_F(MainWindowTest, TheEditLayoutNamesTheWindowWhileItShows) {
+    const QString title = window_->windowTitle();
+    EXPECT_EQ(title, localized("COMMON_APP_TITLE"));
+    Composition composition(nullptr, QSizeF(1920, 1080), std::vector<std::shared_ptr<Widget>>{}, std::set<std::int64_t>{},
+                            std::set<Resolution>{});
+    auto* camera = window_->mainView()->previewArea();
+    camera->setComposition(&composition);
+    camera->setMode(CompositionViewMode::edit);
+    EXPECT_EQ(window_->windowTitle(), localized("CAMERA_VIEW_EDIT_COMPOSITION_LAYOUT_NAVIGATION_TITLE"));
+    camera->setMode(CompositionViewMode::combined);
+    EXPECT_EQ(window_->windowTitle(), title);
+    camera->setComposition(nullptr);
 }
 
 // The View menu's command turns the inspector as the toolbar button does,
@@ -1001,24 +1031,38 @@ TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
     EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("write to help@example.org").isValid());
-    // The Support menu offers the item only for an address that makes a link.
-    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us")}) {
+    // The Support menu offers the button for an address that makes a link;
+    // otherwise the address itself, as text that cannot be chosen.
+    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us & co")}) {
+        SCOPED_TRACE(address.toStdString());
         QMenuBar bar;
         ScriptedFilePicker picker;
         AppCoordinator coordinator;
         SettingsDocumentCommands commands(coordinator, picker);
         MainMenus::Support support;
         support.emailAddress = address;
+        int opened = 0;
+        support.openUrl = [&](const QUrl&) { return ++opened, true; };
         MainMenus menus(bar, commands, nullptr, support);
         auto* menu = bar.findChild<QMenu*>("supportMenu");
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> items = menu->actions();
-        const bool listed = std::any_of(items.begin(), items.end(), [](QAction* action) {
-            return action->objectName() == QLatin1String("contactAction");
-        });
-        EXPECT_EQ(listed, address == QLatin1String("help@example.org")) << address.toStdString();
-        EXPECT_EQ(menus.contactAction() != nullptr, listed);
-        EXPECT_EQ(items.size(), listed ? 2 : 1) << "only Export Logs otherwise";
+        ASSERT_EQ(items.size(), 2) << "Export Logs, then Contact";
+        QAction* contact = items.back();
+        if (address == QLatin1String("help@example.org")) {
+            EXPECT_EQ(contact, menus.contactAction());
+            EXPECT_EQ(contact->text(), LocalizedStringResource::plain("COMMANDS_MENU_CONTACT_BUTTON_TITLE").resolved());
+            EXPECT_TRUE(contact->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(menus.contactAction(), nullptr);
+        EXPECT_EQ(contact->objectName(), QStringLiteral("contactAddressItem"));
+        EXPECT_FALSE(contact->isEnabled()) << "plain text, not a button";
+        EXPECT_TRUE(contact->icon().isNull());
+        // Shown as written: a menu would take a lone "&" for a shortcut mark.
+        EXPECT_EQ(QString(contact->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), address);
+        contact->trigger();
+        EXPECT_EQ(opened, 0);
     }
 }
 

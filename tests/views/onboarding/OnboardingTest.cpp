@@ -14,6 +14,7 @@
 #include "views/onboarding/OnboardingHome.h"
 #include "views/onboarding/OnboardingItems.h"
 #include "views/onboarding/OnboardingStyles.h"
+#include "views/common/TextStyle.h"
 
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -110,8 +112,22 @@ TEST(OnboardingStyles, TheIconBouncesOncePerChangeAndSubtitlesWrapInRedOrSeconda
     icon.setValue(false);
     EXPECT_EQ(icon.bounceCount(), 2);
 
-    QLabel label(QStringLiteral("A long explanation that wraps onto several lines in the narrow row of the page."));
+    QWidget row;
+    QFont body = row.font();
+    body.setPointSizeF(20);
+    row.setFont(body);
+    auto& label = *new QLabel(QStringLiteral("A long explanation that wraps onto several lines in the narrow row of the page."), &row);
     OnboardingStyle::applySubtitle(label, true);
+    // The subheadline of the body font, however often a row restyles its text.
+    const double subheadline = TextStyle::font(TextStyle::Style::subheadline, body).pointSizeF();
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), subheadline);
+    OnboardingStyle::applySubtitle(label, false);
+    OnboardingStyle::applySubtitle(label, true);
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), subheadline);
+    QLabel title(QStringLiteral("Camera"), &row);
+    OnboardingStyle::applyTitle(title);
+    EXPECT_DOUBLE_EQ(title.font().pointSizeF(), subheadline);
+    EXPECT_EQ(title.font().weight(), QFont::DemiBold);
     EXPECT_TRUE(label.wordWrap());
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), OnboardingStyle::errorColor());
@@ -335,6 +351,61 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     EXPECT_EQ(home.progress(), Progress::none);
     EXPECT_EQ(starts, 1) << "camera and microphone there: the models are started";
     EXPECT_FALSE(permissions.needsOnboarding());
+}
+
+// Each row's title stands over its explanation at the style's default
+// spacing, the permissions header too, and the pages are inset on every side
+// by the style's default margin.
+TEST_F(OnboardingFlowTest, TheRowsAndPagesKeepTheStylesSpacingAndMargins) {
+    settings.setOnboarding(DeviceSettings::Onboarding{DeviceSettings::Onboarding::firstLaunch});
+    OnboardingHomeView home(permissions, settings, *scene);
+    home.resize(640, 900);
+    home.show();
+    auto* welcome = home.welcomePage();
+    ASSERT_NE(welcome, nullptr);
+    QStyle* style = home.style();
+    const auto metric = [&](QStyle::PixelMetric m, const QWidget* w) { return style->pixelMetric(m, nullptr, w); };
+    const QMargins welcomeMargins = welcome->layout()->contentsMargins();
+    EXPECT_EQ(welcomeMargins, QMargins(metric(QStyle::PM_LayoutLeftMargin, welcome), metric(QStyle::PM_LayoutTopMargin, welcome),
+                                       metric(QStyle::PM_LayoutRightMargin, welcome),
+                                       metric(QStyle::PM_LayoutBottomMargin, welcome)));
+    EXPECT_EQ(welcome->featureColumn()->layout()->contentsMargins().left(),
+              metric(QStyle::PM_LayoutLeftMargin, welcome->featureColumn()));
+    click(welcome->continueButton());
+    auto* page = home.permissionsPage();
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->layout()->contentsMargins().top(), metric(QStyle::PM_LayoutTopMargin, page));
+    EXPECT_EQ(page->layout()->contentsMargins().left(), metric(QStyle::PM_LayoutLeftMargin, page));
+    const int spacing = metric(QStyle::PM_LayoutVerticalSpacing, page);
+    // The gap between the first two texts of a row, in the row's own order.
+    const auto gap = [](QWidget* row, const QString& first, const QString& second) {
+        QWidget* a = nullptr;
+        QWidget* b = nullptr;
+        for (auto* label : row->findChildren<QLabel*>()) {
+            if (label->text() == first) a = label;
+            if (label->text() == second) b = label;
+        }
+        if (!a || !b) return -1000;
+        return b->geometry().top() - a->geometry().bottom() - 1;
+    };
+    EXPECT_EQ(gap(page, text("ONBOARDING_PERMISSIONS_SUBTITLE"), text("ONBOARDING_PERMISSIONS_SUBTITLE_DETAIL")),
+              spacing);
+    EXPECT_EQ(gap(page->videoItem(), text("ONBOARDING_VIDEO_TITLE"), text("ONBOARDING_PERMISSIONS_VIDEO_REQUEST")),
+              spacing);
+    EXPECT_EQ(gap(page->audioItem(), text("ONBOARDING_AUDIO_TITLE"), text("ONBOARDING_PERMISSIONS_AUDIO_REQUEST")),
+              spacing);
+    EXPECT_EQ(gap(page->networkItem(), text("ONBOARDING_NETWORK_TITLE"), text("ONBOARDING_LOCAL_NETWORK_ACCESS_INFO")),
+              spacing);
+    EXPECT_EQ(gap(page->mailingList(), text("ONBOARDING_MAILING_LIST_TITLE"), text("ONBOARDING_MAILING_LIST_INFO")),
+              spacing);
+    auto* field = page->mailingList()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QLabel* info = nullptr;
+    for (auto* label : page->mailingList()->findChildren<QLabel*>())
+        if (label->text() == text("ONBOARDING_MAILING_LIST_INFO")) info = label;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(field->geometry().top() - info->geometry().bottom() - 1, spacing) << "the e-mail field under the info";
 }
 
 // A refused camera keeps continue disabled, the agreement accepted or not;
