@@ -14,6 +14,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "views/connections/AutoPointGrid.h"
 #include "views/connections/AutoPointPreviewSection.h"
+#include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/NetworkInterfaceRow.h"
