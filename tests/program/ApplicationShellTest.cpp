@@ -25,26 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string logged(const fs::path& root) {
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", error)) text += test::readText(entry.path());
-    return text;
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t found = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
     return found;
-}
-
-// Looked at without reaping it: a program still running is left to the
-// child's own end, which kills it.
-bool ended(test::Child& child, std::chrono::milliseconds limit) {
-    return test::spinUntil([&] {
-        siginfo_t info{};
-        return ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child.pid();
-    }, limit);
 }
 
 class ApplicationShellTest : public ::testing::Test {
@@ -84,17 +68,17 @@ TEST_F(ApplicationShellTest, ADocumentOpenedByASecondStartReachesTheRunningAppli
     auto first = launch();
     ASSERT_TRUE(first->started());
     ASSERT_TRUE(test::spinUntil(
-        [&] { return logged(root).find("[Lifecycle] Resuming from background") != std::string::npos; }, 30s))
-        << logged(root);
+        [&] { return test::loggedUnder(root).find("[Lifecycle] Resuming from background") != std::string::npos; }, 30s))
+        << test::loggedUnder(root);
 
     auto second = launch({document.string()});
     ASSERT_TRUE(second->started());
-    ASSERT_TRUE(ended(*second, 20s)) << "the second start ends once the first has the document";
+    ASSERT_TRUE(test::endsWithin(*second, 20s)) << "the second start ends once the first has the document";
     EXPECT_EQ(second->wait(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return logged(root).find("[Open] Forwarded.kestrin") != std::string::npos; }, 30s))
-        << logged(root);
+    ASSERT_TRUE(test::spinUntil([&] { return test::loggedUnder(root).find("[Open] Forwarded.kestrin") != std::string::npos; }, 30s))
+        << test::loggedUnder(root);
     // Nothing of the second start ran: one start of the models, one launch report.
-    EXPECT_EQ(count(logged(root), "[Lifecycle] Resuming from background"), 1u) << logged(root);
+    EXPECT_EQ(count(test::loggedUnder(root), "[Lifecycle] Resuming from background"), 1u) << test::loggedUnder(root);
 
     ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
     EXPECT_EQ(first->wait(), 0);
@@ -109,7 +93,7 @@ TEST_F(ApplicationShellTest, AUnitTestHostStartsNothingOfTheApplication) {
     test::spinFor(1500ms);
     // Still up, showing its window, and nothing was made in the support folder:
     // no log, no per-computer settings, no crash-report folder.
-    EXPECT_FALSE(ended(host, 0ms)) << "the host ended by itself";
+    EXPECT_FALSE(test::endsWithin(host, 0ms)) << "the host ended by itself";
     std::vector<std::string> made;
     for (const auto& entry : fs::directory_iterator(root)) made.push_back(entry.path().filename().string());
     EXPECT_TRUE(made.empty()) << made.front();
