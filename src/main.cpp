@@ -8,6 +8,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
 #include "foundation/SerialQueue.h"
+#include "foundation/SupportRoot.h"
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/network/Connection.h"
@@ -19,19 +20,21 @@
 #include "models/settings/SettingsLog.h"
 #include "platform/Logind.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "platform/SingleInstance.h"
 #include "views/common/FileDialogPicker.h"
+#include "views/common/TestHostWindow.h"
 #include "views/crash/Monitoring.h"
 #include "views/main/MainWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,9 +78,16 @@ void waitForWithdrawnAdvertisements(std::chrono::milliseconds limit) {
     }
 }
 
+// Opens a settings document once every model runs, in the one main window.
+void openFromOutside(kestrin::AppCoordinator& coordinator, const QString& path) {
+    const QUrl url = QUrl::fromLocalFile(path);
+    coordinator.setOpenUrl(url);
+    coordinator.openSettingsFileWhenReady(url);
+}
+
 // Everything that lives while the application runs, made and ended inside
 // the life of the application object.
-int run(QApplication& app) {
+int run(QApplication& app, kestrin::SingleInstance& instance, const QStringList& documents) {
     using kestrin::AppCoordinator;
     // ---- Coordinator and crash reporting, before any window ----
     AppCoordinator coordinator;
@@ -126,24 +136,25 @@ int run(QApplication& app) {
     // request to quit, which the coordinator answers by its quit rules.
     kestrin::MainWindow window(coordinator, sceneModel, documentCommands, std::move(support));
     window.show();
+    // The platform's rule: a termination request, answered by the quit rules.
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &coordinator, [&coordinator] {
-        if (coordinator.shouldTerminateAfterLastWindowClosed()) coordinator.quit();
+        if (coordinator.shouldTerminateAfterLastWindowClosed()) coordinator.requestTermination();
     });
-    // ---- Documents opened from outside: local files only ----
-    for (const QString& argument : QApplication::arguments().mid(1)) {
-        const QFileInfo file(argument);
-        if (argument.startsWith('-') || !file.isFile()) continue;
-        const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-        // Kept until every model runs, then opened.
-        coordinator.setOpenUrl(url);
-        coordinator.openSettingsFileWhenReady(url);
-    }
+    // ---- Documents opened from outside: local files only, kept until every
+    // model runs, then opened; a later start hands its own over ----
+    for (const QString& path : documents) openFromOutside(coordinator, path);
+    QObject::connect(&instance, &kestrin::SingleInstance::openRequested, &coordinator,
+                     [&coordinator](const QString& path) { openFromOutside(coordinator, path); });
+    QObject::connect(&instance, &kestrin::SingleInstance::activateRequested, &window, [&window] {
+        window.raise();
+        window.activateWindow();
+    });
 
     // ---- Launch steps, once the event loop runs ----
     QTimer::singleShot(0, &coordinator, [&coordinator] {
         coordinator.start(true);
-        // Held from launch when the show keeps the display awake always.
-        coordinator.updateDisplaySleepAssertion();
+        // Taken from launch when the show keeps the display awake always.
+        coordinator.preventDisplaySleep(QStringLiteral("Recording in progress"));
     });
     const int code = QApplication::exec();
 
@@ -163,9 +174,19 @@ int run(QApplication& app) {
     return code;
 }
 
+// A process that hosts unit tests: one window with a plain text, and no
+// coordinator, model, crash reporter or log.
+int runTestHost(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const auto window = kestrin::makeTestHostWindow();
+    window->show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariable("KESTRIN_TEST_HOST") == QLatin1String("1")) return runTestHost(argc, argv);
     kestrin::settleAllocator();
     // A peer or a log reader that goes away is an error on that write, never
     // the end of the show.
@@ -181,7 +202,18 @@ int main(int argc, char** argv) {
     // Closing windows never ends the program by itself: quitting goes
     // through the coordinator, which waits for running services.
     QApplication::setQuitOnLastWindowClosed(false);
-    const int code = run(app);
+    // One application per support folder: a second start hands its
+    // documents to the running one and ends, before it touches any file.
+    kestrin::SingleInstance instance(QDBusConnection::sessionBus(),
+                                     kestrin::SingleInstance::serviceName(kestrin::supportRootDirectory(),
+                                                                          kestrin::isSupportRootOverridden()));
+    const QStringList documents = kestrin::SingleInstance::documentPaths(QApplication::arguments().mid(1));
+    if (!instance.claim()) {
+        if (instance.forward(documents)) return 0;
+        std::fputs("Kestrin already runs for this support folder and does not answer.\n", stderr);
+        return 1;
+    }
+    const int code = run(app, instance, documents);
     // The queues' threads end while the application object, and the data
     // Qt keeps for each thread, still exist.
     kestrin::SerialQueue::endAllThreads();

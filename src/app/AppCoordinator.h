@@ -91,7 +91,7 @@ public:
 
     // ---- The main window's alert ----
     struct AlertType {
-        enum class Kind { general, newSettings, openSettings, quit, quitUnsaved };
+        enum class Kind { general, newSettings, openSettings, quit };
         Kind kind = Kind::general;
         // general only.
         LocalizedStringResource title;
@@ -103,8 +103,6 @@ public:
         static AlertType newSettings() { return {Kind::newSettings, {}, {}}; }
         static AlertType openSettings() { return {Kind::openSettings, {}, {}}; }
         static AlertType quit() { return {Kind::quit, {}, {}}; }
-        // The operator quits with changes not saved to the document's file.
-        static AlertType quitUnsaved() { return {Kind::quitUnsaved, {}, {}}; }
         // By case and payload, so that a second alert never hides behind the
         // one shown (the dialog acts on the value it displays).
         friend bool operator==(const AlertType& a, const AlertType& b) {

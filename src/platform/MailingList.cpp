@@ -1,7 +1,7 @@
 #include "platform/MailingList.h"
 
-#include "foundation/EmailAddress.h"
 #include "foundation/LogText.h"
+#include "platform/SystemLog.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,13 +12,13 @@
 
 namespace kestrin {
 
-// The sign-up's own category; its lines name the service's outcome only.
-namespace Log {
-void mailInfo(std::string_view message);
-void mailError(std::string_view message);
-} // namespace Log
-KESTRIN_LOG_CATEGORY(mailInfo, logger, info, "[Mail] ")
-KESTRIN_LOG_CATEGORY(mailError, logger, error, "[Mail] ")
+namespace {
+// The sign-up's lines go to the system's journal, never into the logs that
+// the support export copies.
+constexpr const char* category = "mail";
+void mailInfo(std::string_view message) { SystemLog::info(category, message); }
+void mailError(std::string_view message) { SystemLog::error(category, message); }
+} // namespace
 
 MailingList::Settings MailingList::Settings::configured() {
     return {qEnvironmentVariable("KESTRIN_MAILING_LIST_HOST"), qgetenv("KESTRIN_MAILING_LIST_KEY"),
@@ -58,19 +58,15 @@ void MailingList::subscribe(const QString& email, std::function<void(bool)> done
     const auto finish = [&done](bool sent) {
         if (done) done(sent);
     };
-    if (!isValidEmailAddress(email)) {
-        Log::mailError("Mailing list subscription failed: not an e-mail address");
-        return finish(false);
-    }
     const auto url = endpoint();
     if (!url || settings_.listId.trimmed().isEmpty()) {
-        Log::mailError("Mailing list subscription failed: no mailing-list service is set");
+        mailError("Mailing list subscription failed: no mailing-list service is set");
         return finish(false);
     }
     // A key that is not UTF-8 cannot go into a header: there is no key.
     const QString key = QString::fromUtf8(settings_.serviceKey);
     if (settings_.serviceKey.isEmpty() || key.toUtf8() != settings_.serviceKey) {
-        Log::mailError("API key unavailable");
+        mailError("API key unavailable");
         return finish(false);
     }
     QNetworkRequest request(*url);
@@ -83,7 +79,7 @@ void MailingList::subscribe(const QString& email, std::function<void(bool)> done
     try {
         payload = body(email);
     } catch (const std::exception& error) {
-        Log::mailError(fmt::format("Mailing list subscription failed: {}", Log::escaped(error.what())));
+        mailError(fmt::format("Mailing list subscription failed: {}", Log::escaped(error.what())));
         return finish(false);
     }
     QNetworkReply* reply = network_->post(request, payload);
@@ -94,15 +90,15 @@ void MailingList::subscribe(const QString& email, std::function<void(bool)> done
         if (status.isValid()) {
             const int code = status.toInt();
             if (code >= 200 && code <= 299) {
-                Log::mailInfo(fmt::format("Successfully subscribed {} to mailing list (source: {})", shown, source));
+                mailInfo(fmt::format("Successfully subscribed {} to mailing list (source: {})", shown, source));
             } else {
-                Log::mailError(fmt::format("Mailing list API returned status {}", code));
+                mailError(fmt::format("Mailing list API returned status {}", code));
             }
         } else if (reply->error() != QNetworkReply::NoError) {
-            Log::mailError(fmt::format("Mailing list subscription failed: {}",
+            mailError(fmt::format("Mailing list subscription failed: {}",
                                        Log::escaped(reply->errorString().toStdString())));
         } else {
-            Log::mailError("Mailing list API returned status -1");
+            mailError("Mailing list API returned status -1");
         }
         if (done) done(true);
     });

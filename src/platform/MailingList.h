@@ -14,8 +14,8 @@ namespace kestrin {
 
 // Sign-up to the maker's mailing list: one POST of a JSON body to the
 // contacts-create path of an outside e-mail marketing service. Every outcome
-// is only logged ("[Mail] "), with the address masked; the caller is never
-// told and nothing is retried or stored. None of the service's settings is
+// is only logged, to the system journal (category "mail"), with the address
+// masked; the caller is never told and nothing is retried or stored. None of the service's settings is
 // built in: without a host, a key or a list nothing is sent. Main thread; an
 // answer due after the object is gone is dropped.
 class MailingList : public QObject {
@@ -48,8 +48,8 @@ public:
     // writer refuses a text.
     QByteArray body(const QString& email) const;
 
-    // Sends the sign-up for the address as typed, when it is an e-mail
-    // address and the settings are complete; done (tests) runs once the
+    // Sends the sign-up for the address as typed, when the settings are
+    // complete; done (tests) runs once the
     // outcome is logged, with whether a request was sent.
     void subscribe(const QString& email, std::function<void(bool sent)> done = {});
 

@@ -12,7 +12,6 @@
     X(INT,       exportLogsAnalysisInProgressLabel,   "EXPORT_LOGS_ANALYSIS_IN_PROGRESS_LABEL") \
     X(INT,       exportLogsSystemBootTimeInfo,        "EXPORT_LOGS_SYSTEM_BOOT_TIME_INFO") \
     X(INT,       exportLogsStorageInfo,               "EXPORT_LOGS_STORAGE_INFO") \
-    X(TEXT,      exportLogsFailedInfo,                "EXPORT_LOGS_FAILED_INFO") \
     X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO") \
     X(TEXT,      mainOpenDocumentProgressLabel,       "MAIN_OPEN_DOCUMENT_PROGRESS_LABEL") \
     X(TEXT,      mainHelpNotOpenedInfo,               "MAIN_HELP_NOT_OPENED_INFO") \

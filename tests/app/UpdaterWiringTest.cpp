@@ -2,8 +2,8 @@
 // changed in the device settings reaches the update service, which reads the
 // selected channel's feed; checks are refused while the coordinator records
 // or onboards; the service's own download switch reaches the setting; a
-// sign-up reaches the configured service with the address, and nothing is
-// sent without a service or an address.
+// sign-up reaches the configured service with the address, nothing is sent
+// without a service, and its outcome goes to the system journal only.
 #include "app/AppCoordinator.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
@@ -11,6 +11,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/settings/UpdaterModel.h"
 #include "platform/MailingList.h"
+#include "platform/SystemLog.h"
 
 #include "support/AppcastServer.h"
 #include "support/Fixtures.h"
@@ -103,20 +104,47 @@ TEST_F(UpdaterWiringTest, TheServicesDownloadSwitchReachesTheStoredMethod) {
     EXPECT_EQ(settings.updater().method(), Method::check);
 }
 
-TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressOnly) {
+// What the sign-up sends to the system journal, in place of the journal.
+class JournalLines {
+public:
+    JournalLines() {
+        SystemLog::setSink([this](const SystemLog::Entry& entry) { entries_.push_back(entry); });
+    }
+    ~JournalLines() { SystemLog::setSink({}); }
+    const std::vector<SystemLog::Entry>& entries() const { return entries_; }
+    // The last entry, when it is in the mail category at that level with that text.
+    bool lastIs(SystemLog::Level level, const std::string& message) const {
+        return !entries_.empty() && entries_.back().category == "mail" && entries_.back().level == level &&
+               entries_.back().message == message;
+    }
+
+private:
+    std::vector<SystemLog::Entry> entries_;
+};
+
+// None of the sign-up's lines reaches the application's own log, which the
+// support export copies.
+void expectNothingOfTheSignUpInTheApplicationLog() {
+    for (const auto& line : test::appLines()) {
+        EXPECT_EQ(line.find("ailing list"), std::string::npos) << line;
+        EXPECT_EQ(line.find("subscri"), std::string::npos) << line;
+        EXPECT_EQ(line.find("API key"), std::string::npos) << line;
+    }
+}
+
+TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressUnchanged) {
     test::AppcastServer secure(test::AppcastServer::Transport::https);
     ASSERT_TRUE(secure.started());
+    JournalLines journal;
     auto& list = *coordinator.mailingList();
-    // Without a service, or with what is not an address, nothing is sent.
+    // Without a service nothing is sent.
     list.setSettings({});
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error,
+                               "Mailing list subscription failed: no mailing-list service is set"));
     list.setSettings({secure.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
-    for (const char* notAnAddress : {"", "operator", "write to operator@example.org please", "a@b@c"}) {
-        coordinator.subscribeToMailingList(QString::fromUtf8(notAnAddress));
-    }
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
 
-    // The first request the server sees is the valid one.
     const QJsonObject post = secure.nextPost();
     ASSERT_FALSE(post.isEmpty());
     EXPECT_EQ(post["path"].toString(), "/api/v1/contacts/create");
@@ -127,53 +155,58 @@ TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressOnly) {
     EXPECT_EQ(body["email"].toString(), "operator@example.org");
     EXPECT_EQ(body["source"].toString(), "Kestrin");
     EXPECT_EQ(body["mailingLists"].toObject(), QJsonObject({{"list-0123456789abcdefghijk", true}}));
-    ASSERT_TRUE(test::spinUntil([] {
-        return test::lastLineEndingWith(test::appLines(),
-                                        "[Mail] Successfully subscribed o…@example.org to mailing list (source: Kestrin)")
-            .has_value();
+    ASSERT_TRUE(test::spinUntil([&] {
+        return journal.lastIs(SystemLog::Level::info,
+                              "Successfully subscribed o…@example.org to mailing list (source: Kestrin)");
     }));
-    // The address never reaches the log in full, the key never at all.
-    for (const auto& line : test::appLines()) {
-        EXPECT_EQ(line.find("operator@example.org"), std::string::npos) << line;
-        EXPECT_EQ(line.find("key-0123456789"), std::string::npos) << line;
+    // The address never reaches a log in full, the key never at all.
+    for (const auto& entry : journal.entries()) {
+        EXPECT_EQ(entry.message.find("operator@example.org"), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find("key-0123456789"), std::string::npos) << entry.message;
     }
+    expectNothingOfTheSignUpInTheApplicationLog();
 }
 
 // The bearer key goes over https only: a plain http service gets nothing.
 TEST_F(UpdaterWiringTest, SignUpNeverSendsTheKeyInTheClear) {
+    JournalLines journal;
     MailingList list({server.base(""), "key", QStringLiteral("list")});
     EXPECT_FALSE(list.endpoint().has_value());
     bool sent = true;
     list.subscribe(QStringLiteral("operator@example.org"), [&sent](bool wasSent) { sent = wasSent; });
     EXPECT_FALSE(sent);
-    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(),
-                                         "[Mail] Mailing list subscription failed: no mailing-list service is set"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error,
+                               "Mailing list subscription failed: no mailing-list service is set"));
     EXPECT_TRUE(server.nextPost(std::chrono::milliseconds(300)).isEmpty());
 }
 
-TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLogged) {
+TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLoggedToTheSystemJournal) {
     test::AppcastServer secure(test::AppcastServer::Transport::https);
     ASSERT_TRUE(secure.started());
+    JournalLines journal;
     MailingList list({secure.base("reject"), "key", QStringLiteral("list")});
     bool done = false;
     list.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     ASSERT_FALSE(secure.nextPost().isEmpty());
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
-    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Mail] Mailing list API returned status 400"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "Mailing list API returned status 400"));
 
     // Nobody listens on the port a closed server had.
     MailingList unreachable({QStringLiteral("https://127.0.0.1:9"), "key", QStringLiteral("list")});
     done = false;
     unreachable.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
-    const auto lines = test::appLines();
-    EXPECT_NE(lines.back().find("[Mail] Mailing list subscription failed: "), std::string::npos) << lines.back();
+    ASSERT_FALSE(journal.entries().empty());
+    EXPECT_EQ(journal.entries().back().level, SystemLog::Level::error);
+    EXPECT_EQ(journal.entries().back().message.rfind("Mailing list subscription failed: ", 0), 0u)
+        << journal.entries().back().message;
 
     MailingList keyless({secure.base(""), QByteArray("\xff\xfe", 2), QStringLiteral("list")});
     done = true;
     keyless.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     EXPECT_FALSE(done);
-    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Mail] API key unavailable"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "API key unavailable"));
+    expectNothingOfTheSignUpInTheApplicationLog();
 }
 
 } // namespace

@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string logged(const fs::path& root) {
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(root / "Support" / "Logs", error)) text += test::readText(entry.path());
-    return text;
-}
-
 TEST(UnsavedQuitTest, ATerminationSignalEndsTheProgramWithUnsavedChangesAndKeepsThemForTheNextStart) {
     QTemporaryDir folder;
     const fs::path root = folder.path().toStdString();
@@ -47,20 +40,14 @@ TEST(UnsavedQuitTest, ATerminationSignalEndsTheProgramWithUnsavedChangesAndKeeps
                          "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
                          "QT_QPA_PLATFORM=offscreen", KESTRIN_EXECUTABLE});
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(test::spinUntil([&] { return logged(root).find("[Lifecycle] Resuming from background") != std::string::npos; },
+    ASSERT_TRUE(test::spinUntil([&] { return test::loggedUnder(root).find("[Lifecycle] Resuming from background") != std::string::npos; },
                                 30s))
-        << logged(root);
+        << test::loggedUnder(root);
     test::spinFor(500ms);
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
-    // Looked at without reaping it: a program still running is left to the
-    // child's own end, which kills it.
-    const bool ended = test::spinUntil([&] {
-        siginfo_t info{};
-        return ::waitid(P_PID, id_t(program.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program.pid();
-    }, 30s);
-    ASSERT_TRUE(ended) << "the program waits for an answer nobody gives";
+    ASSERT_TRUE(test::endsWithin(program, 30s)) << "the program waits for an answer nobody gives";
     EXPECT_EQ(program.wait(), 0);
-    EXPECT_NE(logged(root).find("[Lifecycle] Preparing to quit"), std::string::npos);
+    EXPECT_NE(test::loggedUnder(root).find("[Lifecycle] Preparing to quit"), std::string::npos);
     const auto device = nlohmann::json::parse(test::readText(root / "Device" / "DeviceSettings.dat"), nullptr, false);
     ASSERT_TRUE(device.is_object());
     EXPECT_EQ(device.value("needsSave", false), true) << "the next start must still say the show has unsaved changes";

@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 
+#include "support/Fixtures.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -115,6 +117,25 @@ ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::mill
     result.output = child.output(timeout);
     result.exitCode = child.wait();
     return result;
+}
+
+std::string loggedUnder(const std::filesystem::path& supportRoot) {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(supportRoot / "Support" / "Logs", error)) {
+        text += readText(entry.path());
+    }
+    return text;
+}
+
+bool endsWithin(Child& child, std::chrono::milliseconds limit) {
+    return spinUntil(
+        [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == child.pid();
+        },
+        limit);
 }
 
 } // namespace kestrin::test

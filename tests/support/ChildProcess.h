@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -37,6 +39,14 @@ struct ProgramResult {
     int exitCode = -1; // -1 when it could not be started or did not end normally
     std::string output;
 };
+
+// Everything the program logged so far into the log files of the support
+// folder ("Support/Logs"); empty when there are none.
+std::string loggedUnder(const std::filesystem::path& supportRoot);
+
+// Whether the child has ended within the time, looked at without reaping it:
+// one still running is left to the child's own end, which kills it.
+bool endsWithin(Child& child, std::chrono::milliseconds limit);
 
 // Runs a program to its end and returns its exit code and standard output.
 ProgramResult runProgram(const std::vector<std::string>& args,

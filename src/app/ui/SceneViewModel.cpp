@@ -278,6 +278,10 @@ void SceneViewModel::saveNavigationState() {
 }
 
 void SceneViewModel::restoreNavigationState() {
+    // Something that is no file there (a folder, a pipe) cannot be read:
+    // the defaults stay, quietly, as without a file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(navigationFile_, error)) return;
     std::string bytes;
     try {
         bytes = storedfile::readBounded(navigationFile_, navigationFileLimit);

@@ -74,40 +74,6 @@ Button actionButton(const SettingsViewAlert& alert) {
 
 Button cancelButton() { return {"COMMON_CANCEL_BUTTON_TITLE", Role::cancel}; }
 
-SettingsViewAlert named(SettingsViewAlert alert, const PortableSettings& document) {
-    alert.names.clear();
-    const auto nameOf = [&](const QUuid& id) -> std::optional<QString> {
-        switch (alert.kind) {
-        case Case::deleteConnections:
-            for (const auto& entry : document.connections())
-                if (entry.connection && entry.connection->id() == id) return entry.connection->info().name();
-            break;
-        case Case::deleteActionsConnections:
-            for (const auto& connection : document.actionsConnections())
-                if (connection && connection->id() == id) return connection->info().name();
-            break;
-        case Case::deleteCompositions:
-            if (const auto composition = document.composition(id)) return composition->name();
-            break;
-        case Case::deleteWidgets: {
-            std::shared_ptr<Composition> owner;
-            if (!alert.compositionId.isNull()) owner = document.composition(alert.compositionId);
-            const Composition* composition = alert.compositionId.isNull() ? document.activeComposition() : owner.get();
-            if (!composition) break;
-            for (const auto& widget : composition->widgets())
-                if (widget && widget->id() == id) return widget->name();
-            break;
-        }
-        default:
-            break;
-        }
-        return std::nullopt;
-    };
-    for (const auto& id : alert.ids)
-        if (auto name = nameOf(id)) alert.names.push_back(std::move(*name));
-    return alert;
-}
-
 void confirm(const SettingsViewAlert& alert, PortableSettings& document) {
     switch (alert.kind) {
     case Case::performance:

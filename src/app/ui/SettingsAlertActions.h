@@ -24,10 +24,6 @@ struct Button {
 Button actionButton(const SettingsViewAlert& alert);
 Button cancelButton();
 
-// The alert with the names of the objects it lists, as the document holds
-// them now, so that its message says what it deletes.
-SettingsViewAlert named(SettingsViewAlert alert, const PortableSettings& document);
-
 void confirm(const SettingsViewAlert& alert, PortableSettings& document);
 void cancel(const SettingsViewAlert& alert, PortableSettings& document);
 

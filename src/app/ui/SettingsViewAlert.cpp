@@ -2,8 +2,6 @@
 
 #include "foundation/LocalizedStrings.h"
 
-#include <QStringList>
-
 #include <array>
 #include <atomic>
 
@@ -82,17 +80,7 @@ LocalizedStringResource SettingsViewAlert::title() const {
 
 LocalizedStringResource SettingsViewAlert::message() const {
     if (!takesCount()) return LocalizedStringResource::plain(messageKey());
-    // Names come from the operator or the network: a few, each cut, quoted.
-    constexpr std::size_t shownNames = 5;
-    constexpr qsizetype nameLength = 40;
-    QStringList quoted;
-    for (std::size_t i = 0; i < names.size() && i < shownNames; ++i) {
-        QString name = names[i];
-        if (name.size() > nameLength) name = name.left(nameLength - 1) + QChar(0x2026);
-        quoted << QChar(0x201C) + name + QChar(0x201D);
-    }
-    if (names.size() > shownNames) quoted << QString(QChar(0x2026));
-    return Texts::build(messageKey(), quoted.join(QStringLiteral(", ")), static_cast<std::int64_t>(ids.size()));
+    return Texts::build(messageKey(), static_cast<std::int64_t>(ids.size()));
 }
 
 } // namespace kestrin

@@ -38,9 +38,6 @@ struct SettingsViewAlert {
     Case kind = Case::performance;
     // The four delete-some cases, in list order.
     std::vector<QUuid> ids;
-    // The names of the listed objects, for the message; not part of what
-    // the alert acts on (SettingsAlertActions::named fills them).
-    std::vector<QString> names;
     // deleteWidgets: the composition the widgets belong to, so that a
     // confirmed deletion acts on them even when another one became active.
     QUuid compositionId;
@@ -56,8 +53,7 @@ struct SettingsViewAlert {
     static SettingsViewAlert deleteWidgets(const QUuid& compositionId, std::vector<QUuid> ids);
 
     // The localisation keys of the title and the message; the four delete-some
-    // cases format theirs with the number of listed objects, the message also
-    // with their names.
+    // cases format theirs with the number of listed objects.
     const char* titleKey() const;
     const char* messageKey() const;
     LocalizedStringResource title() const;

@@ -9,7 +9,7 @@
     X(TEXT, commonActionsJumpButtonTitle,                   "COMMON_ACTIONS_JUMP_BUTTON_TITLE") \
     X(TEXT, actionsSourceNavigationTitle,                   "ACTIONS_SOURCE_NAVIGATION_TITLE") \
     X(INT,  actionsSourceCommonListDeleteSomeAlertTitle,    "ACTIONS_SOURCE_COMMON_LIST_DELETE_SOME_ALERT_TITLE") \
-    X(TEXT_INT, actionsSourceCommonListDeleteSomeAlertMessage, "ACTIONS_SOURCE_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
+    X(INT,  actionsSourceCommonListDeleteSomeAlertMessage,  "ACTIONS_SOURCE_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
     X(INT,  actionsCommonOscActionsIdActiveInfo,            "ACTIONS_COMMON_OSC_ACTIONS_ID_ACTIVE_INFO") \
     X(INT,  actionsCommonTimecodeActionsStartRecordInfo,    "ACTIONS_COMMON_TIMECODE_ACTIONS_START_RECORD_INFO") \
     X(INT,  actionsCommonTimecodeActionsStartStopInfo,      "ACTIONS_COMMON_TIMECODE_ACTIONS_START_STOP_INFO") \

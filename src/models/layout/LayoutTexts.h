@@ -19,8 +19,8 @@
     X(INT,       widgetMa3SpeedMasterSpeedLabel,            "WIDGET_MA3_SPEED_MASTER_SPEED_LABEL") \
     X(INT,       compositionListDeleteSomeAlertTitle,       "COMPOSITION_LIST_DELETE_SOME_ALERT_TITLE") \
     X(INT,       widgetCommonListDeleteSomeAlertTitle,      "WIDGET_COMMON_LIST_DELETE_SOME_ALERT_TITLE") \
-    X(TEXT_INT,  compositionListDeleteSomeAlertMessage,    "COMPOSITION_LIST_DELETE_SOME_ALERT_MESSAGE") \
-    X(TEXT_INT,  widgetCommonListDeleteSomeAlertMessage,   "WIDGET_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
+    X(INT,       compositionListDeleteSomeAlertMessage,     "COMPOSITION_LIST_DELETE_SOME_ALERT_MESSAGE") \
+    X(INT,       widgetCommonListDeleteSomeAlertMessage,    "WIDGET_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
     X(INT,       compositionListDuplicateSomeButtonHelp,    "COMPOSITION_LIST_DUPLICATE_SOME_BUTTON_HELP") \
     X(INT,       compositionListSelectedCountInfo,          "COMPOSITION_LIST_SELECTED_COUNT_INFO") \
     X(INT,       compositionListDeleteSomeButtonHelp,       "COMPOSITION_LIST_DELETE_SOME_BUTTON_HELP") \

@@ -82,12 +82,14 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
         address->setEnabled(false);
     }
 
-    // The product's questions and answers, opened in the browser; no item
-    // when the address does not hold.
+    // The desktop's Help menu: the product's questions and answers, opened
+    // in the browser, with no item when the address does not hold; the
+    // application's About and update items follow (its owner adds them).
+    helpMenu_ = menuBar.addMenu(text("COMMANDS_MENU_HELP_TITLE"));
+    helpMenu_->setObjectName("helpMenu");
     const QUrl faq = helpURL(support_.webHost);
     if (faq.isValid()) {
-        QMenu* helpMenu = menuBar.addMenu(text("COMMANDS_MENU_HELP_TITLE"));
-        helpMenu->setObjectName("helpMenu");
+        QMenu* helpMenu = helpMenu_;
         help_ = helpMenu->addAction(QIcon(ConnectionStatusStyle::symbol(
                                         AppSymbol::help, helpMenu->palette().color(QPalette::WindowText), QSize(16, 16))),
                                     text("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));

@@ -16,10 +16,11 @@ namespace kestrin {
 class RecordingModel;
 class SettingsDocumentCommands;
 
-// The File menu's document items (New, Open, Save, Save As), Settings and Quit, the Support
-// menu (Export Logs, Contact) and the Help menu's link to the product's questions and answers. Everything that opens, replaces or writes the
-// settings document, and the log export, is disabled while a recording is
-// starting, running or stopping. Main thread.
+// The File menu's document items (New, Open, Save, Save As), Settings and
+// Quit, the Support menu (Export Logs, Contact) and the Help menu with its
+// link to the product's questions and answers. Everything that opens,
+// replaces or writes the settings document, and the log export, is disabled
+// while a recording is starting, running or stopping. Main thread.
 class MainMenus : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +55,8 @@ public:
     // The Help menu's link to the product's questions and answers; none
     // when the web host makes no address.
     QAction* helpAction() const { return help_; }
+    // The Help menu, there whether or not it holds the link.
+    QMenu* helpMenu() const { return helpMenu_; }
 
     // The "mailto:" link for the address with the subject; invalid when the
     // address is not a plain e-mail address.
@@ -77,6 +80,7 @@ private:
     QAction* exportLogs_ = nullptr;
     QAction* contact_ = nullptr;
     QAction* help_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
     QWidget* window_ = nullptr;
 };
 

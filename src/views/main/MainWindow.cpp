@@ -13,7 +13,6 @@
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsLog.h"
 #include "views/ViewsTexts.h"
-#include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainView.h"
 #include "views/settings/SettingsHome.h"
 #include "views/support/SupportHome.h"
@@ -54,34 +53,31 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     webHost_ = support.webHost;
     openUrl_ = support.openUrl;
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
-    new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     installCompositionMenus(*menuBar(), *mainView_->arrangeActions(), *mainView_->layoutModeAction(),
                             coordinator_.recordingModel());
     installInspectorCommand();
-    // Help comes last, where desktops put it.
-    if (auto* help = menuBar()->findChild<QMenu*>("helpMenu")) {
-        menuBar()->removeAction(help->menuAction());
-        menuBar()->addMenu(help);
-    }
-    // Quit asks as closing does: at once when nothing runs, the quit alert
-    // while a recording runs.
-    connect(menus_->quitAction(), &QAction::triggered, this, [this] {
-        if (!askBeforeQuittingUnsaved()) coordinator_.requestTermination();
-    });
+    // Help comes last, where desktops put it, with the application's About
+    // and, while the coordinator holds an updater, the update check after it.
+    QMenu* help = menus_->helpMenu();
+    menuBar()->removeAction(help->menuAction());
+    menuBar()->addMenu(help);
+    if (!help->isEmpty()) help->addSeparator();
+    about_ = help->addAction(text("COMMANDS_MENU_ABOUT_BUTTON_TITLE"));
+    about_->setObjectName("aboutAction");
+    about_->setMenuRole(QAction::AboutRole);
+    connect(about_, &QAction::triggered, this, &MainWindow::openAboutWindow);
+    new UpdaterCommands(coordinator_, *help, this);
+    // The platform's Quit is a termination request: at once when nothing
+    // runs, the quit alert while a recording runs.
+    connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);
     setWindowIcon(applicationIcon());
-    // Within the screen it opens on, however small.
-    WindowPlacement::place(*this, {1280, 720});
+    // Neither closed nor minimised: the show runs behind it. Quitting is the
+    // Quit command's.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    // As large as its content asks, moved within the screen it opens on.
+    WindowPlacement::place(*this, sizeHint());
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
-    if (auto* supportMenu = menuBar()->findChild<QMenu*>("supportMenu")) {
-        supportMenu->addSeparator();
-        about_ = supportMenu->addAction(text("COMMANDS_MENU_ABOUT_BUTTON_TITLE"));
-        about_->setObjectName("aboutAction");
-        about_->setMenuRole(QAction::AboutRole);
-        connect(about_, &QAction::triggered, this, &MainWindow::openAboutWindow);
-        // After About, while the coordinator holds an updater.
-        new UpdaterCommands(coordinator_, *supportMenu, this);
-    }
 
     followImport(commands);
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
@@ -149,28 +145,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     scene_.restoreNavigationState();
 }
 
-bool MainWindow::askBeforeQuittingUnsaved() {
-    // While recording the coordinator's own quit alert asks.
-    if (coordinator_.isServiceRunning(AppCoordinator::ServicesRunning::recording)) return false;
-    const auto* device = coordinator_.deviceSettings();
-    if (!device || !device->needsSave()) return false;
-    coordinator_.setAlert(AppCoordinator::AlertType::quitUnsaved());
-    return true;
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing is quitting: the coordinator decides, and asks first (its quit
-    // alert) while a recording runs. Once it agrees the application ends,
-    // never lingers without its window.
-    if (askBeforeQuittingUnsaved()) {
-        event->ignore();
-        return;
-    }
-    if (coordinator_.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) {
-        event->accept();
-        postToMain(&coordinator_, [coordinator = &coordinator_] { coordinator->requestTermination(); });
-        return;
-    }
+    // The window stays while the application runs, also when the desktop
+    // closes it by a key of its own.
     event->ignore();
 }
 
@@ -259,13 +236,6 @@ void MainWindow::presentAlert() {
         primary = box->addButton(text("COMMON_QUIT_RECORDING_ACTIVE_BUTTON_TITLE"), QMessageBox::DestructiveRole);
         cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
         break;
-    case Kind::quitUnsaved:
-        box->setIcon(QMessageBox::Warning);
-        box->setText(text("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_TITLE"));
-        box->setInformativeText(text("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_MESSAGE"));
-        primary = box->addButton(text("COMMON_QUIT_BUTTON_TITLE"), QMessageBox::DestructiveRole);
-        cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
-        break;
     }
     primary->setObjectName("alertPrimaryButton");
     if (cancel) {
@@ -298,9 +268,6 @@ void MainWindow::presentAlert() {
             break;
         case Kind::quit:
             if (confirmed) postToMain(coordinator, [coordinator] { coordinator->quit(); });
-            break;
-        case Kind::quitUnsaved:
-            if (confirmed) postToMain(coordinator, [coordinator] { coordinator->requestTermination(); });
             break;
         }
     });

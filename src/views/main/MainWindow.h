@@ -19,8 +19,8 @@ class SettingsHome;
 // The main window: the main view, the menus, the coordinator's alert, the
 // navigation state restored when it first shows and saved when the
 // application goes to the background, and the preview marked as the active
-// display while the window is active. Closing it is a request to quit, which
-// asks first while a recording runs. Main thread.
+// display while the window is active. It can be neither closed nor
+// minimised; the Quit command ends the application. Main thread.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,9 +55,6 @@ protected:
 
 private:
     void presentAlert();
-    // Raises the unsaved-changes alert when quitting would leave changes out
-    // of the document's file; true when it did (the quit waits for it).
-    bool askBeforeQuittingUnsaved();
     void followImport(SettingsDocumentCommands& commands);
     void installInspectorCommand();
 

@@ -255,8 +255,8 @@ void SettingsHome::presentAlert() {
         }
         return;
     }
-    // The box acts on the alert it shows, kept by value, named as the show holds it now.
-    const SettingsViewAlert shown = SettingsAlertActions::named(*current, context_->portableSettings);
+    // The box acts on the alert it shows, kept by value.
+    const SettingsViewAlert shown = *current;
     if (alertBox_) {
         if (alertBox_->property("alertSerial").toULongLong() == shown.serial) return;
         alertBox_->deleteLater();

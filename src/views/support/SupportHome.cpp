@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -196,14 +195,11 @@ void SupportHome::startExport() {
             const auto written = supportbundle::write(
                 url->toLocalFile().toStdString(),
                 supportbundle::Sources::application(self->coordinator_.portableSettings()));
-            const QString error = QString::fromStdString(written.error);
-            if (self->exported) self->exported(written.bundle.value_or(std::filesystem::path()), error);
-            if (!written.bundle) {
-                // Said, not swallowed: support would otherwise wait for a file that never came.
-                QMessageBox::warning(self->parentWidget(), text("EXPORT_LOGS_FAILED_TITLE"),
-                                     Texts::exportLogsFailedInfo(error).resolved());
+            if (self->exported) {
+                self->exported(written.bundle.value_or(std::filesystem::path()), QString::fromStdString(written.error));
             }
         }
+        // Closed whatever the outcome; the export shows nothing of its own.
         self->close();
     });
 }

@@ -77,6 +77,12 @@ TEST_F(NavigationStateFile, NoFileKeepsTheDefaultsQuietly) {
     model.restoreNavigationState();
     EXPECT_TRUE(holdsDefaults(model));
     EXPECT_EQ(linesContaining(restoreFailed), before);
+    // A folder where the file belongs cannot be read either: still quiet.
+    std::filesystem::create_directories(file());
+    SceneViewModel again(file(), nullptr);
+    again.restoreNavigationState();
+    EXPECT_TRUE(holdsDefaults(again));
+    EXPECT_EQ(linesContaining(restoreFailed), before);
 }
 
 TEST_F(NavigationStateFile, DamagedFilesAreIgnoredWithOneLogLine) {

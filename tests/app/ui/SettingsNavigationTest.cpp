@@ -131,30 +131,10 @@ TEST(SettingsViewAlertTexts, ListedDeletionsCountTheirObjects) {
     EXPECT_EQ(three.title().key, "WIDGET_COMMON_LIST_DELETE_SOME_ALERT_TITLE");
     EXPECT_EQ(three.title().arguments, (std::vector<LocalizedStringResource::Argument>{std::int64_t(3)}));
     EXPECT_EQ(three.message().key, "WIDGET_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE");
-    EXPECT_EQ(three.message().arguments,
-              (std::vector<LocalizedStringResource::Argument>{QString(), std::int64_t(3)}));
+    // The message takes the count alone, as its one integer argument.
+    EXPECT_EQ(three.message().arguments, (std::vector<LocalizedStringResource::Argument>{std::int64_t(3)}));
     EXPECT_TRUE(three.title().resolved().contains("3"));
-
-    // The message names what it deletes: a few names, each cut, quoted.
-    struct NamedCase {
-        std::vector<QString> names;
-        QString shown;
-    };
-    const NamedCase named[] = {
-        {{QStringLiteral("Desk")}, QStringLiteral("The widget “Desk” will be deleted. This cannot be undone.")},
-        {{QStringLiteral("A"), QStringLiteral("B")},
-         QStringLiteral("The 2 selected widgets will be deleted: “A”, “B”. This cannot be undone.")},
-        {{"1", "2", "3", "4", "5", "6"},
-         QStringLiteral("The 6 selected widgets will be deleted: “1”, “2”, “3”, “4”, “5”, …. This cannot be undone.")},
-        {{QString(50, QLatin1Char('x'))},
-         QStringLiteral("The widget “") + QString(39, QLatin1Char('x')) +
-             QStringLiteral("…” will be deleted. This cannot be undone.")},
-    };
-    for (const auto& c : named) {
-        auto alert = SettingsViewAlert::deleteWidgets(first, std::vector<QUuid>(c.names.size(), first));
-        alert.names = c.names;
-        EXPECT_EQ(alert.message().resolved(), c.shown);
-    }
+    EXPECT_EQ(three.message().resolved(), QStringLiteral("The 3 selected widgets will be deleted. This cannot be undone."));
     const auto none = SettingsViewAlert::make(SettingsViewAlert::Case::deleteConnections, {});
     EXPECT_EQ(none.title().arguments, (std::vector<LocalizedStringResource::Argument>{std::int64_t(0)}));
     // A text missing from the table shows the count alone.

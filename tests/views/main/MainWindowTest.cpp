@@ -31,6 +31,7 @@
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
+#include "views/common/WindowPlacement.h"
 #include "views/main/RecordButton.h"
 #include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
@@ -456,40 +457,14 @@ TEST_F(MainWindowTest, SaveAsPresetsNoNameAndNoFolder) {
     EXPECT_TRUE(picker_.requests[0].mimeTypeFilters.isEmpty());
 }
 
-// Quitting with changes not saved to the file asks first, from the menu and
-// from the window's close button alike.
-TEST_F(MainWindowTest, QuittingWithUnsavedChangesAsksFirst) {
+// Changes not saved to the show's file stay on this computer for the next
+// launch: Quit asks nothing about them.
+TEST_F(MainWindowTest, QuitWithUnsavedChangesEndsTheApplicationWithoutAsking) {
     coordinator_->deviceSettings()->setNeedsSave(true);
-    const std::vector<std::function<void()>> ways{
-        [&] { window_->menus()->quitAction()->trigger(); },
-        [&] {
-            QCloseEvent close;
-            QApplication::sendEvent(window_.get(), &close);
-            EXPECT_FALSE(close.isAccepted());
-        },
-    };
-    int expected = 0;
-    for (const auto& quit : ways) {
-        quit();
-        QMessageBox* alert = waitForAlert();
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->text(), localized("COMMON_QUIT_UNSAVED_SETTINGS_ALERT_TITLE"));
-        press(alert, "alertCancelButton");
-        test::spinFor(100ms);
-        EXPECT_EQ(terminations_, expected) << "cancel keeps the application";
-
-        quit();
-        alert = waitForAlert();
-        ASSERT_NE(alert, nullptr);
-        press(alert, "alertPrimaryButton");
-        EXPECT_TRUE(test::spinUntil([&] { return terminations_ == expected + 1; }));
-        ++expected;
-    }
-    // Saved: no question.
-    coordinator_->deviceSettings()->setNeedsSave(false);
     window_->menus()->quitAction()->trigger();
-    EXPECT_TRUE(test::spinUntil([&] { return terminations_ == expected + 1; }));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; }));
     EXPECT_FALSE(coordinator_->alert().has_value());
+    EXPECT_EQ(window_->alertBox(), nullptr);
 }
 
 TEST_F(MainWindowTest, SaveWithoutADocumentFileAsksForOneAndACancelWritesNothing) {
@@ -586,41 +561,79 @@ TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     EXPECT_TRUE(test::spinUntil([&] { return document.compositions().size() != before; }));
 }
 
-TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
+// The window has neither a close nor a minimise button, and a close the
+// desktop sends by a key of its own leaves it open, idle or recording: only
+// Quit ends the application.
+TEST_F(MainWindowTest, TheWindowCanBeNeitherClosedNorMinimised) {
+    const Qt::WindowFlags flags = window_->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the desktop's default buttons would come back";
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
     feed();
-    // Nothing running: closing is quitting at once.
-    {
+    for (const bool recording : {false, true}) {
+        if (recording) {
+            startWithSpaceBar();
+            ASSERT_TRUE(test::spinUntil(
+                [&] { return coordinator_->isServiceRunning(AppCoordinator::ServicesRunning::recording); }));
+        }
         QCloseEvent close;
         QApplication::sendEvent(window_.get(), &close);
-        EXPECT_TRUE(close.isAccepted());
-        EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; })) << "closing the window ends the application";
+        EXPECT_FALSE(close.isAccepted());
+        EXPECT_FALSE(window_->close());
+        test::spinFor(200ms);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(terminations_, 0);
+        EXPECT_FALSE(coordinator_->alert().has_value()) << "closing is no quit request";
     }
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
-    startWithSpaceBar();
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return coordinator_->isServiceRunning(AppCoordinator::ServicesRunning::recording); }));
-
-    window_->close();
-    QMessageBox* alert = waitForAlert();
-    ASSERT_NE(alert, nullptr) << "closing while recording must ask";
-    EXPECT_TRUE(window_->isVisible());
-    EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
-    screenshot("quit-alert");
-    press(alert, "alertCancelButton");
-    test::spinFor(300ms);
     EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
-    EXPECT_EQ(terminations_, 1);
+}
 
-    window_->close();
-    alert = waitForAlert();
-    ASSERT_NE(alert, nullptr);
-    press(alert, "alertPrimaryButton");
-    // The recording is finished first, then the application may end.
-    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
-    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
-    EXPECT_FALSE(model().lastRecordingPath().isEmpty());
+// The window sets no size of its own: it opens at the size its content
+// asks for, within the screen.
+TEST_F(MainWindowTest, TheWindowOpensAtTheSizeOfItsContent) {
+    MainWindow fresh(*coordinator_, *scene_, *commands_);
+    const QRect available = fresh.screen()->availableGeometry();
+    const QSize content = fresh.sizeHint();
+    ASSERT_TRUE(content.isValid());
+    const QSize room = available.size() - QSize(WindowPlacement::frameMargin, WindowPlacement::frameMargin);
+    EXPECT_EQ(fresh.size(), content.boundedTo(room).expandedTo(fresh.minimumSizeHint()));
+    EXPECT_NE(fresh.size(), QSize(1280, 720));
+}
+
+// The menu bar: the desktop's File, View and Help menus and exactly three of
+// the application's own, Support, Arrange and Actions; About and the update
+// check sit in Help after the questions page.
+TEST_F(MainWindowTest, TheMenuBarHoldsExactlyThreeMenusOfTheApplicationsOwn) {
+    std::vector<std::string> titles;
+    for (QAction* menu : window_->menuBar()->actions()) {
+        if (menu->menu()) titles.push_back(menu->menu()->objectName().toStdString());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"fileMenu", "supportMenu", "arrangeMenu", "actionsMenu", "viewMenu",
+                                                "helpMenu"}));
+    const auto titleOf = [&](const char* name) {
+        auto* menu = window_->menuBar()->findChild<QMenu*>(name);
+        return menu ? menu->title() : QString();
+    };
+    EXPECT_EQ(titleOf("supportMenu"), localized("COMMANDS_MENU_SUPPORT_BUTTON_TITLE"));
+    EXPECT_EQ(titleOf("arrangeMenu"), localized("COMMANDS_MENU_ARRANGE_BUTTON_TITLE"));
+    EXPECT_EQ(titleOf("actionsMenu"), localized("COMMANDS_MENU_ACTIONS_BUTTON_TITLE"));
+    auto* help = window_->menuBar()->findChild<QMenu*>("helpMenu");
+    ASSERT_NE(help, nullptr);
+    std::vector<std::string> items;
+    for (QAction* item : help->actions()) {
+        if (!item->isSeparator()) items.push_back(item->objectName().toStdString());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"helpAction", "aboutAction", "checkForUpdatesAction"}));
+    auto* support = window_->menuBar()->findChild<QMenu*>("supportMenu");
+    ASSERT_NE(support, nullptr);
+    for (QAction* item : support->actions()) {
+        EXPECT_NE(item->objectName(), QStringLiteral("aboutAction"));
+        EXPECT_NE(item->objectName(), QStringLiteral("checkForUpdatesAction"));
+    }
+    window_->aboutAction()->trigger();
+    ASSERT_NE(window_->aboutWindow(), nullptr);
+    EXPECT_TRUE(window_->aboutWindow()->isVisible());
 }
 
 // The first show logs the show's launch report under its name and posts
@@ -773,8 +786,6 @@ TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
     if (!QKeySequence(QKeySequence::Quit).isEmpty()) {
         EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
     }
-    // The window asks the window manager for no trimmed title bar.
-    EXPECT_FALSE(window_->windowFlags() & Qt::CustomizeWindowHint);
 
     // Nothing running: the keys quit at once.
     QTest::keySequence(window_.get(), quit->shortcut());
@@ -944,12 +955,13 @@ TEST(MainMenusSupport, TheHelpItemOpensTheQuestionsPageOfTheWebHost) {
         support.webHost = host;
         MainMenus menus(bar, commands, nullptr, support);
         auto* menu = bar.findChild<QMenu*>("helpMenu");
+        // The Help menu stays for the application's About, without the link.
+        ASSERT_NE(menu, nullptr);
         if (host.isEmpty()) {
-            EXPECT_EQ(menu, nullptr);
+            EXPECT_TRUE(menu->actions().isEmpty());
             EXPECT_EQ(menus.helpAction(), nullptr);
             continue;
         }
-        ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->actions().size(), 1);
         EXPECT_EQ(menu->actions().front(), menus.helpAction());
         EXPECT_TRUE(menus.helpAction()->isEnabled());

@@ -24,7 +24,6 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainMenus.h"
 #include "models/device/DeviceSettings.h"
 #include "views/main/MainWindow.h"
@@ -397,8 +396,7 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     ASSERT_NE(one, nullptr);
     // One connection is counted in the singular.
     EXPECT_EQ(one->text(), QStringLiteral("Delete 1 connection?"));
-    // It names what it deletes.
-    EXPECT_EQ(one->informativeText(), QStringLiteral("The connection “D” will be deleted. This cannot be undone."));
+    EXPECT_EQ(one->informativeText(), QStringLiteral("The selected connection will be deleted. This cannot be undone."));
     press(one, "alertCancelButton");
     EXPECT_EQ(document().connections().size(), 4u);
 
@@ -413,7 +411,7 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->text(), QStringLiteral("Delete 3 connections?"));
     EXPECT_EQ(three->informativeText(),
-              QStringLiteral("The 3 selected connections will be deleted: “A”, “B”, “C”. This cannot be undone."));
+              QStringLiteral("The 3 selected connections will be deleted. This cannot be undone."));
     press(three, "alertPrimaryButton");
     ASSERT_EQ(document().connections().size(), 1u);
     EXPECT_EQ(document().connections()[0].id(), d->id());
@@ -489,14 +487,14 @@ TEST_F(SettingsConnectionsTest, WhileRecordingOnlyTheToolbarAndRowMenuAreDisable
     EXPECT_TRUE(menu->isEnabled());
 }
 
-// A console answering the discovery on this host: the main window's found
-// devices menu turns it into a connection as the add menu would.
-TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelectedSavedConnection) {
+// A console answering the discovery on this host: the found devices menu of
+// the list's toolbar turns it into a connection as the add menu would.
+TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheToolbarsFoundDevicesMenuBecomesASelectedSavedConnection) {
     ASSERT_NO_FATAL_FAILURE(answerAsConsole("<b>Booth</b> Desk"));
 
-    auto* found = window_->findChild<MainFoundDevicesMenu*>("foundDevicesMenu");
+    SettingsHome& settings = open();
+    DiscoveryMenu* found = page(settings).addDiscoveredButton()->discoveryMenu();
     ASSERT_NE(found, nullptr);
-    EXPECT_TRUE(window_->menuBar()->actions().contains(found->menuAction()));
     // The family's submenu, which the found-devices menu holds by registration.
     auto* consolesMenu = found->findChild<EosConsolesMenu*>("eosConsolesMenu");
     ASSERT_NE(consolesMenu, nullptr);
@@ -521,8 +519,7 @@ TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelect
     EXPECT_EQ(selectedIds(), (std::set<QUuid>{made->id()}));
     EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
     EXPECT_TRUE(savedShowHolds(made->id()));
-    // The settings window opens on it.
-    SettingsHome& settings = open();
+    // The settings window shows it.
     ASSERT_NE(detail(settings).editor(), nullptr);
     EXPECT_EQ(detail(settings).editor()->connectionId(), made->id());
     EXPECT_EQ(page(settings).rowItem(0)->name(), QStringLiteral("<b>Booth</b> Desk"));

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -121,6 +122,27 @@ TEST_F(SupportHomeTest, ExportLogsListsTheFindingsAndWritesABundleThatUnzipsToTh
         EXPECT_EQ(listed.output.find(name), std::string::npos) << name << " in " << listed.output;
     }
     EXPECT_FALSE(fs::exists(supportRootDirectory() / "Support" / "Logs" / "PortableSettings.kestrin"));
+}
+
+// A folder the bundle cannot be written into: the window closes as after any
+// export, and shows nothing of its own.
+TEST_F(SupportHomeTest, AnExportThatWritesNothingClosesTheWindowWithoutAnAlert) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    ASSERT_TRUE(test::spinUntil([&] { return support->exportButton()->isEnabled(); }));
+    const fs::path chosen = fs::path(home_.path().toStdString()) / "Missing" / "Folder";
+    std::optional<QString> error;
+    support->exported = [&error](const fs::path&, const QString& failure) { error = failure; };
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(chosen.string()))}));
+    QTest::mouseClick(support->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !support || !support->isVisible(); })) << "the window closes";
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty()) << "nothing was written";
+    test::spinFor(std::chrono::milliseconds(200));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible()) << top->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(window_->findChildren<QMessageBox*>().empty());
 }
 
 // Return presses Export, whatever has the focus; the cancelled panel writes nothing.

@@ -15,6 +15,7 @@
 #include "views/connections/AutoPointGrid.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/AutoPointPreviewSection.h"
+#include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/NetworkInterfaceRow.h"
