@@ -152,16 +152,7 @@ std::unique_ptr<DeviceSettings> DeviceSettings::decode(const stored::Json& json,
         s->estaCID_ = QUuid::createUuid();
     }
     if (const auto* value = stored::find(json, "updater")) {
-        // A value this build does not know (a newer one's) resets the update
-        // choices alone, never the rest of this computer's settings.
-        try {
-            s->updater_ = UpdaterSettings::decode(*value);
-        } catch (const std::exception& error) {
-            Log::updaterError(fmt::format("The stored update settings could not be read because {}; they start "
-                                          "from their defaults",
-                                          Log::escaped(error.what())));
-            s->updater_ = std::make_unique<UpdaterSettings>();
-        }
+        s->updater_ = UpdaterSettings::decode(*value);
     } else {
         s->updater_ = std::make_unique<UpdaterSettings>();
     }

@@ -23,12 +23,10 @@ TEST(UpdaterSettings, ReadsTheThreeStoredIntegers) {
     EXPECT_EQ(settings->encode().dump(), R"({"method":2,"interval":1,"channel":3})");
 }
 
-// An update choice this build cannot read (a newer build's, say) starts the
-// update choices from their defaults, logged, and keeps every other setting
-// of this computer.
-TEST(UpdaterSettings, AnUnreadableObjectResetsOnlyTheUpdateChoices) {
+// An unreadable update choice (a newer build's, say) is an unreadable value
+// like any other: the whole file cannot be read, so loading sets it aside.
+TEST(UpdaterSettings, AnUnreadableObjectFailsTheWholeRead) {
     DeviceSettings source;
-    source.setDelayNetwork(!source.delayNetwork());
     const char* objects[] = {
         R"({"method": 1, "interval": 0, "channel": 1})", R"({"method": 3, "interval": 2, "channel": 1})",
         R"({"method": 1, "interval": 2})",               R"({"method": true, "interval": 2, "channel": 1})",
@@ -38,16 +36,7 @@ TEST(UpdaterSettings, AnUnreadableObjectResetsOnlyTheUpdateChoices) {
         SCOPED_TRACE(object);
         auto json = source.encode();
         json["updater"] = stored::Json::parse(object);
-        const auto before = test::appLines().size();
-        std::unique_ptr<DeviceSettings> read;
-        ASSERT_NO_THROW(read = DeviceSettings::decode(json));
-        EXPECT_EQ(read->updater().method(), Method::check);
-        EXPECT_EQ(read->updater().interval(), Interval::weekly);
-        EXPECT_EQ(read->updater().channel(), Channel::release);
-        EXPECT_EQ(read->updater().deviceSettings(), read.get());
-        EXPECT_EQ(read->delayNetwork(), source.delayNetwork()) << "the rest is kept";
-        EXPECT_EQ(test::appLinesSince(before, "[Updater] The stored update settings could not be read because ").size(),
-                  1u);
+        EXPECT_THROW(DeviceSettings::decode(json), StoredValueError);
     }
     auto json = source.encode();
     json["updater"] = stored::Json::parse(R"({"method": 2, "interval": 3, "channel": 3})");
