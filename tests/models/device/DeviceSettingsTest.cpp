@@ -160,10 +160,16 @@ TEST_F(DeviceSettingsTest, UnreadableFileIsMovedAsideBeforeDefaultsAreWritten) {
     fractional["onboarding"] = 1.5;
     auto remoteFolder = validFile();
     remoteFolder["recentDirectories"] = Json::array({"file://nas/rec/"});
+    // An update choice this build cannot read fails the whole file like any other value.
+    auto newerUpdater = validFile();
+    newerUpdater["updater"]["method"] = 7;
+    auto updaterNotObject = validFile();
+    updaterNotObject["updater"] = "weekly";
     const std::size_t MB = 1024 * 1024;
     // Hostile files are refused before they can grow memory: too deep, NUL bytes, too large.
     const std::string cases[] = {"{\"needsSave\":fal", missingKey.dump(), newerMode.dump(), badVersion.dump(),
-                                 fractional.dump(), remoteFolder.dump(), std::string(10 * MB, '['),
+                                 fractional.dump(), remoteFolder.dump(), newerUpdater.dump(),
+                                 updaterNotObject.dump(), std::string(10 * MB, '['),
                                  std::string("{\"needsSave\":\0}", 14), std::string(17 * MB, ' ')};
     for (const auto& content : cases) {
         SCOPED_TRACE(content.substr(0, 60));
