@@ -34,6 +34,8 @@
 #include "views/settings/connections/FoundDevicesViews.h"
 #include "views/settings/connections/SettingsConnections.h"
 
+#include "views/forms/Stepper.h"
+
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
