@@ -497,7 +497,8 @@ TEST_F(CompositionCanvasTest, ArrowKeysDoNotMoveTheSelection) {
     scene->selectLayoutWidgets({a->id(), b->id()});
     layer()->setFocus();
     for (const auto modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
-        for (const auto key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        // Right and down only, so that no key undoes another.
+        for (const auto key : {Qt::Key_Right, Qt::Key_Down}) {
             QTest::keyClick(layer(), key, modifiers);
             QTest::keyClick(container->canvas(), key, modifiers);
         }
