@@ -25,6 +25,11 @@ void FormControl::scheduleRefresh() {
 
 double FormControl::drawnOpacity() const { return opacity_->isEnabled() ? opacity_->opacity() : 1.0; }
 
+void FormControl::setDisabledOpacity(double opacity) {
+    disabledOpacity_ = opacity;
+    applyOpacity();
+}
+
 void FormControl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) applyOpacity();
     QWidget::changeEvent(event);
@@ -33,7 +38,8 @@ void FormControl::changeEvent(QEvent* event) {
 void FormControl::applyOpacity() {
     const bool enabled = isEnabled();
     opacity_->setOpacity(enabled ? 1.0 : disabledOpacity_);
-    opacity_->setEnabled(!enabled);
+    // Off while fully opaque.
+    opacity_->setEnabled(!enabled && disabledOpacity_ < 1);
 }
 
 } // namespace kestrin
