@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/widgets/WidgetCommon.h"
+#include "models/layout/widgets/WidgetItemMime.h"
 #include "views/common/HierarchicalFill.h"
 #include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
@@ -24,6 +25,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -100,9 +102,14 @@ void CueLightWidgetEditorSlotDivider::refreshHighlight() {
     Q_EMIT highlightChanged();
 }
 
+namespace {
+// Only this program's own item drags: another one can offer the same type.
+bool isOwnDrag(const QDropEvent& event) { return isOwnItemDrag(event.mimeData(), Item::mimeType); }
+} // namespace
+
 void CueLightWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
     // Only the list's own items; the drop works on the shared drag item.
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType))) return;
+    if (!isOwnDrag(*event)) return event->ignore();
     auto d = delegate();
     d.dropEntered();
     if (d.dropUpdated()) event->acceptProposedAction();
@@ -111,7 +118,7 @@ void CueLightWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CueLightWidgetEditorSlotDivider::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType)) && delegate().dropUpdated())
+    if (isOwnDrag(*event) && delegate().dropUpdated())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -124,6 +131,7 @@ void CueLightWidgetEditorSlotDivider::dragLeaveEvent(QDragLeaveEvent*) {
 
 void CueLightWidgetEditorSlotDivider::dropEvent(QDropEvent* event) {
     auto d = delegate();
+    if (!isOwnDrag(*event)) return event->ignore();
     if (d.performDrop()) event->acceptProposedAction();
     refreshHighlight();
     Q_EMIT dropped();

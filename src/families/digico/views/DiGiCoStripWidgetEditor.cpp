@@ -2,6 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/WidgetItemMime.h"
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/common/HierarchicalFill.h"
 #include "views/forms/FormRow.h"
@@ -197,9 +198,8 @@ void DiGiCoStripWidgetEditorSlotDivider::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-bool carriesSlot(const QDropEvent& event) {
-    return event.mimeData() && event.mimeData()->hasFormat(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType));
-}
+// Only this program's own slot drags: another one can offer the same type.
+bool carriesSlot(const QDropEvent& event) { return isOwnItemDrag(event.mimeData(), DiGiCoStripWidgetSlot::mimeType); }
 } // namespace
 
 DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoStripWidgetSlot> slot,

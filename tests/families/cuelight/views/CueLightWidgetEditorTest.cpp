@@ -15,10 +15,13 @@
 #include "views/widgets/WidgetEditorFixture.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -140,6 +143,45 @@ TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
     slot->setColorSelection(CueLightWidgetSlot::ColorSelection::yellow);
     EXPECT_FALSE(well->isEnabled());
     EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
+}
+
+// A drop of the item's type from another program (without this program's
+// mark) moves nothing, even while a drag of the list is under way.
+TEST_F(CueLightWidgetEditorTest, ADropFromAnotherProgramMovesNothing) {
+    auto widget = added<W>(1).front();
+    widget->addGroup();
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* list = editor->groupList();
+    const auto second = widget->groups()[1];
+    auto* secondRow = list->rows()[2];
+    ASSERT_EQ(secondRow->item(), second);
+    secondRow->beginDrag();
+    auto* top = list->divider({-1, -2});
+    ASSERT_TRUE(top);
+    const auto own = second->mimeData();
+    QMimeData forged;
+    forged.setData(QString::fromLatin1(CueLightWidgetSlot::mimeType),
+                   own->data(QString::fromLatin1(CueLightWidgetSlot::mimeType)));
+    const QPointF at = QPointF(top->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(top->isHighlighted());
+    QDropEvent drop(at, Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(widget->groups()[1], second) << "the order stays";
+
+    // The list's own drag, with the same data and the mark, goes through.
+    secondRow->beginDrag();
+    QDragEnterEvent ownEnter(at.toPoint(), Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &ownEnter);
+    EXPECT_TRUE(ownEnter.isAccepted());
+    QDropEvent ownDrop(at, Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &ownDrop);
+    EXPECT_EQ(widget->groups()[0], second);
 }
 
 TEST_F(CueLightWidgetEditorTest, SectionsRowsAndButtonsShowTheirSymbols) {
