@@ -38,8 +38,7 @@ void FormControl::changeEvent(QEvent* event) {
 void FormControl::applyOpacity() {
     const bool enabled = isEnabled();
     opacity_->setOpacity(enabled ? 1.0 : disabledOpacity_);
-    // Off while fully opaque.
-    opacity_->setEnabled(!enabled && disabledOpacity_ < 1);
+    opacity_->setEnabled(!enabled && disabledOpacity_ < 1.0);
 }
 
 } // namespace kestrin
