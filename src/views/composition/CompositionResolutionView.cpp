@@ -10,6 +10,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/Stepper.h"
+#include "views/main/ResolutionContainer.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -61,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = current_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText);
+        const QColor fill = current_ ? ResolutionContainer::accentColor() : palette().color(QPalette::PlaceholderText);
         painter.setPen(Qt::NoPen);
         painter.setBrush(isEnabled() ? fill : fill.lighter(130));
         painter.drawEllipse(circle());

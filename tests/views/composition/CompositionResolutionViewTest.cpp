@@ -10,6 +10,7 @@
 #include "views/composition/CompositionResolutionView.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
+#include "views/main/ResolutionContainer.h"
 
 #include "support/Fixtures.h"
 #include "support/SymbolImages.h"
@@ -259,6 +260,10 @@ TEST(CompositionScaleChooser, TheDotsHaveTheStylesSpacing) {
     EXPECT_EQ(left.top() - topLeft.bottom() - 1,
               chooser.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &chooser));
     EXPECT_EQ(chooser.size(), QSize(40, 40));
+    // The current anchor in the application's accent colour.
+    auto* centre = chooser.button(CompositionScaleDirection::center);
+    const QImage dot = centre->grab().toImage();
+    EXPECT_EQ(dot.pixelColor(dot.rect().center()).rgb(), ResolutionContainer::accentColor().rgb());
 }
 
 TEST_F(CompositionResolutionViewTest, TheHeaderShowsTheSizingSymbol) {
