@@ -7,10 +7,11 @@
 #include "foundation/LocalizedStringResource.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
-#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValue.h"
-#include "views/forms/Stepper.h"
+// The light number's stepper.
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
