@@ -17,7 +17,6 @@ constexpr Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModif
 constexpr Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
 constexpr Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers ctrlAltShift = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-constexpr Qt::KeyboardModifiers shiftOnly = Qt::ShiftModifier;
 
 // In case order. Command is Ctrl and Option is Alt. Control-Command would be
 // Meta+Ctrl, and with arrows Ctrl+Alt, both of which GNOME and KDE keep for
@@ -48,14 +47,6 @@ constexpr std::array<Entry, appShortcutCount> table{{
     {S::toggleRecording, Qt::Key_T, cmd, ctrl},
     {S::startRecording, Qt::Key_R, cmd, ctrl},
     {S::stopRecording, Qt::Key_G, cmd, ctrl},
-    {S::moveLeft, Qt::Key_Left, AppShortcuts::none, noKeys},
-    {S::moveRight, Qt::Key_Right, AppShortcuts::none, noKeys},
-    {S::moveUp, Qt::Key_Up, AppShortcuts::none, noKeys},
-    {S::moveDown, Qt::Key_Down, AppShortcuts::none, noKeys},
-    {S::moveLeftByTen, Qt::Key_Left, shift, shiftOnly},
-    {S::moveRightByTen, Qt::Key_Right, shift, shiftOnly},
-    {S::moveUpByTen, Qt::Key_Up, shift, shiftOnly},
-    {S::moveDownByTen, Qt::Key_Down, shift, shiftOnly},
     {S::cancel, Qt::Key_Escape, AppShortcuts::none, noKeys},
     {S::defaultAction, Qt::Key_Return, AppShortcuts::none, noKeys},
     {S::quit, Qt::Key_Q, cmd, ctrl},

@@ -4,11 +4,18 @@
 
 #include <QLocale>
 
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -213,8 +220,7 @@ QString hoursMinutes(double seconds) {
 namespace {
 
 // The value with at most the given fraction digits and no trailing zeros.
-QString formatFraction(double value, int maximumFractionDigits, bool grouping) {
-    QLocale locale;
+QString formatFraction(double value, int maximumFractionDigits, bool grouping, QLocale locale = QLocale()) {
     locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     if (std::isfinite(value) && std::fabs(value) < 0.5 * std::pow(10.0, -maximumFractionDigits)) {
         value = 0.0; // no "-0"
@@ -345,6 +351,72 @@ const ByteCountFormatter& ByteCountFormatter::gigabytesOfMemory() {
     static const ByteCountFormatter formatter(Unit::gigabytes, true);
     return formatter;
 }
+
+namespace {
+
+// What a locale writes before and after the number of a percentage, its
+// sign and any space included ("", "\u00a0%" in German), from the locale's
+// own percent pattern; made once per locale.
+struct PercentAffixes {
+    QString prefix;
+    QString suffix = QStringLiteral("%");
+};
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+PercentAffixes percentAffixes(const QLocale& locale) {
+    static std::mutex lock;
+    static std::map<QString, PercentAffixes> known;
+    const QString name = locale.name();
+    const std::lock_guard guard(lock);
+    const auto found = known.find(name);
+    if (found != known.end()) return found->second;
+    PercentAffixes affixes;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createPercentInstance(icu::Locale(name.toLatin1().constData()), status));
+    if (const auto* decimal = dynamic_cast<const icu::DecimalFormat*>(format.get()); U_SUCCESS(status) && decimal) {
+        icu::UnicodeString prefix;
+        icu::UnicodeString suffix;
+        decimal->getPositivePrefix(prefix);
+        decimal->getPositiveSuffix(suffix);
+        affixes = {fromIcu(prefix), fromIcu(suffix)};
+    }
+    known.emplace(name, affixes);
+    return affixes;
+}
+
+bool isPercentSign(QChar c, const QLocale& locale) {
+    return c == u'%' || c == u'\u066a' || QString(c) == locale.percent();
+}
+
+} // namespace
+
+namespace Percent {
+
+QString text(double fraction, int maximumFractionDigits, const QLocale& locale) {
+    if (!std::isfinite(fraction)) return {};
+    const PercentAffixes affixes = percentAffixes(locale);
+    return affixes.prefix + formatFraction(fraction * 100, std::clamp(maximumFractionDigits, 0, 6), true, locale) +
+           affixes.suffix;
+}
+
+std::optional<double> parse(const QString& text, const QLocale& locale) {
+    // The sign and the spaces around it, wherever they stand, leave the number.
+    QString number = text.trimmed();
+    while (!number.isEmpty() && (isPercentSign(number.front(), locale) || number.front().isSpace())) number.remove(0, 1);
+    while (!number.isEmpty() && (isPercentSign(number.back(), locale) || number.back().isSpace())) number.chop(1);
+    if (number.isEmpty()) return std::nullopt;
+    bool ok = false;
+    double value = locale.toDouble(number, &ok);
+    if (!ok) value = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value / 100;
+}
+
+} // namespace Percent
 
 namespace Double {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 
@@ -104,6 +105,19 @@ private:
     Unit unit_;
     bool memoryStyle_; // 1024-based instead of 1000-based
 };
+
+// Percentages in the user's locale: the locale's own sign, on its own side and
+// with its own space ("150%" in English, "150\u00a0%" in German, "%150" in
+// Turkish), around the number written as the locale writes numbers.
+namespace Percent {
+// The fraction as a percentage (1.5 is 150 %), with at most
+// maximumFractionDigits and no trailing zeros; empty when not finite.
+QString text(double fraction, int maximumFractionDigits = 0, const QLocale& locale = QLocale());
+// The fraction a typed percentage stands for: with the locale's sign, a plain
+// "%" on either side, or none; in the locale's own form, or as the C locale
+// writes it. None when the text holds no finite number.
+std::optional<double> parse(const QString& text, const QLocale& locale = QLocale());
+} // namespace Percent
 
 namespace Double {
 QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping

@@ -299,4 +299,38 @@ TEST(ByteCounts, UseTheirUnitAndBase) {
     EXPECT_EQ(ByteCountFormatter::kilobytes().string(99'999), "100 KB");
 }
 
+// The locale places its own sign, with its own space: German keeps the sign
+// apart by a no-break space, Turkish writes it first.
+TEST(Percentages, FollowTheLocalesPattern) {
+    struct Case {
+        QLocale locale;
+        double fraction;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {english, 1.5, 0, "150%"},
+        {QLocale(QLocale::German, QLocale::Germany), 1.5, 0, "150\u00a0%"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 1.5, 0, "%150"},
+        {QLocale(QLocale::German, QLocale::Germany), 0.125, 2, "12,5\u00a0%"},
+        {english, 0.001, 2, "0.1%"},
+        {english, 51.2, 2, "5,120%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Percent::text(c.fraction, c.digits, c.locale), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(Percent::parse(QString::fromUtf8(c.text), c.locale).value_or(-1), c.fraction) << c.text;
+    }
+    EXPECT_TRUE(Percent::text(std::nan(""), 0, english).isEmpty());
+}
+
+TEST(Percentages, ReadWhatIsTyped) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(Percent::parse(QStringLiteral("50"), german), 0.5);
+    EXPECT_EQ(Percent::parse(QStringLiteral("50%"), german), 0.5);
+    EXPECT_EQ(Percent::parse(QStringLiteral(" 12,5 % "), german), 0.125);
+    EXPECT_EQ(Percent::parse(QStringLiteral("12.5"), german), 0.125) << "the C form as a fallback";
+    EXPECT_EQ(Percent::parse(QStringLiteral("%150"), english), 1.5);
+    for (const char* refused : {"", "%", "abc", "nan", "1e400"})
+        EXPECT_FALSE(Percent::parse(QString::fromLatin1(refused), english)) << refused;
+}
+
 } // namespace

@@ -42,20 +42,25 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
     : QObject(parent), scene_(scene), settings_(settings), recording_(recording) {
     const auto make = [this](const LocalizedStringResource& title, AppShortcut shortcut, AppSymbol symbol,
                              const char* name, auto run) {
-        auto* action = new QAction(arrangeIcon(symbol), title.resolved(), this);
-        action->setObjectName(name);
-        AppShortcuts::apply(*action, shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, run] {
-            // The selection as it is now, the composition active now.
-            Composition* composition = settings_ ? settings_->activeComposition() : nullptr;
-            if (!composition) return;
-            const auto ids = scene_.selectedLayoutWidgetIds();
-            run(*composition, ids);
-            // Moved widgets reach the picture now, not with their debounced report.
-            reportWidgetEdits(composition->widgets(ids));
-        });
-        return action;
+        const auto one = [&](Qt::ShortcutContext context) {
+            auto* action = new QAction(arrangeIcon(symbol), title.resolved(), this);
+            action->setObjectName(name);
+            AppShortcuts::apply(*action, shortcut);
+            action->setShortcutContext(context);
+            connect(action, &QAction::triggered, this, [this, run] {
+                // The selection as it is now, the composition active now.
+                Composition* composition = settings_ ? settings_->activeComposition() : nullptr;
+                if (!composition) return;
+                const auto ids = scene_.selectedLayoutWidgetIds();
+                run(*composition, ids);
+                // Moved widgets reach the picture now, not with their debounced report.
+                reportWidgetEdits(composition->widgets(ids));
+            });
+            return action;
+        };
+        // The button's key works in the window while the panels show; the
+        // item's only in its open menu, where the window's keys do not reach.
+        return Command{one(Qt::WindowShortcut), one(Qt::WidgetShortcut)};
     };
     static const char* zNames[] = {"orderForwardAction", "orderFrontAction", "orderBackwardAction", "orderBackAction"};
     for (auto order : allCompositionZOrders()) {
@@ -102,9 +107,10 @@ bool ArrangeActions::commandsEnabled() const {
 
 void ArrangeActions::refresh() {
     const bool enabled = commandsEnabled();
-    for (auto* a : zOrder_) a->setEnabled(enabled);
-    for (auto* a : alignment_) a->setEnabled(enabled);
-    for (auto* a : distribution_) a->setEnabled(enabled);
+    for (const auto& c : zOrder_) c.item->setEnabled(enabled);
+    for (const auto& c : alignment_) c.item->setEnabled(enabled);
+    for (const auto& c : distribution_) c.item->setEnabled(enabled);
+    Q_EMIT commandsEnabledChanged();
 }
 
 void showLayout(SceneViewModel& scene, bool visible) {
@@ -148,14 +154,22 @@ CompositionMenus installCompositionMenus(QMenuBar& menuBar, ArrangeActions& arra
     CompositionMenus menus;
     menus.arrange = menuBar.addMenu(localized("COMMANDS_MENU_ARRANGE_BUTTON_TITLE"));
     menus.arrange->setObjectName("arrangeMenu");
-    for (auto order : allCompositionZOrders()) menus.arrange->addAction(arrange.action(order));
+    for (auto order : allCompositionZOrders()) menus.arrange->addAction(arrange.menuAction(order));
     menus.arrange->addSeparator();
     auto* align = menus.arrange->addMenu(localized("COMMANDS_MENU_ARRANGE_ALIGN_BUTTON_TITLE"));
     align->setObjectName("alignMenu");
-    for (auto alignment : allCompositionAlignments()) align->addAction(arrange.action(alignment));
+    for (auto alignment : allCompositionAlignments()) align->addAction(arrange.menuAction(alignment));
     auto* distribute = menus.arrange->addMenu(localized("COMMANDS_MENU_ARRANGE_DISTRIBUTE_BUTTON_TITLE"));
     distribute->setObjectName("distributeMenu");
-    for (auto distribution : allCompositionDistributions()) distribute->addAction(arrange.action(distribution));
+    for (auto distribution : allCompositionDistributions())
+        distribute->addAction(arrange.menuAction(distribution));
+    // The one flag also closes the two submenus.
+    const auto enableSubmenus = [&arrange, align = QPointer(align), distribute = QPointer(distribute)] {
+        for (QMenu* submenu : {align.data(), distribute.data()})
+            if (submenu) submenu->menuAction()->setEnabled(arrange.commandsEnabled());
+    };
+    enableSubmenus();
+    QObject::connect(&arrange, &ArrangeActions::commandsEnabledChanged, menus.arrange, enableSubmenus);
 
     menus.actions = menuBar.addMenu(localized("COMMANDS_MENU_ACTIONS_BUTTON_TITLE"));
     menus.actions->setObjectName("actionsMenu");

@@ -16,35 +16,51 @@ class PortableSettings;
 class RecordingModel;
 class SceneViewModel;
 
-// The twelve arrange commands as one action each, with their titles, icons
-// and keys from the shortcut table. The canvas panels and the Arrange menu
-// show the same actions, so each key is bound once. A command reads the
-// scene model's selection when it runs and acts on the active composition
-// (alignments line up with the widget selected last). They are enabled
-// while the layout shows, widgets are selected and no recording runs.
-// Main thread.
+// The twelve arrange commands, with their titles, icons and keys from the
+// shortcut table, each as two actions: the canvas panels' button, never
+// disabled, which carries the key while the panels show; and the Arrange
+// menu's item, enabled while the layout shows, widgets are selected and no
+// recording runs, whose key acts only inside the open menu (so that the two
+// never claim one key at once). A command reads the scene model's selection
+// when it runs and acts on the active composition (alignments line up with
+// the widget selected last); without one it does nothing. Main thread.
 class ArrangeActions : public QObject {
     Q_OBJECT
 public:
     ArrangeActions(SceneViewModel& scene, PortableSettings* settings, RecordingModel* recording,
                    QObject* parent = nullptr);
 
-    QAction* action(CompositionZOrder order) const { return zOrder_.at(std::size_t(order)); }
-    QAction* action(CompositionAlignment alignment) const { return alignment_.at(std::size_t(alignment)); }
+    // The canvas panels' buttons.
+    QAction* action(CompositionZOrder order) const { return zOrder_.at(std::size_t(order)).button; }
+    QAction* action(CompositionAlignment alignment) const { return alignment_.at(std::size_t(alignment)).button; }
     QAction* action(CompositionDistribution distribution) const {
-        return distribution_.at(std::size_t(distribution));
+        return distribution_.at(std::size_t(distribution)).button;
     }
+    // The Arrange menu's items.
+    QAction* menuAction(CompositionZOrder order) const { return zOrder_.at(std::size_t(order)).item; }
+    QAction* menuAction(CompositionAlignment alignment) const { return alignment_.at(std::size_t(alignment)).item; }
+    QAction* menuAction(CompositionDistribution distribution) const {
+        return distribution_.at(std::size_t(distribution)).item;
+    }
+    // The one flag of the Arrange menu: its items and its submenus.
     bool commandsEnabled() const;
 
+Q_SIGNALS:
+    void commandsEnabledChanged();
+
 private:
+    struct Command {
+        QAction* button = nullptr;
+        QAction* item = nullptr;
+    };
     void refresh();
 
     SceneViewModel& scene_;
     QPointer<PortableSettings> settings_;
     QPointer<RecordingModel> recording_;
-    std::array<QAction*, 4> zOrder_{};
-    std::array<QAction*, 6> alignment_{};
-    std::array<QAction*, 2> distribution_{};
+    std::array<Command, 4> zOrder_{};
+    std::array<Command, 6> alignment_{};
+    std::array<Command, 2> distribution_{};
 };
 
 // Shows or hides the layout as the layout-mode switches do: the canvas

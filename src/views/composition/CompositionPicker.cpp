@@ -9,6 +9,7 @@
 #include "views/forms/ElidingComboBox.h"
 #include "views/forms/FormStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -187,15 +189,14 @@ CompositionListItem::CompositionListItem(Composition& composition, PortableSetti
     bar_ = bar;
     bar_->setObjectName("compositionActiveBar");
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    // A nested layout would take the row's horizontal spacing: the style's vertical one.
+    texts->setSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
     name_ = FormStyle::plainLabel(QString(), this);
     name_->setObjectName("compositionListName");
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     caption_ = FormStyle::plainLabel(QString(), this);
     caption_->setObjectName("compositionListCaption");
-    QFont small = caption_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    caption_->setFont(small);
+    TextStyle::apply(*caption_, TextStyle::Style::caption);
     QPalette secondary = caption_->palette();
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     caption_->setPalette(secondary);

@@ -1,5 +1,6 @@
 #include "views/composition/CompositionResolutionView.h"
 
+#include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/composition/Composition.h"
@@ -9,6 +10,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/Stepper.h"
+#include "views/main/ResolutionContainer.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -60,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = current_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText);
+        const QColor fill = current_ ? ResolutionContainer::accentColor() : palette().color(QPalette::PlaceholderText);
         painter.setPen(Qt::NoPen);
         painter.setBrush(isEnabled() ? fill : fill.lighter(130));
         painter.drawEllipse(circle());
@@ -100,9 +102,9 @@ CompositionScaleView::CompositionScaleView(CompositionScaleDirection direction, 
     : QWidget(parent), direction_(direction) {
     setObjectName("compositionScaleView");
     setFixedSize(40, 40);
+    // The dots fill the square, the style's own spacing between them.
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(3);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < keypad.size(); ++i) {
         auto* dot = new AnchorDot(this);
         const CompositionScaleDirection anchor = keypad[i];
@@ -143,28 +145,10 @@ double CompositionResolutionView::parseNumber(const QString& text) {
     return std::round(value);
 }
 
-QString CompositionResolutionView::percentText(double scale) {
-    if (!std::isfinite(scale)) return {};
-    const QLocale locale;
-    QString number = locale.toString(scale * 100, 'f', 2);
-    const QString point = locale.decimalPoint();
-    if (number.contains(point)) {
-        while (number.endsWith(QLatin1Char('0'))) number.chop(1);
-        if (number.endsWith(point)) number.chop(point.size());
-    }
-    return number + QStringLiteral(" %");
-}
+QString CompositionResolutionView::percentText(double scale) { return Percent::text(scale, 2); }
 
 double CompositionResolutionView::parsePercent(const QString& text) {
-    QString number = text.trimmed();
-    const QLocale locale;
-    for (const QString& sign : {QStringLiteral("%"), locale.percent()}) {
-        if (!sign.isEmpty() && number.endsWith(sign)) number = number.chopped(sign.size()).trimmed();
-    }
-    bool ok = false;
-    const double value = locale.toDouble(number, &ok);
-    if (!ok || !std::isfinite(value)) return notANumber;
-    return value / 100;
+    return Percent::parse(text).value_or(notANumber);
 }
 
 CompositionResolutionView::CompositionResolutionView(Composition& composition, const PortableSettings* document,

@@ -1,7 +1,7 @@
 #include "views/composition/CompositionView.h"
 
 #include "app/ui/SceneViewModel.h"
-#include "foundation/AppShortcut.h"
+#include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
 #include "views/composition/CompositionCommandActions.h"
@@ -16,11 +16,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,24 +132,6 @@ CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& sc
     tap_.setSingleShot(true);
     tap_.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     connect(&tap_, &QTimer::timeout, &scene_, &SceneViewModel::clearSettingsWidgetsItems);
-
-    // Arrow keys move the selection, from the shortcut table; they act only
-    // while the canvas has the keyboard focus, so lists keep their arrows.
-    const std::pair<AppShortcut, QPointF> nudges[] = {
-        {AppShortcut::moveLeft, {-1, 0}},       {AppShortcut::moveRight, {1, 0}},
-        {AppShortcut::moveUp, {0, -1}},         {AppShortcut::moveDown, {0, 1}},
-        {AppShortcut::moveLeftByTen, {-10, 0}}, {AppShortcut::moveRightByTen, {10, 0}},
-        {AppShortcut::moveUpByTen, {0, -10}},   {AppShortcut::moveDownByTen, {0, 10}},
-    };
-    for (const auto& [shortcut, delta] : nudges) {
-        auto* action = new QAction(this);
-        action->setShortcut(AppShortcuts::keySequence(shortcut));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, delta] {
-            if (isCanvasInteractive() && layout_->isVisible()) layout_->nudgeSelection(delta.x(), delta.y());
-        });
-        addAction(action);
-    }
 }
 
 void CompositionView::setMode(CompositionViewMode mode) {
@@ -396,7 +378,7 @@ void styleGlass(QFrame* frame) {
 QToolButton* iconButton(QWidget* parent, double size) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFixedSize(int(size) + 6, int(size) + 6);
+    button->setFixedSize(int(size), int(size));
     button->setIconSize(QSize(int(size), int(size)));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setFocusPolicy(Qt::NoFocus);
@@ -429,7 +411,6 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     font.setPointSizeF(std::max(6.0, 0.8 * size));
     font.setWeight(QFont::Medium);
     label_->setFont(font);
-    label_->setMinimumWidth(QFontMetrics(font).horizontalAdvance(zoomText(4)) + 4);
     label_->setAlignment(Qt::AlignCenter);
     row->addWidget(label_);
     in_ = make("zoomInButton", CanvasSymbol::zoomIn, "COMPOSITION_ZOOM_IN_BUTTON_HELP");
@@ -440,9 +421,9 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     refresh();
 }
 
-QString ZoomControl::zoomText(double zoom) {
+QString ZoomControl::zoomText(double zoom, const QLocale& locale) {
     const double shown = std::min(4.0, std::max(1.0, zoom));
-    return QLocale().toString(std::round(shown * 100), 'f', 0) + QLocale().percent();
+    return Percent::text(shown, 0, locale);
 }
 
 void ZoomControl::refresh() {
@@ -450,7 +431,15 @@ void ZoomControl::refresh() {
     fit_->setEnabled(z != 1);
     out_->setEnabled(z != 1);
     in_->setEnabled(z < 4);
-    label_->setText(zoomText(z));
+    // As wide as the widest zoom, so that the strip keeps its size.
+    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(zoomText(4, locale())) + 4);
+    label_->setText(zoomText(z, locale()));
+}
+
+void ZoomControl::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // The percentage follows the operator's locale when it changes.
+    if (event->type() == QEvent::LocaleChange) refresh();
 }
 
 ArrangeControl::ArrangeControl(const std::vector<QAction*>& actions, double size, QWidget* parent) : QFrame(parent) {
@@ -491,14 +480,19 @@ void CompositionControlsOverlay::setShown(bool composition, CompositionViewMode 
 void CompositionControlsOverlay::resizeEvent(QResizeEvent*) { arrange(); }
 
 void CompositionControlsOverlay::arrange() {
-    constexpr int padding = 16;
-    constexpr int spacing = 8;
+    // The style's own padding around the controls and spacing between them.
+    const QStyle* s = style();
+    const int left = s->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+    const int right = s->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this);
+    const int bottomPadding = s->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this);
+    const int spacing = s->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    const int columnSpacing = s->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
     const QSize a = align_->sizeHint(), d = distribute_->sizeHint(), z = zOrder_->sizeHint(), zm = zoom_->sizeHint();
-    const int rowWidth = a.width() + d.width() + z.width() + zm.width() + 4 * spacing + 2 * padding;
+    const int rowWidth = a.width() + d.width() + z.width() + zm.width() + 4 * spacing + left + right;
     stacked_ = rowWidth > width();
-    const int bottom = height() - padding;
+    const int bottom = height() - bottomPadding;
     if (!stacked_) {
-        int x = padding;
+        int x = left;
         const int rowHeight = std::max({a.height(), d.height(), z.height(), zm.height()});
         const auto place = [&](QWidget* w, QSize s) {
             w->setGeometry(x, bottom - rowHeight + (rowHeight - s.height()) / 2, s.width(), s.height());
@@ -507,16 +501,16 @@ void CompositionControlsOverlay::arrange() {
         place(align_, a);
         place(distribute_, d);
         place(zOrder_, z);
-        zoom_->setGeometry(width() - padding - zm.width(), bottom - rowHeight + (rowHeight - zm.height()) / 2,
+        zoom_->setGeometry(width() - right - zm.width(), bottom - rowHeight + (rowHeight - zm.height()) / 2,
                            zm.width(), zm.height());
     } else {
         int y = bottom;
-        for (auto [w, s] : {std::pair<QWidget*, QSize>{align_, a}, {distribute_, d}, {zOrder_, z}}) {
-            y -= s.height();
-            w->setGeometry(padding, y, s.width(), s.height());
-            y -= spacing;
+        for (auto [w, size] : {std::pair<QWidget*, QSize>{align_, a}, {distribute_, d}, {zOrder_, z}}) {
+            y -= size.height();
+            w->setGeometry(left, y, size.width(), size.height());
+            y -= columnSpacing;
         }
-        zoom_->setGeometry(width() - padding - zm.width(), bottom - zm.height(), zm.width(), zm.height());
+        zoom_->setGeometry(width() - right - zm.width(), bottom - zm.height(), zm.width(), zm.height());
     }
     // Only the panels take the pointer; the canvas gets the rest.
     QRegion region;

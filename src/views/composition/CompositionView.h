@@ -5,6 +5,7 @@
 #include "views/composition/CanvasTransform.h"
 
 #include <QFrame>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -73,8 +74,7 @@ private:
 // zooms to 4 and back on a double click, clears the widgets page's
 // selection on a click that no second click follows; a pinch and
 // Control-wheel zoom about the pointer and the plain wheel pans while
-// zoomed. Arrow keys move the selected widgets by one pixel, with Shift by
-// ten. The state changes at once; the picture and the layer travel to it
+// zoomed. The state changes at once; the picture and the layer travel to it
 // with the motion the change was made under. Main thread.
 class CompositionView : public QWidget {
     Q_OBJECT
@@ -153,7 +153,10 @@ public:
     QToolButton* zoomOutButton() const { return out_; }
     QToolButton* zoomInButton() const { return in_; }
     QLabel* zoomLabel() const { return label_; }
-    static QString zoomText(double zoom);
+    static QString zoomText(double zoom, const QLocale& locale = QLocale());
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();

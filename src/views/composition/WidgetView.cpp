@@ -101,7 +101,7 @@ void paintWidgetView(QPainter& painter, const QRectF& frame, Widget& widget, con
         const bool badge = widgetShowsConnectionWarning(widget);
         const QFontMetricsF metrics(painter.font());
         const double badgeSide = metrics.height();
-        const double spacing = badge ? 6 : 0;
+        const double spacing = badge ? style.spacing : 0;
         const double textWidth = std::max(0.0, content.width() - (badge ? badgeSide + spacing : 0));
         const int flags = int(lineAlignment(widget, style.compact)) | Qt::AlignVCenter | Qt::TextWordWrap;
         const QRectF measured = metrics.boundingRect(QRectF(0, 0, textWidth, content.height()), flags, widget.name());

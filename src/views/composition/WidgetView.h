@@ -23,6 +23,8 @@ struct WidgetViewStyle {
     double borderWidth = 2;
     // Text lines leading unless the window is compact (then by the widget's alignment).
     bool compact = false;
+    // Between the badge and the name: the style's own spacing.
+    double spacing = 6;
 };
 
 // The fill's opacity: lighter for a selected widget while targets show.

@@ -11,6 +11,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,7 @@ WidgetViewStyle WidgetsLayout::styleFor(const Widget& widget) const {
     style.targetsOpacity = targetsOpacity_;
     style.handleWidth = handleWidth;
     style.borderWidth = 2;
+    style.spacing = this->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
     return style;
 }
 
@@ -670,19 +672,6 @@ void WidgetsLayout::setTargetsOpacity(double opacity) {
     // Only the moving widgets show it; the still pictures stay.
     if (movers_.empty() && animating_.empty()) invalidate();
     else repaintDynamic();
-}
-
-void WidgetsLayout::nudgeSelection(double dx, double dy) {
-    for (auto* p : selectedPlacements()) {
-        p->endInteraction();
-        QPointF location = p->location() + QPointF(dx, dy);
-        const auto [x0, x1] = p->xRange(p->size().width());
-        const auto [y0, y1] = p->yRange(p->size().height());
-        location.setX(std::min(std::max(location.x(), x0), x1));
-        location.setY(std::min(std::max(location.y(), y0), y1));
-        p->setLocation(location);
-    }
-    reportSelection();
 }
 
 } // namespace kestrin

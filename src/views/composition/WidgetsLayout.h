@@ -65,8 +65,6 @@ public:
     QRectF boxFrame(const Widget& widget) const;
     // Where the box is drawn now, on its way to boxFrame().
     QRectF shownBoxFrame(const Widget& widget) const;
-    // Moves the selected widgets by whole pixels, kept inside the composition.
-    void nudgeSelection(double dx, double dy);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -25,6 +25,11 @@ void FormControl::scheduleRefresh() {
 
 double FormControl::drawnOpacity() const { return opacity_->isEnabled() ? opacity_->opacity() : 1.0; }
 
+void FormControl::setDisabledOpacity(double opacity) {
+    disabledOpacity_ = opacity;
+    applyOpacity();
+}
+
 void FormControl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) applyOpacity();
     QWidget::changeEvent(event);

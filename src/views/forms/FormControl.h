@@ -31,6 +31,9 @@ public:
     virtual void setTitleVisible(bool) {}
     // The opacity the control is drawn at: 1 while enabled.
     double drawnOpacity() const;
+    // The opacity while disabled, for a control whose owner shows its state
+    // another way (1: drawn as when enabled).
+    void setDisabledOpacity(double opacity);
 
 Q_SIGNALS:
     // The control wrote the operator's edit into its sources.

@@ -30,6 +30,14 @@ QPixmap swatch(const StoredColor& color, QSize size) {
     return pixmap;
 }
 
+// A disabled well still shows its colour: the style would grey the picture.
+QIcon swatchIcon(const StoredColor& color, QSize size) {
+    const QPixmap pixmap = swatch(color, size);
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
+}
+
 } // namespace
 
 MultiColorPicker::MultiColorPicker(const QString& title, MultiBinding<StoredColor> color, bool supportsOpacity,
@@ -62,7 +70,7 @@ StoredColor MultiColorPicker::shownColor() const {
 
 void MultiColorPicker::refresh() {
     const StoredColor shown = shownColor();
-    well_->setIcon(swatch(shown, well_->iconSize()));
+    well_->setIcon(swatchIcon(shown, well_->iconSize()));
     if (panel_ && shown != fromPanel_) {
         // A colour from elsewhere: the panel shows it.
         fromPanel_.reset();
@@ -96,7 +104,7 @@ void MultiColorPicker::picked(const QColor& color) {
     if (!supportsOpacity_) chosen.opacity = 1;
     fromPanel_ = chosen;
     color_.setAll(chosen);
-    well_->setIcon(swatch(chosen, well_->iconSize()));
+    well_->setIcon(swatchIcon(chosen, well_->iconSize()));
     Q_EMIT wrote();
 }
 

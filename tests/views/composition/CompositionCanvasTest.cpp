@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QStyleHints>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,6 +67,22 @@ TEST(CanvasTransformMath, ZoomControlStepsAndLimits) {
     EXPECT_EQ(ZoomControl::zoomText(1.5).left(3), "150");
     EXPECT_EQ(ZoomControl::zoomText(7).left(3), "400");
     EXPECT_EQ(ZoomControl::zoomText(0.5).left(3), "100");
+}
+
+// The zoom reads as the locale writes a percentage, and follows a change of
+// locale; each button is one square of the strip's size.
+TEST(ZoomStrip, ThePercentageIsTheLocalesAndEveryButtonIsASquare) {
+    CompositionCanvasState state;
+    ZoomControl strip(state, 16);
+    state.show(CanvasTransform::zoom(1.5, {0, 0}));
+    strip.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(strip.zoomLabel()->text(), QStringLiteral("150%"));
+    strip.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(strip.zoomLabel()->text(), QStringLiteral("150\u00a0%"));
+    strip.setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    EXPECT_EQ(strip.zoomLabel()->text(), QStringLiteral("%150"));
+    for (auto* button : {strip.fitButton(), strip.zoomOutButton(), strip.zoomInButton()})
+        EXPECT_EQ(button->size(), QSize(16, 16)) << button->objectName().toStdString();
 }
 
 TEST(CanvasTransformMath, TransformOperations) {
@@ -472,18 +489,22 @@ TEST_F(CompositionCanvasTest, ShiftOnACornerKeepsTheAspectRatio) {
     EXPECT_EQ(a->placement().location(), QPointF(100, 100));
 }
 
-TEST_F(CompositionCanvasTest, ArrowKeysMoveTheSelectionByOneAndShiftByTen) {
+// The canvas moves widgets by the pointer only: its keys are the arrange
+// commands', and an arrow key leaves the selection where it is.
+TEST_F(CompositionCanvasTest, ArrowKeysDoNotMoveTheSelection) {
     container->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
     scene->selectLayoutWidgets({a->id(), b->id()});
     layer()->setFocus();
-    QTest::keyClick(layer(), Qt::Key_Right);
-    EXPECT_EQ(a->placement().location(), QPointF(481, 240));
-    QTest::keyClick(layer(), Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(a->placement().location(), QPointF(481, 250));
-    EXPECT_EQ(b->placement().location(), QPointF(961, 610));
-    for (int i = 0; i < 50; ++i) QTest::keyClick(layer(), Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(a->placement().location().x(), 0) << "kept inside the composition";
+    for (const auto modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        // Right and down only, so that no key undoes another.
+        for (const auto key : {Qt::Key_Right, Qt::Key_Down}) {
+            QTest::keyClick(layer(), key, modifiers);
+            QTest::keyClick(container->canvas(), key, modifiers);
+        }
+    }
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+    EXPECT_EQ(b->placement().location(), QPointF(960, 600));
 }
 
 TEST_F(CompositionCanvasTest, TheMenusAlignToTheLastSelectedAndOrderTheDrawing) {
@@ -497,15 +518,28 @@ TEST_F(CompositionCanvasTest, TheMenusAlignToTheLastSelectedAndOrderTheDrawing) 
         ADD_FAILURE() << name << " is not in the Arrange menu";
         return nullptr;
     };
-    const auto* alignLeft = arrange->action(CompositionAlignment::leading);
+    const auto* alignLeft = arrange->menuAction(CompositionAlignment::leading);
+    auto* alignMenu = menus.arrange->findChild<QMenu*>("alignMenu");
+    auto* distributeMenu = menus.arrange->findChild<QMenu*>("distributeMenu");
+    ASSERT_NE(alignMenu, nullptr);
+    ASSERT_NE(distributeMenu, nullptr);
 
+    // The one flag: the items and both submenus; the canvas buttons stay on.
     scene->selectLayoutWidgets({});
     EXPECT_FALSE(alignLeft->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(alignMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(distributeMenu->menuAction()->isEnabled());
+    auto* alignPanel = container->controls()->findChild<QWidget*>("alignControl");
+    ASSERT_NE(alignPanel, nullptr);
+    for (auto* button : alignPanel->findChildren<QToolButton*>()) {
+        EXPECT_TRUE(button->isEnabled()) << "the canvas decides nothing about its buttons";
+        EXPECT_EQ(button->size(), QSize(int(CompositionViewContainer::controlSize), int(CompositionViewContainer::controlSize)));
+    }
     click(*b);
     click(*a, Qt::ControlModifier);
     EXPECT_TRUE(alignLeft->isEnabled());
-    auto* alignMenu = menus.arrange->findChild<QMenu*>("alignMenu");
-    ASSERT_NE(alignMenu, nullptr);
+    EXPECT_TRUE(alignMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(distributeMenu->menuAction()->isEnabled());
     ASSERT_EQ(alignMenu->actions().size(), 6);
     alignMenu->actions().at(0)->trigger();
     EXPECT_EQ(b->placement().location().x(), 480) << "lined up with the widget selected last";
@@ -532,10 +566,45 @@ TEST_F(CompositionCanvasTest, TheMenusAlignToTheLastSelectedAndOrderTheDrawing) 
     // Hidden layout: every arrange item is off; Command-L flips the layout.
     scene->setIsLayoutVisible(false);
     EXPECT_FALSE(alignLeft->isEnabled());
+    EXPECT_FALSE(alignMenu->menuAction()->isEnabled());
     EXPECT_FALSE(layoutMode.isChecked());
     EXPECT_EQ(layoutMode.shortcut(), AppShortcuts::keySequence(AppShortcut::editLayout));
     layoutMode.trigger();
     EXPECT_TRUE(scene->isLayoutVisible());
+}
+
+// The floating controls stand the style's padding from the canvas edges and
+// the style's spacing apart, in one row or, where it does not fit, with the
+// arrange panels stacked at the left.
+TEST_F(CompositionCanvasTest, TheFloatingControlsHaveTheStylesPaddingAndSpacing) {
+    auto* overlay = container->controls();
+    const QStyle* style = overlay->style();
+    const int left = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, overlay);
+    const int right = style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, overlay);
+    const int bottom = style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, overlay);
+    const int spacing = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, overlay);
+    const int columnSpacing = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, overlay);
+    const auto panel = [&](const char* name) {
+        auto* w = overlay->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w ? w->geometry() : QRect();
+    };
+    ASSERT_FALSE(overlay->stacked());
+    const QRect align = panel("alignControl"), distribute = panel("distributeControl"), order = panel("zOrderControl");
+    const QRect zoom = overlay->zoomControl()->geometry();
+    EXPECT_EQ(align.left(), left);
+    EXPECT_EQ(distribute.left() - align.right() - 1, spacing);
+    EXPECT_EQ(order.left() - distribute.right() - 1, spacing);
+    EXPECT_EQ(overlay->width() - zoom.right() - 1, right);
+    EXPECT_EQ(overlay->height() - std::max(align.bottom(), zoom.bottom()) - 1, bottom);
+
+    container->resize(420, 540);
+    ASSERT_TRUE(overlay->stacked());
+    const QRect stackedAlign = panel("alignControl"), stackedDistribute = panel("distributeControl");
+    EXPECT_EQ(stackedAlign.left(), left);
+    EXPECT_EQ(stackedAlign.top() - stackedDistribute.bottom() - 1, columnSpacing) << "align below distribute";
+    EXPECT_EQ(overlay->height() - stackedAlign.bottom() - 1, bottom);
+    EXPECT_EQ(overlay->height() - overlay->zoomControl()->geometry().bottom() - 1, bottom);
 }
 
 TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms) {

@@ -22,6 +22,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include <algorithm>
@@ -47,6 +49,18 @@ TEST(CompositionPickerLabels, OnlyRepeatedLabelsGetLettersInListOrder) {
     EXPECT_EQ(labelled.at(25), "Stage (z)");
     EXPECT_EQ(labelled.at(26), "Stage (aa)");
     EXPECT_EQ(labelled.at(27), "Stage (ab)");
+}
+
+// The list row's name and caption stand the style's vertical spacing apart.
+TEST(CompositionListRow, TheNameAndCaptionHaveTheStylesSpacing) {
+    PortableSettings document;
+    const auto composition = document.composition(document.addComposition(Resolution(1920, 1080)));
+    CompositionListItem row(*composition, document);
+    row.resize(300, row.sizeHint().height());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    const int gap = row.captionLabel()->geometry().top() - row.nameLabel()->geometry().bottom() - 1;
+    EXPECT_EQ(gap, row.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &row));
 }
 
 std::size_t activationLines() {

@@ -10,6 +10,7 @@
 #include "views/composition/CompositionResolutionView.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
+#include "views/main/ResolutionContainer.h"
 
 #include "support/Fixtures.h"
 #include "support/SymbolImages.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <cmath>
@@ -244,6 +246,26 @@ TEST_F(CompositionResolutionViewTest, ApplyingTheOwnSizeChangesNothingAndEscapeO
     EXPECT_EQ(view->resolutionPreset(), ResolutionPreset::hd4k);
 }
 
+// The anchor's dots fill its square with the style's spacing between them.
+TEST(CompositionScaleChooser, TheDotsHaveTheStylesSpacing) {
+    CompositionScaleView chooser(CompositionScaleDirection::center);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    const QRect topLeft = chooser.button(CompositionScaleDirection::topLeft)->geometry();
+    const QRect top = chooser.button(CompositionScaleDirection::top)->geometry();
+    const QRect left = chooser.button(CompositionScaleDirection::left)->geometry();
+    EXPECT_EQ(topLeft.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(top.left() - topLeft.right() - 1,
+              chooser.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &chooser));
+    EXPECT_EQ(left.top() - topLeft.bottom() - 1,
+              chooser.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &chooser));
+    EXPECT_EQ(chooser.size(), QSize(40, 40));
+    // The current anchor in the application's accent colour.
+    auto* centre = chooser.button(CompositionScaleDirection::center);
+    const QImage dot = centre->grab().toImage();
+    EXPECT_EQ(dot.pixelColor(dot.rect().center()).rgb(), ResolutionContainer::accentColor().rgb());
+}
+
 TEST_F(CompositionResolutionViewTest, TheHeaderShowsTheSizingSymbol) {
     const auto composition = add(1920, 1080);
     make(*composition);
@@ -264,11 +286,16 @@ TEST_F(CompositionResolutionViewTest, NumbersFollowALaterChangeOfTheLocale) {
         QLocale locale;
         ~Restore() { QLocale::setDefault(locale); }
     } restore{QLocale()};
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
+    // The scale is a percentage as the locale writes one: its sign, on its
+    // side, with its own space or none.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::sendEvent(view.get(), &change);
+    EXPECT_EQ(view->scaleField()->text(), QStringLiteral("100%"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication::sendEvent(view.get(), &change);
     EXPECT_EQ(view->widthField()->text(), QStringLiteral("2.000"));
-    EXPECT_EQ(view->scaleField()->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(view->scaleField()->text(), QStringLiteral("100\u00a0%"));
     view->pressMain();
     type(view->scaleField(), "12,5");
     EXPECT_EQ(view->width(), 250);

@@ -1,9 +1,13 @@
 #include "families/cuelight/views/CueLightWidgetEditor.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/WidgetCommon.h"
+#include "models/layout/widgets/WidgetItemMime.h"
+#include "views/common/HierarchicalFill.h"
 #include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/HeaderButtons.h"
@@ -21,6 +25,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -97,9 +102,14 @@ void CueLightWidgetEditorSlotDivider::refreshHighlight() {
     Q_EMIT highlightChanged();
 }
 
+namespace {
+// Only this program's own item drags: another one can offer the same type.
+bool isOwnDrag(const QDropEvent& event) { return isOwnItemDrag(event.mimeData(), Item::mimeType); }
+} // namespace
+
 void CueLightWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
     // Only the list's own items; the drop works on the shared drag item.
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType))) return;
+    if (!isOwnDrag(*event)) return event->ignore();
     auto d = delegate();
     d.dropEntered();
     if (d.dropUpdated()) event->acceptProposedAction();
@@ -108,7 +118,7 @@ void CueLightWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CueLightWidgetEditorSlotDivider::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType)) && delegate().dropUpdated())
+    if (isOwnDrag(*event) && delegate().dropUpdated())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -121,6 +131,7 @@ void CueLightWidgetEditorSlotDivider::dragLeaveEvent(QDragLeaveEvent*) {
 
 void CueLightWidgetEditorSlotDivider::dropEvent(QDropEvent* event) {
     auto d = delegate();
+    if (!isOwnDrag(*event)) return event->ignore();
     if (d.performDrop()) event->acceptProposedAction();
     refreshHighlight();
     Q_EMIT dropped();
@@ -139,9 +150,13 @@ void CueLightWidgetEditorSlotDivider::paintEvent(QPaintEvent*) {
 
 CueLightWidgetEditorRow::CueLightWidgetEditorRow(std::shared_ptr<CueLightWidgetSlot> item, CueLightDragState& state,
                                                  QWidget* parent)
-    : QFrame(parent), item_(std::move(item)), state_(&state) {
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
+    : QFrame(parent), item_(std::move(item)), state_(&state) {}
+
+void CueLightWidgetEditorRow::paintEvent(QPaintEvent*) {
+    const bool slot = !item_->isBlank() && !item_->slots();
+    QPainter painter(this);
+    HierarchicalFill::paintPlate(painter, QRectF(rect()),
+                                 slot ? HierarchicalFill::Level::tertiary : HierarchicalFill::Level::quaternary, palette());
 }
 
 void CueLightWidgetEditorRow::beginDrag() { state_->dragItem = item_; }
@@ -232,21 +247,17 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
         number->setText(QString::number(s->light()));
     });
     line->addWidget(number);
-    auto step = [&](const QString& text, const char* objectName, std::int64_t by) {
-        auto* button = new QToolButton;
-        button->setText(text);
-        button->setObjectName(QString::fromLatin1(objectName));
-        connect(button, &QToolButton::clicked, row, [weak, number, by] {
-            const auto s = weak.lock();
-            if (!s) return;
-            const auto next = std::clamp(s->light() + by, minimumLight, maximumLight);
-            s->setLight(next);
-            number->setText(QString::number(s->light()));
-        });
-        line->addWidget(button);
-    };
-    step(QStringLiteral("\u2212"), "cueLightSlotLightDown", -1);
-    step(QStringLiteral("+"), "cueLightSlotLightUp", 1);
+    auto* stepper = new MultiStepperView(
+        QString(),
+        MultiBinding<std::int64_t>::over(std::vector<std::shared_ptr<CueLightWidgetSlot>>{slot},
+                                         [](CueLightWidgetSlot& s) { return s.light(); },
+                                         [](CueLightWidgetSlot& s, const std::int64_t& light) { s.setLight(light); }),
+        minimumLight, maximumLight);
+    stepper->setObjectName(QStringLiteral("cueLightSlotLightStepper"));
+    connect(stepper, &FormControl::wrote, row, [weak, number] {
+        if (const auto s = weak.lock()) number->setText(QString::number(s->light()));
+    });
+    line->addWidget(stepper);
 
     line = pieces.next();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL")));
@@ -258,6 +269,12 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     selection->setCurrentIndex(selection->findData(int(slot->colorSelection())));
     line->addWidget(selection);
 
+    // The well takes a colour only for the custom choice, yet shows the
+    // preset's at full strength; it is dimmed while the widget is disabled.
+    auto* wellHolder = new QWidget;
+    wellHolder->setObjectName(QStringLiteral("cueLightSlotColorWellHolder"));
+    auto* wellLayout = new QHBoxLayout(wellHolder);
+    wellLayout->setContentsMargins(0, 0, 0, 0);
     auto* well = new MultiColorPicker(
         L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL"),
         MultiBinding<StoredColor>::over(std::vector<std::shared_ptr<CueLightWidgetSlot>>{slot},
@@ -266,6 +283,14 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
         true);
     well->setObjectName(QStringLiteral("cueLightSlotColorWell"));
     well->setTitleVisible(false);
+    well->setDisabledOpacity(1);
+    wellLayout->addWidget(well);
+    auto* dim = new QGraphicsOpacityEffect(wellHolder);
+    dim->setOpacity(0.4);
+    wellHolder->setGraphicsEffect(dim);
+    const auto showWidgetEnabled = [dim, common = &widget.common()] { dim->setEnabled(!common->enabled()); };
+    showWidgetEnabled();
+    connect(&widget.common(), &WidgetCommon::enabledChanged, wellHolder, showWidgetEnabled);
     const auto refreshWell = [well, weak] {
         const auto s = weak.lock();
         if (!s) return;
@@ -273,22 +298,18 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
         well->refresh();
     };
     refreshWell();
-    if (!widget.enabled()) {
-        auto* dim = new QGraphicsOpacityEffect(well);
-        dim->setOpacity(0.4);
-        well->setGraphicsEffect(dim);
-    }
-    line->addWidget(well);
+    line->addWidget(wellHolder);
     connect(selection, &QComboBox::activated, row, [weak, selection, refreshWell](int index) {
         if (auto s = weak.lock()) s->setColorSelection(static_cast<Item::ColorSelection>(selection->itemData(index).toInt()));
         refreshWell();
     });
     // Edits made elsewhere show at once; a field being typed in keeps its text.
-    connect(slot.get(), &CueLightWidgetSlot::itemChanged, row, [weak, name, number, selection, refreshWell] {
+    connect(slot.get(), &CueLightWidgetSlot::itemChanged, row, [weak, name, number, stepper, selection, refreshWell] {
         const auto s = weak.lock();
         if (!s) return;
         if (!name->hasFocus() && name->text() != s->name()) name->setText(s->name());
         if (!number->hasFocus()) number->setText(QString::number(s->light()));
+        stepper->refresh();
         selection->setCurrentIndex(selection->findData(int(s->colorSelection())));
         refreshWell();
     });

@@ -50,7 +50,8 @@ private:
     CueLightDragState* state_;
 };
 
-// A row of the group list that starts a drag of its item.
+// A row of the group list that starts a drag of its item: a rounded plate,
+// a slot's a step darker than the group it sits in.
 class CueLightWidgetEditorRow : public QFrame {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ public:
     void beginDrag();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

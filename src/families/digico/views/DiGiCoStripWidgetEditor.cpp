@@ -2,7 +2,9 @@
 
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/WidgetItemMime.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/HierarchicalFill.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiColorPicker.h"
@@ -196,9 +198,8 @@ void DiGiCoStripWidgetEditorSlotDivider::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-bool carriesSlot(const QDropEvent& event) {
-    return event.mimeData() && event.mimeData()->hasFormat(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType));
-}
+// Only this program's own slot drags: another one can offer the same type.
+bool carriesSlot(const QDropEvent& event) { return isOwnItemDrag(event.mimeData(), DiGiCoStripWidgetSlot::mimeType); }
 } // namespace
 
 DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoStripWidgetSlot> slot,
@@ -285,12 +286,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
 
 void DiGiCoStripWidgetEditorSlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.08);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    HierarchicalFill::paintPlate(painter, QRectF(rect()), HierarchicalFill::Level::quaternary, palette());
 }
 
 void DiGiCoStripWidgetEditorSlot::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMimeData>
 #include <QString>
+#include <QUuid>
 
 #include <exception>
 #include <limits>
@@ -12,12 +13,27 @@
 
 namespace kestrin {
 
+// The mark of this process's own item drags, made once: another program on
+// the desktop can offer an item's type, but not this mark.
+inline constexpr const char* itemDragMarkType = "application/x-kestrin-drag-mark";
+inline const QByteArray& itemDragMark() {
+    static const QByteArray mark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    return mark;
+}
+
 // The drag-and-drop form of an item of a widget's list: its stored object
-// under type.
+// under type, with this process's mark.
 inline std::unique_ptr<QMimeData> itemMimeData(const char* type, const nlohmann::ordered_json& object) {
     auto data = std::make_unique<QMimeData>();
     data->setData(QString::fromLatin1(type), QByteArray::fromStdString(object.dump(2)));
+    data->setData(QString::fromLatin1(itemDragMarkType), itemDragMark());
     return data;
+}
+
+// Whether data is an item drag of this process under type.
+inline bool isOwnItemDrag(const QMimeData* data, const char* type) {
+    return data && data->hasFormat(QString::fromLatin1(type)) &&
+           data->data(QString::fromLatin1(itemDragMarkType)) == itemDragMark();
 }
 
 // The item carried under type, read by decode; none for other data, for more

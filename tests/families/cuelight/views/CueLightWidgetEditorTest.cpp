@@ -8,15 +8,21 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
+// The light number's stepper.
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -147,6 +153,45 @@ TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
     EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
 }
 
+// A drop of the item's type from another program (without this program's
+// mark) moves nothing, even while a drag of the list is under way.
+TEST_F(CueLightWidgetEditorTest, ADropFromAnotherProgramMovesNothing) {
+    auto widget = added<W>(1).front();
+    widget->addGroup();
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* list = editor->groupList();
+    const auto second = widget->groups()[1];
+    auto* secondRow = list->rows()[2];
+    ASSERT_EQ(secondRow->item(), second);
+    secondRow->beginDrag();
+    auto* top = list->divider({-1, -2});
+    ASSERT_TRUE(top);
+    const auto own = second->mimeData();
+    QMimeData forged;
+    forged.setData(QString::fromLatin1(CueLightWidgetSlot::mimeType),
+                   own->data(QString::fromLatin1(CueLightWidgetSlot::mimeType)));
+    const QPointF at = QPointF(top->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(top->isHighlighted());
+    QDropEvent drop(at, Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(widget->groups()[1], second) << "the order stays";
+
+    // The list's own drag, with the same data and the mark, goes through.
+    secondRow->beginDrag();
+    QDragEnterEvent ownEnter(at.toPoint(), Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &ownEnter);
+    EXPECT_TRUE(ownEnter.isAccepted());
+    QDropEvent ownDrop(at, Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &ownDrop);
+    EXPECT_EQ(widget->groups()[0], second);
+}
+
 TEST_F(CueLightWidgetEditorTest, SectionsRowsAndButtonsShowTheirSymbols) {
     auto widget = added<W>(1).front();
     settle();
@@ -225,16 +270,90 @@ TEST_F(CueLightWidgetEditorTest, TheEditorFitsTheInspectorAtItsNarrowest) {
     }
 }
 
-TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
+// A preset colour shows in full in its well, which takes no edit; only a
+// disabled widget dims the wells, and it follows the widget's switch.
+TEST_F(CueLightWidgetEditorTest, TheWellShowsThePresetAndDimsOnlyForADisabledWidget) {
     auto widget = added<W>(1).front();
-    widget->common().setEnabled(false);
+    auto slot = widget->groups().front()->slots()->front();
+    slot->setColorSelection(CueLightWidgetSlot::ColorSelection::red);
     settle();
     auto* editor = open<CueLightWidgetEditor>({widget});
     ASSERT_TRUE(editor);
-    auto* well = editor->groupList()->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWell")).front();
-    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(well->graphicsEffect());
+    auto* list = editor->groupList();
+    auto* well = list->findChildren<MultiColorPicker*>(QStringLiteral("cueLightSlotColorWell")).front();
+    auto* holder = list->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWellHolder")).front();
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(holder->graphicsEffect());
     ASSERT_TRUE(dim);
+    EXPECT_FALSE(well->isEnabled()) << "a preset takes no edit";
+    EXPECT_DOUBLE_EQ(well->drawnOpacity(), 1);
+    EXPECT_FALSE(dim->isEnabled());
+    auto* swatch = well->findChild<QToolButton*>(QStringLiteral("well"));
+    ASSERT_TRUE(swatch);
+    const QImage picture = swatch->grab().toImage();
+    const QColor middle = picture.pixelColor(picture.rect().center());
+    EXPECT_GT(middle.red(), 200) << "the preset's red, not a grey";
+    EXPECT_LT(middle.green(), 60);
+
+    widget->common().setEnabled(false);
+    EXPECT_TRUE(dim->isEnabled());
     EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
+    auto* picker = list->findChildren<QComboBox*>(QStringLiteral("cueLightSlotColorPicker")).front();
+    for (const auto choice : {CueLightWidgetSlot::ColorSelection::custom, CueLightWidgetSlot::ColorSelection::green}) {
+        picker->setCurrentIndex(picker->findData(int(choice)));
+        Q_EMIT picker->activated(picker->currentIndex());
+        EXPECT_EQ(well->isEnabled(), choice == CueLightWidgetSlot::ColorSelection::custom);
+        EXPECT_DOUBLE_EQ(well->drawnOpacity(), 1);
+        EXPECT_TRUE(dim->isEnabled());
+    }
+    widget->common().setEnabled(true);
+    EXPECT_FALSE(dim->isEnabled());
+}
+
+// Group rows are plates of the quaternary fill, slot rows a step darker,
+// both with rounded corners; the light number has a stepper from 1 to 50.
+TEST_F(CueLightWidgetEditorTest, RowsArePlatesAndTheLightNumberSteps) {
+    auto widget = added<W>(1).front();
+    auto slot = widget->groups().front()->slots()->front();
+    slot->setLight(49);
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* list = editor->groupList();
+    ASSERT_GE(list->rows().size(), 2u);
+    auto* groupRow = list->rows()[0];
+    auto* slotRow = list->rows()[1];
+    ASSERT_EQ(slotRow->item(), slot);
+    // Each picture is drawn over the window's background.
+    const QColor background = groupRow->palette().color(QPalette::Window);
+    const QColor text = groupRow->palette().color(QPalette::WindowText);
+    const auto over = [&](double alpha) {
+        return QColor::fromRgbF(float(background.redF() * (1 - alpha) + text.redF() * alpha),
+                                float(background.greenF() * (1 - alpha) + text.greenF() * alpha),
+                                float(background.blueF() * (1 - alpha) + text.blueF() * alpha));
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    const QImage group = groupRow->grab().toImage();
+    const QImage slotPicture = slotRow->grab().toImage();
+    EXPECT_TRUE(near(group.pixelColor(1, group.height() / 2), over(0.08))) << "quaternary";
+    EXPECT_TRUE(near(slotPicture.pixelColor(1, slotPicture.height() / 2), over(0.2))) << "tertiary";
+    EXPECT_TRUE(near(group.pixelColor(0, 0), background)) << "rounded corners";
+    EXPECT_TRUE(near(slotPicture.pixelColor(0, 0), background));
+
+    auto* stepper = list->findChildren<MultiStepperView*>(QStringLiteral("cueLightSlotLightStepper")).front();
+    auto* field = list->findChildren<QLineEdit*>(QStringLiteral("cueLightSlotLightField")).front();
+    ASSERT_TRUE(stepper && field);
+    QTest::mouseClick(stepper->stepper()->upButton(), Qt::LeftButton);
+    EXPECT_EQ(slot->light(), 50);
+    EXPECT_EQ(field->text(), QStringLiteral("50"));
+    EXPECT_FALSE(stepper->stepper()->upButton()->isEnabled()) << "50 at most";
+    slot->setLight(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stepper->stepper()->downButton()->isEnabled()) << "1 at least";
+    QTest::mouseClick(stepper->stepper()->upButton(), Qt::LeftButton);
+    EXPECT_EQ(slot->light(), 2);
 }
 
 } // namespace

@@ -282,6 +282,15 @@ TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
     QDragEnterEvent other(over(2), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
     EXPECT_FALSE(send(other)) << "only the slot's drag type is taken";
     EXPECT_TRUE(highlighted(*list).empty());
+    // Another program offering the slot's type, without this program's mark, is refused.
+    QMimeData forged;
+    forged.setData(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType),
+                   dragged->data(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType)));
+    QDragEnterEvent forgedEnter(over(2), Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(forgedEnter));
+    QDropEvent forgedDrop(QPointF(over(2)), Qt::MoveAction, &forged, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(forgedDrop));
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{1, 2, 3, 4}));
 
     // The drag starts over its own row, then crosses divider 0 and leaves it.
     QDragEnterEvent enter(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
