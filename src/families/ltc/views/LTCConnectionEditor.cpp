@@ -214,14 +214,15 @@ LTCAudioCaptureDeviceEditor::LTCAudioCaptureDeviceEditor(LTCConnection& connecti
     layout->addWidget(picker_, 1);
     infoButton_ = new QToolButton(content);
     infoButton_->setObjectName(QStringLiteral("audioDeviceInfoButton"));
+    // Both buttons plain, their symbols in the accent colour.
     infoButton_->setAutoRaise(true);
-    // Both symbols in the accent colour.
     const QColor accent = palette().color(QPalette::Highlight);
     infoButton_->setIcon(QIcon(recordingSymbol(AppSymbol::recordingCaptureDeviceInfo, accent, QSize(16, 16))));
     infoButton_->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::recordingCaptureDeviceInfo)));
     layout->addWidget(infoButton_);
     optionsButton_ = new QToolButton(content);
     optionsButton_->setObjectName(QStringLiteral("audioDeviceOptionsButton"));
+    optionsButton_->setAutoRaise(true);
     optionsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     optionsButton_->setText(text("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_OPTIONS_BUTTON_TITLE"));
     optionsButton_->setIcon(QIcon(recordingSymbol(AppSymbol::commonGeneral, accent, QSize(16, 16))));
