@@ -9,10 +9,12 @@
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
@@ -53,6 +55,22 @@ public:
 private:
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
     IntegerFormatter held_{1, 999};
+};
+
+// A row whose label, in the body font, keeps its digits in equal cells, so
+// that the rest of it stands still while the number changes.
+class DigitsLabelRow : public FormRow {
+public:
+    DigitsLabelRow() : FormRow(QString()), digits_(new TabularDigitsLabel(this)) {
+        digits_->setObjectName(QStringLiteral("rowLabel"));
+        digits_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        label()->hide();
+        grid()->setLabel(digits_, Qt::AlignLeading | Qt::AlignVCenter);
+    }
+    QLabel* digits() const { return digits_; }
+
+private:
+    TabularDigitsLabel* digits_;
 };
 
 QToolButton* resetButton(const QString& name, QWidget* parent) {
@@ -361,13 +379,9 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     warningLayout->addWidget(warningText, 1);
     advanced->addWidget(warning);
 
-    auto* gateRow = new FormRow(QString());
+    auto* gateRow = new DigitsLabelRow;
     gateRow->setObjectName(QStringLiteral("gateRow"));
-    gateLabel_ = gateRow->label();
-    QFont mono = gateLabel_->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    gateLabel_->setFont(mono);
+    gateLabel_ = gateRow->digits();
     auto* gateContent = new QWidget;
     auto* gateLayout = new QHBoxLayout(gateContent);
     gateLayout->setContentsMargins(0, 0, 0, 0);

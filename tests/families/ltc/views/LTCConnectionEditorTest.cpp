@@ -15,6 +15,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
@@ -155,6 +156,16 @@ TEST_F(LTCEditorTest, BothDeviceButtonsAreDrawnWithoutAFrame) {
             for (int x : {0, shown.width() - 1}) framed += shown.pixel(x, y) != background;
         EXPECT_EQ(framed, 0) << c.button->objectName().toStdString();
     }
+}
+
+TEST_F(LTCEditorTest, TheGateLabelKeepsItsDigitsInEqualCellsInTheBodyFont) {
+    auto* label = dynamic_cast<TabularDigitsLabel*>(editor->gateLabel());
+    ASSERT_NE(label, nullptr) << "the gate's digits in equal cells";
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->font().family(), editor->font().family());
+    EXPECT_EQ(label->font().pointSizeF(), editor->font().pointSizeF());
+    // The label column takes it like any row label.
+    EXPECT_GE(label->width(), label->sizeHint().width());
 }
 
 TEST_F(LTCEditorTest, PickingASourceStoresItsEntryOptionsIncluded) {
