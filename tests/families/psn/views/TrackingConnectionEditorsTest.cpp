@@ -37,6 +37,8 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     edits->clear();
     open();
     EXPECT_EQ(edits->count(), 0);
+    EXPECT_EQ(editor->positionUnitsRow()->label()->text(), localized("CONNECTION_PSN_POSITION_UNITS_LABEL"));
+    EXPECT_EQ(editor->rotationUnitsRow()->label()->text(), localized("CONNECTION_PSN_ROTATION_UNITS_LABEL"));
     EXPECT_EQ(editor->positionUnitsRow()->picker()->currentText(), "Meters (Default)");
     pick(editor->positionUnitsRow()->picker(), "Feet");
     EXPECT_EQ(connection->sourcePositionUnits(), AutoPoint::SourcePositionUnits::feet);
