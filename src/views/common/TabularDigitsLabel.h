@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/TabularDigits.h"
+
 #include <QLabel>
 
 #include <vector>
@@ -7,9 +9,8 @@
 namespace kestrin {
 
 // A one-line plain-text label whose digits all take the width of the widest
-// digit, whatever the font, so that a changing number does not make the
-// text around it jump. (Qt here cannot ask a font for its tabular figures.)
-// Main thread.
+// digit, whatever the font (TabularDigits), so that a changing number does
+// not make the text around it jump. Main thread.
 class TabularDigitsLabel : public QLabel {
     Q_OBJECT
 public:
@@ -18,12 +19,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Where each character of the text is drawn: its left edge and width, in
-    // the order of the text, for a line that starts at x = 0.
-    struct Cell {
-        qreal x = 0;
-        qreal width = 0;
-    };
+    // Where each character of the text is drawn, for a line that starts at x = 0.
+    using Cell = TabularDigits::Cell;
     std::vector<Cell> cells() const;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/TabularDigits.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -195,9 +196,10 @@ void AutoPointGrid::paintEvent(QPaintEvent* event) {
             at += valuesMetrics.height();
             painter.setFont(values);
             painter.setPen(text);
+            // The digits in equal cells, so that a changing value keeps its place.
             for (const auto& number : numbers) {
-                painter.drawText(QRect(left, at, columnWidth, valuesMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                                 valuesMetrics.elidedText(number, Qt::ElideRight, columnWidth));
+                TabularDigits::draw(painter, QRectF(left, at, columnWidth, valuesMetrics.height()),
+                                    Qt::AlignHCenter | Qt::AlignTop, number, layoutDirection());
                 at += valuesMetrics.height();
             }
         };

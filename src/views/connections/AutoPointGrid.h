@@ -17,11 +17,11 @@ namespace kestrin {
 // The tracked points of a position input as a grid of small blocks: the
 // source system's name, the address with the point's name, a divider, then
 // position and rotation in two columns, each number whole and grouped in the
-// user's locale. A press on a block selects it (accent border) or, when it
-// is the selected one, clears the selection; the selection is an address, so
-// it outlives the point objects the store replaces. A block's context menu
-// offers a widget for its point. Only the rows in view are drawn. Texts are
-// drawn as plain text. Main thread.
+// user's locale, its digits in equal cells. A press on a block selects it
+// (accent border) or, when it is the selected one, clears the selection; the
+// selection is an address, so it outlives the point objects the store
+// replaces. A block's context menu offers a widget for its point. Only the
+// rows in view are drawn. Texts are drawn as plain text. Main thread.
 class AutoPointGrid : public QWidget {
     Q_OBJECT
 public:

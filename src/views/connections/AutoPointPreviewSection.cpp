@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 namespace kestrin {
 
@@ -70,6 +71,16 @@ AutoPointPreviewSection::AutoPointPreviewSection(FindStore findStore, MakeWidget
         if (makeWidget_) makeWidget_(address);
     });
     addWidget(grid_);
+    count_ = new QPushButton;
+    count_->setObjectName(QStringLiteral("autoPointCountButton"));
+    count_->setFlat(true);
+    countRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_TRACKER_PREVIEW_BUTTON_TITLE"), count_);
+    countRow_->setObjectName(QStringLiteral("autoPointCountRow"));
+    countRow_->hide();
+    addRow(countRow_);
+    connect(count_, &QPushButton::clicked, this, [this] {
+        if (const auto to = route()) Q_EMIT navigate(*to);
+    });
     redraw_.setSingleShot(true);
     redraw_.setInterval(100);
     connect(&redraw_, &QTimer::timeout, this, &AutoPointPreviewSection::redraw);
@@ -103,7 +114,20 @@ void AutoPointPreviewSection::refind() {
 }
 
 void AutoPointPreviewSection::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
-    grid_->setHorizontalSizeClass(sizeClass);
+    compact_ = sizeClass == HorizontalSizeClass::compact;
+    // The blocks stand in the page the count row leads to.
+    if (!connectionId_) grid_->setHorizontalSizeClass(sizeClass);
+    redraw();
+}
+
+void AutoPointPreviewSection::setConnectionId(const QUuid& connectionId) {
+    connectionId_ = connectionId;
+    redraw();
+}
+
+std::optional<Route> AutoPointPreviewSection::route() const {
+    if (!connectionId_) return std::nullopt;
+    return Route::connectionDestination(SettingsConnectionDestination::automationInputs(*connectionId_));
 }
 
 void AutoPointPreviewSection::follow() {
@@ -133,8 +157,11 @@ void AutoPointPreviewSection::redraw() {
         for (const auto* point : store_->points()) blocks.push_back(blockOf(*point));
     }
     // Without a running handler nothing stands under the header.
-    placeholder_->setVisible(store_ && blocks.empty());
-    grid_->setVisible(!blocks.empty());
+    const bool counted = compact_ && connectionId_;
+    countRow_->setVisible(counted && store_);
+    if (counted && store_) count_->setText(QString::number(blocks.size()));
+    placeholder_->setVisible(!counted && store_ && blocks.empty());
+    grid_->setVisible(!counted && !blocks.empty());
     grid_->setBlocks(std::move(blocks));
 }
 
@@ -185,6 +212,7 @@ AutoPointPreviewSection* makeAutoPointPreview(NetworkModel& model, Connection& c
             return automationInputFor(*model, kind, id);
         },
         std::move(makeWidget), parent);
+    preview->setConnectionId(id);
     QObject::connect(&model, qOverload<ConnectionKind>(&NetworkModel::handlersChanged), preview,
                      [preview, kind](ConnectionKind changed) {
                          if (changed == kind) preview->refind();

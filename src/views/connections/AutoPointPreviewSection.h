@@ -1,16 +1,19 @@
 #pragma once
 
 #include "app/ui/MainInspectorPage.h"
+#include "app/ui/Route.h"
 #include "views/forms/FormRow.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace kestrin {
 
@@ -20,7 +23,9 @@ class AutomationConnectionInput;
 // The live preview of a position input's tracked points: one block per
 // point (see AutoPointGrid) that a press selects, with a context menu that
 // makes a widget of the point; a placeholder while the handler has no point
-// yet, and nothing under the header while there is no running handler.
+// yet, and nothing under the header while there is no running handler. In a
+// connection's editor at compact width the blocks give way to one row with
+// the number of points, which leads to the connection's tracked-points page.
 // Redrawn at most ten times a second whatever the source's rate. The store
 // publishes its points to the main thread only while a section follows it.
 // Main thread.
@@ -42,13 +47,27 @@ public:
     void refind();
     AutomationConnectionInput* store() const;
 
+    // Compact: the count row in a connection's editor, the blocks in two
+    // columns elsewhere; none counts as regular.
     void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
+    // The connection whose tracked-points page the count row leads to; set,
+    // the section is a connection editor's.
+    void setConnectionId(const QUuid& connectionId);
+    // The count row's destination: the tracked points of the connection.
+    std::optional<Route> route() const;
 
     AutoPointGrid* grid() const { return grid_; }
     QLabel* placeholder() const { return placeholder_; }
+    // The compact row and the number of points it shows.
+    FormRow* countRow() const { return countRow_; }
+    QPushButton* countButton() const { return count_; }
     // One line per block drawn now, for tests and logs: heading lines, then
     // the position and the rotation, in the store's order.
     QStringList rowTexts() const;
+
+Q_SIGNALS:
+    // The count row was pressed: the settings window opens the route.
+    void navigate(const Route& route);
 
 private:
     void schedule();
@@ -62,6 +81,10 @@ private:
     MakeWidget makeWidget_;
     QLabel* placeholder_;
     AutoPointGrid* grid_;
+    FormRow* countRow_;
+    QPushButton* count_;
+    std::optional<QUuid> connectionId_;
+    bool compact_ = false;
     QTimer redraw_;
 };
 

@@ -24,11 +24,6 @@ void ConnectionEditorForm::addSection(FormSection* section) {
     alignLabels();
 }
 
-void ConnectionEditorForm::addNote(QWidget* note) {
-    note->setParent(this);
-    layout_->insertWidget(layout_->count() - 1, note);
-}
-
 void ConnectionEditorForm::alignLabels() {
     int labelWidth = 0;
     for (const auto* section : sections_) labelWidth = std::max(labelWidth, section->labelWidth());

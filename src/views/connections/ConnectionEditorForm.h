@@ -12,8 +12,7 @@ class FormSection;
 
 // A connection's settings form: its sections one under another, their labels
 // one width so that the sections read as one form, and the room below. An
-// editor adds its sections in order; a note (a section's footer) stands under
-// the section before it. Main thread.
+// editor adds its sections in order. Main thread.
 class ConnectionEditorForm : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +20,6 @@ public:
 
     // The form owns the section.
     void addSection(FormSection* section);
-    void addNote(QWidget* note);
     const std::vector<FormSection*>& sections() const { return sections_; }
 
 private:

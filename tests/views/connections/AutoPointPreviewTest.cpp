@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -123,6 +125,53 @@ TEST_F(AutoPointPreviewTest, APressTogglesTheSelectionWhichKeepsItsAddressAcross
     press(1);
     EXPECT_EQ(grid->selectedAddress(), std::nullopt);
     EXPECT_GT(distance(borderOf(1), accent), 60);
+}
+
+TEST_F(AutoPointPreviewTest, TheValueDigitsTakeEqualWidthsInAnyFace) {
+    // Gillius ADF's one is half as wide as its eight.
+    const QFont face(QStringLiteral("Gillius ADF"), 24);
+    const QFontMetricsF metrics(face);
+    ASSERT_LT(metrics.horizontalAdvance(QLatin1Char('1')), metrics.horizontalAdvance(QLatin1Char('8')) * 0.8)
+        << "the face with proportional digits is installed";
+    open();
+    auto* grid = preview->grid();
+    grid->setFont(face);
+    receive({point("1", {1111, 8111, 1118})});
+    ASSERT_EQ(grid->blocks().size(), 1u);
+    ASSERT_EQ(grid->blocks()[0].position[1], QStringLiteral("8,111"));
+
+    // The lines of ink in the position column, inside the block's border.
+    const QImage drawn = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.width(), grid->width()) << "drawn at one device pixel per point";
+    const QRect block = grid->blockRect(0);
+    const QRect column(block.left() + 4, block.top() + 4, block.width() / 2 - 4, block.height() - 8);
+    const QRgb background = drawn.pixel(column.topLeft());
+    struct Line {
+        int left, right;
+    };
+    std::vector<Line> lines;
+    bool inLine = false;
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = column.left(); x <= column.right(); ++x) {
+            if (drawn.pixel(x, y) == background) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back({left, right});
+        inLine = true;
+        lines.back().left = std::min(lines.back().left, left);
+        lines.back().right = std::max(lines.back().right, right);
+    }
+    ASSERT_GE(lines.size(), 3u);
+    const Line x = lines[lines.size() - 3], y = lines[lines.size() - 2], z = lines[lines.size() - 1];
+    // Centred lines of one width: 8,111 ends where 1,111 ends, 1,118 starts where it starts.
+    EXPECT_EQ(x.right, y.right);
+    EXPECT_EQ(x.left, z.left);
 }
 
 TEST_F(AutoPointPreviewTest, ColumnsFollowTheWidthOrTwoWhenCompact) {

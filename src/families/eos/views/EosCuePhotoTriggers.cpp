@@ -54,6 +54,11 @@ ConnectionCuePhotoCueListItem::ConnectionCuePhotoCueListItem(std::shared_ptr<Cue
     const auto box = [&](const char* key, const char* name, int column, auto setter) {
         auto* check = new QCheckBox(FormStyle::buttonText(text(key)), parent);
         check->setObjectName(QString::fromLatin1(name));
+        // Tinted: the mark in the accent colour, the title in the text's; greyed while off.
+        QPalette tinted = check->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            tinted.setColor(group, QPalette::Text, tinted.color(group, QPalette::Highlight));
+        check->setPalette(tinted);
         grid.addWidget(check, gridRow, column, Qt::AlignCenter);
         // Only a click writes; the trigger saves the document itself.
         connect(check, &QCheckBox::clicked, this, [this, setter](bool on) {

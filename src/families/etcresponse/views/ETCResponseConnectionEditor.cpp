@@ -120,8 +120,9 @@ ETCResponseConnectionEditor::ETCResponseConnectionEditor(ETCResponseConnection& 
 
     msc_ = new ETCResponseConnectionMSCEditor(connection, this);
     addSection(msc_);
+    // Under the filters, in line with their rows.
     footer_ = ConnectionMSCFilterSection::makeFooter();
-    addNote(footer_);
+    msc_->addWidget(footer_);
     connect(&connection, &ConnectionBase::settingsChanged, this, &ETCResponseConnectionEditor::refreshSections);
     refreshSections();
 }
@@ -131,7 +132,6 @@ void ETCResponseConnectionEditor::refreshSections() {
     // Hidden, the filters keep their values for when MIDI comes back.
     const bool midi = connection_->model() == ResponseGateway::midi;
     msc_->setVisible(midi);
-    footer_->setVisible(midi);
 }
 
 namespace {

@@ -9,10 +9,12 @@
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
@@ -53,6 +55,22 @@ private:
     static constexpr Value minimum = 1;
     static constexpr Value maximum = 999;
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
+};
+
+// A row whose label, in the body font, keeps its digits in equal cells, so
+// that the rest of it stands still while the number changes.
+class DigitsLabelRow : public FormRow {
+public:
+    DigitsLabelRow() : FormRow(QString()), digits_(new TabularDigitsLabel(this)) {
+        digits_->setObjectName(QStringLiteral("rowLabel"));
+        digits_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        label()->hide();
+        grid()->setLabel(digits_, Qt::AlignLeading | Qt::AlignVCenter);
+    }
+    QLabel* digits() const { return digits_; }
+
+private:
+    TabularDigitsLabel* digits_;
 };
 
 QToolButton* resetButton(const QString& name, QWidget* parent) {
@@ -214,14 +232,15 @@ LTCAudioCaptureDeviceEditor::LTCAudioCaptureDeviceEditor(LTCConnection& connecti
     layout->addWidget(picker_, 1);
     infoButton_ = new QToolButton(content);
     infoButton_->setObjectName(QStringLiteral("audioDeviceInfoButton"));
+    // Both buttons plain, their symbols in the accent colour.
     infoButton_->setAutoRaise(true);
-    // Both symbols in the accent colour.
     const QColor accent = palette().color(QPalette::Highlight);
     infoButton_->setIcon(QIcon(recordingSymbol(AppSymbol::recordingCaptureDeviceInfo, accent, QSize(16, 16))));
     infoButton_->setProperty("kestrinSymbol", QString::fromLatin1(systemName(AppSymbol::recordingCaptureDeviceInfo)));
     layout->addWidget(infoButton_);
     optionsButton_ = new QToolButton(content);
     optionsButton_->setObjectName(QStringLiteral("audioDeviceOptionsButton"));
+    optionsButton_->setAutoRaise(true);
     optionsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     optionsButton_->setText(text("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_OPTIONS_BUTTON_TITLE"));
     optionsButton_->setIcon(QIcon(recordingSymbol(AppSymbol::commonGeneral, accent, QSize(16, 16))));
@@ -360,13 +379,9 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     warningLayout->addWidget(warningText, 1);
     advanced->addWidget(warning);
 
-    auto* gateRow = new FormRow(QString());
+    auto* gateRow = new DigitsLabelRow;
     gateRow->setObjectName(QStringLiteral("gateRow"));
-    gateLabel_ = gateRow->label();
-    QFont mono = gateLabel_->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    gateLabel_->setFont(mono);
+    gateLabel_ = gateRow->digits();
     auto* gateContent = new QWidget;
     auto* gateLayout = new QHBoxLayout(gateContent);
     gateLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // also with its version advisory, the master editor on each kind of master.
 #include "families/ma3/model/MA3Connection.h"
 #include "families/ma3/views/MA3WidgetEditors.h"
+#include "models/network/ConnectionTypeRegistry.h"
 #include "models/layout/widgets/WidgetParts.h"
 #include "models/settings/PortableSettings.h"
 #include "views/gallery/GalleryRegistry.h"
@@ -41,10 +42,14 @@ private:
     std::vector<std::shared_ptr<MA3CueWidget>> widgets_;
 };
 
+// The picture's document runs no network, so the console is listed directly.
 void bind(MA3CueWidget& widget, PortableSettings& settings, MA3Version version) {
-    const auto console = std::dynamic_pointer_cast<MA3Connection>(settings.addConnection(ConnectionKind::ma3));
+    const auto console = std::dynamic_pointer_cast<MA3Connection>(ConnectionTypeRegistry::make(ConnectionKind::ma3));
     if (!console) return;
     console->setVersion(version);
+    auto list = settings.connections();
+    list.push_back({console});
+    settings.setConnections(std::move(list));
     if (auto* link = widget.connection()) link->setConnectionId(console->id());
 }
 

@@ -88,8 +88,9 @@ MIDIConnectionEditor::MIDIConnectionEditor(MIDIConnection& connection, NetworkMo
 
     msc_ = new MIDIConnectionMSCEditor(connection, this);
     addSection(msc_);
+    // Under the filters, in line with their rows.
     footer_ = ConnectionMSCFilterSection::makeFooter();
-    addNote(footer_);
+    msc_->addWidget(footer_);
 
     connect(&connection, &ConnectionBase::settingsChanged, this, &MIDIConnectionEditor::refreshRows);
     refreshRows();

@@ -42,7 +42,7 @@ const ConnectionFields<PSNConnection>& PSNConnection::fields() {
             "sourcePositionUnits", &C::sourcePositionUnits_,
             fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)"))
             .shownAs<std::int64_t>(
-                fieldforms::choice("CONNECTION_PSN_SOURCE_POSITION_UNITS_LABEL",
+                fieldforms::choice("CONNECTION_PSN_POSITION_UNITS_LABEL",
                                    [] {
                                        std::vector<FieldChoice> out;
                                        for (const auto u : AutoPoint::allPositionUnits())
@@ -57,7 +57,7 @@ const ConnectionFields<PSNConnection>& PSNConnection::fields() {
             "sourceRotationUnits", &C::sourceRotationUnits_,
             fieldcodecs::rawEnum<RotationUnits>(&AutoPoint::rotationUnitsFromRaw, "is no rotation unit (1 or 2)"))
             .shownAs<std::int64_t>(
-                fieldforms::choice("CONNECTION_PSN_SOURCE_ROTATION_UNITS_LABEL",
+                fieldforms::choice("CONNECTION_PSN_ROTATION_UNITS_LABEL",
                                    [] {
                                        std::vector<FieldChoice> out;
                                        for (const auto u : AutoPoint::allRotationUnits())

@@ -193,29 +193,14 @@ StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticIma
     bar->addWidget(import_);
     bar->addStretch(1);
     column->addLayout(bar);
-    refusal_ = new QLabel;
-    refusal_->setObjectName(QStringLiteral("staticImageRefusal"));
-    // The reason may quote outside text.
-    refusal_->setTextFormat(Qt::PlainText);
-    refusal_->setWordWrap(true);
-    refusal_->setForegroundRole(QPalette::PlaceholderText);
-    refusal_->hide();
-    column->addWidget(refusal_);
     group_->setGraphicsEffect(new QGraphicsOpacityEffect(group_));
     setContent(group_);
 
-    connect(clear_, &QToolButton::clicked, this, [this] {
-        refusal_->hide();
-        widget_->clearImage();
-    });
+    connect(clear_, &QToolButton::clicked, this, [this] { widget_->clearImage(); });
+    // A file the widget refuses leaves it as it was; the widget logs why.
     connect(import_, &QToolButton::clicked, this, [this] {
-        refusal_->hide();
         FileDialogImageFilePicker picker(window());
         widget_->importImage(picker);
-    });
-    connect(widget_.get(), &StaticImageWidget::imageImportFinished, this, [this](const QString& failure) {
-        refusal_->setText(failure);
-        refusal_->setVisible(!failure.isEmpty());
     });
     refreshOn(widget_.get(), &StaticImageWidget::imageURLChanged);
     refreshOn(widget_.get(), &StaticImageWidget::imagePreviewChanged);

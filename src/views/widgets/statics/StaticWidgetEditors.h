@@ -28,9 +28,8 @@ private:
 };
 
 // The image row of one static image widget: its preview (at most 187 x 187,
-// aspect kept), a clear button while it has a picture and the import button,
-// and why the last chosen file was refused. It changes the widget only
-// through importImage and clearImage. Main thread.
+// aspect kept), a clear button while it has a picture and the import button.
+// It changes the widget only through importImage and clearImage. Main thread.
 class StaticImageWidgetImageView : public FormRow {
     Q_OBJECT
 public:
@@ -40,7 +39,6 @@ public:
     QLabel* preview() const { return preview_; }
     QToolButton* clearButton() const { return clear_; }
     QToolButton* importButton() const { return import_; }
-    QLabel* refusal() const { return refusal_; }
     // The symbol name the import button shows.
     QString importSymbol() const;
 
@@ -50,7 +48,6 @@ private:
     QLabel* preview_;
     QToolButton* clear_;
     QToolButton* import_;
-    QLabel* refusal_;
 };
 
 // The editor of one selected static image widget: the configuration section

@@ -1,6 +1,6 @@
 // The static image and static text widget editors in the gallery: an image
-// widget without a picture, with one, switched off, and after a refused file;
-// a text widget alone, with several lines aligned trailing, and a mixed pair.
+// widget without a picture, with one and switched off; a text widget alone,
+// with several lines aligned trailing, and a mixed pair.
 #include "models/layout/composition/CompositionModel.h"
 #include "views/gallery/GalleryRegistry.h"
 #include "views/widgets/common/WidgetEditorSheet.h"
@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 
 #include <filesystem>
@@ -44,24 +43,13 @@ std::filesystem::path fixturePicture() {
 
 std::unique_ptr<QWidget> imageSheet(const QString& state) {
     auto widget = sheetWidget<StaticImageWidget>();
-    if (state != QLatin1String("empty") && state != QLatin1String("refused")) {
+    if (state != QLatin1String("empty")) {
         widget->setImageURL(fixturePicture());
         widget->setImageImportURL(QStringLiteral("file:///home/operator/Pictures/Stage%20Logo.png"));
         waitFor([&] { return widget->image().has_value(); });
     }
     if (state == QLatin1String("disabled")) widget->common().setEnabled(false);
-    auto sheet = widgetEditorSheet<StaticImageWidgetEditor>(std::vector{widget});
-    if (state == QLatin1String("refused")) {
-        const auto junk = std::filesystem::temp_directory_path() / "kestrin-gallery-not-a-picture.png";
-        QFile file(QString::fromStdString(junk.string()));
-        if (file.open(QIODevice::WriteOnly)) file.write("this is no picture at all");
-        file.close();
-        bool finished = false;
-        QObject::connect(widget.get(), &StaticImageWidget::imageImportFinished, [&finished] { finished = true; });
-        widget->embedImage(junk, false);
-        waitFor([&] { return finished; });
-    }
-    return sheet;
+    return widgetEditorSheet<StaticImageWidgetEditor>(std::vector{widget});
 }
 
 std::vector<std::shared_ptr<StaticTextWidget>> textWidgetsFor(const QString& state) {
@@ -79,7 +67,7 @@ std::vector<std::shared_ptr<StaticTextWidget>> textWidgetsFor(const QString& sta
 
 const GalleryRegistration imageEditor(GalleryScreen{
     QStringLiteral("static-image-widget-editor"),
-    {QStringLiteral("empty"), QStringLiteral("picture"), QStringLiteral("disabled"), QStringLiteral("refused")},
+    {QStringLiteral("empty"), QStringLiteral("picture"), QStringLiteral("disabled")},
     [](GalleryContext&, const QString& state) { return imageSheet(state); },
     {}});
 

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,6 +230,23 @@ TEST_F(EosConnectionEditorTest, TriggersDecideWhichCuesTakePhotos) {
     // A click on list 2's execute switch makes list 2's executed cues take photos.
     ASSERT_EQ(editor->triggers()->items().size(), 2u);
     auto* item = editor->triggers()->items()[1].get();
+    // The switches are tinted: an on switch's mark is drawn in the accent colour.
+    const QColor accent = item->completeBox()->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto accentPixels = [&](QCheckBox* box) {
+        const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int near = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                near += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                            std::abs(c.blue() - accent.blue()) <
+                        90;
+            }
+        return near;
+    };
+    ASSERT_TRUE(item->completeBox()->isChecked());
+    EXPECT_GT(accentPixels(item->completeBox()), 3);
+    EXPECT_EQ(accentPixels(item->executeBox()), 0) << "off, there is no mark";
     settle();
     saves = 0;
     QTest::mouseClick(item->executeBox(), Qt::LeftButton);

@@ -74,7 +74,7 @@ TEST_F(ETCResponseConnectionEditorTest, ANewConnectionShowsItsDefaultsWithoutThe
     EXPECT_EQ(editor->terminatorRow()->picker()->currentText(), QStringLiteral("CR"));
     EXPECT_EQ(editor->terminatorRow()->picker()->count(), 4);
     EXPECT_TRUE(editor->mscSection()->isHidden());
-    EXPECT_TRUE(editor->mscFooter()->isHidden());
+    EXPECT_FALSE(editor->mscFooter()->isVisible());
     spinFor(100ms);
     EXPECT_EQ(edits->count(), 0);
 }
@@ -85,7 +85,12 @@ TEST_F(ETCResponseConnectionEditorTest, TheMIDIGatewayShowsTheGroupedFiltersAndA
     EXPECT_EQ(etc->model(), ResponseGateway::midi);
     QCoreApplication::processEvents();
     ASSERT_FALSE(editor->mscSection()->isHidden());
-    EXPECT_FALSE(editor->mscFooter()->isHidden());
+    ASSERT_TRUE(editor->mscFooter()->isVisible());
+    // The footer under the filters, in line with their rows.
+    const auto left = [&](QWidget* widget) { return widget->mapTo(editor.get(), QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(editor->mscFooter()), left(editor->mscSection()->deviceIdRow()->label()));
+    EXPECT_GT(editor->mscFooter()->mapTo(editor.get(), QPoint(0, 0)).y(),
+              editor->mscSection()->commandRow()->mapTo(editor.get(), QPoint(0, 0)).y());
 
     auto* device = editor->mscSection()->deviceIdRow()->picker();
     auto* format = editor->mscSection()->commandFormatRow()->picker();

@@ -15,6 +15,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -132,6 +133,38 @@ TEST_F(LTCEditorTest, TheButtonsFollowTheListedSource) {
     }
     EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
     EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
+}
+
+TEST_F(LTCEditorTest, BothDeviceButtonsAreDrawnWithoutAFrame) {
+    // The NDI sender shows the information button, the card the options button.
+    const struct {
+        DiscoveredAudioDevice entry;
+        QToolButton* button;
+    } cases[] = {{sender(), input().infoButton()}, {card(), input().optionsButton()}};
+    for (const auto& c : cases) {
+        choose(c.entry.device);
+        ASSERT_TRUE(c.button->isVisible()) << c.button->objectName().toStdString();
+        EXPECT_TRUE(c.button->autoRaise()) << c.button->objectName().toStdString();
+        // Not hovered, a plain button draws nothing at its edges but the background.
+        const QImage shown = c.button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRgb background = c.button->palette().color(QPalette::Window).rgb();
+        int framed = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y : {0, shown.height() - 1}) framed += shown.pixel(x, y) != background;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x : {0, shown.width() - 1}) framed += shown.pixel(x, y) != background;
+        EXPECT_EQ(framed, 0) << c.button->objectName().toStdString();
+    }
+}
+
+TEST_F(LTCEditorTest, TheGateLabelKeepsItsDigitsInEqualCellsInTheBodyFont) {
+    auto* label = dynamic_cast<TabularDigitsLabel*>(editor->gateLabel());
+    ASSERT_NE(label, nullptr) << "the gate's digits in equal cells";
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->font().family(), editor->font().family());
+    EXPECT_EQ(label->font().pointSizeF(), editor->font().pointSizeF());
+    // The label column takes it like any row label.
+    EXPECT_GE(label->width(), label->sizeHint().width());
 }
 
 TEST_F(LTCEditorTest, PickingASourceStoresItsEntryOptionsIncluded) {

@@ -76,6 +76,9 @@ TEST_F(MIDIConnectionEditorTest, ANewConnectionShowsItsDefaultsTheActionsAndTheF
     EXPECT_EQ(editor->mscSection()->commandFormatRow()->picker()->currentText(), localized("COMMON_MSC_NO_FILTER"));
     EXPECT_EQ(editor->mscSection()->commandRow()->picker()->currentText(), localized("COMMON_MSC_NO_FILTER"));
     EXPECT_EQ(editor->mscFooter()->text(), localized("CONNECTION_COMMON_MSC_SECTION_FOOTER"));
+    // Under the filters, in line with their rows.
+    const auto left = [&](QWidget* widget) { return widget->mapTo(editor.get(), QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(editor->mscFooter()), left(editor->mscSection()->deviceIdRow()->label()));
     EXPECT_EQ(editor->enabledSection()->info().name->field()->lineEdit()->text(), midi->info().name());
     spinFor(100ms);
     EXPECT_EQ(edits->count(), 0);

@@ -26,6 +26,8 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 namespace kestrin {
 namespace {
@@ -39,6 +41,8 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     edits->clear();
     open();
     EXPECT_EQ(edits->count(), 0);
+    EXPECT_EQ(editor->positionUnitsRow()->label()->text(), localized("CONNECTION_PSN_POSITION_UNITS_LABEL"));
+    EXPECT_EQ(editor->rotationUnitsRow()->label()->text(), localized("CONNECTION_PSN_ROTATION_UNITS_LABEL"));
     EXPECT_EQ(editor->positionUnitsRow()->picker()->currentText(), "Meters (Default)");
     pick(editor->positionUnitsRow()->picker(), "Feet");
     EXPECT_EQ(connection->sourcePositionUnits(), AutoPoint::SourcePositionUnits::feet);
@@ -97,6 +101,47 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     EXPECT_EQ(scene->settingsSidebarItem(), SettingsRootItem::widgets);
     EXPECT_EQ(scene->settingsWidgetsItems(), std::set<SettingsWidgetsItem>{SettingsWidgetsItem::widget(made->id())});
     EXPECT_TRUE(settingsWindow.isVisible());
+}
+
+TEST_F(PSNEditorTest, AtCompactWidthThePreviewIsOneRowCountingThePointsThatLeadsToThem) {
+    connection->setEnabled(true);
+    open();
+    auto* preview = editor->previewSection();
+    preview->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    ASSERT_TRUE(preview->countRow()->isVisible());
+    EXPECT_EQ(preview->countRow()->label()->text(), localized("CONNECTION_COMMON_TRACKER_PREVIEW_BUTTON_TITLE"));
+    EXPECT_EQ(preview->countButton()->text(), "0");
+    EXPECT_FALSE(preview->placeholder()->isVisible());
+    EXPECT_FALSE(preview->grid()->isVisible());
+
+    // The count follows the points, in plain digits.
+    const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::psn);
+    ASSERT_EQ(handlers.size(), 1u);
+    auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
+    ASSERT_TRUE(psn);
+    std::vector<AutoPoint> many(1200);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i].address = QString::number(i + 1);
+    PSNConnectionHandler::queue()->sync([&] { psn->automationInput().receivePoints(many, false, false); });
+    EXPECT_TRUE(test::spinUntil([&] { return preview->countButton()->text() == "1200"; }))
+        << preview->countButton()->text().toStdString();
+    EXPECT_FALSE(preview->grid()->isVisible());
+
+    // Pressed, it asks for the connection's tracked-points page.
+    std::vector<Route> asked;
+    QObject::connect(preview, &AutoPointPreviewSection::navigate, [&](const Route& route) { asked.push_back(route); });
+    QTest::mouseClick(preview->countButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<Route>{Route::connectionDestination(
+                         SettingsConnectionDestination::automationInputs(connection->id()))});
+
+    // Regular again: the blocks; disabled: nothing under the header.
+    preview->setHorizontalSizeClass(std::nullopt);
+    EXPECT_FALSE(preview->countRow()->isVisible());
+    EXPECT_TRUE(preview->grid()->isVisible());
+    preview->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    connection->setEnabled(false);
+    EXPECT_TRUE(test::spinUntil([&] { return !preview->countRow()->isVisible(); }));
+    EXPECT_FALSE(preview->grid()->isVisible());
+    EXPECT_FALSE(preview->placeholder()->isVisible());
 }
 
 // The store publishes to the main thread only while a preview follows it:

@@ -1,7 +1,7 @@
 // The static image and static text widget editors: the image row's buttons
 // follow the widget's picture, the file chooser hands its file to the image
-// store (and a refused file says why), and the text row writes every
-// selected widget.
+// store (a refused file changes nothing, and nothing is said of it), and the
+// text row writes every selected widget.
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include "views/ApplicationRun.h"
@@ -119,7 +119,7 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
         << row->preview()->pixmap().width() << "x" << row->preview()->pixmap().height();
     EXPECT_TRUE(spinUntil([&] { return device.needsSave(); }));
 
-    // A refused file says why and keeps the picture.
+    // A refused file keeps the picture, and the row says nothing of it.
     const fs::path junk = folder() / "junk.png";
     {
         QFile out(QString::fromStdString(junk.string()));
@@ -127,12 +127,17 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
         out.write("<img src=/etc/passwd> not a picture");
     }
     const auto kept = widgets[0]->imageURL();
+    bool finished = false;
+    QObject::connect(widgets[0].get(), &StaticImageWidget::imageImportFinished, row, [&] { finished = true; });
     answerChooser(junk);
     QTest::mouseClick(row->importButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return row->refusal()->isVisible(); }));
-    EXPECT_EQ(row->refusal()->text(), description(StaticImageRefusal::unsupportedFormat));
-    EXPECT_EQ(row->refusal()->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(widgets[0]->imageURL(), kept);
+    QStringList shown;
+    for (auto* label : row->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
+    EXPECT_EQ(shown, QStringList{localized("WIDGET_STATIC_IMAGE_IMAGE_LABEL")});
 
     // Switched off: drawn faint, the buttons still work.
     widgets[0]->common().setEnabled(false);
