@@ -246,6 +246,36 @@ TEST_F(RecordingAudioChannelsTest, TheChannelSettingsSurviveASaveByTheirDeviceKe
     EXPECT_EQ(stored.retainedChannels[0].name, QStringLiteral("Podium"));
 }
 
+TEST_F(RecordingAudioChannelsTest, AStoredOrderIsKeptForChannelsTheDeviceDeliversLater) {
+    // Written when the device had six channels; it now has two, and the order names
+    // a channel twice and one that never existed.
+    auto json = settings->encode();
+    json["audioCaptureDeviceChannelsByDevice"] = stored::Json::parse(R"({"1:interface": {
+        "channels": [{"enabled": true, "level": 1, "name": "L"}, {"enabled": true, "level": 1, "name": "R"}],
+        "deliveredChannelCount": 2, "order": [1, 5, 1, -3, 0]}})");
+    const auto reread = DeviceSettings::decode(json, {{DeviceSettings::suppressPersistenceKey, true}}, RunningBuild{});
+    ASSERT_TRUE(reread);
+    model->setDeviceSettings(reread.get());
+    const auto storedOrder = [&] {
+        return reread->encode()["audioCaptureDeviceChannelsByDevice"]["1:interface"]["order"].get<std::vector<int>>();
+    };
+
+    EXPECT_EQ(model->audioChannels().audioChannelOrder(), (std::vector<int>{1, 0}));
+    model->audioChannels().rebuildAudioChannelRendering();
+    EXPECT_EQ(rendering().map.positions, (std::vector<int>{1, 0}));
+    EXPECT_EQ(storedOrder(), (std::vector<int>{1, 5, 1, -3, 0}));
+
+    // An edit of the two delivered channels keeps the others' places.
+    model->audioChannels().setAudioChannelOrder({0, 1});
+    EXPECT_EQ(storedOrder(), (std::vector<int>{0, 5, 1, -3}));
+
+    // Channel 6 comes back where it was.
+    model->audioChannels().updateDeliveredAudioChannelCount(6);
+    EXPECT_EQ(model->audioChannels().audioChannelOrder(), (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    model->setDeviceSettings(settings.get());
+}
+
 TEST(RecordingAudioChannelsWithoutSettings, GettersAnswerEmptyListsAndTheRenderingIsEmpty) {
     RecordingModel model;
     EXPECT_TRUE(model.audioChannels().audioChannelNames().empty());
