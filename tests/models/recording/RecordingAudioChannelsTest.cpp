@@ -688,5 +688,51 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     expectMappedChannels(path);
 }
 
+// The sound server's sine source hands over about two seconds of sound at a
+// time; its meter stays lit between the blocks, as the take records it.
+TEST_F(RecordingAudioChannelsTest, AMeterStaysLitBetweenTheLongBlocksOfASteadySource) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    const std::string name = "kestrin_sine_" + std::to_string(::getpid());
+    const auto loaded = test::runProgram({"pactl", "load-module", "module-sine-source", "source_name=" + name,
+                                          "rate=48000", "frequency=440"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    const int module = std::stoi(loaded.output);
+    const AudioCaptureDevice sine{CaptureFramework::avFoundation, QString::fromStdString(name), false, {}};
+    settings->setAudioCaptureDevice(sine);
+
+    auto engine = std::make_shared<CaptureSourceEngine>(*model);
+    AVFModel::Environment environment;
+    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = std::make_shared<SoundServerDeviceRates>();
+    environment.captureQueue = videoCaptureQueue();
+    auto avf = AVFModel::make(std::move(environment));
+    engine->setSource(avf);
+    avf->setRecordingModel(engine);
+    engine->selectAudioCaptureDevice(sine);
+    avf->start();
+
+    auto& levels = model->audioChannels().audioPreview().levels();
+    const auto meter = [&] { return levels.channel(0, hostClockNow().seconds()).current; };
+    const bool sounding = test::spinUntil([&] { return meter() > -30; }, 60s);
+    int readings = 0;
+    int silent = 0;
+    if (sounding) {
+        // Three blocks' worth, read as often as a meter redraws.
+        const auto end = std::chrono::steady_clock::now() + 6s;
+        while (std::chrono::steady_clock::now() < end) {
+            test::spinFor(50ms);
+            ++readings;
+            if (meter() < -30) ++silent;
+        }
+    }
+    avf->stop();
+    avf->deselectAudioDevice();
+    videoCaptureQueue()->sync([] {});
+    test::TestSoundServer::unloadModule(module);
+    ASSERT_TRUE(sounding) << "no level came from the sine source";
+    EXPECT_LE(silent * 20, readings) << silent << " of " << readings << " readings were silent";
+}
+
 } // namespace
 } // namespace kestrin
