@@ -15,7 +15,6 @@
 #include "app/RecordingSettingsApplier.h"
 #include "app/RecordingSettingsDocumentAdapter.h"
 #include "models/capture/CaptureLog.h"
-#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/decklink/DeckLinkModel.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceSettings.h"
@@ -255,14 +254,6 @@ void AppCoordinator::wireCaptureSource() {
     recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
     recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
     wireDeckLinkSource();
-    {
-        QPointer<RecordingModel> model(recordingModel_.get());
-        recordingModel_->deviceApplication().setCameraControls(
-            CaptureFramework::avFoundation,
-            std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
-                return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString();
-            }));
-    }
     // ---- End of device and format application ----
     // Capture runs while the recording side of the application does.
     connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);
