@@ -22,6 +22,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/composition/CompositionWidgetFeeds.h"
+#include "models/layout/composition/Resolution.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/DeckLinkSourceEngine.h"
@@ -209,6 +210,11 @@ std::shared_ptr<decklink::DeckLinkApi>& deckLinkApiForNewCoordinators() {
 }
 } // namespace
 
+namespace {
+// The sources' devices name their sizes as the compositions do.
+QString resolutionDisplayName(VideoDimensions size) { return Resolution::displayName(size.width, size.height); }
+} // namespace
+
 void AppCoordinator::useDeckLinkApi(std::shared_ptr<decklink::DeckLinkApi> api) {
     deckLinkApiForNewCoordinators() = std::move(api);
 }
@@ -224,6 +230,7 @@ void AppCoordinator::wireDeckLinkSource() {
                access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
     };
     environment.postToMain = [](std::function<void()> work) { postToMain(std::move(work)); };
+    environment.resolutionName = resolutionDisplayName;
     deckLinkModel_ = DeckLinkModel::make(std::move(environment));
     deckLinkSourceEngine_ = std::make_shared<DeckLinkSourceEngine>(*recordingModel_);
     deckLinkModel_->setRecordingModel(deckLinkSourceEngine_);
@@ -241,6 +248,7 @@ void AppCoordinator::wireCaptureSource() {
     environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
     environment.rates = std::make_shared<SoundServerDeviceRates>();
     environment.captureQueue = videoCaptureQueue();
+    environment.resolutionName = resolutionDisplayName;
     avfModel_ = AVFModel::make(std::move(environment));
     captureSourceEngine_ = std::make_shared<CaptureSourceEngine>(*recordingModel_);
     captureSourceEngine_->setSource(avfModel_);
