@@ -590,6 +590,19 @@ void expectMappedChannels(const QString& path) {
     EXPECT_EQ(QByteArray::fromStdString(probe.output).trimmed(), "3");
 }
 
+// The computer's cameras and sound-server sources, feeding the engine.
+std::shared_ptr<AVFModel> computersSource(const std::shared_ptr<CaptureSourceEngine>& engine) {
+    AVFModel::Environment environment;
+    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = std::make_shared<SoundServerDeviceRates>();
+    environment.captureQueue = videoCaptureQueue();
+    auto avf = AVFModel::make(std::move(environment));
+    engine->setSource(avf);
+    avf->setRecordingModel(engine);
+    return avf;
+}
+
 // Records for a while once picture and sound have arrived; the file's path.
 QString recordOnce(RecordingModel& model, std::chrono::milliseconds length) {
     if (!test::spinUntil([&] {
@@ -646,14 +659,7 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=30,format=nv12", 1);
 
     auto engine = std::make_shared<CaptureSourceEngine>(*model);
-    AVFModel::Environment environment;
-    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
-    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
-    environment.rates = std::make_shared<SoundServerDeviceRates>();
-    environment.captureQueue = videoCaptureQueue();
-    auto avf = AVFModel::make(std::move(environment));
-    engine->setSource(avf);
-    avf->setRecordingModel(engine);
+    const auto avf = computersSource(engine);
     engine->setVideoFormat({{320, 240}, std::nullopt});
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
     // The switch's outcome is reported as an event. A sound server busy with
@@ -701,14 +707,7 @@ TEST_F(RecordingAudioChannelsTest, AMeterStaysLitBetweenTheLongBlocksOfASteadySo
     settings->setAudioCaptureDevice(sine);
 
     auto engine = std::make_shared<CaptureSourceEngine>(*model);
-    AVFModel::Environment environment;
-    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
-    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
-    environment.rates = std::make_shared<SoundServerDeviceRates>();
-    environment.captureQueue = videoCaptureQueue();
-    auto avf = AVFModel::make(std::move(environment));
-    engine->setSource(avf);
-    avf->setRecordingModel(engine);
+    const auto avf = computersSource(engine);
     engine->selectAudioCaptureDevice(sine);
     avf->start();
 
