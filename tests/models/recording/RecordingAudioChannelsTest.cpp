@@ -717,6 +717,9 @@ TEST_F(RecordingAudioChannelsTest, AMeterStaysLitBetweenTheLongBlocksOfASteadySo
     int readings = 0;
     int silent = 0;
     if (sounding) {
+        // The first block after a switch is cut short by the sound the switch
+        // holds back; from the next one on the source hands over whole blocks.
+        test::spinFor(2500ms);
         // Three blocks' worth, read as often as a meter redraws.
         const auto end = std::chrono::steady_clock::now() + 6s;
         while (std::chrono::steady_clock::now() < end) {
