@@ -15,7 +15,6 @@
 #include "app/RecordingSettingsApplier.h"
 #include "app/RecordingSettingsDocumentAdapter.h"
 #include "models/capture/CaptureLog.h"
-#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/decklink/DeckLinkModel.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceSettings.h"
@@ -23,6 +22,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/composition/CompositionWidgetFeeds.h"
+#include "models/layout/composition/Resolution.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/DeckLinkSourceEngine.h"
@@ -210,6 +210,11 @@ std::shared_ptr<decklink::DeckLinkApi>& deckLinkApiForNewCoordinators() {
 }
 } // namespace
 
+namespace {
+// The sources' devices name their sizes as the compositions do.
+QString resolutionDisplayName(VideoDimensions size) { return Resolution::displayName(size.width, size.height); }
+} // namespace
+
 void AppCoordinator::useDeckLinkApi(std::shared_ptr<decklink::DeckLinkApi> api) {
     deckLinkApiForNewCoordinators() = std::move(api);
 }
@@ -225,6 +230,7 @@ void AppCoordinator::wireDeckLinkSource() {
                access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
     };
     environment.postToMain = [](std::function<void()> work) { postToMain(std::move(work)); };
+    environment.resolutionName = resolutionDisplayName;
     deckLinkModel_ = DeckLinkModel::make(std::move(environment));
     deckLinkSourceEngine_ = std::make_shared<DeckLinkSourceEngine>(*recordingModel_);
     deckLinkModel_->setRecordingModel(deckLinkSourceEngine_);
@@ -242,6 +248,7 @@ void AppCoordinator::wireCaptureSource() {
     environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
     environment.rates = std::make_shared<SoundServerDeviceRates>();
     environment.captureQueue = videoCaptureQueue();
+    environment.resolutionName = resolutionDisplayName;
     avfModel_ = AVFModel::make(std::move(environment));
     captureSourceEngine_ = std::make_shared<CaptureSourceEngine>(*recordingModel_);
     captureSourceEngine_->setSource(avfModel_);
@@ -255,14 +262,6 @@ void AppCoordinator::wireCaptureSource() {
     recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
     recordingModel_->deviceApplication().setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
     wireDeckLinkSource();
-    {
-        QPointer<RecordingModel> model(recordingModel_.get());
-        recordingModel_->deviceApplication().setCameraControls(
-            CaptureFramework::avFoundation,
-            std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
-                return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString();
-            }));
-    }
     // ---- End of device and format application ----
     // Capture runs while the recording side of the application does.
     connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);

@@ -245,19 +245,4 @@ std::variant<V4L2Fraction, int> setV4L2FrameInterval(V4L2Ioctl& device, V4L2Frac
     return V4L2Fraction{taken.numerator, taken.denominator};
 }
 
-std::optional<V4L2ControlRange> queryV4L2Control(V4L2Ioctl& device, std::uint32_t control) {
-    v4l2_queryctrl query{};
-    query.id = control;
-    if (device.call(VIDIOC_QUERYCTRL, &query) != 0 || (query.flags & V4L2_CTRL_FLAG_DISABLED))
-        return std::nullopt;
-    return V4L2ControlRange{query.minimum, query.maximum, query.step, query.default_value};
-}
-
-int setV4L2Control(V4L2Ioctl& device, std::uint32_t control, std::int32_t value) {
-    v4l2_control set{};
-    set.id = control;
-    set.value = value;
-    return device.call(VIDIOC_S_CTRL, &set);
-}
-
 } // namespace kestrin

@@ -87,15 +87,4 @@ std::variant<V4L2Format, int> setV4L2Format(V4L2Ioctl& device, std::uint32_t pix
 // took, or the errno. A zero field is refused with EINVAL without a call.
 std::variant<V4L2Fraction, int> setV4L2FrameInterval(V4L2Ioctl& device, V4L2Fraction timePerFrame);
 
-// A control's range as VIDIOC_QUERYCTRL reports it; none when the device has
-// no such control or it is disabled.
-struct V4L2ControlRange {
-    std::int32_t minimum = 0;
-    std::int32_t maximum = 0;
-    std::int32_t step = 0;
-    std::int32_t defaultValue = 0;
-};
-std::optional<V4L2ControlRange> queryV4L2Control(V4L2Ioctl& device, std::uint32_t control);
-int setV4L2Control(V4L2Ioctl& device, std::uint32_t control, std::int32_t value);
-
 } // namespace kestrin

@@ -104,6 +104,62 @@ public:
     void applyZoom(const QString& deviceId) override { log_.push_back("camera.applyZoom(" + deviceId.toStdString() + ")"); }
 };
 
+// A camera source that offers exposure, focus and white-balance control,
+// as a source may one day: scripted capabilities and live values; every
+// command is logged as "camera.<operation>", a mode as "camera.<operation>(<mode>)".
+class FakeControlledCameras : public FakeCameras,
+                              public RecordingFrameworkExposure,
+                              public RecordingFrameworkFocus,
+                              public RecordingFrameworkWhiteBalance {
+public:
+    explicit FakeControlledCameras(std::vector<std::string>& log) : FakeCameras(log) {}
+    std::optional<CaptureDeviceExposure> exposure;
+    std::optional<CaptureDeviceFocus> focus;
+    std::optional<CaptureDeviceWhiteBalance> whiteBalance;
+    std::optional<float> shutterDuration, iso, targetOffset, lensPosition, temperature, tint;
+
+    void setExposureMode(CaptureDeviceExposure::Mode mode) override { command("setExposureMode", {}, mode); }
+    void setExposureTargetBias(float bias) override { command("setExposureTargetBias", {bias}); }
+    void setShutterDuration(float seconds) override { command("setShutterDuration", {seconds}); }
+    void setISO(float value) override { command("setISO", {value}); }
+    void setShutterDurationAndISO(float seconds, float value) override {
+        command("setShutterDurationAndISO", {seconds, value});
+    }
+    std::optional<CaptureDeviceExposure> exposureCapabilities(const VideoCaptureDevice&) const override { return exposure; }
+    std::optional<float> currentShutterDuration() const override { return shutterDuration; }
+    std::optional<float> currentISO() const override { return iso; }
+    std::optional<float> exposureTargetOffset() const override { return targetOffset; }
+
+    void setFocusMode(CaptureDeviceFocus::Mode mode) override { command("setFocusMode", {}, mode); }
+    void setLensPosition(float position) override { command("setLensPosition", {position}); }
+    std::optional<float> currentLensPosition() const override { return lensPosition; }
+    std::optional<CaptureDeviceFocus> focusCapabilities(const VideoCaptureDevice&) const override { return focus; }
+
+    void setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode mode) override { command("setWhiteBalanceMode", {}, mode); }
+    void setWhiteBalanceTemperatureAndTint(float t, float n) override { command("setWhiteBalanceTemperatureAndTint", {t, n}); }
+    std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities(const VideoCaptureDevice&) const override {
+        return whiteBalance;
+    }
+    std::optional<float> currentWhiteBalanceTemperature() const override { return temperature; }
+    std::optional<float> currentWhiteBalanceTint() const override { return tint; }
+
+    // The commands of one operation, in order, each with its values.
+    std::vector<std::vector<float>> commands(const std::string& operation) const {
+        std::vector<std::vector<float>> found;
+        for (const auto& [name, values] : commands_)
+            if (name == operation) found.push_back(values);
+        return found;
+    }
+
+private:
+    void command(const std::string& operation, std::vector<float> values,
+                 std::optional<CaptureDeviceControlMode> mode = std::nullopt) {
+        log_.push_back("camera." + operation + (mode ? "(" + std::string(rawValue(*mode)) + ")" : std::string()));
+        commands_.emplace_back(operation, std::move(values));
+    }
+    std::vector<std::pair<std::string, std::vector<float>>> commands_;
+};
+
 // Like network senders: no formats, channel counts (always taken as asked).
 class FakeSenders : public FakeFramework, public RecordingFrameworkChannels {
 public:

@@ -354,19 +354,11 @@ void AVFModel::publishVideoDevices(AVFRecordingEngine& engine,
     for (const auto& device : filtered) {
         auto formats = avfVideoFormats(*device);
         if (formats.empty()) continue;
-        DiscoveredVideoDevice entry;
-        entry.device = {CaptureFramework::avFoundation, device->uniqueID, false, {}};
-        entry.name = device->localizedName;
-        std::vector<VideoDimensions> sizes;
-        std::vector<VideoDeviceFormat> offered;
-        for (const auto& format : formats) {
-            if (std::find(sizes.begin(), sizes.end(), format.resolution) == sizes.end()) sizes.push_back(format.resolution);
+        std::vector<SourceVideoFormat> offered;
+        for (const auto& format : formats)
             offered.push_back({format.resolution, format.frameRateRanges, format.isPreferred});
-        }
-        entry.resolutions = std::move(sizes);
-        // Without the formats the settings cannot offer the sizes and rates to pick.
-        entry.formats = std::move(offered);
-        published.push_back(std::move(entry));
+        published.push_back(DiscoveredVideoDevice::fromAvFoundation(device->uniqueID, device->localizedName, offered,
+                                                                    environment_.resolutionName));
         devices.push_back({device, std::move(formats)});
     }
     videoCaptureDevices_ = std::move(devices);

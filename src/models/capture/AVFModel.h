@@ -75,6 +75,8 @@ public:
         std::shared_ptr<AudioDeviceRates> rates;
         std::shared_ptr<SerialQueue> captureQueue; // where samples are delivered
         std::chrono::milliseconds refreshInterval{500};
+        // The display text of a picture size, for the published devices' subtitles.
+        ResolutionName resolutionName;
     };
 
     static std::shared_ptr<AVFModel> make(Environment environment);

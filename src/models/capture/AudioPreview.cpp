@@ -6,13 +6,23 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrin {
 
-void AudioLevelsStore::update(const std::vector<float>& levels, double now) {
+void AudioLevelsStore::update(const std::vector<float>& levels, double now, double blockDuration) {
     const std::lock_guard guard(lock_);
-    lastUpdate_ = now;
+    // NaN fails the comparison and counts as no length.
+    const double length = blockDuration > 0 ? std::min(blockDuration, longestBlock) : 0.0;
+    // A source may hand a long block over in pieces, all at once: a piece that
+    // comes well within the previous one's length continues its block. A
+    // steady source's pieces come a length apart and start afresh, so a clock
+    // running a little fast never piles up.
+    const bool continues = freshUntil_ && lastArrival_ && now - *lastArrival_ < lastLength_ / 2;
+    freshUntil_ = std::min((continues ? std::max(*freshUntil_, now) : now) + length, now + longestBlock);
+    lastArrival_ = now;
+    lastLength_ = length;
     const std::size_t n = std::min(levels.size(), storage_.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto& entry = storage_[i];
@@ -38,7 +48,7 @@ AudioLevelsStore::Channel AudioLevelsStore::channel(std::int64_t index, double n
         return {};
     }
     Channel entry = storage_[static_cast<std::size_t>(index)];
-    if (!lastUpdate_ || now - *lastUpdate_ > staleAfter) entry.current = AudioSampleLayout::silenceLevel;
+    if (!freshUntil_ || now - *freshUntil_ > staleAfter) entry.current = AudioSampleLayout::silenceLevel;
     return entry;
 }
 
@@ -50,7 +60,8 @@ std::size_t AudioLevelsStore::count() const {
 void AudioLevelsStore::reset(std::size_t count) {
     const std::lock_guard guard(lock_);
     storage_.assign(count, Channel{});
-    lastUpdate_.reset();
+    freshUntil_.reset();
+    lastArrival_.reset();
 }
 
 QString formattedChannelNumber(std::int64_t number, int digits) {

@@ -38,16 +38,21 @@ public:
     };
     static constexpr double peakHold = 1.0;
     // A source that stops delivering leaves no buffer to say so: levels this
-    // much older than the reader's clock read as silence.
+    // much older than the sound they measured read as silence.
     static constexpr double staleAfter = 0.5;
+    // A block's length counts at most this long, whatever rate a source claims.
+    static constexpr double longestBlock = 10.0;
 
-    // Levels by channel index; a level at or above the held peak, or one
-    // after the hold ran out, becomes the peak for another second.
-    void update(const std::vector<float>& levels, double now);
+    // Levels by channel index, measured over blockDuration seconds of sound
+    // (a source may deliver seconds of sound at once, in one piece or
+    // several: the level stands for all of it); a level at or above the held
+    // peak, or one after the hold ran out, becomes the peak for another second.
+    void update(const std::vector<float>& levels, double now, double blockDuration = 0);
     // A fresh entry for an index beyond the list.
     Channel channel(std::int64_t index) const;
     // The same entry as a meter shows it at media-clock time now: silent once
-    // no levels came for staleAfter, the held peak kept until its hold runs out.
+    // the last block's length and staleAfter have passed with no levels, the
+    // held peak kept until its hold runs out.
     Channel channel(std::int64_t index, double now) const;
     std::size_t count() const;
     void reset(std::size_t count);
@@ -55,7 +60,9 @@ public:
 private:
     mutable std::mutex lock_;
     std::vector<Channel> storage_;
-    std::optional<double> lastUpdate_; // media-clock seconds of the last update
+    std::optional<double> freshUntil_;  // media-clock seconds: the end of the last block's sound
+    std::optional<double> lastArrival_; // of the last update
+    double lastLength_ = 0;             // of the last update's sound
 };
 
 // What the preview asks of the recording engine; the engine implements it and

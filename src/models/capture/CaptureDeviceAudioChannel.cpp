@@ -210,16 +210,10 @@ void from_json(const stored::Json& json, AudioDeviceChannelSettings& settings) {
     } else {
         read.deliveredChannelCount = static_cast<int>(count);
     }
-    // An index outside the retained channels, or one seen before, would make
-    // the channel map read a channel that is not there or record one twice.
-    std::vector<bool> seen(read.retainedChannels.size(), false);
+    // Kept as stored: an index beyond today's channels keeps its place for a
+    // device that delivers more later; every reader sanitizes the order.
     for (const auto& entry : stored::toArray(stored::require(json, "order"), "order")) {
-        const auto index = stored::toInteger(entry, "order", INT64_MIN, INT64_MAX);
-        if (index < 0 || index >= count || seen[static_cast<std::size_t>(index)]) {
-            continue;
-        }
-        seen[static_cast<std::size_t>(index)] = true;
-        read.order.push_back(static_cast<int>(index));
+        read.order.push_back(static_cast<int>(stored::toInteger(entry, "order", INT32_MIN, INT32_MAX)));
     }
     settings = std::move(read);
 }

@@ -135,11 +135,6 @@ void Log::ndiAudioFormatChanged(std::optional<std::string_view> sourceName) {
 void Log::ndiUnsupportedPixelFormat(std::optional<std::string_view> sourceName) {
     ndiError(fmt::format("An unsupported pixel format was received for NDI Source: {}", e(sourceName, "missing")));
 }
-void Log::ndiSourceAddressChanged(std::string_view sourceName, std::string_view oldAddress,
-                                  std::string_view newAddress) {
-    ndiInfo(fmt::format("The address of NDI Source {} changed from {} to {}", e(sourceName), path(oldAddress),
-                        path(newAddress)));
-}
 void Log::ndiFrameRefused(std::optional<std::string_view> sourceName, std::string_view reason) {
     ndiError(fmt::format("A frame was refused for NDI Source {}: {}", e(sourceName, "missing"), reason));
 }

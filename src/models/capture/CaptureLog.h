@@ -56,7 +56,6 @@ void ndiSourceFound(std::string_view sourceName);
 void ndiSourceLost(std::string_view sourceName);
 void ndiAudioFormatChanged(std::optional<std::string_view> sourceName);
 void ndiUnsupportedPixelFormat(std::optional<std::string_view> sourceName);
-void ndiSourceAddressChanged(std::string_view sourceName, std::string_view oldAddress, std::string_view newAddress);
 // A frame whose fields cannot be used; the reason is our own text.
 void ndiFrameRefused(std::optional<std::string_view> sourceName, std::string_view reason);
 

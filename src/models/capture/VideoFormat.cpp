@@ -19,8 +19,10 @@ namespace {
 
 void fillFormats(DiscoveredVideoDevice& entry, const std::vector<SourceVideoFormat>& formats,
                  const ResolutionName& resolutionName) {
-    entry.subtitle = formats.empty() ? localized("COMMON_RESOLUTION_UNKNOWN_MAX")
-                                     : resolutionName(formats.back().resolution);
+    const auto last = formats.empty() ? VideoDimensions{} : formats.back().resolution;
+    entry.subtitle = formats.empty()   ? localized("COMMON_RESOLUTION_UNKNOWN_MAX")
+                     : resolutionName ? resolutionName(last)
+                                      : QStringLiteral("%1 x %2").arg(last.width).arg(last.height);
     std::unordered_set<VideoDimensions> distinct;
     std::vector<VideoDimensions> resolutions;
     std::vector<VideoDeviceFormat> converted;

@@ -14,7 +14,8 @@
 namespace kestrin {
 
 // The display text of a picture size ("1920 x 1080 (1080p Landscape)"); the layout
-// layer owns the names, the coordinator hands them down.
+// layer owns the names, the coordinator hands them down. Without one a size
+// reads "1920 x 1080".
 using ResolutionName = std::function<QString(VideoDimensions)>;
 
 // A chosen rate: a fixed rate has equal durations. Compared by the range's

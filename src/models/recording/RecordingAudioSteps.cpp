@@ -286,14 +286,15 @@ RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& wri
     return error;
 }
 
-void RecordingAudioSteps::publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation) {
+void RecordingAudioSteps::publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation,
+                                             double blockDuration) {
     if (!preview_) return;
     // The meters' peak hold runs on the same host clock as the buffers.
     const double now = hostClockNow().seconds();
     std::vector<float> values;
     values.reserve(levels.size());
     for (const auto& record : levels) values.push_back(record.level);
-    preview_->levels().update(values, now);
+    preview_->levels().update(values, now, blockDuration);
     if (!preview_->shouldDispatchLevels(levels, now)) return;
     postToMain(eventContext_, [state = state_, preview = preview_, levels, generation] {
         bool switching = false;

@@ -84,7 +84,9 @@ public:
                                                               const AudioSampleBufferRef& buffer,
                                                               std::optional<double> offset,
                                                               std::optional<MediaTime> arrival = std::nullopt);
-    void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation);
+    // The levels of a buffer that lasts blockDuration seconds.
+    void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation,
+                            double blockDuration);
     std::optional<MovieWriterAppendError> recorderError() const { return recorderError_->value(); }
     // The intake's record, shared with the picture's appends; set before any buffer arrives.
     void setRecorderError(std::shared_ptr<RecorderError> record) { recorderError_ = std::move(record); }

@@ -14,7 +14,6 @@
 #include "models/capture/CaptureLog.h"
 #include "models/capture/CaptureTexts.h"
 #include "models/capture/RecordingFrameworkModel.h"
-#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
@@ -103,20 +102,6 @@ void RecordingDeviceApplication::setFrameworkModel(CaptureFramework framework, R
 RecordingFrameworkModel* RecordingDeviceApplication::frameworkModel(CaptureFramework framework) const {
     const auto found = frameworkModels_.find(framework);
     return found == frameworkModels_.end() ? nullptr : found->second;
-}
-
-void RecordingDeviceApplication::setCameraControls(CaptureFramework framework,
-                                                   std::shared_ptr<CameraControlSource> controls) {
-    if (controls) {
-        cameraControls_[framework] = std::move(controls);
-    } else {
-        cameraControls_.erase(framework);
-    }
-}
-
-CameraControlSource* RecordingDeviceApplication::cameraControls(CaptureFramework framework) const {
-    const auto found = cameraControls_.find(framework);
-    return found == cameraControls_.end() ? nullptr : found->second.get();
 }
 
 VideoFormat RecordingDeviceApplication::requestedVideoFormat() const {
@@ -388,9 +373,7 @@ namespace {
 
 template <class Capability>
 Capability* cameraControl(const RecordingDeviceApplication& application, const RecordingModel& model) {
-    const CaptureFramework framework = model.screenMirror().videoCaptureDevice().framework;
-    if (auto* own = capability<Capability>(application.frameworkModel(framework))) return own;
-    return dynamic_cast<Capability*>(application.cameraControls(framework));
+    return capability<Capability>(application.frameworkModel(model.screenMirror().videoCaptureDevice().framework));
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 
 namespace kestrin {
 
-class CameraControlSource;
 class CaptureDeviceRotation;
 class CaptureDeviceRotationDelegate;
 class RecordingFrameworkModel;
@@ -78,10 +77,6 @@ public:
     // framework is not available here (DeckLink, NDI without its runtime).
     void setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model);
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const;
-    // Camera controls the device has where its framework model lacks them
-    // (a V4L2 camera's driver controls); asked after the framework model.
-    void setCameraControls(CaptureFramework framework, std::shared_ptr<CameraControlSource> controls);
-    CameraControlSource* cameraControls(CaptureFramework framework) const;
     // Where the chosen formats follow the applied ones; none leaves them alone.
     void setRecordingSettingsStore(RecordingSettingsStore* store) { settingsStore_ = store; }
     RecordingSettingsStore* recordingSettingsStore() const { return settingsStore_; }
@@ -174,7 +169,6 @@ private:
     std::shared_ptr<AutoExposureTarget> exposureTarget_;
     std::chrono::milliseconds zoomApplyDelay_{2000};
     std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
-    std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
     RecordingSettingsStore* settingsStore_ = nullptr;
     std::unique_ptr<CaptureDeviceRotation> captureDeviceRotation_;
     std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;

@@ -353,7 +353,10 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
                 post(events_.inputFormatChanged);
             }
         }
-        if (levels) audioSteps_->publishAudioLevels(*levels, rendering.generation);
+        if (levels) {
+            const double duration = format.sampleRate > 0 ? double(buffer->sampleCount) / format.sampleRate : 0.0;
+            audioSteps_->publishAudioLevels(*levels, rendering.generation, duration);
+        }
         return;
     }
     const auto writer = movieWriter();

@@ -164,7 +164,11 @@ TEST_F(AVFModelTest, TheSyntheticCameraIsListedWithItsFormatAndThePreferredOneIs
     const auto published = std::find_if(engine->videoDevices().begin(), engine->videoDevices().end(),
                                         [](const auto& d) { return d.device.uniqueId == SyntheticCamera::uniqueId; });
     ASSERT_NE(published, engine->videoDevices().end());
-    // Published with its sizes and formats: the settings offer what they list.
+    // Published with its sizes and formats: the settings offer what they list,
+    // under the name of its last format's size.
+    EXPECT_EQ(published->name, QString::fromUtf8(SyntheticCamera::deviceName));
+    EXPECT_EQ(published->subtitle, "640 x 360");
+    EXPECT_FALSE(published->allowsExternalFormatChanges);
     EXPECT_EQ(published->resolutions, (std::vector<VideoDimensions>{{640, 360}}));
     ASSERT_TRUE(published->formats);
     ASSERT_EQ(published->formats->size(), 1u);

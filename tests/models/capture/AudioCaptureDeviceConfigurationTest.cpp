@@ -135,7 +135,7 @@ TEST(AudioConfigurationCodingTest, ReadsTheOlderFormOrderAndRecency) {
     EXPECT_EQ(entry.retainedChannels[0].name, "Channel 1");
 
     // Recency: unknown keys dropped, unnamed keys appended in ascending order.
-    // Order: out-of-range and repeated indices dropped; count clamped.
+    // Order: kept as stored (its readers clean it); count clamped.
     auto current = AudioCaptureDeviceConfiguration::decode(stored::Json::parse(R"({
         "audioCaptureDeviceChannelsByDevice": {
             "3:b": {"channels":[{"enabled":true,"level":1,"name":"L"},{"enabled":true,"level":1,"name":"R"}],
@@ -148,16 +148,17 @@ TEST(AudioConfigurationCodingTest, ReadsTheOlderFormOrderAndRecency) {
     })"), device);
     EXPECT_EQ(current->deviceRecency(), (std::vector<std::string>{"3:b", "1:a", "2:c"}));
     const auto& b = current->settingsByDevice().at("3:b");
-    EXPECT_EQ(b.order, (std::vector<int>{1, 0}));
+    EXPECT_EQ(b.order, (std::vector<int>{1, 1, 5, -1, 0}));
     EXPECT_EQ(b.deliveredChannelCount, 2);
     EXPECT_EQ(current->settingsByDevice().at("2:c").deliveredChannelCount, 0);
-    EXPECT_EQ(current->settingsByDevice().at("2:c").order, std::vector<int>{});
+    EXPECT_EQ(current->settingsByDevice().at("2:c").order, std::vector<int>{0});
     EXPECT_EQ(current->settingsByDevice().count("1:mic"), 0u);
 
     for (const char* bad : {R"({"audioCaptureDeviceChannelsByDevice":[]})", R"({"audioCaptureDeviceChannelRecency":[1]})",
                             R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[]}}})",
                             R"({"audioCaptureDeviceChannels":[{"enabled":1,"level":1}]})",
-                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[0.5]}}})"}) {
+                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[0.5]}}})",
+                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[2147483648]}}})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(AudioCaptureDeviceConfiguration::decode(stored::Json::parse(bad), device), StoredValueError);
     }

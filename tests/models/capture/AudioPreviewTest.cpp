@@ -87,6 +87,42 @@ TEST(AudioLevelsStore, PeakHoldsForOneSecond) {
     EXPECT_EQ(store.count(), 2u);
 }
 
+TEST(AudioLevelsStore, ALevelStandsForTheSoundItMeasuredThenFallsSilent) {
+    struct Piece {
+        double at;
+        double length;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        double litUntil; // still sounding just before, silent just after
+    };
+    const double hold = AudioLevelsStore::staleAfter;
+    const Case cases[] = {
+        {"a short block", {{10.0, 0.01}}, 10.01 + hold},
+        {"two seconds in one block", {{10.0, 2.0}}, 12.0 + hold},
+        {"two seconds in pieces handed over at once",
+         {{10.0, 0.5}, {10.0001, 0.5}, {10.0002, 0.5}, {10.0003, 0.5}},
+         12.0 + hold},
+        // 10 ms pieces that each come a little early: no credit piles up.
+        {"a steady source with a fast clock", [] {
+             std::vector<Piece> steady;
+             for (int i = 0; i < 1000; ++i) steady.push_back({10.0 + i * 0.0099, 0.01});
+             return steady;
+         }(), 10.0 + 999 * 0.0099 + 0.01 + hold},
+        {"a claimed length beyond reason", {{10.0, 1e9}}, 10.0 + AudioLevelsStore::longestBlock + hold},
+        {"no length", {{10.0, std::nan("")}}, 10.0 + hold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioLevelsStore store;
+        store.reset(1);
+        for (const auto& piece : c.pieces) store.update({-9}, piece.at, piece.length);
+        EXPECT_EQ(store.channel(0, c.litUntil - 0.01).current, -9);
+        EXPECT_EQ(store.channel(0, c.litUntil + 0.01).current, AudioSampleLayout::silenceLevel);
+    }
+}
+
 TEST_F(Preview, ReportsBuildThenRefreshTheChannels) {
     model.names = {QStringLiteral("Left"), QStringLiteral("Right")};
     preview.setTimecodeChannels(AudioPreview::TimecodeMap{{AudioPreviewChannel::TimecodeFormat::ltc, {3}}});

@@ -21,8 +21,6 @@ TEST(CaptureLogTest, WritesTheFixedTexts) {
         {"ndi source without name", [] { Log::ndiUnsupportedPixelFormat(std::nullopt); }, "Error",
          "[NDI] An unsupported pixel format was received for NDI Source: missing"},
         {"no ndi runtime", [] { Log::ndiUnableToInitialize(); }, "Error", "[NDI] Unable to initialize NDI on this device"},
-        {"ndi sender moved", [] { Log::ndiSourceAddressChanged("Cam\n1", "192.0.2.1:1", "198.51.100.7:\x1b"); },
-         "Info", "[NDI] The address of NDI Source Cam\\n1 changed from 192.0.2.1:1 to 198.51.100.7:\\x1b"},
         {"ndi frame refused", [] { Log::ndiFrameRefused(std::nullopt, "frame rate 0/1"); }, "Error",
          "[NDI] A frame was refused for NDI Source missing: frame rate 0/1"},
     });

@@ -246,6 +246,36 @@ TEST_F(RecordingAudioChannelsTest, TheChannelSettingsSurviveASaveByTheirDeviceKe
     EXPECT_EQ(stored.retainedChannels[0].name, QStringLiteral("Podium"));
 }
 
+TEST_F(RecordingAudioChannelsTest, AStoredOrderIsKeptForChannelsTheDeviceDeliversLater) {
+    // Written when the device had six channels; it now has two, and the order names
+    // a channel twice and one that never existed.
+    auto json = settings->encode();
+    json["audioCaptureDeviceChannelsByDevice"] = stored::Json::parse(R"({"1:interface": {
+        "channels": [{"enabled": true, "level": 1, "name": "L"}, {"enabled": true, "level": 1, "name": "R"}],
+        "deliveredChannelCount": 2, "order": [1, 5, 1, -3, 0]}})");
+    const auto reread = DeviceSettings::decode(json, {{DeviceSettings::suppressPersistenceKey, true}}, RunningBuild{});
+    ASSERT_TRUE(reread);
+    model->setDeviceSettings(reread.get());
+    const auto storedOrder = [&] {
+        return reread->encode()["audioCaptureDeviceChannelsByDevice"]["1:interface"]["order"].get<std::vector<int>>();
+    };
+
+    EXPECT_EQ(model->audioChannels().audioChannelOrder(), (std::vector<int>{1, 0}));
+    model->audioChannels().rebuildAudioChannelRendering();
+    EXPECT_EQ(rendering().map.positions, (std::vector<int>{1, 0}));
+    EXPECT_EQ(storedOrder(), (std::vector<int>{1, 5, 1, -3, 0}));
+
+    // An edit of the two delivered channels keeps the others' places.
+    model->audioChannels().setAudioChannelOrder({0, 1});
+    EXPECT_EQ(storedOrder(), (std::vector<int>{0, 5, 1, -3}));
+
+    // Channel 6 comes back where it was.
+    model->audioChannels().updateDeliveredAudioChannelCount(6);
+    EXPECT_EQ(model->audioChannels().audioChannelOrder(), (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    model->setDeviceSettings(settings.get());
+}
+
 TEST(RecordingAudioChannelsWithoutSettings, GettersAnswerEmptyListsAndTheRenderingIsEmpty) {
     RecordingModel model;
     EXPECT_TRUE(model.audioChannels().audioChannelNames().empty());
@@ -560,6 +590,19 @@ void expectMappedChannels(const QString& path) {
     EXPECT_EQ(QByteArray::fromStdString(probe.output).trimmed(), "3");
 }
 
+// The computer's cameras and sound-server sources, feeding the engine.
+std::shared_ptr<AVFModel> computersSource(const std::shared_ptr<CaptureSourceEngine>& engine) {
+    AVFModel::Environment environment;
+    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = std::make_shared<SoundServerDeviceRates>();
+    environment.captureQueue = videoCaptureQueue();
+    auto avf = AVFModel::make(std::move(environment));
+    engine->setSource(avf);
+    avf->setRecordingModel(engine);
+    return avf;
+}
+
 // Records for a while once picture and sound have arrived; the file's path.
 QString recordOnce(RecordingModel& model, std::chrono::milliseconds length) {
     if (!test::spinUntil([&] {
@@ -616,14 +659,7 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=30,format=nv12", 1);
 
     auto engine = std::make_shared<CaptureSourceEngine>(*model);
-    AVFModel::Environment environment;
-    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
-    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
-    environment.rates = std::make_shared<SoundServerDeviceRates>();
-    environment.captureQueue = videoCaptureQueue();
-    auto avf = AVFModel::make(std::move(environment));
-    engine->setSource(avf);
-    avf->setRecordingModel(engine);
+    const auto avf = computersSource(engine);
     engine->setVideoFormat({{320, 240}, std::nullopt});
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
     // The switch's outcome is reported as an event. A sound server busy with
@@ -656,6 +692,48 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     ASSERT_TRUE(active) << "the pipe source was not found";
     ASSERT_FALSE(path.isEmpty());
     expectMappedChannels(path);
+}
+
+// The sound server's sine source hands over about two seconds of sound at a
+// time; its meter stays lit between the blocks, as the take records it.
+TEST_F(RecordingAudioChannelsTest, AMeterStaysLitBetweenTheLongBlocksOfASteadySource) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    const std::string name = "kestrin_sine_" + std::to_string(::getpid());
+    const auto loaded = test::runProgram({"pactl", "load-module", "module-sine-source", "source_name=" + name,
+                                          "rate=48000", "frequency=440"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    const int module = std::stoi(loaded.output);
+    const AudioCaptureDevice sine{CaptureFramework::avFoundation, QString::fromStdString(name), false, {}};
+    settings->setAudioCaptureDevice(sine);
+
+    auto engine = std::make_shared<CaptureSourceEngine>(*model);
+    const auto avf = computersSource(engine);
+    engine->selectAudioCaptureDevice(sine);
+    avf->start();
+
+    auto& levels = model->audioChannels().audioPreview().levels();
+    const auto meter = [&] { return levels.channel(0, hostClockNow().seconds()).current; };
+    const bool sounding = test::spinUntil([&] { return meter() > -30; }, 60s);
+    int readings = 0;
+    int silent = 0;
+    if (sounding) {
+        // The first block after a switch is cut short by the sound the switch
+        // holds back; from the next one on the source hands over whole blocks.
+        test::spinFor(2500ms);
+        // Three blocks' worth, read as often as a meter redraws.
+        const auto end = std::chrono::steady_clock::now() + 6s;
+        while (std::chrono::steady_clock::now() < end) {
+            test::spinFor(50ms);
+            ++readings;
+            if (meter() < -30) ++silent;
+        }
+    }
+    avf->stop();
+    avf->deselectAudioDevice();
+    videoCaptureQueue()->sync([] {});
+    test::TestSoundServer::unloadModule(module);
+    ASSERT_TRUE(sounding) << "no level came from the sine source";
+    EXPECT_LE(silent * 20, readings) << silent << " of " << readings << " readings were silent";
 }
 
 } // namespace

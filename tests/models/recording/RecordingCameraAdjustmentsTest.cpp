@@ -1,17 +1,17 @@
 // The operator's camera adjustments on the running capture: fitted and sent
 // when capture starts, the zoom a moment later, and the camera's live values
-// and the automatic exposure followed from the delivered frames.
+// and the automatic exposure followed from the delivered frames. The
+// computer's cameras offer no exposure, focus or white-balance control; a
+// source that offers them is reached the same way.
 #include "models/recording/RecordingModel.h"
 
 #include "foundation/SerialQueue.h"
 #include "models/capture/CaptureDeviceLiveValues.h"
-#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
 #include "support/FakeCaptureFrameworks.h"
-#include "support/FakeV4L2Controls.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,48 +23,10 @@ namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
-using Sets = std::vector<std::pair<std::uint32_t, std::int32_t>>;
-
-// One camera's driver controls, reached through each open of the device.
-class ForwardingIoctl : public V4L2Ioctl {
-public:
-    explicit ForwardingIoctl(V4L2Ioctl& device) : device_(device) {}
-    int call(unsigned long request, void* argument) override { return device_.call(request, argument); }
-
-private:
-    V4L2Ioctl& device_;
-};
-
-// A camera whose meter reads one stop too bright; it takes what the loop sends.
-class MeteredExposure : public CameraControlSource, public RecordingFrameworkExposure {
-public:
-    std::vector<std::pair<float, float>> corrections;
-    void setExposureMode(CaptureDeviceExposure::Mode) override {}
-    void setExposureTargetBias(float) override {}
-    void setShutterDuration(float) override {}
-    void setISO(float) override {}
-    void setShutterDurationAndISO(float seconds, float iso) override { corrections.emplace_back(seconds, iso); }
-    std::optional<CaptureDeviceExposure> exposureCapabilities(const VideoCaptureDevice&) const override {
-        CaptureDeviceExposure capabilities;
-        capabilities.supportedModes = {CaptureDeviceExposure::Mode::locked, CaptureDeviceExposure::Mode::continuousAuto};
-        capabilities.shutterDurationRange = FloatRange{0.0001f, 1.0f};
-        capabilities.isoRange = FloatRange{100, 3200};
-        return capabilities;
-    }
-    std::optional<float> currentShutterDuration() const override { return 0.02f; }
-    std::optional<float> currentISO() const override { return 400; }
-    std::optional<float> exposureTargetOffset() const override { return 1.0f; }
-};
-
 class RecordingCameraAdjustmentsTest : public test::SupportRootTest {
 public:
     void SetUp() override {
         SupportRootTest::SetUp();
-        driver_.add(V4L2_CID_EXPOSURE_AUTO, 0, 3, 1, 0, V4L2_CTRL_TYPE_MENU).menu = {1, 3};
-        driver_.add(V4L2_CID_EXPOSURE_ABSOLUTE, 1, 10000).value = 300;
-        driver_.add(V4L2_CID_FOCUS_AUTO, 0, 1, 1, 0, V4L2_CTRL_TYPE_BOOLEAN);
-        driver_.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5).value = 50;
-        driver_.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10).value = 4000;
         settings_ = std::make_unique<DeviceSettings>();
         model_ = std::make_unique<RecordingModel>();
         model_->setDeviceSettings(settings_.get());
@@ -73,6 +35,15 @@ public:
         model_->deviceApplication().setZoomApplyDelay(300ms);
         model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
         cameras_.present = {"cam1", "cam2"};
+        controlled_.present = {"cam1", "cam2"};
+        // A camera that can hold its exposure, focus and white balance.
+        controlled_.exposure = CaptureDeviceExposure{{CaptureDeviceExposure::Mode::continuousAuto,
+                                                      CaptureDeviceExposure::Mode::locked},
+                                                     {-2, 2}, FloatRange{0.0001f, 1}, std::nullopt};
+        controlled_.focus = CaptureDeviceFocus{{CaptureDeviceFocus::Mode::continuousAuto, CaptureDeviceFocus::Mode::locked},
+                                               FloatRange{0, 1}};
+        controlled_.whiteBalance = CaptureDeviceWhiteBalance{
+            {CaptureDeviceWhiteBalance::Mode::continuousAuto, CaptureDeviceWhiteBalance::Mode::locked}, {2800, 6500}, {0, 0}};
         model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true,
                                                             true);
         engine_ = std::make_shared<CaptureSourceEngine>(*model_);
@@ -85,16 +56,25 @@ public:
         settings_.reset();
         SupportRootTest::TearDown();
     }
-    void useDriver() {
-        QPointer<RecordingModel> model(model_.get());
-        model_->deviceApplication().setCameraControls(
-            CaptureFramework::avFoundation,
-            std::make_shared<V4L2CameraControls>(
-                [this](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
-                    if (id != "cam1") return nullptr;
-                    return std::make_unique<ForwardingIoctl>(driver_);
-                },
-                [model] { return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString(); }));
+    // The camera source from now on offers the controls.
+    void useControlledSource() {
+        model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &controlled_);
+    }
+    void storeLockedAdjustments() {
+        // Stored earlier; the camera has not been told yet.
+        auto& stored = adjustments();
+        stored.suppressDispatch = true;
+        stored.setFocusMode(CaptureDeviceFocus::Mode::locked);
+        stored.setLensPosition(0.5f);
+        stored.setExposureMode(CaptureDeviceExposure::Mode::locked);
+        stored.setShutterDuration(0.02f);
+        stored.setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::locked);
+        stored.setWhiteBalanceTemperature(5600);
+        stored.suppressDispatch = false;
+    }
+    void startCapture() {
+        model_->start();
+        ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 2s));
     }
     VideoCaptureDeviceConfiguration& adjustments() { return settings_->videoCaptureDeviceConfiguration(); }
     // Frames as the camera source hands them over, on the capture queue.
@@ -108,42 +88,54 @@ public:
         }
         videoCaptureQueue()->sync([] {});
     }
-    bool sent(std::uint32_t id, std::int32_t value) const {
-        return std::find(driver_.sets.begin(), driver_.sets.end(), std::pair{id, value}) != driver_.sets.end();
-    }
 
-    test::FakeV4L2Controls driver_;
     std::vector<std::string> log_;
     test::FakeCameras cameras_{log_};
+    test::FakeControlledCameras controlled_{log_};
     std::unique_ptr<DeviceSettings> settings_;
     std::unique_ptr<RecordingModel> model_;
     std::shared_ptr<CaptureSourceEngine> engine_;
 };
 
-TEST_F(RecordingCameraAdjustmentsTest, CaptureStartSendsTheStoredAdjustmentsFittedToTheCameraAndTheZoomLater) {
-    useDriver();
-    {
-        // Stored earlier; the camera has not been told yet.
-        auto& stored = adjustments();
-        stored.suppressDispatch = true;
-        stored.setFocusMode(CaptureDeviceFocus::Mode::locked);
-        stored.setLensPosition(0.5f);
-        stored.setExposureMode(CaptureDeviceExposure::Mode::locked);
-        stored.setShutterDuration(0.02f);
-        stored.setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::locked);
-        stored.setWhiteBalanceTemperature(5600);
-        stored.suppressDispatch = false;
-    }
-    driver_.sets.clear();
+TEST_F(RecordingCameraAdjustmentsTest, TheComputersCamerasOfferNoControlsSoLockedAdjustmentsFallBackToAutomatic) {
+    storeLockedAdjustments();
     log_.clear();
-    model_->start();
-    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 2s));
-    EXPECT_TRUE(sent(V4L2_CID_FOCUS_AUTO, 0));
-    EXPECT_TRUE(sent(V4L2_CID_FOCUS_ABSOLUTE, 125));
-    EXPECT_TRUE(sent(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL));
-    EXPECT_TRUE(sent(V4L2_CID_EXPOSURE_ABSOLUTE, 200));
-    EXPECT_TRUE(sent(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5600));
-    // This camera has no ISO control: the locked exposure keeps its stored ISO.
+    startCapture();
+    EXPECT_FALSE(model_->deviceApplication().exposureCapabilities());
+    EXPECT_FALSE(model_->deviceApplication().focusCapabilities());
+    EXPECT_FALSE(model_->deviceApplication().whiteBalanceCapabilities());
+    EXPECT_EQ(adjustments().focusMode(), CaptureDeviceFocus::Mode::continuousAuto);
+    EXPECT_EQ(adjustments().exposureMode(), CaptureDeviceExposure::Mode::continuousAuto);
+    EXPECT_EQ(adjustments().whiteBalanceMode(), CaptureDeviceWhiteBalance::Mode::continuousAuto);
+    // The stored values themselves stay for a camera that can hold them.
+    EXPECT_FLOAT_EQ(adjustments().lensPosition(), 0.5f);
+    EXPECT_FLOAT_EQ(adjustments().whiteBalanceTemperature(), 5600);
+
+    // Frames bring no live values, and no exposure is corrected.
+    deliverFrames(3, 20ms);
+    test::spinFor(50ms);
+    auto& live = model_->deviceApplication().liveValues();
+    EXPECT_FALSE(live.shutterDuration() || live.iso() || live.lensPosition() || live.whiteBalanceTemperature() ||
+                 live.whiteBalanceTint());
+    model_->stop();
+}
+
+TEST_F(RecordingCameraAdjustmentsTest, CaptureStartSendsTheStoredAdjustmentsFittedToTheCameraAndTheZoomLater) {
+    useControlledSource();
+    storeLockedAdjustments();
+    log_.clear();
+    startCapture();
+    // Focus, exposure and white balance in that order; the exposure's ISO is the stored one.
+    const std::vector<std::string> first(log_.begin(), log_.begin() + std::min<std::ptrdiff_t>(log_.size(), 7));
+    EXPECT_EQ(first, (std::vector<std::string>{"camera.setFocusMode(locked)", "camera.setLensPosition",
+                                               "camera.setExposureMode(locked)", "camera.setExposureTargetBias",
+                                               "camera.setShutterDurationAndISO", "camera.setWhiteBalanceMode(locked)",
+                                               "camera.setWhiteBalanceTemperatureAndTint"}));
+    EXPECT_EQ(controlled_.commands("setLensPosition"), (std::vector<std::vector<float>>{{0.5f}}));
+    EXPECT_EQ(controlled_.commands("setShutterDurationAndISO"),
+              (std::vector<std::vector<float>>{{0.02f, adjustments().iso()}}));
+    EXPECT_EQ(controlled_.commands("setWhiteBalanceTemperatureAndTint"),
+              (std::vector<std::vector<float>>{{5600, adjustments().whiteBalanceTint()}}));
     EXPECT_EQ(adjustments().exposureMode(), CaptureDeviceExposure::Mode::locked);
 
     const auto zooms = [&] { return std::count(log_.begin(), log_.end(), "camera.applyZoom(cam1)"); };
@@ -154,21 +146,20 @@ TEST_F(RecordingCameraAdjustmentsTest, CaptureStartSendsTheStoredAdjustmentsFitt
 
 TEST_F(RecordingCameraAdjustmentsTest, AnAdjustmentTheCameraCannotHoldFallsBackToAutomatic) {
     // A camera without a focus motor.
-    driver_.controls.erase(V4L2_CID_FOCUS_AUTO);
-    driver_.controls.erase(V4L2_CID_FOCUS_ABSOLUTE);
-    useDriver();
-    auto& stored = adjustments();
-    stored.suppressDispatch = true;
-    stored.setFocusMode(CaptureDeviceFocus::Mode::locked);
-    stored.suppressDispatch = false;
-    model_->start();
-    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 2s));
+    controlled_.focus.reset();
+    useControlledSource();
+    storeLockedAdjustments();
+    startCapture();
     EXPECT_EQ(adjustments().focusMode(), CaptureDeviceFocus::Mode::continuousAuto);
+    EXPECT_EQ(adjustments().exposureMode(), CaptureDeviceExposure::Mode::locked);
     model_->stop();
 }
 
 TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesAndANewCameraClearsThem) {
-    useDriver();
+    controlled_.shutterDuration = 0.03f;
+    controlled_.lensPosition = 0.2f;
+    controlled_.temperature = 4000;
+    useControlledSource();
     deliverFrames(3, 20ms);
     auto& live = model_->deviceApplication().liveValues();
     ASSERT_TRUE(test::spinUntil([&] { return live.shutterDuration().has_value(); }, 2s));
@@ -179,10 +170,10 @@ TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesA
     EXPECT_FLOAT_EQ(*live.whiteBalanceTemperature(), 4000);
     EXPECT_FALSE(live.iso());
 
-    // The driver's value moves; frames a moment later show it. They keep
+    // The camera's value moves; frames a moment later show it. They keep
     // coming until it shows: a loaded machine may hand a few over at once,
     // inside the refresh interval of the last reading.
-    driver_.controls[V4L2_CID_EXPOSURE_ABSOLUTE].value = 500;
+    controlled_.shutterDuration = 0.05f;
     bool shown = false;
     for (int i = 0; i < 60 && !shown; ++i) {
         deliverFrames(1, 30ms);
@@ -230,8 +221,12 @@ TEST_F(RecordingCameraAdjustmentsTest, AnotherCameraStartsFromDefaultAdjustments
 }
 
 TEST_F(RecordingCameraAdjustmentsTest, ALockedExposureWithAPinnedShutterIsCorrectedAtMostSixTimesASecond) {
-    auto meter = std::make_shared<MeteredExposure>();
-    model_->deviceApplication().setCameraControls(CaptureFramework::avFoundation, meter);
+    // One stop too bright.
+    controlled_.exposure->isoRange = FloatRange{100, 3200};
+    controlled_.shutterDuration = 0.02f;
+    controlled_.iso = 400;
+    controlled_.targetOffset = 1.0f;
+    useControlledSource();
     auto& stored = adjustments();
     stored.suppressDispatch = true;
     stored.setExposureMode(CaptureDeviceExposure::Mode::locked);
@@ -243,12 +238,13 @@ TEST_F(RecordingCameraAdjustmentsTest, ALockedExposureWithAPinnedShutterIsCorrec
 
     // Frames for half a second.
     deliverFrames(15, 33ms);
-    ASSERT_TRUE(test::spinUntil([&] { return !meter->corrections.empty(); }, 2s));
+    const auto corrections = [&] { return controlled_.commands("setShutterDurationAndISO"); };
+    ASSERT_TRUE(test::spinUntil([&] { return !corrections().empty(); }, 2s));
     test::spinFor(50ms);
-    // One stop too bright: the ISO goes 40 % of the way down, the pinned shutter stays.
-    EXPECT_FLOAT_EQ(meter->corrections.front().first, 0.01f);
-    EXPECT_NEAR(meter->corrections.front().second, 400 * std::pow(2.0, -0.4), 0.01);
-    EXPECT_LE(meter->corrections.size(), 4u);
+    // The ISO goes 40 % of the way down, the pinned shutter stays.
+    EXPECT_FLOAT_EQ(corrections().front()[0], 0.01f);
+    EXPECT_NEAR(corrections().front()[1], 400 * std::pow(2.0, -0.4), 0.01);
+    EXPECT_LE(corrections().size(), 4u);
     // The operator's ISO is left as stored.
     EXPECT_FLOAT_EQ(adjustments().iso(), storedIso);
 }

@@ -13,9 +13,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingSettingsStore.h"
 #include "models/recording/RecordingViewModel.h"
-#include "models/capture/V4L2CameraControls.h"
 #include "support/FakeCaptureFrameworks.h"
-#include "support/FakeV4L2Controls.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -710,71 +708,36 @@ TEST_F(RecordingModelApplicationTest, CameraControlsOfAFrameworkWithoutThemDoNot
     EXPECT_TRUE(takeLog().empty());
 }
 
-// One camera's driver controls, reached through each open of the device.
-class ForwardingIoctl : public V4L2Ioctl {
-public:
-    explicit ForwardingIoctl(V4L2Ioctl& device) : device_(device) {}
-    int call(unsigned long request, void* argument) override { return device_.call(request, argument); }
-
-private:
-    V4L2Ioctl& device_;
-};
-
-TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControlsWhereItHasThem) {
-    test::FakeV4L2Controls driver;
-    driver.add(V4L2_CID_EXPOSURE_AUTO, 0, 3, 1, 0, V4L2_CTRL_TYPE_MENU).menu = {1, 3};
-    driver.add(V4L2_CID_EXPOSURE_ABSOLUTE, 1, 10000);
-    driver.add(V4L2_CID_FOCUS_AUTO, 0, 1, 1, 0, V4L2_CTRL_TYPE_BOOLEAN);
-    driver.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5);
-    driver.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10);
-    QPointer<RecordingModel> model(model_.get());
-    model_->deviceApplication().setCameraControls(
-        CaptureFramework::avFoundation,
-        std::make_shared<V4L2CameraControls>(
-            [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
-                if (id != "cam1") return nullptr;
-                return std::make_unique<ForwardingIoctl>(driver);
-            },
-            [model] { return model ? model->screenMirror().videoCaptureDevice().uniqueId : QString(); }));
+TEST_F(RecordingModelApplicationTest, CameraControlsReachASourceAsSoonAsItOffersThem) {
+    test::FakeControlledCameras controlled(log_);
+    controlled.present = {"cam1"};
+    controlled.exposure = CaptureDeviceExposure{{CaptureDeviceExposure::Mode::locked}, {-2, 2}, FloatRange{0.0001f, 1}, std::nullopt};
+    controlled.whiteBalance = CaptureDeviceWhiteBalance{{CaptureDeviceWhiteBalance::Mode::locked}, {2800, 6500}, {-150, 150}};
+    model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &controlled);
     startOnCamera();
+    takeLog();
 
     model_->deviceApplication().setShutterDuration(0.02f);
-    model_->deviceApplication().setExposureMode(CaptureDeviceExposure::Mode::continuousAuto);
     model_->deviceApplication().setExposureMode(CaptureDeviceExposure::Mode::locked);
     model_->deviceApplication().setISO(400);
-    model_->deviceApplication().setFocusMode(CaptureDeviceFocus::Mode::locked);
+    model_->deviceApplication().setFocusMode(CaptureDeviceFocus::Mode::continuousAuto);
     model_->deviceApplication().setLensPosition(0.5f);
-    model_->deviceApplication().setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::continuousAuto);
-    model_->deviceApplication().setWhiteBalanceTemperatureAndTint(5604, 12);
-    using Sets = std::vector<std::pair<std::uint32_t, std::int32_t>>;
-    // No ISO and no automatic white balance on this camera: nothing is sent for them;
-    // automatic exposure is the aperture-priority form its menu offers.
-    EXPECT_EQ(driver.sets, (Sets{{V4L2_CID_EXPOSURE_ABSOLUTE, 200},
-                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY},
-                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
-                                 {V4L2_CID_FOCUS_AUTO, 0},
-                                 {V4L2_CID_FOCUS_ABSOLUTE, 125},
-                                 {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5600}}));
-
-    const auto exposure = model_->deviceApplication().exposureCapabilities();
-    ASSERT_TRUE(exposure);
-    EXPECT_EQ(exposure->supportedModes.size(), 2u);
-    ASSERT_TRUE(exposure->shutterDurationRange);
-    EXPECT_FLOAT_EQ(exposure->shutterDurationRange->upperBound, 1.0f);
-    EXPECT_FALSE(exposure->isoRange);
-    const auto balance = model_->deviceApplication().whiteBalanceCapabilities();
-    ASSERT_TRUE(balance);
-    EXPECT_EQ(balance->supportedModes, std::vector<CaptureDeviceWhiteBalance::Mode>{CaptureDeviceWhiteBalance::Mode::locked});
-    EXPECT_EQ(balance->temperatureRange, (FloatRange{2800, 6500}));
-
-    // Another camera without such a device, and a sender: nothing reaches the driver.
-    driver.sets.clear();
-    model_->deviceApplication().applyVideoCaptureDevice(camera("cam2"), false, false);
-    model_->deviceApplication().setShutterDuration(0.01f);
+    model_->deviceApplication().setWhiteBalanceTemperatureAndTint(5600, 12);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"camera.setShutterDuration", "camera.setExposureMode(locked)",
+                                                   "camera.setISO", "camera.setFocusMode(continuousAuto)",
+                                                   "camera.setLensPosition", "camera.setWhiteBalanceTemperatureAndTint"}));
+    EXPECT_EQ(controlled.commands("setWhiteBalanceTemperatureAndTint"), (std::vector<std::vector<float>>{{5600, 12}}));
+    EXPECT_EQ(model_->deviceApplication().exposureCapabilities(), controlled.exposure);
+    EXPECT_EQ(model_->deviceApplication().whiteBalanceCapabilities(), controlled.whiteBalance);
     EXPECT_FALSE(model_->deviceApplication().focusCapabilities());
+
+    // A sender's source has none: nothing reaches the camera source.
     model_->deviceApplication().applyVideoCaptureDevice(sender("s1"), false, false);
+    takeLog();
     model_->deviceApplication().setShutterDuration(0.01f);
-    EXPECT_TRUE(driver.sets.empty());
+    EXPECT_FALSE(model_->deviceApplication().exposureCapabilities());
+    EXPECT_TRUE(takeLog().empty());
+    model_->deviceApplication().setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
 }
 
 } // namespace

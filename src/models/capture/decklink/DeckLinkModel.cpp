@@ -59,11 +59,6 @@ std::shared_ptr<DeckLinkModel> DeckLinkModel::make(Environment environment) {
 }
 
 DeckLinkModel::DeckLinkModel(Environment environment) : environment_(std::move(environment)) {
-    if (!environment_.resolutionName) {
-        environment_.resolutionName = [](VideoDimensions size) {
-            return QStringLiteral("%1 x %2").arg(size.width).arg(size.height);
-        };
-    }
     if (environment_.api) browser_ = environment_.api->makeBrowser(decklink::ioDirectionCapture);
 }
 

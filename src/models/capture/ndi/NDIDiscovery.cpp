@@ -1,7 +1,5 @@
 #include "models/capture/ndi/NDIDiscovery.h"
 
-#include "models/capture/CaptureLog.h"
-
 #include <algorithm>
 
 namespace kestrin {
@@ -110,12 +108,6 @@ void NDIDiscovery::poll(std::uint64_t generation) {
     for (const auto& entry : current) {
         const auto known = std::find(sources_.begin(), sources_.end(), entry);
         if (known != sources_.end()) {
-            // A sender whose name now answers from another address is worth a line:
-            // names alone identify senders, so anyone may take one over.
-            if (known->urlAddress != entry.urlAddress) {
-                Log::ndiSourceAddressChanged(entry.name.toStdString(), known->urlAddress.toStdString(),
-                                             entry.urlAddress.toStdString());
-            }
             *known = entry;
         } else {
             sources_.push_back(entry);

@@ -1,6 +1,7 @@
 #include "models/capture/ndi/NDIDiscovery.h"
 
 #include "support/FakeNdiSender.h"
+#include "support/LogLines.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,12 @@ TEST_F(NDIDiscoveryTest, SendersAreFoundOnceRefreshedSilentlyAndLostAtTheFirstPo
     clock->runDue();
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"found Stage Left 192.0.2.10:5961"}));
 
-    // Still listed: its record is refreshed, nobody is told.
+    // Still listed: its record is refreshed, nobody is told and nothing is logged.
+    const auto linesBefore = test::appLines().size();
     api->sender("Stage Left").url = "192.0.2.11:5961";
     clock->advanceBy(5s);
     EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[NDI]"), std::vector<std::string>{});
     ASSERT_TRUE(discovery->lookupSource("Stage Left"));
     EXPECT_STREQ(discovery->lookupSource("Stage Left")->urlAddress, "192.0.2.11:5961");
 
