@@ -7,6 +7,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
 #include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingScreenMirror.h"
 #include "models/recording/RecordingTexts.h"
 #include "support/Fixtures.h"
@@ -424,24 +425,29 @@ TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize() && model.intake().audioInput(); }));
 
     // The picture alone: no stored channel settings, so no enabled channel. The
-    // paced camera's measured rate may read just above 30 fps.
-    std::vector<QString> expected;
-    for (const double fps : {30.0, 31.0}) {
+    // paced camera's measured rate drifts from 30 fps on a busy machine, so the
+    // picture's own cost is taken at the rate measured when the text is read.
+    const auto pictureOnlyText = [&](double fps) {
         Inputs pictureOnly;
         pictureOnly.resolution = QSize(640, 360);
         pictureOnly.framesPerSecond = fps;
         pictureOnly.recording = model.recordingSettings();
         pictureOnly.audioSampleRate = static_cast<std::int64_t>(model.intake().audioInput()->sampleRate);
         const std::int64_t rate = Storage::bytesPerSecond(pictureOnly);
-        ASSERT_GT(rate, 0);
-        expected.push_back(
-            Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(double(free) / double(rate)))
-                .resolved());
-    }
+        EXPECT_GT(rate, 0);
+        return Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(double(free) / double(rate)))
+            .resolved();
+    };
     const auto shown = [&] { return model.storage()->recordingTimeMessage(); };
     model.storage()->refreshRecordingTimeEstimate();
-    EXPECT_TRUE(test::spinUntil([&] { return shown() == expected[0] || shown() == expected[1]; }))
-        << shown().toStdString() << " instead of " << expected[0].toStdString();
+    QString expected;
+    EXPECT_TRUE(test::spinUntil([&] {
+        expected = pictureOnlyText(model.frameAnalyzer().framesPerSecond());
+        if (shown() == expected) return true;
+        model.storage()->refreshRecordingTimeEstimate();
+        return false;
+    }))
+        << shown().toStdString() << " instead of " << expected.toStdString();
 }
 
 } // namespace
