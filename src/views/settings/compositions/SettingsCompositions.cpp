@@ -228,10 +228,7 @@ SettingsCompositions::SettingsCompositions(SceneViewModel& scene, PortableSettin
     auto* bar = new QToolBar(this);
     bar->setObjectName("settingsCompositionsToolBar");
     bar->setIconSize(QSize(16, 16));
-    auto* title = FormStyle::plainLabel(text("COMMON_SETTINGS_COMPOSITIONS_TITLE"), bar);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto* title = SettingsPages::listTitle(SettingsRootItem::compositions, bar);
     title->setContentsMargins(6, 0, 6, 0);
     bar->addWidget(title);
     auto* stretch = new QWidget(bar);

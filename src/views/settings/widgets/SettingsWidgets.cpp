@@ -21,10 +21,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -286,6 +289,15 @@ void SettingsWidgetsList::dropEvent(QDropEvent* event) {
 
 // ---- Page ----
 
+namespace {
+// Swallows the hover-text requests of the control it watches.
+class NoHoverText : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+} // namespace
+
 SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settings, RecordingModel* recording,
                                  QWidget* parent)
     : QWidget(parent), scene_(scene), settings_(settings), recording_(recording), toolbar_(new QHBoxLayout),
@@ -303,7 +315,8 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     layoutMode->setShortcut(QKeySequence());
     layoutMode->setDisabledWhileBusy(true);
     layoutMode_ = new LayoutModeButton(*layoutMode, this);
-    layoutMode_->setToolTip(localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"));
+    // It shows its title; no hover text repeats it.
+    layoutMode_->installEventFilter(new NoHoverText(layoutMode_));
     toolbar_->addWidget(layoutMode_);
     // Chooses the application's active composition; usable while recording.
     toolbar_->addWidget(new CompositionPicker(settings_, std::nullopt, this));
@@ -329,6 +342,12 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     addWidget_->setToolTip(localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"));
     toolbar_->addWidget(addWidget_);
 
+    // The page's navigation title, over its commands.
+    title_ = SettingsPages::listTitle(SettingsRootItem::widgets, this);
+    const auto inset = [this](QStyle::PixelMetric metric) { return style()->pixelMetric(metric, nullptr, this); };
+    title_->setContentsMargins(inset(QStyle::PM_LayoutLeftMargin), inset(QStyle::PM_LayoutTopMargin),
+                               inset(QStyle::PM_LayoutRightMargin), 0);
+    column->addWidget(title_);
     column->addLayout(toolbar_);
     column->addWidget(list_, 1);
 
