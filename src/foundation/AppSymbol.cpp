@@ -180,7 +180,8 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonChevronForward: return QStringLiteral("go-next");
     case AppSymbol::commonComponentRemove: return QStringLiteral("list-remove");
     case AppSymbol::commonCopy: return QStringLiteral("edit-copy");
-    case AppSymbol::commonDelete: return QStringLiteral("edit-delete");
+    // "edit-delete" is drawn as a cross in a circle; the trash is the can.
+    case AppSymbol::commonDelete: return QStringLiteral("user-trash");
     case AppSymbol::commonDiscovery: return QStringLiteral("edit-find");
     case AppSymbol::commonDismiss: return QStringLiteral("window-close");
     case AppSymbol::commonDrive: return QStringLiteral("drive-harddisk");
@@ -209,6 +210,7 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonSortAscending: return QStringLiteral("view-sort-ascending");
     case AppSymbol::commonSortDescending: return QStringLiteral("view-sort-descending");
     case AppSymbol::commonUnlocked: return QStringLiteral("changes-allow");
+    case AppSymbol::commonUseDiscovered: return QStringLiteral("view-refresh");
     case AppSymbol::commonWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::commonZoomIn: return QStringLiteral("zoom-in");
     case AppSymbol::commonZoomOut: return QStringLiteral("zoom-out");

@@ -235,6 +235,7 @@ std::unique_ptr<QMenu> SettingsActions::rowMenu(const QUuid& id) {
             scene_.setSettingsActionsItems(std::move(items));
         }
     });
+    menu->setToolTipsVisible(true);
     menu->setEnabled(!recording());
     for (QAction* action : menu->actions()) action->setEnabled(!recording());
     return menu;

@@ -16,6 +16,7 @@
 #include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/common/AccentCheckBox.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/capture/CaptureDeviceLists.h"
@@ -71,9 +72,7 @@ QLabel* caption(QWidget* parent) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
+    TextStyle::apply(*label, TextStyle::Style::caption);
     return label;
 }
 
@@ -119,13 +118,15 @@ SettingsRecordingGeneral::SettingsRecordingGeneral(SceneViewModel& scene, Portab
     setObjectName("settingsRecordingGeneral");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Outside any titled section, at the form's own inset.
+    auto* always = new FormSection(QString(), this);
     preventSleep_ = new AccentCheckBox(text("SETTINGS_PREVENT_SLEEP_LABEL"), this);
     preventSleep_->setObjectName("preventSleepToggle");
-    layout->addWidget(preventSleep_);
+    always->addWidget(preventSleep_);
     preventSleepCaption_ = caption(this);
     preventSleepCaption_->setObjectName("preventSleepCaption");
-    layout->addWidget(preventSleepCaption_);
-    layout->addSpacing(12);
+    always->addWidget(preventSleepCaption_);
+    layout->addWidget(always);
 
     auto* active = new FormSection(text("SETTINGS_RECORDING_ACTIVE_SECTION_TITLE"), this);
     dim_ = new AccentCheckBox(text("SETTINGS_RECORDING_DIM_DISPLAY_LABEL"), this);

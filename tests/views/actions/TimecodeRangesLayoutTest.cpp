@@ -147,6 +147,8 @@ TEST_F(TimecodeRangesLayoutTest, CompactRangesAreLinksToTheirPageAndGoThroughThe
 
     // Back to the regular layout: the range inline again, the button in the header.
     editor_->setHorizontalSizeClass(std::nullopt);
+    symbol = editor_->findChild<QLabel*>("timecodeRangesSymbol");
+    ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->isVisible()) << "the timer stays in both layouts";
     EXPECT_TRUE(editor_->rangeLinks().empty());
     ASSERT_EQ(editor_->ranges().size(), 1u);

@@ -15,6 +15,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 
@@ -84,8 +85,7 @@ void WidgetsListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor secondary = selected ? text : ConnectionStatusStyle::secondary();
     const QRect texts = r.adjusted(12, 0, 0, 0);
-    QFont caption = option.font;
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
     const QFontMetrics nameMetrics(option.font);
     const QFontMetrics captionMetrics(caption);
     const int total = nameMetrics.height() + captionMetrics.height();
@@ -105,8 +105,7 @@ void WidgetsListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 }
 
 QSize WidgetsListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    QFont caption = option.font;
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
     return QSize(120, QFontMetrics(option.font).height() + QFontMetrics(caption).height() + 12);
 }
 
