@@ -439,8 +439,8 @@ void SettingsCompositionsDetailEditor::refresh() {
 // ---- Detail ----
 
 SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, PortableSettings& document,
-                                                       QWidget* parent)
-    : QWidget(parent), scene_(scene), document_(document) {
+                                                       QWidget* parent, RecordingModel* recording)
+    : QWidget(parent), scene_(scene), document_(document), recording_(recording) {
     setObjectName("settingsCompositionsDetail");
     auto* layout = new QVBoxLayout(this);
 
@@ -485,6 +485,7 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     stack_ = new QStackedWidget(scroll);
     scroll->setWidget(stack_);
     layout->addWidget(scroll, 1);
+    form_ = scroll;
     note_ = new QLabel(stack_);
     note_->setObjectName("settingsCompositionsNote");
     note_->setTextFormat(Qt::PlainText);
@@ -500,7 +501,17 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     connect(&scene_, &SceneViewModel::settingsCompositionsItemsChanged, this, &SettingsCompositionsDetail::showItems);
     connect(&document_, &PortableSettings::compositionsChanged, this, &SettingsCompositionsDetail::showItems);
     connect(&document_, &PortableSettings::activeCompositionIdChanged, this, &SettingsCompositionsDetail::updateButtons);
+    if (recording_)
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsCompositionsDetail::lockWhileRecording);
     showItems();
+    lockWhileRecording();
+}
+
+void SettingsCompositionsDetail::lockWhileRecording() {
+    // The window's lock of the detail column, all but the toolbar group:
+    // activating, deleting and duplicating stay at hand during a show.
+    form_->setEnabled(!recording_ || recording_->view().recordingButtonState() == RecordButtonState::stopped);
 }
 
 std::vector<std::int64_t> SettingsCompositionsDetail::oscIds() const {
@@ -587,7 +598,8 @@ const SettingsPages::Registration registration(SettingsRootItem::compositions, [
                                                                                  QWidget* parent) {
     return SettingsPageViews{
         new SettingsCompositions(context.scene, context.portableSettings, context.recordingModel, parent),
-        new SettingsCompositionsDetail(context.scene, context.portableSettings, parent)};
+        new SettingsCompositionsDetail(context.scene, context.portableSettings, parent, context.recordingModel),
+        true};
 });
 } // namespace
 
