@@ -210,7 +210,6 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonSortAscending: return QStringLiteral("view-sort-ascending");
     case AppSymbol::commonSortDescending: return QStringLiteral("view-sort-descending");
     case AppSymbol::commonUnlocked: return QStringLiteral("changes-allow");
-    case AppSymbol::commonUseDiscovered: return QStringLiteral("view-refresh");
     case AppSymbol::commonWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::commonZoomIn: return QStringLiteral("zoom-in");
     case AppSymbol::commonZoomOut: return QStringLiteral("zoom-out");
