@@ -62,12 +62,7 @@ SettingsActions::SettingsActions(SceneViewModel& scene, PortableSettings& docume
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* toolbar = new QToolBar(this);
-    auto* title = SettingsPages::listTitle(SettingsRootItem::actions, toolbar);
-    title->setContentsMargins(6, 0, 6, 0);
-    toolbar->addWidget(title);
-    auto* stretch = new QWidget(toolbar);
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(stretch);
+    SettingsPages::addListTitle(SettingsRootItem::actions, *toolbar);
     sortAscending_ = toolButton(AppSymbol::commonSortAscending, localized("COMMON_SORT_ASCENDING_BUTTON_TITLE"), toolbar);
     sortAscending_->setObjectName("actionsSortAscending");
     sortDescending_ = toolButton(AppSymbol::commonSortDescending, localized("COMMON_SORT_DESCENDING_BUTTON_TITLE"), toolbar);

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QStyle>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <array>
@@ -35,6 +36,16 @@ QLabel* listTitle(SettingsRootItem item, QWidget* parent) {
     QFont heading = TextStyle::font(TextStyle::Style::title3, title->font());
     heading.setBold(true);
     title->setFont(heading);
+    return title;
+}
+
+QLabel* addListTitle(SettingsRootItem item, QToolBar& bar) {
+    auto* title = listTitle(item, &bar);
+    title->setContentsMargins(6, 0, 6, 0);
+    bar.addWidget(title);
+    auto* stretch = new QWidget(&bar);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar.addWidget(stretch);
     return title;
 }
 

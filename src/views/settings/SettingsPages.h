@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QToolBar;
 class QWidget;
 
 namespace kestrin {
@@ -51,6 +52,9 @@ const Maker* maker(SettingsRootItem item);
 // The navigation title of a page's list, in the heading every page's list
 // shows above or beside its commands.
 QLabel* listTitle(SettingsRootItem item, QWidget* parent);
+// The title at the leading end of a list's tool bar, its commands after it at
+// the trailing end.
+QLabel* addListTitle(SettingsRootItem item, QToolBar& bar);
 // A list with its title above it, for a list that has no commands beside it.
 QWidget* titledList(SettingsRootItem item, QWidget* list, QWidget* parent);
 } // namespace SettingsPages

@@ -228,12 +228,7 @@ SettingsCompositions::SettingsCompositions(SceneViewModel& scene, PortableSettin
     auto* bar = new QToolBar(this);
     bar->setObjectName("settingsCompositionsToolBar");
     bar->setIconSize(QSize(16, 16));
-    auto* title = SettingsPages::listTitle(SettingsRootItem::compositions, bar);
-    title->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(title);
-    auto* stretch = new QWidget(bar);
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(stretch);
+    SettingsPages::addListTitle(SettingsRootItem::compositions, *bar);
     sortAscending_ = bar->addAction(symbolIcon(AppSymbol::commonSortAscending, this), QString());
     sortAscending_->setObjectName("sortCompositionsAscending");
     sortAscending_->setToolTip(text("COMPOSITION_LIST_SORT_ASCENDING_BUTTON_HELP"));
