@@ -180,7 +180,8 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonChevronForward: return QStringLiteral("go-next");
     case AppSymbol::commonComponentRemove: return QStringLiteral("list-remove");
     case AppSymbol::commonCopy: return QStringLiteral("edit-copy");
-    case AppSymbol::commonDelete: return QStringLiteral("edit-delete");
+    // "edit-delete" is drawn as a cross in a circle; the trash is the can.
+    case AppSymbol::commonDelete: return QStringLiteral("user-trash");
     case AppSymbol::commonDiscovery: return QStringLiteral("edit-find");
     case AppSymbol::commonDismiss: return QStringLiteral("window-close");
     case AppSymbol::commonDrive: return QStringLiteral("drive-harddisk");

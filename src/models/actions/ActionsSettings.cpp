@@ -178,6 +178,13 @@ bool ActionsSettings::timecodeDiffers(const ActionsSettings& other) const {
                        });
 }
 
+bool ActionsSettings::sameRangeTexts(const ActionsSettings& other) const {
+    return std::equal(timecodeRanges.begin(), timecodeRanges.end(), other.timecodeRanges.begin(),
+                      other.timecodeRanges.end(), [](const TimecodeActionsRange& a, const TimecodeActionsRange& b) {
+                          return a.id == b.id && a.start == b.start && a.end == b.end;
+                      });
+}
+
 stored::Json ActionsSettings::encode() const {
     stored::Json json = stored::Json::object();
     json["useOSCActionsId"] = useOSCActionsId;

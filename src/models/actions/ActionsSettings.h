@@ -109,6 +109,8 @@ struct ActionsSettings {
     bool oscDiffers(const ActionsSettings& other) const;
     bool midiDiffers(const ActionsSettings& other) const;
     bool timecodeDiffers(const ActionsSettings& other) const;
+    // The same ranges with the same texts, as typed and not yet committed.
+    bool sameRangeTexts(const ActionsSettings& other) const;
 
     // The eight stored members in their fixed order.
     stored::Json encode() const;

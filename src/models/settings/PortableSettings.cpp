@@ -719,21 +719,17 @@ void PortableSettings::applyTimecodeActionsSettingsChange() {
 
 void PortableSettings::setActions(ActionsSettings actions) {
     const ActionsSettings old = std::exchange(actions_, std::move(actions));
-    bool handedOver = false;
     if (actions_.oscDiffers(old)) {
-        handedOver = true;
         oscActionsDebouncer_->debounce([this] { applyOSCActionsSettingsChange(); });
     }
     if (actions_.midiDiffers(old)) {
-        handedOver = true;
         midiActionsDebouncer_->debounce([this] { applyMIDIActionsSettingsChange(); });
     }
     if (actions_.timecodeDiffers(old)) {
-        handedOver = true;
         timecodeActionsDebouncer_->debounce([this] { applyTimecodeActionsSettingsChange(); });
     }
-    // A range's label runs nothing but must not be lost.
-    if (!handedOver && actions_.encode() != old.encode()) scheduleSave();
+    // A range's label, and a time being typed, run nothing and save nothing
+    // by themselves: the label is written with the next save of the show.
     if (actions_.isCapturing() != old.isCapturing() && actionsTarget_)
         actionsTarget_->applyMIDICapturing(actions_.isCapturing());
     Q_EMIT actionsChanged();
@@ -742,9 +738,10 @@ void PortableSettings::setActions(ActionsSettings actions) {
 void PortableSettings::editActions(const std::function<void(ActionsSettings&)>& edit) {
     ActionsSettings edited = actions_;
     edit(edited);
-    // The start behaviour is not stored, so the stored form alone misses its edit.
+    // The start behaviour and the times being typed are not stored, so the
+    // stored form alone misses their edits.
     if (edited.encode() == actions_.encode() && edited.isCapturing() == actions_.isCapturing() &&
-        edited.timecodeStart == actions_.timecodeStart)
+        edited.timecodeStart == actions_.timecodeStart && edited.sameRangeTexts(actions_))
         return;
     setActions(std::move(edited));
 }

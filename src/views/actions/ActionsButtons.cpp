@@ -19,7 +19,6 @@ AddActionButton::AddActionButton(PortableSettings& document, SceneViewModel& sce
     : QToolButton(parent), document_(document), scene_(scene) {
     setObjectName("addActionButton");
     setText(localized("ADD_ACTIONS_SOURCE_BUTTON_TITLE"));
-    setToolTip(text());
     setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
                                                 QSize(16, 16))));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -4,6 +4,7 @@
 #include "models/network/ActionsConnection.h"
 #include "models/network/ConnectionInfo.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,6 @@ ActionsConnectionEditorInfo::ActionsConnectionEditorInfo(ConnectionInfo& info, F
     auto* status = new QWidget;
     auto* column = new QVBoxLayout(status);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     title_ = new QLabel(status);
     title_->setObjectName("actionsSourceStatusTitle");
     title_->setTextFormat(Qt::PlainText);
@@ -131,9 +131,7 @@ ActionsConnectionEditorInfo::ActionsConnectionEditorInfo(ConnectionInfo& info, F
     detail_->setTextFormat(Qt::PlainText);
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont caption = detail_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    detail_->setFont(caption);
+    TextStyle::apply(*detail_, TextStyle::Style::caption);
     for (QLabel* label : {title_, detail_}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());

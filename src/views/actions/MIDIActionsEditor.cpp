@@ -129,7 +129,11 @@ void MIDIActionsEditorMapMSCEvent::refresh() {
         command_->setCurrentIndex(command_->findData(int(map->command)));
     }
     const QString shown = map->capturing ? capturingText_ : map->dataString;
-    if (data_->text() != shown) data_->setText(shown);
+    if (data_->text() != shown) {
+        data_->setText(shown);
+        // Read from its start when it is wider than the field.
+        if (map->capturing) data_->setCursorPosition(0);
+    }
     const bool none = map->command == MSCCommand::none;
     command_->setEnabled(!map->capturing);
     data_->setEnabled(!map->capturing && !none);

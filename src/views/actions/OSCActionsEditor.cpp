@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,8 +48,9 @@ std::vector<QString> cells(const Row& row) {
 // rest, at least 100 each.
 constexpr int columnWidths[] = {140, 80, 90, 100, 100};
 constexpr int fixedColumns = 3;
-// The title and the header row.
-constexpr int headerRows = 2;
+// Only the section's title stays at the top while its rows scroll; the
+// row of headings scrolls with them.
+constexpr int pinnedRows = 1;
 
 // The scroll view the widget is shown in: the nearest around it.
 QAbstractScrollArea* enclosingScrollArea(QWidget* widget) {
@@ -73,8 +75,6 @@ OSCActionsInfoItem::OSCActionsInfoItem(const QString& text, bool heading, QWidge
         QPalette accent = palette();
         accent.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
         setPalette(accent);
-        // Rows scroll under a pinned header: it hides them.
-        setAutoFillBackground(true);
     }
 }
 
@@ -120,7 +120,7 @@ void OSCActionsInfoSection::setScrollArea(QAbstractScrollArea* area) {
 }
 
 void OSCActionsInfoSection::pin() {
-    // The header's own place: where the grid put it, before any shift.
+    // The title's own place: where the grid put it, before any shift.
     std::vector<QWidget*> header;
     int top = INT_MAX;
     int bottom = INT_MIN;
@@ -128,7 +128,7 @@ void OSCActionsInfoSection::pin() {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid_->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QWidget* cell = grid_->itemAt(i)->widget();
-        if (row >= headerRows || !cell) continue;
+        if (row >= pinnedRows || !cell) continue;
         header.push_back(cell);
         top = std::min(top, cell->y() - shift_);
         bottom = std::max(bottom, cell->geometry().bottom() + 1 - shift_);
@@ -190,11 +190,14 @@ void OSCActionsInfo::refresh() {
         QGridLayout* grid = section->grid();
         auto* title = new QLabel(localized(titleKey), section);
         title->setTextFormat(Qt::PlainText);
+        // Rows scroll under the pinned title: it hides them.
         title->setAutoFillBackground(true);
         QFont headline = title->font();
         headline.setBold(true);
         title->setFont(headline);
-        title->setContentsMargins(0, sections_.empty() ? 0 : 8, 0, 4);
+        // The first title stands at the top; the others at the style's own padding.
+        const int above = sections_.empty() ? 0 : style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this);
+        title->setContentsMargins(0, above, 0, 4);
         grid->addWidget(title, 0, 0, 1, 5);
         int column = 0;
         for (const char* key : {"ACTIONS_COMMON_OSC_LIST_METHOD_LABEL", "ACTIONS_COMMON_OSC_LIST_ARGUMENT_LABEL",
@@ -203,7 +206,7 @@ void OSCActionsInfo::refresh() {
             place(grid, new OSCActionsInfoItem(localized(key), true, section), 1, column);
             ++column;
         }
-        int line = headerRows;
+        int line = 2;
         for (const auto& row : rows) {
             const auto texts = cells(row);
             for (int c = 0; c < 5; ++c) place(grid, new OSCActionsInfoItem(texts[c], false, section), line, c);

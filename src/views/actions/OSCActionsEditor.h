@@ -37,22 +37,23 @@ private:
 };
 
 // One section of the reference: its title and header row over its rows.
-// The title and the header stay at the top of the scroll view it is shown
-// in while the rest of the section scrolls under them. Main thread.
+// The title stays at the top of the scroll view it is shown in while the
+// rest of the section, the header row included, scrolls under it. Main
+// thread.
 class OSCActionsInfoSection : public QWidget {
     Q_OBJECT
 public:
     explicit OSCActionsInfoSection(QWidget* parent = nullptr);
     QGridLayout* grid() const { return grid_; }
-    // The scroll view whose top edge the header keeps to; none keeps it in place.
+    // The scroll view whose top edge the title keeps to; none keeps it in place.
     void setScrollArea(QAbstractScrollArea* area);
-    // Places the header where that top edge cuts the section, within the section.
+    // Places the title where that top edge cuts the section, within the section.
     void pin();
 
 private:
     QGridLayout* grid_;
     QPointer<QAbstractScrollArea> area_;
-    // How far the header is moved down from where the grid put it.
+    // How far the title is moved down from where the grid put it.
     int shift_ = 0;
 };
 

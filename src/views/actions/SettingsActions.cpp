@@ -62,6 +62,7 @@ SettingsActions::SettingsActions(SceneViewModel& scene, PortableSettings& docume
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* toolbar = new QToolBar(this);
+    SettingsPages::addListTitle(SettingsRootItem::actions, *toolbar);
     sortAscending_ = toolButton(AppSymbol::commonSortAscending, localized("COMMON_SORT_ASCENDING_BUTTON_TITLE"), toolbar);
     sortAscending_->setObjectName("actionsSortAscending");
     sortDescending_ = toolButton(AppSymbol::commonSortDescending, localized("COMMON_SORT_DESCENDING_BUTTON_TITLE"), toolbar);
@@ -229,6 +230,7 @@ std::unique_ptr<QMenu> SettingsActions::rowMenu(const QUuid& id) {
             scene_.setSettingsActionsItems(std::move(items));
         }
     });
+    menu->setToolTipsVisible(true);
     menu->setEnabled(!recording());
     for (QAction* action : menu->actions()) action->setEnabled(!recording());
     return menu;

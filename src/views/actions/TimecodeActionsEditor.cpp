@@ -98,13 +98,9 @@ TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& documen
         column->addWidget(rows);
         column->addStretch(1);
     } else {
+        // The symbol is the label of the form row that holds this one.
         row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* symbol = new QLabel(this);
-        symbol->setObjectName("timecodeRangeSymbol");
-        symbol->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRange,
-                                                        palette().color(QPalette::WindowText), QSize(16, 16)));
-        row->addWidget(symbol);
     }
     // A labelled row of the page, or a label beside the field in the row.
     const auto place = [&](const char* title, QLineEdit* field) {
@@ -287,38 +283,12 @@ TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget
     behaviour->addRow(stopDelay_);
     layout->addWidget(behaviour);
 
-    // Ranges: the timer symbol and the title in both layouts; the add button
-    // sits at the header's end, or first in the section when compact.
-    rangesHeader_ = new QHBoxLayout;
-    rangesSymbol_ = new QLabel(form);
-    rangesSymbol_->setObjectName("timecodeRangesSymbol");
-    rangesSymbol_->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRanges,
-                                                          palette().color(QPalette::WindowText), QSize(14, 14)));
-    rangesHeader_->addWidget(rangesSymbol_);
-    auto* rangesTitle = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), form);
-    QFont bold = rangesTitle->font();
-    bold.setBold(true);
-    rangesTitle->setFont(bold);
-    rangesHeader_->addWidget(rangesTitle);
-    rangesHeader_->addStretch(1);
-    addRange_ = new QPushButton(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ADD_RANGE_BUTTON_TITLE"), form);
-    addRange_->setObjectName("timecodeAddRangeButton");
-    addRange_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
-                                                           QSize(14, 14))));
-    connect(addRange_, &QPushButton::clicked, this, [edit] { edit([](ActionsSettings& a) { a.addTimecodeRange(); }); });
-    rangesHeader_->addWidget(addRange_);
-    layout->addSpacing(8);
-    layout->addLayout(rangesHeader_);
-    rangesLayout_ = new QVBoxLayout;
-    rangesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_NONE_INFO"), form);
-    rangesNone_->setObjectName("timecodeRangesNone");
-    rangesNone_->setWordWrap(true);
-    rangesLayout_->addWidget(rangesNone_);
-    layout->addLayout(rangesLayout_);
+    // Ranges: made for the layout, with their section (rebuildRanges).
+    form_ = form;
+    behaviour_ = behaviour;
 
     connections_ = ActionsFormParts::symbolSection(
         AppSymbol::actionSourceGeneric, localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
-    layout->addSpacing(8);
     layout->addWidget(connections_);
     sources_ = ActionsFormParts::symbolSection(AppSymbol::actions,
                                                localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
@@ -352,50 +322,83 @@ void TimecodeActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeC
     const bool compact = sizeClass == HorizontalSizeClass::compact;
     if (compact == compact_) return;
     compact_ = compact;
-    // The add button moves between the header's end and the section's first row.
-    if (compact_) {
-        rangesHeader_->removeWidget(addRange_);
-        rangesLayout_->insertWidget(0, addRange_, 0, Qt::AlignLeft);
-    } else {
-        rangesLayout_->removeWidget(addRange_);
-        rangesHeader_->addWidget(addRange_);
-    }
     pages_->setCurrentIndex(0);
     while (pages_->topPage()) pages_->pop();
-    shownRangeIds_.clear();
     rebuildRanges();
 }
 
 void TimecodeActionsEditor::rebuildRanges() {
     std::vector<QUuid> ids;
     for (const auto& range : document_.actions().timecodeRanges) ids.push_back(range.id);
-    if (ids == shownRangeIds_) {
+    if (rangesSection_ && ids == shownRangeIds_ && rangesCompact_ == compact_) {
         for (auto* row : ranges_) row->refresh();
         for (auto* link : rangeLinks_) link->refresh();
         return;
     }
     shownRangeIds_ = ids;
-    for (auto* row : ranges_) row->deleteLater();
+    rangesCompact_ = compact_;
     ranges_.clear();
-    for (auto* link : rangeLinks_) link->deleteLater();
     rangeLinks_.clear();
+    buildRangesSection();
     for (const auto& id : ids) {
         if (compact_) {
-            auto* link = new TimecodeActionsEditorRangeLink(document_, id, this);
+            auto* link = new TimecodeActionsEditorRangeLink(document_, id, rangesSection_);
             connect(link, &QPushButton::clicked, this, [this, id] {
                 pages_->push(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_EDITOR_NAVIGATION_TITLE"),
                              new TimecodeActionsEditorRange(document_, id, nullptr,
                                                             TimecodeActionsEditorRange::Layout::page));
             });
-            rangesLayout_->addWidget(link);
+            rangesSection_->addWidget(link);
             rangeLinks_.push_back(link);
         } else {
-            auto* row = new TimecodeActionsEditorRange(document_, id, this);
-            rangesLayout_->addWidget(row);
-            ranges_.push_back(row);
+            auto* range = new TimecodeActionsEditorRange(document_, id);
+            auto* row = new AdaptiveLabeledContent(QString(), range);
+            ActionsFormParts::setLabelSymbol(*row, AppSymbol::actionsTimecodeRange);
+            row->label()->findChild<QLabel*>(QStringLiteral("sectionSymbol"))->setObjectName("timecodeRangeSymbol");
+            rangesSection_->addRow(row);
+            ranges_.push_back(range);
         }
     }
     rangesNone_->setVisible(ids.empty());
+}
+
+void TimecodeActionsEditor::buildRangesSection() {
+    // A section has no remove: a change of the ranges builds it anew.
+    auto* layout = static_cast<QVBoxLayout*>(form_->layout());
+    int at = layout->indexOf(behaviour_) + 1;
+    if (rangesSection_) {
+        at = layout->indexOf(rangesSection_);
+        layout->removeWidget(rangesSection_);
+        // Out of the form at once; gone once the click on one of its
+        // buttons that led here is over.
+        rangesSection_->hide();
+        rangesSection_->setParent(nullptr);
+        rangesSection_->deleteLater();
+    }
+    rangesSection_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), form_);
+    rangesSection_->setObjectName("timecodeRangesSection");
+    rangesSection_->setHeaderSymbol(ConnectionStatusStyle::symbol(
+        AppSymbol::actionsTimecodeRanges, palette().color(QPalette::WindowText), QSize(16, 16)));
+    rangesSection_->headerSymbol()->setObjectName("timecodeRangesSymbol");
+    addRange_ = new QPushButton(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ADD_RANGE_BUTTON_TITLE"));
+    addRange_->setObjectName("timecodeAddRangeButton");
+    addRange_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
+                                                           QSize(14, 14))));
+    connect(addRange_, &QPushButton::clicked, this,
+            [this] { document_.editActions([](ActionsSettings& a) { a.addTimecodeRange(); }); });
+    // At the header's end, or the section's first row when compact.
+    if (compact_) {
+        addRange_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        rangesSection_->addWidget(addRange_);
+    } else {
+        rangesSection_->addHeaderWidget(addRange_);
+    }
+    rangesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_NONE_INFO"), rangesSection_);
+    rangesNone_->setObjectName("timecodeRangesNone");
+    rangesNone_->setWordWrap(true);
+    rangesSection_->addWidget(rangesNone_);
+    layout->insertWidget(at, rangesSection_);
+    rangesSection_->show();
 }
 
 namespace {

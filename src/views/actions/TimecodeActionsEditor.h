@@ -116,6 +116,7 @@ public:
 private:
     void refresh();
     void rebuildRanges();
+    void buildRangesSection();
     void rebuildSources();
 
     PortableSettings& document_;
@@ -126,11 +127,13 @@ private:
     CaptionedRow* stopRow_;
     QComboBox* stop_;
     StepperRow* stopDelay_;
-    QPushButton* addRange_;
-    QHBoxLayout* rangesHeader_;
-    QLabel* rangesSymbol_;
-    QVBoxLayout* rangesLayout_;
-    QLabel* rangesNone_;
+    QWidget* form_ = nullptr;
+    FormSection* behaviour_ = nullptr;
+    FormSection* rangesSection_ = nullptr;
+    // The layout the section was built for.
+    bool rangesCompact_ = false;
+    QPushButton* addRange_ = nullptr;
+    QLabel* rangesNone_ = nullptr;
     std::vector<TimecodeActionsEditorRange*> ranges_;
     std::vector<TimecodeActionsEditorRangeLink*> rangeLinks_;
     std::vector<QUuid> shownRangeIds_;

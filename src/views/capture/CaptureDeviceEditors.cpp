@@ -9,6 +9,7 @@
 #include "models/settings/AudioChannelCounts.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/common/TextStyle.h"
 #include "views/recording/RecordingSettingsTexts.h"
 
 #include <QApplication>
@@ -253,7 +254,7 @@ QWidget* sourceRowContent(QWidget* parent, QComboBox*& picker, QToolButton*& inf
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     picker->setMinimumContentsLength(16);
     layout->addWidget(picker, 1);
-    info = plainButton(AppSymbol::commonInfo, QString(), content);
+    info = plainButton(AppSymbol::recordingCaptureDeviceInfo, QString(), content);
     info->setObjectName("captureFrameworkInfoButton");
     info->setAccessibleName(QStringLiteral("info"));
     layout->addWidget(info);
@@ -322,9 +323,7 @@ RecordingAudioCaptureDeviceEditor::RecordingAudioCaptureDeviceEditor(RecordingVi
     warning_ = new QLabel(text("SETTINGS_RECORDING_AUDIO_DEVICE_FORMAT_CODEC_INCOMPATIBLE_WARNING"), column);
     warning_->setObjectName("audioCodecWarning");
     warning_->setWordWrap(true);
-    QFont caption = warning_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    warning_->setFont(caption);
+    TextStyle::apply(*warning_, TextStyle::Style::caption);
     QPalette red = warning_->palette();
     red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
     warning_->setPalette(red);

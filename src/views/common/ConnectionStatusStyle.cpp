@@ -123,6 +123,7 @@ QString themeName(AppSymbol role) {
     case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
     case AppSymbol::commonReorderHandle: return QStringLiteral("list-drag-handle");
     case AppSymbol::commonSizing: return QStringLiteral("zoom-fit-best");
+    case AppSymbol::commonUseDiscovered: return QStringLiteral("view-refresh");
     case AppSymbol::connectionPreview: return QStringLiteral("find-location");
     case AppSymbol::compositions: return QStringLiteral("view-grid");
     case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");

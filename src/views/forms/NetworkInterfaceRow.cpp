@@ -76,7 +76,8 @@ void NetworkInterfaceView::paintEvent(QPaintEvent*) {
     const QColor accent = palette().color(QPalette::Highlight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(chosen_ ? accent : palette().color(QPalette::PlaceholderText));
-    painter.drawRoundedRect(QRectF(0, 2, barWidth, height() - 4), 2, 2);
+    // As high as the row.
+    painter.drawRoundedRect(QRectF(0, 0, barWidth, height()), 2, 2);
     const int textWidth = width() - barWidth - 2 * entryPadding;
     int y = entryPadding;
     const auto all = lines();

@@ -99,9 +99,8 @@ RecordingNameEditorHorizontal::RecordingNameEditorHorizontal(PortableSettings& d
     preview_->setObjectName("fileNamePreview");
     preview_->setTextFormat(Qt::PlainText);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* previewSection = new FormSection(QString(), this);
-    previewSection->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_FILE_NAME_PREVIEW_LABEL"), preview_));
-    layout->addWidget(previewSection);
+    // A row of the form around the editor, its label in the form's column.
+    layout->addWidget(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_FILE_NAME_PREVIEW_LABEL"), preview_, this));
 
     chips_->isRemovable = [this](const CustomComponent& component) {
         const auto parsed = fileNameComponentFromRaw(component.value);

@@ -15,6 +15,8 @@
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
+#include "views/common/AccentCheckBox.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/capture/CaptureDeviceLists.h"
@@ -70,9 +72,7 @@ QLabel* caption(QWidget* parent) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
+    TextStyle::apply(*label, TextStyle::Style::caption);
     return label;
 }
 
@@ -118,16 +118,18 @@ SettingsRecordingGeneral::SettingsRecordingGeneral(SceneViewModel& scene, Portab
     setObjectName("settingsRecordingGeneral");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    preventSleep_ = new QCheckBox(text("SETTINGS_PREVENT_SLEEP_LABEL"), this);
+    // Outside any titled section, at the form's own inset.
+    auto* always = new FormSection(QString(), this);
+    preventSleep_ = new AccentCheckBox(text("SETTINGS_PREVENT_SLEEP_LABEL"), this);
     preventSleep_->setObjectName("preventSleepToggle");
-    layout->addWidget(preventSleep_);
+    always->addWidget(preventSleep_);
     preventSleepCaption_ = caption(this);
     preventSleepCaption_->setObjectName("preventSleepCaption");
-    layout->addWidget(preventSleepCaption_);
-    layout->addSpacing(12);
+    always->addWidget(preventSleepCaption_);
+    layout->addWidget(always);
 
     auto* active = new FormSection(text("SETTINGS_RECORDING_ACTIVE_SECTION_TITLE"), this);
-    dim_ = new QCheckBox(text("SETTINGS_RECORDING_DIM_DISPLAY_LABEL"), this);
+    dim_ = new AccentCheckBox(text("SETTINGS_RECORDING_DIM_DISPLAY_LABEL"), this);
     dim_->setObjectName("dimDisplayToggle");
     active->addWidget(dim_);
     stop_ = new SwitchButton(this);
@@ -228,9 +230,10 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     layout_->setObjectName("assignChannelLayoutSwitch");
     layout_->setCheckable(true);
     layout_->setAccessibleName(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"));
-    form->addRow(new CaptionedRow(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"),
+    layoutRow_ = new CaptionedRow(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"),
                                   LocalizedStringResource::plain("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_INFO"),
-                                  true, layout_));
+                                  true, layout_);
+    form->addRow(layoutRow_);
     delay_ = new AudioDelayCorrection(device);
     form->addRow(delay_);
     layout->addWidget(form);
@@ -313,7 +316,7 @@ void SettingsRecordingAudioCapture::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (editing_ && event->key() == Qt::Key_Escape) {
-        cancel();
+        if (cancel_->isEnabled()) cancel();
         event->accept();
         return;
     }
@@ -324,13 +327,18 @@ void SettingsRecordingAudioCapture::refresh() {
     const auto& view = model_.view();
     const Recording& recording = document_.recording();
     const bool busy = view.videoChangesInProgress() || view.audioChangesInProgress();
+    // While recording the section takes no input (the window's lock), but
+    // the source's info and options still open.
+    const bool locked = view.recordingButtonState() != RecordButtonState::stopped;
     device_->setEnabled(!busy && !editing_);
-    rateRow_->setEnabled(!busy);
-    depthRow_->setEnabled(!busy);
-    channels_->setEnabled(!busy && !editing_);
+    device_->picker()->setEnabled(!locked);
+    rateRow_->setEnabled(!busy && !locked);
+    depthRow_->setEnabled(!busy && !locked);
+    channels_->setEnabled(!busy && !editing_ && !locked);
+    layoutRow_->setEnabled(!locked);
     // A shift changed mid-file could send the sound's times backwards: the
     // delay takes effect at a start, so it is held while a recording is busy.
-    delay_->setEnabled(!busy && !editing_ && view.recordingButtonState() == RecordButtonState::stopped);
+    delay_->setEnabled(!busy && !editing_ && !locked);
     progress_->setVisible(view.audioChangesInProgress());
     const QString marker = recording.audioFormat ? QStringLiteral("*") : QString();
     const auto& active = view.activeAudioCaptureDevice();
@@ -392,11 +400,14 @@ void SettingsRecordingAudioCapture::refresh() {
 
     cancel_->setVisible(editing_);
     reset_->setVisible(editing_);
+    cancel_->setEnabled(!locked);
+    reset_->setEnabled(!locked);
     edit_->setText(text(editing_ ? "SETTINGS_RECORDING_APPLY_BUTTON_TITLE" : "SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
     edit_->setDefault(editing_);
-    // Busy does not stop this section's edit button.
-    edit_->setEnabled(editing_ ? view.isAudioSelectedSampleRateSupported() && view.isAudioSelectedFormatSupported()
-                               : active && active->supportsFormats);
+    // A reconfiguration does not stop this section's edit button.
+    edit_->setEnabled(!locked && (editing_ ? view.isAudioSelectedSampleRateSupported() &&
+                                                    view.isAudioSelectedFormatSupported()
+                                              : active && active->supportsFormats));
 }
 
 // ---- Capture sub-page ----
@@ -438,7 +449,19 @@ SettingsRecordingDetail::SettingsRecordingDetail(SceneViewModel& scene, Portable
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
     connect(&scene_, &SceneViewModel::settingsRecordingItemChanged, this, &SettingsRecordingDetail::showItem);
+    if (model_)
+        connect(&model_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsRecordingDetail::lockWhileRecording);
     showItem();
+}
+
+void SettingsRecordingDetail::lockWhileRecording() {
+    if (!current_) return;
+    // The capture sections take no input while recording by themselves, all
+    // but the sources' info and options, whose popovers open with their
+    // contents disabled; every other sub-page is disabled whole.
+    const bool recording = model_ && model_->view().recordingButtonState() != RecordButtonState::stopped;
+    current_->setEnabled(capturePage() || !recording);
 }
 
 SettingsRecordingGeneral* SettingsRecordingDetail::generalPage() const {
@@ -499,15 +522,18 @@ void SettingsRecordingDetail::showItem() {
     }
     scroll_->setWidget(holder);
     current_ = page;
+    lockWhileRecording();
     scroll_->setMinimumWidth(holder->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width());
 }
 
 namespace {
 const SettingsPages::Registration registration(SettingsRootItem::recording, [](SettingsContext& context,
                                                                               QWidget* parent) {
-    return SettingsPageViews{new SettingsRecording(context.scene, parent),
-                             new SettingsRecordingDetail(context.scene, context.portableSettings,
-                                                         context.recordingModel, context.deviceSettings, parent)};
+    return SettingsPageViews{
+        SettingsPages::titledList(SettingsRootItem::recording, new SettingsRecording(context.scene), parent),
+        new SettingsRecordingDetail(context.scene, context.portableSettings, context.recordingModel,
+                                    context.deviceSettings, parent),
+        true};
 });
 } // namespace
 

@@ -123,6 +123,7 @@ private:
     std::vector<SampleRate> rates_;
     std::vector<BitDepth> depths_;
     SwitchButton* layout_;
+    CaptionedRow* layoutRow_;
     AudioChannelsSection* channels_;
     AudioDelayCorrection* delay_;
     QLabel* progress_;
@@ -168,6 +169,7 @@ protected:
 
 private:
     void showItem();
+    void lockWhileRecording();
 
     SceneViewModel& scene_;
     PortableSettings& document_;

@@ -10,6 +10,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceEditors.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/StepperRow.h"
 #include "views/capture/CaptureDeviceLists.h"
 
@@ -215,24 +216,25 @@ SettingsRecordingFrameRate::SettingsRecordingFrameRate(RecordingViewModel& view,
     value_->setTextFormat(Qt::PlainText);
     column->addWidget(value_);
 
+    // One grid of labels and values, both columns at the trailing edge.
     editor_ = new QWidget(content);
-    auto* editorLayout = new QVBoxLayout(editor_);
-    editorLayout->setContentsMargins(0, 0, 0, 0);
-    auto* rangeLine = new QHBoxLayout();
-    rangeLine->addWidget(new QLabel(text("SETTINGS_RECORDING_FRAME_RATE_RANGE_LABEL"), editor_));
-    rangeLine->addStretch(1);
+    auto* grid = new QGridLayout(editor_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(0, 1);
+    const auto place = [grid, this](int line, const char* labelKey, QWidget* value, bool variable) {
+        auto* label = new QLabel(text(labelKey), editor_);
+        label->setTextFormat(Qt::PlainText);
+        grid->addWidget(label, line, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+        grid->addWidget(value, line, 1, Qt::AlignTrailing | Qt::AlignVCenter);
+        if (variable) variableCells_.insert(variableCells_.end(), {label, value});
+    };
     range_ = new QComboBox(editor_);
     range_->setObjectName("frameRatePicker");
     range_->setAccessibleName(text("SETTINGS_RECORDING_FRAME_RATE_RANGE_LABEL"));
     range_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     range_->setMaxVisibleItems(20);
-    rangeLine->addWidget(range_);
-    editorLayout->addLayout(rangeLine);
+    place(0, "SETTINGS_RECORDING_FRAME_RATE_RANGE_LABEL", range_, false);
 
-    variable_ = new QWidget(editor_);
-    auto* variableLayout = new QVBoxLayout(variable_);
-    variableLayout->setContentsMargins(0, 0, 0, 0);
-    auto* fraction = new FormSection(QString(), variable_);
     StepperRow::Options numberOptions;
     numberOptions.keyboardHint = KeyboardHint::numberPad;
     numberOptions.fieldWidth = 100;
@@ -242,7 +244,7 @@ SettingsRecordingFrameRate::SettingsRecordingFrameRate(RecordingViewModel& view,
          [this](const std::int64_t& n) { view_.setVideoSelectedNumerator(n); }},
         RecordingViewModel::numeratorRange.first, RecordingViewModel::numeratorRange.second,
         IntegerFormatter(RecordingViewModel::numeratorRange.first, RecordingViewModel::numeratorRange.second),
-        numberOptions);
+        numberOptions, editor_);
     numerator_->setObjectName("frameRateNumerator");
     denominator_ = new StepperRow(
         text("SETTINGS_RECORDING_FRAME_RATE_DENOMINATOR_LABEL"),
@@ -251,20 +253,21 @@ SettingsRecordingFrameRate::SettingsRecordingFrameRate(RecordingViewModel& view,
          [this](const std::int64_t& d) { view_.setVideoSelectedDenominator(d); }},
         RecordingViewModel::denominatorRange.first, RecordingViewModel::denominatorRange.second,
         IntegerFormatter(RecordingViewModel::denominatorRange.first, RecordingViewModel::denominatorRange.second),
-        numberOptions);
+        numberOptions, editor_);
     denominator_->setObjectName("frameRateDenominator");
-    fraction->addRow(numerator_);
-    fraction->addRow(denominator_);
-    rate_ = new QLabel(variable_);
+    // The grid's own label stands for each number's.
+    numerator_->label()->hide();
+    denominator_->label()->hide();
+    place(1, "SETTINGS_RECORDING_FRAME_RATE_NUMERATOR_LABEL", numerator_, true);
+    place(2, "SETTINGS_RECORDING_FRAME_RATE_DENOMINATOR_LABEL", denominator_, true);
+    rate_ = new QLabel(editor_);
     rate_->setObjectName("frameRateText");
     rate_->setTextFormat(Qt::PlainText);
-    interval_ = new QLabel(variable_);
+    interval_ = new QLabel(editor_);
     interval_->setObjectName("frameIntervalText");
     interval_->setTextFormat(Qt::PlainText);
-    fraction->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_FRAME_RATE_FPS_LABEL"), rate_));
-    fraction->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_FRAME_RATE_INTERVAL_LABEL"), interval_));
-    variableLayout->addWidget(fraction);
-    editorLayout->addWidget(variable_);
+    place(3, "SETTINGS_RECORDING_FRAME_RATE_FPS_LABEL", rate_, true);
+    place(4, "SETTINGS_RECORDING_FRAME_RATE_INTERVAL_LABEL", interval_, true);
     column->addWidget(editor_);
     setContent(content);
 
@@ -313,7 +316,7 @@ void SettingsRecordingFrameRate::refresh() {
     fillPicker(*range_, entries_, view_.videoSelectedFrameRateRange());
     const FrameRateRange& range = view_.videoSelectedFrameRateRange();
     const bool variable = !(range.minDuration == range.maxDuration);
-    variable_->setVisible(variable);
+    for (QWidget* cell : variableCells_) cell->setVisible(variable);
     if (variable) {
         numerator_->refresh();
         denominator_->refresh();
@@ -360,9 +363,9 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     auto* flips = new QWidget(this);
     auto* flipsLayout = new QHBoxLayout(flips);
     flipsLayout->setContentsMargins(0, 0, 0, 0);
-    flipH_ = new QCheckBox(text("SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL"), flips);
+    flipH_ = new AccentCheckBox(text("SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL"), flips);
     flipH_->setObjectName("flipHorizontal");
-    flipV_ = new QCheckBox(text("SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"), flips);
+    flipV_ = new AccentCheckBox(text("SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"), flips);
     flipV_->setObjectName("flipVertical");
     flipsLayout->addWidget(flipH_);
     flipsLayout->addWidget(flipV_);
@@ -413,7 +416,8 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
                         &RecordingViewModel::videoSelectedResolutionChanged,
                         &RecordingViewModel::videoSelectedFrameRateRangeChanged,
                         &RecordingViewModel::videoSelectedNumeratorChanged,
-                        &RecordingViewModel::videoSelectedDenominatorChanged}) {
+                        &RecordingViewModel::videoSelectedDenominatorChanged,
+                        &RecordingViewModel::recordingButtonStateChanged}) {
         connect(&view_, signal, this, &SettingsRecordingVideoCapture::refresh);
     }
     connect(&deviceSettings_, &DeviceSettings::videoCaptureDeviceConfigurationChanged, this,
@@ -449,7 +453,7 @@ bool SettingsRecordingVideoCapture::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key->key() == Qt::Key_Escape) {
-        cancel();
+        if (cancel_->isEnabled()) cancel();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -479,20 +483,26 @@ void SettingsRecordingVideoCapture::setEditing(bool editing) {
 
 void SettingsRecordingVideoCapture::refresh() {
     const bool reconfiguring = view_.videoChangesInProgress() || view_.audioChangesInProgress();
+    // While recording the section takes no input (the window's lock), but
+    // the source's info and options still open.
+    const bool recording = view_.recordingButtonState() != RecordButtonState::stopped;
     device_->setEnabled(!reconfiguring && !editing_);
-    resolution_->setEnabled(!reconfiguring);
-    frameRate_->setEnabled(!reconfiguring);
-    flipRow_->setEnabled(!reconfiguring && !editing_);
+    device_->picker()->setEnabled(!recording);
+    resolution_->setEnabled(!reconfiguring && !recording);
+    frameRate_->setEnabled(!reconfiguring && !recording);
+    flipRow_->setEnabled(!reconfiguring && !editing_ && !recording);
     auto& configuration = deviceSettings_.videoCaptureDeviceConfiguration();
     flipH_->setChecked(configuration.mirrorH());
     flipV_->setChecked(configuration.mirrorV());
     progress_->setVisible(view_.videoChangesInProgress());
     cancel_->setVisible(editing_);
     reset_->setVisible(editing_);
+    cancel_->setEnabled(!recording);
+    reset_->setEnabled(!recording);
     edit_->setText(text(editing_ ? "SETTINGS_RECORDING_APPLY_BUTTON_TITLE" : "SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
     edit_->setDefault(editing_);
     bool enabled = false;
-    if (reconfiguring) {
+    if (reconfiguring || recording) {
         enabled = false;
     } else if (editing_) {
         enabled = view_.isVideoSelectedResolutionSupported() && view_.isVideoSelectedFrameRateSupported();

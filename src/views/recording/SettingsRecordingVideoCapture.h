@@ -92,7 +92,8 @@ private:
     QLabel* value_;
     QWidget* editor_;
     QComboBox* range_;
-    QWidget* variable_;
+    // The labels and values of the rows shown for a variable range.
+    std::vector<QWidget*> variableCells_;
     StepperRow* numerator_;
     StepperRow* denominator_;
     QLabel* rate_;

@@ -85,6 +85,12 @@ SettingsRootView::SettingsRootView(SceneViewModel& scene, QWidget* parent) : QLi
     showSelection();
 }
 
+QItemSelectionModel::SelectionFlags SettingsRootView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    if (!index.isValid() || selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
+    return QListWidget::selectionCommand(index, event);
+}
+
 void SettingsRootView::showSelection() {
     updating_ = true;
     const auto chosen = scene_.settingsSidebarItem();
@@ -175,7 +181,9 @@ void SettingsHome::showPage() {
 
 void SettingsHome::updateBusy() {
     // Shown, but no control of the editors takes input.
-    detail_->setEnabled(!busy());
+    const bool locked = busy();
+    for (const auto& views : pages_)
+        if (views.detail && !views.detailLocksItselfWhileRecording) views.detail->setEnabled(!locked);
 }
 
 void SettingsHome::deleteSelectedItems() {

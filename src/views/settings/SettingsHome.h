@@ -27,6 +27,11 @@ class SettingsRootView : public QListWidget {
 public:
     SettingsRootView(SceneViewModel& scene, QWidget* parent = nullptr);
 
+protected:
+    // A click beside the rows, or on the page already shown, keeps that page.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void showSelection();
     SceneViewModel& scene_;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLabel;
+class QToolBar;
 class QWidget;
 
 namespace kestrin {
@@ -29,6 +31,10 @@ struct SettingsContext {
 struct SettingsPageViews {
     QWidget* content = nullptr;
     QWidget* detail = nullptr;
+    // While a recording is starting, running or stopping the window disables
+    // the detail, unless the detail takes no input then by itself, leaving
+    // usable only what must stay so (the capture sources' popovers).
+    bool detailLocksItselfWhileRecording = false;
 };
 
 // Each page registers the maker of its columns for its root item, from a
@@ -42,6 +48,15 @@ struct Registration {
 };
 
 const Maker* maker(SettingsRootItem item);
+
+// The navigation title of a page's list, in the heading every page's list
+// shows above or beside its commands.
+QLabel* listTitle(SettingsRootItem item, QWidget* parent);
+// The title at the leading end of a list's tool bar, its commands after it at
+// the trailing end.
+QLabel* addListTitle(SettingsRootItem item, QToolBar& bar);
+// A list with its title above it, for a list that has no commands beside it.
+QWidget* titledList(SettingsRootItem item, QWidget* list, QWidget* parent);
 } // namespace SettingsPages
 
 } // namespace kestrin

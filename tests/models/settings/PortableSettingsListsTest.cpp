@@ -415,12 +415,15 @@ TEST(PortableSettingsActionsChanges, EachKindOfEditReachesItsProcessorOnceQuietT
     EXPECT_TRUE(target.maps.empty());
     ASSERT_TRUE(test::spinUntil([&] { return saves == 1; }, 2s));
 
-    // Only the label of a range: nothing to hand over, but it is saved.
+    // Only the label of a range: nothing to hand over and nothing saved by
+    // itself; the next save of the show carries it.
     edited = document->actions();
     edited.timecodeRanges[0].label = QStringLiteral("Act 2");
     document->setActions(edited);
-    ASSERT_TRUE(test::spinUntil([&] { return saves == 2; }, 2s));
+    test::spinFor(PortableSettings::actionsChangeInterval + PortableSettings::persistInterval + 200ms);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(target.timecode.size(), 1u);
+    EXPECT_EQ(document->actions().encode()["timecodeRanges"][0]["label"], "Act 2");
 
     // While a show loads nothing is handed over or saved.
     document->setLoadingShow(true);

@@ -67,9 +67,9 @@ TEST(OSCActionsLayoutTest, TheCompactLayoutOpensTheReferenceAsAPageThatFollowsTh
 
 // In a pane narrower than the table: the first three columns keep their
 // widths, the table scrolls sideways so the notes are never cut, and each
-// section's title and header row stay at the top of the pane while its rows
-// scroll under them.
-TEST(OSCActionsLayoutTest, TheColumnsKeepTheirWidthsTheTableScrollsAndTheHeadersStayPinned) {
+// section's title stays at the top of the pane while its rows scroll under
+// it, the row of headings with them.
+TEST(OSCActionsLayoutTest, TheColumnsKeepTheirWidthsTheTableScrollsAndOnlyTheTitlesStayPinned) {
     test::emptySupportRoot();
     AppCoordinator coordinator;
     QScrollArea pane;
@@ -105,20 +105,23 @@ TEST(OSCActionsLayoutTest, TheColumnsKeepTheirWidthsTheTableScrollsAndTheHeaders
     EXPECT_EQ(info->table()->height(), info->table()->widget()->height() + sideways->height())
         << "the table scrolls only sideways";
 
-    // Down into the show section: its header stays at the pane's top.
+    // Down into the show section: its title stays at the pane's top, the
+    // headings go up with the rows.
     OSCActionsInfoSection* show = sections[1];
     const auto paneY = [&](QWidget* widget) { return widget->mapTo(pane.viewport(), QPoint(0, 0)).y(); };
+    QWidget* title = cell(show, 0, 0);
+    QWidget* method = cell(show, 1, 0);
+    const int headingsBelowTitle = method->y() - title->y();
     const int into = paneY(show) + pane.verticalScrollBar()->value() + 30;
     pane.verticalScrollBar()->setValue(into);
     QCoreApplication::processEvents();
     ASSERT_LT(paneY(show), 0) << "the section's top has gone above the pane";
-    QWidget* title = cell(show, 0, 0);
-    QWidget* method = cell(show, 1, 0);
     EXPECT_EQ(paneY(title), 0);
-    EXPECT_EQ(paneY(method), title->height());
+    EXPECT_EQ(paneY(method), paneY(show) + headingsBelowTitle) << "the headings stay in their place in the section";
     EXPECT_EQ(paneY(cell(show, 1, 4)), paneY(method));
-    // The recording section's header went up with its section's end.
-    EXPECT_LE(paneY(cell(sections[0], 1, 0)) + cell(sections[0], 1, 0)->height(), paneY(show));
+    EXPECT_EQ(paneY(cell(show, 2, 0)), paneY(method) + method->height());
+    // The recording section's title went up with its section's end.
+    EXPECT_LE(paneY(cell(sections[0], 0, 0)) + cell(sections[0], 0, 0)->height(), paneY(show));
     // Back at the top, every header is in its place.
     pane.verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "app/ui/MainInspectorPage.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/actions/ActionsSettings.h"
+#include "models/device/DeviceSettings.h"
 #include "models/settings/PortableSettings.h"
 #include "views/actions/TimecodeActionsEditor.h"
 #include "views/connections/ConnectionEditorPages.h"
@@ -146,10 +147,48 @@ TEST_F(TimecodeRangesLayoutTest, CompactRangesAreLinksToTheirPageAndGoThroughThe
 
     // Back to the regular layout: the range inline again, the button in the header.
     editor_->setHorizontalSizeClass(std::nullopt);
+    symbol = editor_->findChild<QLabel*>("timecodeRangesSymbol");
+    ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->isVisible()) << "the timer stays in both layouts";
     EXPECT_TRUE(editor_->rangeLinks().empty());
     ASSERT_EQ(editor_->ranges().size(), 1u);
     EXPECT_EQ(editor_->ranges()[0]->startField()->text(), QStringLiteral("01:02:03"));
+}
+
+// Typing a range's label, or a time not yet committed, only stores the text:
+// nothing is saved and the show is not marked unsaved by the keystrokes; a
+// committed time is saved.
+TEST_F(TimecodeRangesLayoutTest, KeystrokesOnlyStoreTheTextAndACommitSaves) {
+    coordinator_->loadDeviceSettings();
+    ASSERT_NE(coordinator_->deviceSettings(), nullptr);
+    QTest::mouseClick(editor_->addRangeButton(), Qt::LeftButton);
+    ASSERT_EQ(editor_->ranges().size(), 1u);
+    int saves = 0;
+    document().setSaveHandler([&] { ++saves; });
+    // The added range has been handed over and saved.
+    test::spinFor(PortableSettings::actionsChangeInterval + PortableSettings::persistInterval + 200ms);
+    saves = 0;
+    DeviceSettings& device = *coordinator_->deviceSettings();
+    device.setNeedsSave(false);
+
+    TimecodeActionsEditorRange* row = editor_->ranges()[0];
+    row->labelField()->setFocus();
+    QTest::keyClicks(row->labelField(), QStringLiteral("Act 1"));
+    EXPECT_EQ(ranges()[0].label, QStringLiteral("Act 1"));
+    row->startField()->setFocus();
+    row->startField()->selectAll();
+    QTest::keyClicks(row->startField(), QStringLiteral("1:2"));
+    EXPECT_EQ(ranges()[0].start, QStringLiteral("1:2")) << "the typed text is the range's";
+    EXPECT_EQ(ranges()[0].startTimecode, (TimecodeObservation{1, 0, 0}));
+    test::spinFor(PortableSettings::actionsChangeInterval + PortableSettings::persistInterval + 200ms);
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(device.needsSave());
+
+    QTest::keyClick(row->startField(), Qt::Key_Return);
+    EXPECT_EQ(ranges()[0].start, QStringLiteral("01:02:00"));
+    ASSERT_TRUE(test::spinUntil([&] { return saves > 0; }, 2s));
+    EXPECT_TRUE(device.needsSave());
+    document().setSaveHandler({});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The channels and delay rows of the recording settings' audio section: they
-// take no input while the format is edited or applied, and the delay none
-// while a recording runs, as the running application's models say.
+// take no input while the format is edited or applied, and neither while a
+// recording runs, as the running application's models say.
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "models/device/DeviceSettings.h"
@@ -24,7 +24,7 @@ namespace {
 
 class AudioCaptureRowsTest : public test::DesktopHomeTest {};
 
-TEST_F(AudioCaptureRowsTest, ChannelsAndDelayTakeNoInputWhileTheFormatChangesAndTheDelayNoneWhileRecording) {
+TEST_F(AudioCaptureRowsTest, ChannelsAndDelayTakeNoInputWhileTheFormatChangesOrARecordingRuns) {
     AppCoordinator coordinator;
     coordinator.loadDeviceSettings();
     auto& model = *coordinator.recordingModel();
@@ -60,9 +60,9 @@ TEST_F(AudioCaptureRowsTest, ChannelsAndDelayTakeNoInputWhileTheFormatChangesAnd
     EXPECT_EQ(rows(), std::pair(false, false)) << "a video change makes the section busy too";
     view.setVideoChangesInProgress(false);
 
-    // A shift changed mid-file could send the sound's times backwards.
+    // While recording the section takes no input: the settings window's lock.
     view.setRecordingButtonState(RecordButtonState::started);
-    EXPECT_EQ(rows(), std::pair(true, false));
+    EXPECT_EQ(rows(), std::pair(false, false));
     view.setRecordingButtonState(RecordButtonState::stopped);
     EXPECT_EQ(rows(), std::pair(true, true));
     coordinator.stop(true);

@@ -19,6 +19,7 @@
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/forms/CustomComponentEditorHorizontal.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
@@ -37,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +48,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -181,6 +186,24 @@ TEST(AudioCodecAdvisoryTest, NamesWhatTheCodecCannotTakeOfTheSource) {
     const auto unsupported = audioCodecAdvisory(RecordingAudioCodec::aac, true, 9);
     EXPECT_TRUE(unsupported->text.resolved().contains("AAC"));
     EXPECT_TRUE(unsupported->text.resolved().contains("8"));
+}
+
+// How many pixels of the check box's mark are in the accent colour (the
+// style shades it a little darker).
+int accentPixels(QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QImage image = box.grab(indicator).toImage();
+    const QColor accent = box.palette().color(QPalette::Active, QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturation() > 80 && std::abs(pixel.hsvHue() - accent.hsvHue()) < 12) ++count;
+        }
+    }
+    return count;
 }
 
 // ---- The page in the settings window ----
@@ -395,6 +418,23 @@ TEST_F(RecordingSettingsTest, AdvancedEditAppliesSizeAndRateTogetherAndCancelWri
     ASSERT_TRUE(test::spinUntil([&] { return rates->numeratorRow()->isVisibleTo(rates); }, 1000ms));
     EXPECT_EQ(rates->rateText()->text(), "30");
     EXPECT_EQ(rates->intervalText()->text(), "0.0333");
+    // One grid of two columns: the five labels, and the five values, each
+    // stand at the trailing edge of their column.
+    const auto rightEdge = [rates](const QWidget* widget) { return widget->mapTo(rates, QPoint(widget->width(), 0)).x(); };
+    std::vector<int> labelEdges;
+    for (const char* key : {"SETTINGS_RECORDING_FRAME_RATE_RANGE_LABEL", "SETTINGS_RECORDING_FRAME_RATE_NUMERATOR_LABEL",
+                            "SETTINGS_RECORDING_FRAME_RATE_DENOMINATOR_LABEL", "SETTINGS_RECORDING_FRAME_RATE_FPS_LABEL",
+                            "SETTINGS_RECORDING_FRAME_RATE_INTERVAL_LABEL"}) {
+        for (const QLabel* label : rates->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == localized(key)) labelEdges.push_back(rightEdge(label));
+    }
+    ASSERT_EQ(labelEdges.size(), 5u);
+    EXPECT_EQ(std::count(labelEdges.begin(), labelEdges.end(), labelEdges.front()), 5) << "labels at one trailing edge";
+    const std::vector<int> valueEdges{rightEdge(rates->rangePicker()), rightEdge(rates->numeratorRow()->stepper()),
+                                      rightEdge(rates->denominatorRow()->stepper()), rightEdge(rates->rateText()),
+                                      rightEdge(rates->intervalText())};
+    EXPECT_EQ(std::count(valueEdges.begin(), valueEdges.end(), valueEdges.front()), 5) << "values at one trailing edge";
+    EXPECT_LT(labelEdges.front(), rates->rangePicker()->mapTo(rates, QPoint(0, 0)).x());
     QLineEdit* numerator = rates->numeratorRow()->field()->lineEdit();
     EXPECT_EQ(numerator->width(), 100);
     EXPECT_EQ(rates->denominatorRow()->field()->lineEdit()->width(), 100);
@@ -599,16 +639,34 @@ TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWh
     ASSERT_TRUE(test::spinUntil([&] { return !audio->optionsButton()->isVisibleTo(audio); }, 1000ms));
     EXPECT_EQ(audio->picker()->currentText(), localized("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_MISSING_LABEL"));
 
-    // Listed again with the new count, and a recording starts: the options take no input.
+    audio->optionsPopover()->close();
+    ASSERT_TRUE(test::spinUntil([&] { return audio->optionsPopover() == nullptr; }, 1000ms));
+
+    // Listed again with the new count, and a recording starts: the section
+    // takes no input, but the options and the info still open, their
+    // contents disabled.
     source.device.options.channelsPerFrame = 2;
     view().setAudioCaptureDevicesList({source});
     ASSERT_TRUE(test::spinUntil([&] { return audio->optionsButton()->isVisibleTo(audio); }, 1000ms));
     view().setRecordingButtonState(RecordButtonState::started);
+    EXPECT_FALSE(audio->picker()->isEnabled());
+    EXPECT_FALSE(video->picker()->isEnabled());
+    EXPECT_FALSE(detail->capturePage()->audioSection()->editButton()->isEnabled());
+    EXPECT_FALSE(detail->capturePage()->audioSection()->channelLayoutSwitch()->isEnabled());
+    EXPECT_FALSE(detail->capturePage()->videoSection()->flipHorizontal()->isEnabled());
     QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
-    ASSERT_NE(audio->optionsPopover(), nullptr);
+    ASSERT_NE(audio->optionsPopover(), nullptr) << "the options open while recording";
+    EXPECT_TRUE(audio->optionsPopover()->isVisible());
     EXPECT_FALSE(audio->optionsPopover()->content()->isEnabled());
-    view().setRecordingButtonState(RecordButtonState::stopped);
     audio->optionsPopover()->close();
+    QTest::mouseClick(video->infoButton(), Qt::LeftButton);
+    ASSERT_NE(video->infoPopover(), nullptr) << "the info opens while recording";
+    EXPECT_FALSE(video->infoPopover()->content()->isEnabled());
+    video->infoPopover()->close();
+    ASSERT_TRUE(test::spinUntil([&] { return video->infoPopover() == nullptr; }, 1000ms));
+    view().setRecordingButtonState(RecordButtonState::stopped);
+    EXPECT_TRUE(audio->picker()->isEnabled());
+    EXPECT_TRUE(detail->capturePage()->videoSection()->flipHorizontal()->isEnabled());
 
     // The NDI panel: 260 wide within a margin of 10 inside the frame.
     QTest::mouseClick(video->infoButton(), Qt::LeftButton);
@@ -769,6 +827,31 @@ TEST_F(RecordingSettingsTest, TurningTheLowStorageStopOffWarnsOnce) {
               localized("SETTINGS_RECORDING_STOP_LOW_STORAGE_WARNING"));
     QTest::mouseClick(general->preventSleepToggle(), Qt::LeftButton);
     EXPECT_EQ(document().recording().preventSleepAlways, general->preventSleepToggle()->isChecked());
+}
+
+// The flip toggles and the display toggles draw their marks in the accent
+// colour, as the switches do.
+TEST_F(RecordingSettingsTest, TheToggleMarksAreDrawnInTheAccentColour) {
+    discoverCameras();
+    device().videoCaptureDeviceConfiguration().setMirrorH(true);
+    device().videoCaptureDeviceConfiguration().setMirrorV(true);
+    Recording recording = document().recording();
+    recording.preventSleepAlways = true;
+    recording.dimDisplay = true;
+    document().setRecording(recording);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    const auto expectAccent = [](std::vector<QCheckBox*> toggles) {
+        for (QCheckBox* toggle : toggles) {
+            ASSERT_TRUE(toggle->isChecked()) << toggle->objectName().toStdString();
+            EXPECT_GT(accentPixels(*toggle), 4) << toggle->objectName().toStdString();
+        }
+    };
+    auto* section = detail->capturePage()->videoSection();
+    expectAccent({section->flipHorizontal(), section->flipVertical()});
+    scene_->setSettingsRecordingItem(SettingsRecordingItem::general);
+    ASSERT_NE(detail->generalPage(), nullptr);
+    expectAccent({detail->generalPage()->preventSleepToggle(), detail->generalPage()->dimDisplayToggle()});
 }
 
 } // namespace

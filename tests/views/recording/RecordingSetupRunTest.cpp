@@ -146,7 +146,7 @@ SettingsRecordingDetail& recordingDetail(SettingsHome& settings) {
 
 // A click on the recording page's sub-page row.
 bool openRecordingItem(SettingsHome& settings, SettingsRecordingItem item) {
-    auto* list = qobject_cast<SettingsRecording*>(settings.pageViews(SettingsRootItem::recording).content);
+    auto* list = settings.pageViews(SettingsRootItem::recording).content->findChild<SettingsRecording*>();
     if (!list) return false;
     const auto& items = SettingsItems::allRecordingItems;
     const int row = int(std::find(items.begin(), items.end(), item) - items.begin());

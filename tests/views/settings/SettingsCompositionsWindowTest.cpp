@@ -119,7 +119,7 @@ TEST_F(SettingsCompositionsWindowTest, TheWindowsDeleteAsksFirstAndRemovesOnlyWh
     EXPECT_TRUE(test::spinUntil([&] { return saves > before; }, 3000ms));
 }
 
-TEST_F(SettingsCompositionsWindowTest, WhileRecordingTheCommandsAreLockedButRowsStillReorder) {
+TEST_F(SettingsCompositionsWindowTest, WhileRecordingTheCommandsAreLockedButRowsReorderAndTheDetailToolbarActs) {
     auto& view = coordinator->recordingModel()->view();
     view.setRecordingButtonState(RecordButtonState::started);
     EXPECT_FALSE(page().sortAscendingAction()->isEnabled());
@@ -135,7 +135,20 @@ TEST_F(SettingsCompositionsWindowTest, WhileRecordingTheCommandsAreLockedButRows
     document->moveCompositions({document->compositions().size() - 1}, 0);
     EXPECT_EQ(page().list()->idAt(0), last);
 
+    // The detail's editor takes no input, but its toolbar group stays at
+    // hand: another composition is activated during the show.
+    const auto other = document->compositions().at(1);
+    ASSERT_NE(other->id(), document->activeCompositionId());
+    select({other});
+    ASSERT_NE(detail().editor(), nullptr);
+    EXPECT_FALSE(detail().editor()->nameField()->isEnabled());
+    ASSERT_TRUE(detail().activateButton()->isEnabled());
+    EXPECT_TRUE(detail().duplicateButton()->isEnabled());
+    QTest::mouseClick(detail().activateButton(), Qt::LeftButton);
+    EXPECT_EQ(document->activeCompositionId(), other->id());
+
     view.setRecordingButtonState(RecordButtonState::stopped);
+    EXPECT_TRUE(detail().editor()->nameField()->isEnabled());
     EXPECT_TRUE(page().sortAscendingAction()->isEnabled());
     menu.reset(page().makeContextMenu(0));
     EXPECT_TRUE(menu->findChild<QAction*>("duplicateComposition")->isEnabled());

@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,6 +234,17 @@ TEST_F(SettingsWidgetsTest, TheToolbarShowsTheSharedLayoutSwitchAndTheConnection
     EXPECT_EQ(toggle->defaultAction()->property("kestrinSymbol").toString(), "dot.squareshape.split.2x2");
     EXPECT_FALSE(toggle->icon().isNull());
     EXPECT_TRUE(toggle->defaultAction()->shortcut().isEmpty()) << "Command-L is the menu item's";
+    // The toggle shows its title and no hover text; the page shows its own title.
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), toggle->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(toggle, &hover);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    const QLabel* title = nullptr;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == localized("COMMON_SETTINGS_WIDGETS_TITLE")) title = label;
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_LT(title->mapTo(page.get(), QPoint(0, 0)).y(), toggle->mapTo(page.get(), QPoint(0, 0)).y());
     const struct {
         QToolButton* button;
         AppSymbol symbol;

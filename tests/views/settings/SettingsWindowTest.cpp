@@ -283,6 +283,29 @@ TEST_F(SettingsWindowTest, TheWidgetsPagesLayoutSwitchWaitsForTheRecordButtonToS
     }
 }
 
+// A click under the sidebar's rows, or a Control-click on the page shown,
+// keeps that page, with its list and editor, where a new operator might
+// expect nothing to happen.
+TEST_F(SettingsWindowTest, AClickBesideTheSidebarRowsKeepsThePageShown) {
+    SettingsHome& settings = *open();
+    scene_->setSettingsSidebarItem(SettingsRootItem::connections);
+    QListWidget& sidebar = *settings.sidebar();
+    const QRect last = sidebar.visualItemRect(sidebar.item(sidebar.count() - 1));
+    const QPoint below(last.center().x(), last.bottom() + 40);
+    ASSERT_LT(below.y(), sidebar.viewport()->height());
+    QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
+    EXPECT_EQ(settings.contentColumn()->currentWidget(), settings.pageViews(SettingsRootItem::connections).content);
+    EXPECT_EQ(settings.detailColumn()->currentWidget(), settings.pageViews(SettingsRootItem::connections).detail);
+    EXPECT_TRUE(sidebar.item(int(SettingsRootItem::connections))->isSelected());
+    const QPoint shown = sidebar.visualItemRect(sidebar.item(int(SettingsRootItem::connections))).center();
+    QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, Qt::ControlModifier, shown);
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
+    // Another row still changes the page.
+    clickRow(sidebar, int(SettingsRootItem::actions));
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::actions);
+}
+
 // Each case's action button and what confirming or cancelling does.
 TEST_F(SettingsWindowTest, AlertButtonsActOnTheDocumentWhenPressed) {
     const auto composition = document().composition(document().addComposition(Resolution(1920, 1080)));

@@ -228,15 +228,7 @@ SettingsCompositions::SettingsCompositions(SceneViewModel& scene, PortableSettin
     auto* bar = new QToolBar(this);
     bar->setObjectName("settingsCompositionsToolBar");
     bar->setIconSize(QSize(16, 16));
-    auto* title = FormStyle::plainLabel(text("COMMON_SETTINGS_COMPOSITIONS_TITLE"), bar);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(title);
-    auto* stretch = new QWidget(bar);
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(stretch);
+    SettingsPages::addListTitle(SettingsRootItem::compositions, *bar);
     sortAscending_ = bar->addAction(symbolIcon(AppSymbol::commonSortAscending, this), QString());
     sortAscending_->setObjectName("sortCompositionsAscending");
     sortAscending_->setToolTip(text("COMPOSITION_LIST_SORT_ASCENDING_BUTTON_HELP"));
@@ -442,8 +434,8 @@ void SettingsCompositionsDetailEditor::refresh() {
 // ---- Detail ----
 
 SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, PortableSettings& document,
-                                                       QWidget* parent)
-    : QWidget(parent), scene_(scene), document_(document) {
+                                                       QWidget* parent, RecordingModel* recording)
+    : QWidget(parent), scene_(scene), document_(document), recording_(recording) {
     setObjectName("settingsCompositionsDetail");
     auto* layout = new QVBoxLayout(this);
 
@@ -488,6 +480,7 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     stack_ = new QStackedWidget(scroll);
     scroll->setWidget(stack_);
     layout->addWidget(scroll, 1);
+    form_ = scroll;
     note_ = new QLabel(stack_);
     note_->setObjectName("settingsCompositionsNote");
     note_->setTextFormat(Qt::PlainText);
@@ -503,7 +496,17 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     connect(&scene_, &SceneViewModel::settingsCompositionsItemsChanged, this, &SettingsCompositionsDetail::showItems);
     connect(&document_, &PortableSettings::compositionsChanged, this, &SettingsCompositionsDetail::showItems);
     connect(&document_, &PortableSettings::activeCompositionIdChanged, this, &SettingsCompositionsDetail::updateButtons);
+    if (recording_)
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsCompositionsDetail::lockWhileRecording);
     showItems();
+    lockWhileRecording();
+}
+
+void SettingsCompositionsDetail::lockWhileRecording() {
+    // The window's lock of the detail column, all but the toolbar group:
+    // activating, deleting and duplicating stay at hand during a show.
+    form_->setEnabled(!recording_ || recording_->view().recordingButtonState() == RecordButtonState::stopped);
 }
 
 std::vector<std::int64_t> SettingsCompositionsDetail::oscIds() const {
@@ -590,7 +593,8 @@ const SettingsPages::Registration registration(SettingsRootItem::compositions, [
                                                                                  QWidget* parent) {
     return SettingsPageViews{
         new SettingsCompositions(context.scene, context.portableSettings, context.recordingModel, parent),
-        new SettingsCompositionsDetail(context.scene, context.portableSettings, parent)};
+        new SettingsCompositionsDetail(context.scene, context.portableSettings, parent, context.recordingModel),
+        true};
 });
 } // namespace
 

@@ -146,7 +146,10 @@ private:
 class SettingsCompositionsDetail : public QWidget {
     Q_OBJECT
 public:
-    SettingsCompositionsDetail(SceneViewModel& scene, PortableSettings& document, QWidget* parent = nullptr);
+    // While the recording's record button is not at stopped the editor takes
+    // no input; the toolbar group stays usable.
+    SettingsCompositionsDetail(SceneViewModel& scene, PortableSettings& document, QWidget* parent = nullptr,
+                               RecordingModel* recording = nullptr);
 
     // None while the pane shows no editor.
     SettingsCompositionsDetailEditor* editor() const { return editor_; }
@@ -170,6 +173,10 @@ private:
     QToolButton* activate_;
     QToolButton* delete_;
     QToolButton* duplicate_;
+    void lockWhileRecording();
+
+    QPointer<RecordingModel> recording_;
+    QWidget* form_;
     QStackedWidget* stack_;
     QLabel* note_;
     QWidget* empty_;

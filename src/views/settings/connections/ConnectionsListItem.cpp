@@ -3,6 +3,7 @@
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,9 +118,7 @@ ConnectionSmallprintInfo::ConnectionSmallprintInfo(ConnectionKind kind, QWidget*
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    setFont(caption);
+    TextStyle::apply(*this, TextStyle::Style::caption);
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
     setPalette(colours);

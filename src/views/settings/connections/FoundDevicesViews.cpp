@@ -2,6 +2,9 @@
 
 #include "app/ui/SceneViewModel.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/FormStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,22 +73,17 @@ QIcon connectionKindMenuIcon(ConnectionKind kind, const QColor& tint) {
 
 FoundDevicesSection::FoundDevicesSection(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    auto* header = new QHBoxLayout;
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonDiscovery, palette().color(QPalette::WindowText),
-                                                    QSize(14, 14)));
-    title_ = new QLabel(title, this);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
-    header->addWidget(symbol);
-    header->addWidget(title_, 1);
-    layout->addLayout(header);
-    rows_ = new QWidget(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // A section of the form above it, lined up with its sections.
+    auto* section = new FormSection(title, this);
+    section->setHeaderSymbol(ConnectionStatusStyle::symbol(AppSymbol::commonDiscovery,
+                                                           palette().color(QPalette::WindowText), QSize(16, 16)));
+    title_ = section->findChild<QLabel*>(QStringLiteral("sectionHeader"));
+    rows_ = new QWidget(section);
     rowsLayout_ = new QVBoxLayout(rows_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(rows_);
+    section->addWidget(rows_);
+    layout->addWidget(section);
 }
 
 void FoundDevicesSection::clearRows() {
@@ -107,8 +105,8 @@ void FoundDevicesSection::addRow(QWidget* row) {
 
 QLabel* FoundDevicesSection::showNone(const QString& text) {
     clearRows();
-    auto* none = new QLabel(text, rows_);
-    paintSecondary(*none);
+    auto* none = FormStyle::plainLabel(text, rows_);
+    none->setWordWrap(true);
     rowsLayout_->addWidget(none);
     return none;
 }
@@ -117,7 +115,7 @@ FoundDeviceRow::FoundDeviceRow(const QString& name, const QString& useTitle, con
                                QWidget* parent)
     : QWidget(parent) {
     auto* lines = new QVBoxLayout(this);
-    lines->setContentsMargins(0, 2, 0, 2);
+    lines->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     name_ = plainLabel(name, this);
     use_ = new QPushButton(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonUseDiscovered,
@@ -129,9 +127,7 @@ FoundDeviceRow::FoundDeviceRow(const QString& name, const QString& useTitle, con
     lines->addLayout(top);
     for (const QString& text : captions) {
         auto* caption = plainLabel(text, this);
-        QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        caption->setFont(small);
+        TextStyle::apply(*caption, TextStyle::Style::caption);
         paintSecondary(*caption);
         lines->addWidget(caption);
         captions_.push_back(caption);

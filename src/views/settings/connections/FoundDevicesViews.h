@@ -71,7 +71,7 @@ public:
     void clearRows();
     // The section owns the row.
     void addRow(QWidget* row);
-    // In place of rows, in the secondary colour.
+    // In place of rows.
     QLabel* showNone(const QString& text);
 
 private:

@@ -145,9 +145,8 @@ SettingsConnections::SettingsConnections(SceneViewModel& scene, PortableSettings
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(6, 6, 6, 0);
-    auto* title = new QLabel(text("COMMON_SETTINGS_CONNECTIONS_TITLE"), this);
+    auto* title = SettingsPages::listTitle(SettingsRootItem::connections, this);
     title->setObjectName("settingsConnectionsTitle");
-    title->setFont(headingFont(title->font()));
     bar->addWidget(title, 1);
     sortAscending_ = symbolButton(AppSymbol::commonSortAscending, text("CONNECTION_COMMON_LIST_SORT_ASCENDING_HELP"),
                                   "sortAscendingButton", this);

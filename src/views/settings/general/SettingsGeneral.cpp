@@ -307,7 +307,8 @@ const SettingsPages::Registration registration(SettingsRootItem::general, [](Set
     if (context.deviceSettings) {
         detail->setAutomaticUpdatesEditor(new UpdaterEditor(*context.deviceSettings, &context.coordinator));
     }
-    return SettingsPageViews{new SettingsGeneral(context.scene, parent), detail};
+    return SettingsPageViews{
+        SettingsPages::titledList(SettingsRootItem::general, new SettingsGeneral(context.scene), parent), detail};
 });
 } // namespace
 

@@ -15,16 +15,20 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,8 +85,7 @@ void WidgetsListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor secondary = selected ? text : ConnectionStatusStyle::secondary();
     const QRect texts = r.adjusted(12, 0, 0, 0);
-    QFont caption = option.font;
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
     const QFontMetrics nameMetrics(option.font);
     const QFontMetrics captionMetrics(caption);
     const int total = nameMetrics.height() + captionMetrics.height();
@@ -102,8 +105,7 @@ void WidgetsListItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 }
 
 QSize WidgetsListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    QFont caption = option.font;
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
     return QSize(120, QFontMetrics(option.font).height() + QFontMetrics(caption).height() + 12);
 }
 
@@ -286,6 +288,15 @@ void SettingsWidgetsList::dropEvent(QDropEvent* event) {
 
 // ---- Page ----
 
+namespace {
+// Swallows the hover-text requests of the control it watches.
+class NoHoverText : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+} // namespace
+
 SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settings, RecordingModel* recording,
                                  QWidget* parent)
     : QWidget(parent), scene_(scene), settings_(settings), recording_(recording), toolbar_(new QHBoxLayout),
@@ -303,7 +314,8 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     layoutMode->setShortcut(QKeySequence());
     layoutMode->setDisabledWhileBusy(true);
     layoutMode_ = new LayoutModeButton(*layoutMode, this);
-    layoutMode_->setToolTip(localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"));
+    // It shows its title; no hover text repeats it.
+    layoutMode_->installEventFilter(new NoHoverText(layoutMode_));
     toolbar_->addWidget(layoutMode_);
     // Chooses the application's active composition; usable while recording.
     toolbar_->addWidget(new CompositionPicker(settings_, std::nullopt, this));
@@ -329,6 +341,12 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     addWidget_->setToolTip(localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"));
     toolbar_->addWidget(addWidget_);
 
+    // The page's navigation title, over its commands.
+    title_ = SettingsPages::listTitle(SettingsRootItem::widgets, this);
+    const auto inset = [this](QStyle::PixelMetric metric) { return style()->pixelMetric(metric, nullptr, this); };
+    title_->setContentsMargins(inset(QStyle::PM_LayoutLeftMargin), inset(QStyle::PM_LayoutTopMargin),
+                               inset(QStyle::PM_LayoutRightMargin), 0);
+    column->addWidget(title_);
     column->addLayout(toolbar_);
     column->addWidget(list_, 1);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -74,8 +75,8 @@ private:
     bool rebuildPending_ = false;
 };
 
-// The widgets page's content column: its toolbar (layout mode, sorting,
-// adding a widget) over the list. Main thread.
+// The widgets page's content column: its title and toolbar (layout mode,
+// sorting, adding a widget) over the list. Main thread.
 class SettingsWidgets : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +98,7 @@ private:
     PortableSettings& settings_;
     QPointer<RecordingModel> recording_;
     QHBoxLayout* toolbar_;
+    QLabel* title_;
     QToolButton* layoutMode_;
     QToolButton* sortAscending_;
     QToolButton* sortDescending_;
