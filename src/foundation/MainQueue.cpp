@@ -1,5 +1,7 @@
 #include "foundation/MainQueue.h"
 
+#include "foundation/SerialQueue.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -110,6 +112,15 @@ void postToMain(std::function<void()> work) { MainQueue::shared().post(std::move
 void attachMainQueue() {
     if (QCoreApplication::instance() && isMainThread()) {
         MainQueue::shared().attach();
+        // Routines added here run first thing in the application object's
+        // destructor, while fonts and the rest of Qt still stand: a queue
+        // thread left to end with the statics would end after Qt's
+        // per-thread data for it is gone.
+        static const bool endsThreads = [] {
+            qAddPostRoutine([] { SerialQueue::endAllThreads(); });
+            return true;
+        }();
+        (void)endsThreads;
     }
 }
 

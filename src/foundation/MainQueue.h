@@ -45,6 +45,8 @@ void postToMain(const std::weak_ptr<T>& context, F&& work) {
 
 // Readies the main queue; call on the GUI thread right after the application
 // object exists, so that no other thread has to ask the GUI thread to do it.
+// The queues' threads then end when the application object goes, however
+// the program returns from main.
 void attachMainQueue();
 bool isMainThread() noexcept;
 

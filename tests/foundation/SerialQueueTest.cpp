@@ -2,6 +2,7 @@
 #include "foundation/LogDestination.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 
 #include <asio/dispatch.hpp>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -453,4 +455,32 @@ TEST(SerialQueueDeathTest, EndingAllThreadsLeavesNoQueueThreadAndRunsLaterSyncWo
             std::exit(failures == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A program that returns from main without ending the queues' threads itself
+// still ends them while the application object exists: a queue thread that
+// drew text and lived on until the statics went left its per-thread data
+// behind Qt's ("QThreadStorage: Thread ... exited after QThreadStorage ...
+// destroyed"), and sometimes crashed on the way out. The test runs this
+// program again, with only itself in child mode, and reads what it says.
+TEST(SerialQueue, QueueThreadsThatDrewTextEndWithTheApplicationObject) {
+    static const char* childMode = "KESTRIN_TEST_QUEUE_THREAD_DREW_TEXT";
+    if (qEnvironmentVariableIsSet(childMode)) {
+        auto queue = SerialQueue::named("test.programEnd.own", SerialQueue::Kind::ownThread);
+        queue->sync([] {
+            QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.drawText(0, 12, QStringLiteral("text"));
+        });
+        return; // through the test main, as every test program ends
+    }
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string command = "exec env " + std::string(childMode) + "=1 '" + self +
+                                "' --gtest_filter=SerialQueue.QueueThreadsThatDrewTextEndWithTheApplicationObject 2>&1";
+    for (int run = 0; run < 3; ++run) {
+        const auto result = test::runProgram({"/bin/sh", "-c", command});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("QThreadStorage"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+    }
 }

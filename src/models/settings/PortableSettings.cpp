@@ -152,19 +152,6 @@ int compareNames(const QString& a, const QString& b) {
     return QString::compare(a, b);
 }
 
-QString compositionReasonText(CompositionChangeReason reason) {
-    const char* key = "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION";
-    switch (reason) {
-    case CompositionChangeReason::userSelection: key = "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION"; break;
-    case CompositionChangeReason::resolutionChange: key = "EVENT_MESSAGE_COMPOSITION_REASON_RESOLUTION_CHANGE"; break;
-    case CompositionChangeReason::oscAction: key = "EVENT_MESSAGE_COMPOSITION_REASON_OSC_ACTION"; break;
-    case CompositionChangeReason::fileNew: key = "EVENT_MESSAGE_COMPOSITION_REASON_FILE_NEW"; break;
-    case CompositionChangeReason::fileOpen: key = "EVENT_MESSAGE_COMPOSITION_REASON_FILE_OPEN"; break;
-    case CompositionChangeReason::deleted: key = "EVENT_MESSAGE_COMPOSITION_REASON_DELETED"; break;
-    }
-    return LocalizedStringResource::plain(key).resolved();
-}
-
 std::optional<QColor> statusColor(const std::vector<const ConnectionBase*>& connections) {
     bool anyEnabled = false;
     for (const auto* connection : connections) {
@@ -346,7 +333,7 @@ void PortableSettings::activateComposition(const QUuid& id, std::optional<Compos
     if (active) logCompositionActivated(active->name(), active->id(), reason);
     else logCompositionDeactivated(reason);
     if (!reason || compositionModel_.expired()) return;
-    const QString why = compositionReasonText(*reason);
+    const QString why = title(*reason).resolved();
     if (active)
         postEvent(AppEventSeverity::info, AppEventCategory::composition,
                   Texts::eventMessageCompositionActivated(active->name(), why));

@@ -4,7 +4,6 @@
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
-#include "models/layout/widgets/tracking/AutoPointWidgets.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/automation/AutomationConnectionInput.h"
@@ -176,17 +175,15 @@ QStringList AutoPointPreviewSection::rowTexts() const {
     return rows;
 }
 
-AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context, WidgetKind kind,
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context,
                                                          std::weak_ptr<Connection> connection) {
     return [document = QPointer<PortableSettings>(&context.portableSettings),
-            scene = QPointer<SceneViewModel>(&context.scene), kind, connection](const QString& address) {
+            scene = QPointer<SceneViewModel>(&context.scene), connection](const QString& address) {
         const auto bound = connection.lock();
         auto* composition = document ? document->activeComposition() : nullptr;
         if (!bound || !composition) return;
-        const auto widget = composition->addWidget(kind, {bound});
-        auto* tracked = dynamic_cast<AutoPointTextWidget*>(widget.get());
-        if (!tracked) return;
-        tracked->setAddress(address);
+        const auto widget = composition->addTrackerWidget(bound->kind(), address, bound->id());
+        if (!widget) return;
         if (scene) scene->showSettingsWidgetsItem(SettingsWidgetsItem::widget(widget->id()));
         raiseSettingsWindow();
     };

@@ -95,13 +95,12 @@ namespace kestrin {
 class NetworkModel;
 enum class ConnectionKind;
 class Connection;
-enum class WidgetKind;
 struct SettingsContext;
-// Makes a widget of the kind in the show's active composition, bound to the
-// connection and following the point of the address, then selects it on
-// the widgets page and brings the settings window to the front; nothing
-// without an active composition.
-AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context, WidgetKind kind,
+// Makes a position widget of the connection's kind in the show's active
+// composition, bound to the connection and following the point of the
+// address, then selects it on the widgets page and brings the settings
+// window to the front; nothing without an active composition.
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(SettingsContext& context,
                                                          std::weak_ptr<Connection> connection);
 // The store of the live handler of the connection with this id, when it is a position input.
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId);

@@ -112,8 +112,15 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
     auto source = std::make_unique<test::PacedCaptureSource>(recording, width, height, true);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     auto* model = coordinator.compositionModel();
+    // The handler set lives on the widget handler queue, which replaces it
+    // while this thread waits: it is read there.
+    const auto bothInstalled = [model](const QUuid& a, const QUuid& b) {
+        bool installed = false;
+        widgetHandlerQueue()->sync([&] { installed = model->handler(a) && model->handler(b); });
+        return installed;
+    };
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return model->handler(image->id()) && model->handler(text->id()); }));
+    ASSERT_TRUE(spinUntil([&] { return bothInstalled(image->id(), text->id()); }));
     spinFor(300ms);
 
     const auto textLayer = test::referenceLayer(*text, Resolution(width, height));
@@ -139,7 +146,7 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
     EXPECT_EQ(image2->imageURL(), embedded);
     ASSERT_TRUE(spinUntil([&] { return image2->image().has_value(); }));
     EXPECT_EQ(image2->common().listSubtitle(), "Logo.png");
-    ASSERT_TRUE(spinUntil([&] { return model->handler(imageId) && model->handler(textId); }));
+    ASSERT_TRUE(spinUntil([&] { return bothInstalled(imageId, textId); }));
     spinFor(300ms);
     expectEveryFrameShowsBoth(record(recording), *textLayer);
     model->stop();

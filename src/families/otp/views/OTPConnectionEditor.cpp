@@ -3,7 +3,6 @@
 #include "families/otp/model/OTPConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "models/layout/widgets/WidgetKind.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/MultiTextField.h"
@@ -16,8 +15,7 @@ namespace kestrin {
 OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, SettingsContext& context,
                                          QWidget* parent)
     : OTPConnectionEditor(connection, networkModel,
-           autoPointWidgetMaker(context, WidgetKind::otp,
-                                std::static_pointer_cast<Connection>(connection.shared_from_this())),
+           autoPointWidgetMaker(context, std::static_pointer_cast<Connection>(connection.shared_from_this())),
            parent) {}
 
 OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include "families/psn/model/PSNConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
-#include "models/layout/widgets/WidgetKind.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 
@@ -11,8 +10,7 @@ namespace kestrin {
 PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, SettingsContext& context,
                                          QWidget* parent)
     : PSNConnectionEditor(connection, networkModel,
-           autoPointWidgetMaker(context, WidgetKind::psn,
-                                std::static_pointer_cast<Connection>(connection.shared_from_this())),
+           autoPointWidgetMaker(context, std::static_pointer_cast<Connection>(connection.shared_from_this())),
            parent) {}
 
 PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, QWidget* parent)

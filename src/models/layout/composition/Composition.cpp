@@ -7,6 +7,7 @@
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/widgets/WidgetDocument.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/tracking/AutoPointWidgets.h"
 #include "models/network/Connection.h"
 
 #include <QCollator>
@@ -472,12 +473,13 @@ QSizeF Composition::defaultWidgetSize(WidgetKind kind) const {
     return QSizeF(roundHalfAway(width_ / 1920 * base.width()), roundHalfAway(height_ / 1080 * base.height()));
 }
 
-std::shared_ptr<Widget> Composition::addWidget(WidgetKind kind,
-                                               const std::vector<std::shared_ptr<Connection>>& connections) {
+std::shared_ptr<Widget> Composition::makeNewWidget(WidgetKind kind) const {
     const auto* entry = WidgetKindRegistry::shared().entry(kind);
     if (!entry || !entry->makeNew) return nullptr;
-    auto widget = entry->makeNew(false, std::nullopt, defaultWidgetSize(kind), WidgetAlignment::topLeading, true);
-    if (!widget) return nullptr;
+    return entry->makeNew(false, std::nullopt, defaultWidgetSize(kind), WidgetAlignment::topLeading, true);
+}
+
+void Composition::addMadeWidget(const std::shared_ptr<Widget>& widget) {
     widget->setComposition(this);
     auto list = widgets_;
     list.push_back(widget);
@@ -486,6 +488,13 @@ std::shared_ptr<Widget> Composition::addWidget(WidgetKind kind,
     order.push_back(widget->id());
     setWidgetsZOrder(std::move(order));
     widget->common().setEnabled(true);
+}
+
+std::shared_ptr<Widget> Composition::addWidget(WidgetKind kind,
+                                               const std::vector<std::shared_ptr<Connection>>& connections) {
+    auto widget = makeNewWidget(kind);
+    if (!widget) return nullptr;
+    addMadeWidget(widget);
     if (auto reads = connectionKind(kind); reads && widget->connection()) {
         std::shared_ptr<Connection> chosen;
         for (const auto& connection : connections) {
@@ -498,6 +507,22 @@ std::shared_ptr<Widget> Composition::addWidget(WidgetKind kind,
         }
         if (chosen) widget->connection()->setConnectionId(chosen->id());
     }
+    markChanged();
+    return widget;
+}
+
+std::shared_ptr<Widget> Composition::addTrackerWidget(ConnectionKind connection, const QString& address,
+                                                      const QUuid& connectionId) {
+    std::optional<WidgetKind> kind;
+    if (connection == ConnectionKind::psn) kind = WidgetKind::psn;
+    if (connection == ConnectionKind::otp) kind = WidgetKind::otp;
+    if (!kind) return nullptr;
+    auto widget = makeNewWidget(*kind);
+    auto* tracked = dynamic_cast<AutoPointTextWidget*>(widget.get());
+    if (!tracked || !widget->connection()) return nullptr;
+    tracked->setAddress(address);
+    widget->connection()->setConnectionId(connectionId);
+    addMadeWidget(widget);
     markChanged();
     return widget;
 }

@@ -133,6 +133,12 @@ public:
     // none while no family has registered the kind.
     std::shared_ptr<Widget> addWidget(WidgetKind kind,
                                       const std::vector<std::shared_ptr<Connection>>& connections = {});
+    // A position widget of the connection's kind (PSN or OTP) at the top
+    // left, following the point of the address and bound to the connection
+    // before it is enabled, so that its first live handler shows that
+    // point; none for a connection of another kind.
+    std::shared_ptr<Widget> addTrackerWidget(ConnectionKind connection, const QString& address,
+                                             const QUuid& connectionId);
     // The default size of a new widget of the kind at this composition's size.
     QSizeF defaultWidgetSize(WidgetKind kind) const;
     // Copies into the target composition (scaled by the ratio of the sizes,
@@ -180,6 +186,10 @@ Q_SIGNALS:
 private:
     Composition() = default;
     void adopt(std::shared_ptr<Widget> widget);
+    // A new widget of the kind, disabled and not yet in this composition.
+    std::shared_ptr<Widget> makeNewWidget(WidgetKind kind) const;
+    // Puts a made widget on top of both orders and enables it last.
+    void addMadeWidget(const std::shared_ptr<Widget>& widget);
     void setSize(double width, double height);
     void markChanged();
     void replaceZOrder(std::vector<QUuid> order);

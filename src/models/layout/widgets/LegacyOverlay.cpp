@@ -266,7 +266,7 @@ LegacyWidget LegacyWidget::decode(const Json& object) {
         w.autoPoint = a;
     }
     if (w.kind == LegacyWidgetKind::autoCue) {
-        if (const auto* p = stored::find(object, "autoCue")) {
+        if (const auto* p = payload(object, "autoCue")) {
             LegacyAutoCueWidget a;
             a.observePlaybacks = enumeration<LegacyAutoCueWidget::ObservePlaybacks>(*p, "observePlaybacks", {1, 2});
             a.playback = text(*p, "playback");

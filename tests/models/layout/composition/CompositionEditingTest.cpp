@@ -1,6 +1,7 @@
 #include "../LayoutTestSupport.h"
 
 #include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/tracking/AutoPointWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,39 @@ TEST(CompositionEditing, AddedWidgetsAreSizedForTheCompositionOnTopAndBound) {
     // With none enabled the first of the kind.
     EXPECT_EQ(hd.addWidget(testKind, {disabled})->connectionId(), disabled->id());
     EXPECT_EQ(hd.addWidget(testKind, {otherKind})->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+}
+
+// A position widget made from a connection's preview: its point and its
+// connection are set before it is enabled, so the live handler the document
+// makes for it follows that point from the first.
+TEST(CompositionEditing, TrackerWidgetsFollowTheirPointFromTheirFirstHandler) {
+    struct HandlerMoments : CountingWidgetDocument {
+        std::vector<std::pair<QString, std::optional<QUuid>>> seen;
+        void addWidgetHandler(Widget& widget) override {
+            CountingWidgetDocument::addWidgetHandler(widget);
+            const auto* tracked = dynamic_cast<AutoPointTextWidget*>(&widget);
+            seen.emplace_back(tracked ? tracked->address() : QString(), widget.connectionId());
+        }
+    } document;
+    Composition hd(&document, QSizeF(1280, 720), {TestTextWidget::make(true)}, {}, {});
+    const QUuid connection = QUuid::createUuid();
+    for (const auto& [connectionKind, widgetKind] :
+         {std::pair{ConnectionKind::psn, WidgetKind::psn}, std::pair{ConnectionKind::otp, WidgetKind::otp}}) {
+        document.seen.clear();
+        const auto widget = hd.addTrackerWidget(connectionKind, QStringLiteral("7"), connection);
+        ASSERT_TRUE(widget) << int(connectionKind);
+        EXPECT_EQ(widget->kind(), widgetKind);
+        EXPECT_EQ(widget->placement().location(), QPointF(0, 0));
+        EXPECT_EQ(widget->placement().size(), QSizeF(320, 160));
+        EXPECT_EQ(hd.widgetsZOrder().back(), widget->id());
+        EXPECT_TRUE(widget->enabled());
+        ASSERT_EQ(document.seen.size(), 1u);
+        EXPECT_EQ(document.seen[0].first, QStringLiteral("7"));
+        EXPECT_EQ(document.seen[0].second, connection);
+    }
+    const auto widgets = hd.widgets().size();
+    EXPECT_FALSE(hd.addTrackerWidget(ConnectionKind::eos, QStringLiteral("7"), connection));
+    EXPECT_EQ(hd.widgets().size(), widgets);
 }
 
 TEST(CompositionEditing, CopiesGoOnTopInTheSourcesOrderAndEndEnabled) {

@@ -131,13 +131,17 @@ TEST(LegacyWidget, RequiredKeysAndCompletePayloads) {
 }
 
 TEST(LegacyWidget, AutomationCuesWithoutPayloadGetTheOldestForm) {
+    // A payload stored as null is absent, as for every optional payload.
     const struct {
         const char* pattern;
         const char* label;
-    } cases[] = {{"Cue %1  ", "Cue"}, {"%1", ""}, {"Go\n%1\t ", "Go"}, {"A%1B", "AB"}};
+        bool storedNull;
+    } cases[] = {{"Cue %1  ", "Cue", false}, {"%1", "", false}, {"Go\n%1\t ", "Go", false},
+                 {"A%1B", "AB", false},      {"Cue %1", "Cue", true}};
     for (const auto& c : cases) {
-        const auto w = LegacyWidget::decode(legacy({{"kind", 8}, {"variablePattern", c.pattern},
-                                                    {"customStyleComponents", {1, 2}}, {"style", 3}}));
+        Json stored = legacy({{"kind", 8}, {"variablePattern", c.pattern}, {"customStyleComponents", {1, 2}}, {"style", 3}});
+        if (c.storedNull) stored["autoCue"] = nullptr;
+        const auto w = LegacyWidget::decode(stored);
         ASSERT_TRUE(w.autoCue);
         EXPECT_EQ(w.autoCue->customLabel, QString::fromUtf8(c.label)) << c.pattern;
         EXPECT_EQ(w.autoCue->playback, QStringLiteral("1"));
