@@ -188,8 +188,8 @@ TYPED_TEST(OSCValueHandlerTest, OnlyTheDisguiseClientConnectsFromTheChosenInterf
     handler->start();
     EXPECT_EQ(listener.acceptedFrom(), "127.0.0.1");
 
-    // v0 is the test namespace's veth end, 192.0.2.1.
-    connection->setInterface(QStringLiteral("v0"));
+    // en-kt0 is the test namespace's veth end, 192.0.2.1.
+    connection->setInterface(QStringLiteral("en-kt0"));
     EXPECT_EQ(handler->isRestartRequired(), fromInterface);
     handler->restart();
     EXPECT_EQ(listener.acceptedFrom(), fromInterface ? "192.0.2.1" : "127.0.0.1");
