@@ -89,6 +89,7 @@ TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
     sendDatagram(port, encodeOSCPacket(OSCMessage{"/value", {OSCArguments::int32(1)}}));
     EXPECT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/value"; }, 2s));
+    EXPECT_FALSE(handler->hasReceivedData()) << "these handlers never note received data";
     handler->stop();
     EXPECT_TRUE(spinUntil([&] { return udpPortFree(port); }, 2s));
 
