@@ -4,8 +4,9 @@
 // oscpack's in-place ReceivedMessage, each reading every value. Run with
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true so
 // that the sides alternate in rounds. And how late held bundles are
-// released against their time tags, and what holding them costs in CPU,
-// beside a plain timed wait.
+// released against their time tags (at the first of the re-checks, 20 ms
+// apart, at or after the tag: up to one period late by design), what holding
+// them costs in CPU, and that a processor with nothing held wakes no thread.
 #include "models/network/osc/OSCBundleCapableHandler.h"
 #include "models/network/osc/OSCBundleProcessor.h"
 #include "models/network/osc/OSCPacket.h"
@@ -186,7 +187,7 @@ BENCHMARK(BM_DecodeOscpackReadAll);
 // Records how late each bundle message reaches the handler's own queue, where
 // a connection acts on it, and how late the processor released it.
 // handOn: the released messages also go on to the handler's queue (the hop a
-// connection makes); without it the probe stops where the plain wait does.
+// connection makes); without it the probe stops at the release.
 class LatenessProbe : public OSCBundleCapableHandler {
 public:
     explicit LatenessProbe(bool handOn)
@@ -346,8 +347,11 @@ std::vector<OSCTimeTag> aheadTags(std::mt19937& random, std::size_t count) {
 // per bundle (the queue's thread included, the benchmark's own thread is
 // almost idle), the processor's first 16 bundles included. range(0): bundles
 // per round; range(1): 1 to keep every core busy meanwhile; range(2): 1 to
-// hand the messages on to the handler's queue as a connection does (the
-// plain wait makes no such hop: its CPU compares with range(2) = 0).
+// hand the messages on to the handler's queue as a connection does. A
+// release is up to one re-check period (20 ms) late by design, and never
+// early (released_early_ms stays 0). After the rounds the quiet run also
+// counts the process's context switches over half a second with nothing
+// held: the benchmark's own sleep, and no re-check.
 void BM_HeldBundleLateness(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     Load load(loadThreads(state));
@@ -359,9 +363,9 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     double cpu = 0;
     std::size_t bundles = 0;
     Switches switches, firstSwitches;
-    // A processor's first bundles, reported on their own as well: they once
-    // cost far more than the rest. The same 16 again after the rounds tell
-    // what 16 such sparse bundles cost a processor that has run a while.
+    // A processor's first bundles, reported on their own as well. The same 16
+    // again after the rounds tell what 16 such sparse bundles cost a
+    // processor that has run a while.
     constexpr std::size_t sparse = 16;
     const auto sixteenSparse = [&] {
         auto made = probe->makeOnHandlerQueue([] {
@@ -390,8 +394,7 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         bundles += sparse;
     }
     for (auto _ : state) {
-        // Made before the clock starts, as the reference makes its tags: the
-        // decoder's work is not the holding's.
+        // Made before the clock starts: the decoder's work is not the holding's.
         const auto tags = aheadTags(random, count);
         auto round = probe->makeOnHandlerQueue([&] {
             std::vector<OSCBundle> made;
@@ -411,7 +414,12 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         released.insert(released.end(), lateness.released.begin(), lateness.released.end());
         handled.insert(handled.end(), lateness.handled.begin(), lateness.handled.end());
     }
-    if (!state.range(1)) state.counters["later_bundles_cpu_ms"] = sixteenSparse().first;
+    if (!state.range(1)) {
+        state.counters["later_bundles_cpu_ms"] = sixteenSparse().first;
+        const auto before = Switches::now();
+        std::this_thread::sleep_for(500ms);
+        state.counters["idle_switches"] = double((Switches::now() - before).switches);
+    }
     reportLateness(state, "released", std::move(released));
     reportLateness(state, "handled", std::move(handled));
     // The load threads' CPU is in the process figure too; only the quiet run
@@ -423,122 +431,6 @@ BENCHMARK(BM_HeldBundleLateness)
     ->Args({500, 0, 0})
     ->Args({500, 1, 0})
     ->Args({500, 0, 1})
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// The reference: one thread that sleeps until the earliest time tag with a
-// plain timed wait and releases what is due, the least CPU a held bundle can
-// cost. Like the processor's thread it is made before the clock starts and
-// is handed each round's tags at once (one wake-up, as the handler's queue
-// is handed the round's bundles), and it wakes the benchmark's thread once, when the last is
-// released, as the probe does.
-class PlainWaiter {
-public:
-    PlainWaiter() : thread_([this] { run(); }) {}
-    ~PlainWaiter() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-    PlainWaiter(const PlainWaiter&) = delete;
-    PlainWaiter& operator=(const PlainWaiter&) = delete;
-
-    // How late each tag was released, in milliseconds.
-    std::vector<double> waitOut(std::vector<OSCTimeTag> tags) {
-        std::unique_lock lock(mutex_);
-        tags_ = std::move(tags);
-        released_.clear();
-        released_.reserve(tags_.size());
-        pending_ = true;
-        wake_.notify_one();
-        done_.wait(lock, [&] { return !pending_; });
-        return std::move(released_);
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || pending_; });
-            if (stop_) return;
-            for (const auto& tag : tags_) {
-                wake_.wait_until(lock, tag.timePoint(), [&] { return !(OSCTimeTag::now() < tag); });
-                released_.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - tag.timePoint()).count());
-            }
-            pending_ = false;
-            done_.notify_one();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::vector<OSCTimeTag> tags_;
-    std::vector<double> released_;
-    bool pending_ = false;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-void BM_PlainTimedWaitLateness(benchmark::State& state) {
-    const std::size_t count = static_cast<std::size_t>(state.range(0));
-    Load load(loadThreads(state));
-    PlainWaiter waiter;
-    std::mt19937 random(7);
-    std::vector<double> released;
-    double cpu = 0;
-    std::size_t bundles = 0;
-    Switches switches, firstSwitches;
-    const auto waitOut = [&](std::vector<OSCTimeTag> tags) {
-        const std::size_t n = tags.size();
-        const auto switchesBefore = Switches::now();
-        const double before = processCpuMs();
-        const auto lateness = waiter.waitOut(std::move(tags));
-        const double spent = processCpuMs() - before;
-        const auto used = Switches::now() - switchesBefore;
-        if (bundles == 0) firstSwitches = used;
-        switches += used;
-        released.insert(released.end(), lateness.begin(), lateness.end());
-        cpu += spent;
-        bundles += n;
-        return spent;
-    };
-    // The same first 16 as the held bundles', 5 ms apart, and the same again
-    // after the rounds: sparse wake-ups cost more each than dense ones on any
-    // waiter.
-    const auto sixteenSparse = [] {
-        std::vector<OSCTimeTag> sparse;
-        const auto now = std::chrono::system_clock::now();
-        for (int i = 0; i < 16; ++i)
-            sparse.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
-        return sparse;
-    };
-    {
-        const double spent = waitOut(sixteenSparse());
-        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
-    }
-    for (auto _ : state) {
-        auto tags = aheadTags(random, count);
-        std::sort(tags.begin(), tags.end());
-        waitOut(std::move(tags));
-    }
-    if (!state.range(1)) {
-        const double before = processCpuMs();
-        waiter.waitOut(sixteenSparse());
-        state.counters["later_bundles_cpu_ms"] = processCpuMs() - before;
-    }
-    reportLateness(state, "released", std::move(released));
-    if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
-    reportSwitches(state, firstSwitches, switches, bundles);
-}
-BENCHMARK(BM_PlainTimedWaitLateness)
-    ->Args({500, 0})
-    ->Args({500, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The fixture the cue-feed handler tests share: an event store, a network
-// model, fake widget feeds and a sender out of v0, with one connection of
-// class C enabled on v0 at a free port and its handler H made on demand.
+// model, fake widget feeds and a sender out of en-kt0, with one connection of
+// class C enabled on en-kt0 at a free port and its handler H made on demand.
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
@@ -22,13 +22,13 @@ namespace kestrin::test {
 template <class C, class H, ConnectionKind kind>
 class CueFeedHandlerFixture : public ::testing::Test {
 protected:
-    // Installs the event store and enables the connection on v0 at a free
+    // Installs the event store and enables the connection on en-kt0 at a free
     // port; the family's SetUp then adds its widgets to feeds.
     void setUpConnection(std::shared_ptr<C> made) {
         EventStore::install(&events);
         port = freeUdpPort();
         connection = std::move(made);
-        connection->setInterface(QStringLiteral("v0"));
+        connection->setInterface(QStringLiteral("en-kt0"));
         ASSERT_TRUE(connection->setPort(port));
         connection->setEnabled(true);
     }
@@ -54,7 +54,7 @@ protected:
     EventStore events;
     NetworkModel model;
     std::shared_ptr<FakeWidgetFeeds> feeds = std::make_shared<FakeWidgetFeeds>();
-    MulticastSender sender{"192.0.2.1"}; // v0
+    MulticastSender sender{"192.0.2.1"}; // en-kt0
     std::shared_ptr<C> connection;
     std::shared_ptr<H> handler;
     std::uint16_t port = 0;

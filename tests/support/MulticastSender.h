@@ -14,7 +14,7 @@ namespace kestrin::test {
 class MulticastSender {
 public:
     // interfaceAddress: the IPv4 address of the interface to send from
-    // ("192.0.2.1" for v0, "127.0.0.1" for lo).
+    // ("192.0.2.1" for en-kt0, "127.0.0.1" for lo).
     explicit MulticastSender(const std::string& interfaceAddress);
     ~MulticastSender();
     MulticastSender(const MulticastSender&) = delete;

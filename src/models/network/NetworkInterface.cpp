@@ -56,7 +56,7 @@ std::vector<InterfaceAddressReport> hostInterfaceAddresses() {
 }
 
 const std::vector<std::string>& defaultInterfaceNamePrefixes() {
-    static const std::vector<std::string> prefixes{"en", "eth", "wl", "vlan", "bond", "br", "lo", "v"};
+    static const std::vector<std::string> prefixes{"en", "eth", "wl", "vlan", "bond", "br", "lo"};
     return prefixes;
 }
 

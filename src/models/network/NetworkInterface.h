@@ -45,7 +45,7 @@ struct InterfaceAddressReport {
 std::vector<InterfaceAddressReport> hostInterfaceAddresses();
 
 // The interface names offered to the operator start with one of these
-// (en, eth, wl, vlan, bond, br, lo, v); a setting may replace the list.
+// (en, eth, wl, vlan, bond, br, lo); a setting may replace the list.
 const std::vector<std::string>& defaultInterfaceNamePrefixes();
 
 // IPv4, up, running, not loopback, and a name with an allowed prefix.

@@ -8,7 +8,7 @@ void applyGalleryConnectionState(Connection& connection, const QString& state) {
     if (state == QLatin1String("listening")) {
         connection.info().setName(QStringLiteral("Stage tracking"));
         connection.setEnabled(true);
-        connection.setInterface(QStringLiteral("v0"));
+        connection.setInterface(QStringLiteral("en-kt0"));
         connection.info().setStatus(ConnectionStatus::listening());
     } else if (state == QLatin1String("long-texts")) {
         connection.info().setName(QStringLiteral("Follow-spot and performer tracking, upstage left, "

@@ -15,7 +15,7 @@ namespace kestrin {
 class Connection;
 
 // The states every connection editor's gallery screen shows: "default" (a
-// new connection), "listening" (named, enabled on v0, listening) and
+// new connection), "listening" (named, enabled on en-kt0, listening) and
 // "long-texts" (a long right-to-left name with markup, a long failure).
 void applyGalleryConnectionState(Connection& connection, const QString& state);
 

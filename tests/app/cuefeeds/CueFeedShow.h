@@ -1,7 +1,7 @@
 #pragma once
 
 // The show every cue-feed end-to-end test starts from: one connection of the
-// family added through the coordinator, enabled on v0 at a free port.
+// family added through the coordinator, enabled on en-kt0 at a free port.
 
 #include "app/AppCoordinator.h"
 #include "models/network/NetworkModel.h"
@@ -30,7 +30,7 @@ CueFeedOnV0<C, H> addCueFeedOnV0(AppCoordinator& coordinator, ConnectionKind kin
     auto connection = std::dynamic_pointer_cast<C>(coordinator.portableSettings()->addConnection(kind));
     feed.port = freeUdpPort();
     if (!connection || !connection->setPort(feed.port)) return feed;
-    connection->setInterface(QStringLiteral("v0"));
+    connection->setInterface(QStringLiteral("en-kt0"));
     connection->setEnabled(true);
     feed.connection = connection;
     const auto handlers = coordinator.networkModel()->handlers(kind);

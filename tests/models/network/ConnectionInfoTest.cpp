@@ -134,8 +134,8 @@ TEST_F(ConnectionInfoTest, CommonSettersHandOnlyRealChangesToTheDocument) {
     const Case cases[] = {
         {"enabled", [](Connection& c) { c.setEnabled(false); }, [](Connection& c) { c.setEnabled(true); },
          [](const Connection& c) { return c.enabled(); }},
-        {"interface", [](Connection& c) { c.setInterface(""); }, [](Connection& c) { c.setInterface("v0"); },
-         [](const Connection& c) { return c.interface() == "v0"; }},
+        {"interface", [](Connection& c) { c.setInterface(""); }, [](Connection& c) { c.setInterface("en-kt0"); },
+         [](const Connection& c) { return c.interface() == "en-kt0"; }},
         {"hostname", [](Connection& c) { c.setHostname(""); }, [](Connection& c) { c.setHostname("239.1.2.3"); },
          [](const Connection& c) { return c.hostname() == "239.1.2.3"; }},
     };

@@ -64,9 +64,13 @@ TEST(NetworkInterface, SelectionKeepsUpRunningIPv4WithAllowedPrefix) {
         {report("vlan10"), true},
         {report("bond0"), true},
         {report("br0"), true},
-        {report("v0"), true},
+        {report("en-kt0"), true},
         {report("docker0"), false},
         {report("tun0"), false},
+        // Virtual machines' and containers' links are no show network.
+        {report("veth3a1f"), false},
+        {report("virbr0"), false},
+        {report("vnet2"), false},
         {report("eth0", F::ipv6), false},
         {report("eth0", F::other), false},
         {report("eth0", F::ipv4, false), false},
@@ -82,21 +86,21 @@ TEST(NetworkInterface, SelectionKeepsUpRunningIPv4WithAllowedPrefix) {
     EXPECT_FALSE(isSelectable(report("eth0"), {""}));
 }
 
-// Runs inside the test namespace, whose veth pair v0/v1 holds 192.0.2.1 and .2.
+// Runs inside the test namespace, whose veth pair en-kt0/en-kt1 holds 192.0.2.1 and .2.
 TEST(NetworkInterface, HostListingOffersTheNamespaceInterfaces) {
     const auto interfaces = selectableNetworkInterfaces();
     auto find = [&](const std::string& name) {
         return std::find_if(interfaces.begin(), interfaces.end(), [&](const auto& i) { return i.name == name; });
     };
-    const auto v0 = find("v0");
-    ASSERT_NE(v0, interfaces.end()) << "v0 missing: run inside the test namespace";
-    EXPECT_EQ(v0->family, F::ipv4);
-    EXPECT_EQ(v0->address, "192.0.2.1");
-    EXPECT_EQ(v0->netmask, "255.255.255.0");
+    const auto kt0 = find("en-kt0");
+    ASSERT_NE(kt0, interfaces.end()) << "en-kt0 missing: run inside the test namespace";
+    EXPECT_EQ(kt0->family, F::ipv4);
+    EXPECT_EQ(kt0->address, "192.0.2.1");
+    EXPECT_EQ(kt0->netmask, "255.255.255.0");
     EXPECT_EQ(find("lo"), interfaces.end()) << "loopback is never offered";
     EXPECT_EQ(selectableNetworkInterfaces(), selectableNetworkInterfaces()) << "a re-listing is no change";
 
-    EXPECT_EQ(ipv4AddressOfInterface("v1"), "192.0.2.2");
+    EXPECT_EQ(ipv4AddressOfInterface("en-kt1"), "192.0.2.2");
     EXPECT_EQ(ipv4AddressOfInterface("nosuch0"), std::nullopt);
     EXPECT_TRUE(interfaceIndex("lo").has_value());
     EXPECT_EQ(interfaceIndex("nosuch0"), std::nullopt);

@@ -55,7 +55,7 @@ protected:
         model->setEnvironment(env);
         source = makeOSCActionsConnection();
         source->info().setName("Stage Left");
-        source->setInterface("v0");
+        source->setInterface("en-kt0");
         source->setPort(port);
         document->setActionsConnections({source});
         model->start();
@@ -82,11 +82,11 @@ protected:
 };
 
 TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
-    const std::set<std::string> onV0{"v0:" + std::to_string(port)};
-    EXPECT_TRUE(spinUntil([&] { return interfacesAdvertising(advertised("Stage Left")) == onV0; }, browseTimeout))
+    const std::set<std::string> onKt0{"en-kt0:" + std::to_string(port)};
+    EXPECT_TRUE(spinUntil([&] { return interfacesAdvertising(advertised("Stage Left")) == onKt0; }, browseTimeout))
         << "advertised on: " << interfacesAdvertising(advertised("Stage Left")).size() << " interfaces";
 
-    // Bound to v0's address: a datagram to v1's address does not reach it.
+    // Bound to en-kt0's address: a datagram to en-kt1's address does not reach it.
     asio::io_context io;
     asio::ip::udp::socket sender(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
     const auto bytes = encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}});
@@ -102,9 +102,9 @@ TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdr
 
     source->info().setName("Stage Right");
     apply();
-    const std::set<std::string> onV0{"v0:" + std::to_string(port)};
+    const std::set<std::string> onKt0{"en-kt0:" + std::to_string(port)};
     EXPECT_TRUE(spinUntil([&] {
-        return interfacesAdvertising(advertised("Stage Right")) == onV0 &&
+        return interfacesAdvertising(advertised("Stage Right")) == onKt0 &&
                interfacesAdvertising(advertised("Stage Left")).empty();
     }, browseTimeout));
     EXPECT_TRUE(handler->isListening());

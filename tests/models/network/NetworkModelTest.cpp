@@ -209,7 +209,7 @@ TEST_F(NetworkModelTest, HandlerArraysNotifyOnlyWhenIdsChange) {
     int interfaces = 0;
     QObject::connect(model, &NetworkModel::interfacesChanged, [&] { ++interfaces; });
     NetworkInterface one;
-    one.name = "v0";
+    one.name = "en-kt0";
     one.family = NetworkInterface::Family::ipv4;
     one.address = "192.0.2.1";
     model->setInterfaces({one});
@@ -231,8 +231,8 @@ TEST_F(NetworkModelTest, HeartbeatListsTheSelectableInterfaces) {
     for (const auto& i : selectableNetworkInterfaces()) expected.push_back(i.name);
     EXPECT_EQ(names, expected);
     // The test namespace's veth pair; loopback is never offered.
-    if (interfaceIndex("v0")) {
-        EXPECT_NE(std::find(names.begin(), names.end(), "v0"), names.end());
+    if (interfaceIndex("en-kt0")) {
+        EXPECT_NE(std::find(names.begin(), names.end(), "en-kt0"), names.end());
     }
     EXPECT_EQ(std::find(names.begin(), names.end(), "lo"), names.end());
 }

@@ -193,7 +193,7 @@ TEST_F(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritt
 TEST_F(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
     Json stored = fixtureShow();
     const Json eos = Json::parse(std::string(R"({"id": ")") + eosA + R"(", "name": "Desk", "enabled": true,
-        "interface": "v0", "hostname": "192.0.2.7", "method": 2, "streamFraming": 0, "cueLists": [2, 5],
+        "interface": "en-kt0", "hostname": "192.0.2.7", "method": 2, "streamFraming": 0, "cueLists": [2, 5],
         "cuePhotoEnabled": true, "cuePhotoFileNameComponents": [1, 6],
         "cuePhotoCueListTriggers": [{"id": "0A1B2C3D-0000-4000-8000-0000000000C1", "cueList": 5,
                                      "onExecute": true, "onComplete": false, "onStomp": false}]})");

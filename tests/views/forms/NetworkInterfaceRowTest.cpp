@@ -215,14 +215,14 @@ TEST_F(NetworkInterfaceRowTest, TheHostsOwnInterfacesAreOfferedThroughTheModelsR
     QTest::mouseClick(row->button(), Qt::LeftButton);
     ASSERT_NE(row->list(), nullptr);
     const auto offered = names(*row->list());
-    EXPECT_NE(std::find(offered.begin(), offered.end(), "v0"), offered.end());
-    EXPECT_NE(std::find(offered.begin(), offered.end(), "v1"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "en-kt0"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "en-kt1"), offered.end());
     EXPECT_EQ(std::find(offered.begin(), offered.end(), "lo"), offered.end());
-    auto* v1 = *std::find_if(row->list()->entries().begin(), row->list()->entries().end(),
-                             [](auto* entry) { return entry->chosenName() == "v1"; });
-    EXPECT_EQ(v1->interface()->address, std::optional<std::string>("192.0.2.2"));
-    QTest::mouseClick(v1, Qt::LeftButton);
-    EXPECT_EQ(setting.interface, "v1");
+    auto* kt1 = *std::find_if(row->list()->entries().begin(), row->list()->entries().end(),
+                             [](auto* entry) { return entry->chosenName() == "en-kt1"; });
+    EXPECT_EQ(kt1->interface()->address, std::optional<std::string>("192.0.2.2"));
+    QTest::mouseClick(kt1, Qt::LeftButton);
+    EXPECT_EQ(setting.interface, "en-kt1");
 }
 
 TEST_F(NetworkInterfaceRowTest, ALongNameGoesOnOverMoreLinesWithinTheButtonsWidth) {

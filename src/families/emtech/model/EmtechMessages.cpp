@@ -7,11 +7,6 @@ namespace kestrin {
 using CueFeedDatagram::required;
 using CueFeedDatagram::requiredText;
 
-std::optional<QString> EmtechPlayback::playerNumberText(std::int64_t player) {
-    if (player < minimumPlayer || player > maximumPlayer) return std::nullopt;
-    return QString::number(player);
-}
-
 namespace EmtechMessages {
 
 EmtechInfo decode(const CueFeedDatagram::Value& json) {

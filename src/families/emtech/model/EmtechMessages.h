@@ -23,11 +23,9 @@ struct EmtechPlayback {
     QString label;
     State state = State::inactive;
 
-    // Player numbers an Emtech widget can observe.
+    // Player numbers an Emtech widget can observe (the editors' player field).
     static constexpr std::int64_t minimumPlayer = 1;
     static constexpr std::int64_t maximumPlayer = 6;
-    // "3" for a player in range; none otherwise.
-    static std::optional<QString> playerNumberText(std::int64_t player);
 
     friend bool operator==(const EmtechPlayback&, const EmtechPlayback&) = default;
 };

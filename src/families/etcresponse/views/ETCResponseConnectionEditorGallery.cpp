@@ -15,7 +15,7 @@ std::shared_ptr<ETCResponseConnection> connectionFor(const QString& state) {
     if (state == QLatin1String("midi-joined")) {
         connection->info().setName(QStringLiteral("Lighting gateway"));
         connection->setEnabled(true);
-        connection->setInterface(QStringLiteral("v0"));
+        connection->setInterface(QStringLiteral("en-kt0"));
         connection->setIsMulticast(true);
         connection->setModel(ResponseGateway::midi);
         connection->setTerminator(ResponseTerminator::carriageReturnLineFeed);

@@ -31,7 +31,7 @@ std::shared_ptr<HudsonConnection> connectionFor(const QString& state) {
     if (state == QLatin1String("joined")) {
         connection->info().setName(QStringLiteral("Scenery automation"));
         connection->setEnabled(true);
-        connection->setInterface(QStringLiteral("v0"));
+        connection->setInterface(QStringLiteral("en-kt0"));
         connection->info().setStatus(ConnectionStatus::listening());
         connection->setMulticastReady(true);
         connection->setObserveStateLoaded(true);

@@ -85,7 +85,9 @@ public:
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
-    void didReceiveTransportData() override { this->setHasReceivedData(true); }
+    // These connections keep no received-data state: the flag stays as the
+    // last restart left it, false.
+    void didReceiveTransportData() override {}
     void transportDidFailToStart(const std::exception& error) override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;

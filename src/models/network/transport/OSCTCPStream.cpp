@@ -17,7 +17,7 @@ OSCTCPStream::OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming fra
                            std::size_t maximumPacketSize)
     : socket_(std::move(socket)), framer_(OSCStreamFramer::make(framing)), queue_(std::move(queue)),
       delegate_(std::move(delegate)), onClosed_(std::move(onClosed)), maximumPacketSize_(maximumPacketSize),
-      readBuffer_(64 * 1024) {
+      readBuffer_(readSize) {
     framer_->setMaximumFrameSize(std::max(maximumPacketSize_, OSCStreamFramer::maximumFrameSize));
     std::error_code ec;
     peer_ = socket_.remote_endpoint(ec);

@@ -20,6 +20,9 @@ namespace kestrin {
 class OSCTCPStream : public std::enable_shared_from_this<OSCTCPStream> {
 public:
     using ClosedHandler = std::function<void(OSCTCPStream&)>;
+    // The most one read takes from the socket; a frame that does not decode
+    // is told with the size of the read that ended it.
+    static constexpr std::size_t readSize = 8192;
 
     OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
                  std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed,

@@ -10,7 +10,7 @@ namespace {
 
 stored::Json storedForm() {
     return stored::Json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Rig","enabled":true,)"
-                               R"("interface":"v0","hostname":"236.14.14.20","port":54600})");
+                               R"("interface":"en-kt0","hostname":"236.14.14.20","port":54600})");
 }
 
 TEST(AbsoluteConnection, ANewConnectionListensToTheControllersDefaultGroup) {

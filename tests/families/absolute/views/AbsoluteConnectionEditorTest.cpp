@@ -223,16 +223,16 @@ TEST_F(AbsoluteConnectionSettingsWindowTest, AConnectionFromTheAddMenuFollowsIts
     // The interface from the row's list, the port typed: once the pause is
     // over the handler joins the group there.
     form()->interfaceRow()->openPopover();
-    NetworkInterfaceView* v0 = nullptr;
+    NetworkInterfaceView* kt0 = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {
             for (auto* entry : form()->interfaceRow()->list()->entries())
-                if (entry->chosenName() == QLatin1String("v0")) v0 = entry;
-            return v0 != nullptr;
+                if (entry->chosenName() == QLatin1String("en-kt0")) kt0 = entry;
+            return kt0 != nullptr;
         },
         10s));
-    v0->click();
-    EXPECT_EQ(absolute->interface(), "v0");
+    kt0->click();
+    EXPECT_EQ(absolute->interface(), "en-kt0");
     const auto port = test::freeUdpPort();
     retype(form()->portRow()->field()->lineEdit(), QString::number(port));
     EXPECT_EQ(absolute->port(), port);

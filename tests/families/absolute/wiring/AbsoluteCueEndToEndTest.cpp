@@ -1,5 +1,5 @@
 // The whole road of one Absolute cue: a sender written from the controller's
-// datagram tables multicasts cue 5 out of v0, the coordinator's Absolute
+// datagram tables multicasts cue 5 out of en-kt0, the coordinator's Absolute
 // handler reads it, the Absolute cue widget draws it and the recording
 // engine burns it into the movie, which ffmpeg decodes.
 #include "app/AppCoordinator.h"

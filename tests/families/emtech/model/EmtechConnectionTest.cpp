@@ -10,7 +10,7 @@ namespace {
 
 stored::Json storedForm(const char* states = "[0,1]") {
     return stored::Json::parse(std::string(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Rig","enabled":true,)"
-                                           R"("interface":"v0","hostname":"236.15.15.20","port":54600,"observeStates":)") +
+                                           R"("interface":"en-kt0","hostname":"236.15.15.20","port":54600,"observeStates":)") +
                                states + "}");
 }
 

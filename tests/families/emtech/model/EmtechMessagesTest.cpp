@@ -79,11 +79,6 @@ TEST(EmtechMessages, ReadsPlayersAndAxesInOrder) {
     EmtechCue late = early;
     late.received += std::chrono::seconds(5);
     EXPECT_EQ(early, late);
-
-    EXPECT_EQ(EmtechPlayback::playerNumberText(1), QStringLiteral("1"));
-    EXPECT_EQ(EmtechPlayback::playerNumberText(6), QStringLiteral("6"));
-    EXPECT_FALSE(EmtechPlayback::playerNumberText(0));
-    EXPECT_FALSE(EmtechPlayback::playerNumberText(7));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The whole road of one Emtech cue: a sender written from the controller's
-// datagram tables multicasts player 1's cue out of v0, the coordinator's
+// datagram tables multicasts player 1's cue out of en-kt0, the coordinator's
 // Emtech handler reads it, the Emtech cue widget draws it and the recording
 // engine burns it into the movie, which ffmpeg decodes. The elapsed and
 // input/output widgets follow from the same datagram.

@@ -180,7 +180,7 @@ TEST(EosConnection, StoredFormRoundTripsWithItsKeysInOrder) {
 TEST(EosConnection, AStoredConnectionIsWrittenBackByteForByte) {
     const std::string stored =
         R"({"id":"0A1B2C3D-0000-4000-8000-0000000000E1","name":"Desk \u00e9 \"B\"","enabled":true,)"
-        R"("interface":"v0","hostname":"192.0.2.7","method":2,"streamFraming":0,"cueLists":[9,2,5],)"
+        R"("interface":"en-kt0","hostname":"192.0.2.7","method":2,"streamFraming":0,"cueLists":[9,2,5],)"
         R"("cuePhotoEnabled":true,"cuePhotoFileNameComponents":[14,8,13,1],)"
         R"("cuePhotoCueListTriggers":[{"id":"0A1B2C3D-0000-4000-8000-0000000000C1","cueList":5,)"
         R"("onExecute":true,"onComplete":false,"onStomp":false},{"id":"0A1B2C3D-0000-4000-8000-0000000000C2",)"

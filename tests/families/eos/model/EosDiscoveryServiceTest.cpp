@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::freeUdpPort;
 
-// Inside the test namespace: v0 192.0.2.1 and v1 192.0.2.2, two ends of one veth pair.
+// Inside the test namespace: en-kt0 192.0.2.1 and en-kt1 192.0.2.2, two ends of one veth pair.
 const auto v0Address = asio::ip::make_address_v4("192.0.2.1");
 const auto v1Address = asio::ip::make_address_v4("192.0.2.2");
 
@@ -193,21 +193,21 @@ protected:
 };
 
 TEST_F(EosDiscoveryServiceTest, AnsweringConsoleIsListedRefreshedAndExpires) {
-    ConsolePeer peer("v0");
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
+    ConsolePeer peer("en-kt0");
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1")});
     int membershipChanges = 0;
     QObject::connect(service.get(), &EosDiscoveryServiceLive::discoveredConsolesChanged, [&] { ++membershipChanges; });
     service->start();
 
     ASSERT_TRUE(test::spinUntil([&] { return service->discoveredConsoles().size() == 1; }));
     const auto console = service->discoveredConsoles()[0];
-    EXPECT_EQ(console.interface, QStringLiteral("v0"));
+    EXPECT_EQ(console.interface, QStringLiteral("en-kt0"));
     EXPECT_EQ(console.host, QStringLiteral("192.0.2.2"));
     EXPECT_EQ(console.name, QStringLiteral("Console A"));
     EXPECT_EQ(console.version, QStringLiteral("3.2.1"));
     EXPECT_EQ(console.lastOnline, clock);
     EXPECT_TRUE(test::spinUntil([&] { return model.discoveredDevicesCount() == 1; }));
-    // The request went to the broadcast address out of v0, with the port replies are awaited on.
+    // The request went to the broadcast address out of en-kt0, with the port replies are awaited on.
     const auto requests = peer.requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].host, "192.0.2.1");
@@ -239,7 +239,7 @@ TEST_F(EosDiscoveryServiceTest, AnsweringConsoleIsListedRefreshedAndExpires) {
 
 TEST_F(EosDiscoveryServiceTest, TheSameConsoleOnTwoInterfacesIsListedOncePerInterface) {
     ConsolePeer peer;
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1"), hostInterface("v1", "192.0.2.2")});
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1"), hostInterface("en-kt1", "192.0.2.2")});
     service->start();
     ASSERT_TRUE(test::spinUntil([&] { return service->discoveredConsoles().size() == 2; }));
     test::spinFor(200ms);
@@ -249,21 +249,21 @@ TEST_F(EosDiscoveryServiceTest, TheSameConsoleOnTwoInterfacesIsListedOncePerInte
         interfaces.insert(console.interface);
         EXPECT_EQ(console.host, QStringLiteral("192.0.2.2"));
     }
-    EXPECT_EQ(interfaces, (std::set<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
+    EXPECT_EQ(interfaces, (std::set<QString>{QStringLiteral("en-kt0"), QStringLiteral("en-kt1")}));
 
     // An interface the network model no longer offers loses its pair, and its server stops.
     const auto v1Server = service->discoveryInterfaces()[1].server;
-    model.setInterfaces({hostInterface("v0", "192.0.2.1")});
+    model.setInterfaces({hostInterface("en-kt0", "192.0.2.1")});
     ASSERT_TRUE(waitForHeartbeats(2));
     ASSERT_EQ(service->discoveryInterfaces().size(), 1u);
-    EXPECT_EQ(service->discoveryInterfaces()[0].server->interface(), std::optional<std::string>("v0"));
+    EXPECT_EQ(service->discoveryInterfaces()[0].server->interface(), std::optional<std::string>("en-kt0"));
     EXPECT_FALSE(v1Server->isListening());
 }
 
 TEST_F(EosDiscoveryServiceTest, MalformedAndOversizedRepliesAreDropped) {
-    ConsolePeer peer("v0");
+    ConsolePeer peer("en-kt0");
     peer.setAnswering(false);
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1")});
     service->start();
     ASSERT_TRUE(test::spinUntil([&] {
         const auto& pairs = service->discoveryInterfaces();
@@ -310,9 +310,9 @@ TEST_F(EosDiscoveryServiceTest, MalformedAndOversizedRepliesAreDropped) {
 }
 
 TEST_F(EosDiscoveryServiceTest, FloodOfHostsIsBounded) {
-    ConsolePeer peer("v0");
+    ConsolePeer peer("en-kt0");
     peer.setAnswering(false);
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1"), hostInterface("lo", "127.0.0.1")});
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1"), hostInterface("lo", "127.0.0.1")});
     service->start();
     ASSERT_TRUE(test::spinUntil([&] {
         const auto& pairs = service->discoveryInterfaces();
@@ -331,10 +331,10 @@ TEST_F(EosDiscoveryServiceTest, FloodOfHostsIsBounded) {
 }
 
 TEST_F(EosDiscoveryServiceTest, NoRequestWhileRecordingAndOneInTwelveWithoutADisplay) {
-    ConsolePeer peer("v0");
+    ConsolePeer peer("en-kt0");
     peer.setAnswering(false);
     recording = true;
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1")});
     service->start();
     ASSERT_TRUE(waitForHeartbeats(14)); // a full round of the sequence, 0 included
     test::spinFor(100ms);
@@ -357,8 +357,8 @@ TEST_F(EosDiscoveryServiceTest, NoRequestWhileRecordingAndOneInTwelveWithoutADis
 }
 
 TEST_F(EosDiscoveryServiceTest, NothingIsSentWithoutTheApplicationsConditions) {
-    ConsolePeer peer("v0");
-    makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
+    ConsolePeer peer("en-kt0");
+    makeService(peer.port(), {hostInterface("en-kt0", "192.0.2.1")});
     service->setConditions({});
     service->start();
     ASSERT_TRUE(waitForHeartbeats(3));

@@ -71,11 +71,11 @@ TEST(EosDiscovery, RequestsPauseWhileRecordingAndSlowDownWithoutADisplay) {
 TEST(EosDiscovery, ConsolesAreKeptPerInterfaceAndHostUntilSilent) {
     ConsoleList list;
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
-    EXPECT_TRUE(list.record(QStringLiteral("v0"), QStringLiteral("192.0.2.2"), {QStringLiteral("A"), {}}, t));
+    EXPECT_TRUE(list.record(QStringLiteral("en-kt0"), QStringLiteral("192.0.2.2"), {QStringLiteral("A"), {}}, t));
     const QUuid id = list.consoles()[0].id;
-    EXPECT_FALSE(list.record(QStringLiteral("v0"), QStringLiteral("192.0.2.2"), {QStringLiteral("A2"), QStringLiteral("3.1")},
+    EXPECT_FALSE(list.record(QStringLiteral("en-kt0"), QStringLiteral("192.0.2.2"), {QStringLiteral("A2"), QStringLiteral("3.1")},
                              t.addSecs(5)));
-    EXPECT_TRUE(list.record(QStringLiteral("v1"), QStringLiteral("192.0.2.2"), {QStringLiteral("A"), {}}, t.addSecs(6)));
+    EXPECT_TRUE(list.record(QStringLiteral("en-kt1"), QStringLiteral("192.0.2.2"), {QStringLiteral("A"), {}}, t.addSecs(6)));
     ASSERT_EQ(list.consoles().size(), 2u);
     EXPECT_EQ(list.consoles()[0].id, id);
     EXPECT_EQ(list.consoles()[0].name, QStringLiteral("A2"));
@@ -84,11 +84,11 @@ TEST(EosDiscovery, ConsolesAreKeptPerInterfaceAndHostUntilSilent) {
     EXPECT_FALSE(list.dropStale(t.addMSecs(15'999)));
     EXPECT_TRUE(list.dropStale(t.addSecs(16)));
     ASSERT_EQ(list.consoles().size(), 1u);
-    EXPECT_EQ(list.consoles()[0].interface, QStringLiteral("v1"));
+    EXPECT_EQ(list.consoles()[0].interface, QStringLiteral("en-kt1"));
 }
 
 TEST(EosDiscovery, ConnectionFromAFoundConsole) {
-    Console console{QUuid::createUuid(), QStringLiteral("v0"), QStringLiteral("Eos Ti"), QStringLiteral("192.0.2.2"),
+    Console console{QUuid::createUuid(), QStringLiteral("en-kt0"), QStringLiteral("Eos Ti"), QStringLiteral("192.0.2.2"),
                     QStringLiteral("3.2"), QDateTime::currentDateTime()};
     const auto connection = makeEosConnection(console);
     EXPECT_TRUE(connection->enabled());
@@ -96,7 +96,7 @@ TEST(EosDiscovery, ConnectionFromAFoundConsole) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
     EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::initialized());
     EXPECT_EQ(connection->info().cuePhotoEnabled(), std::optional<bool>(false));
-    EXPECT_EQ(connection->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(connection->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(connection->hostname(), QStringLiteral("192.0.2.2"));
     EXPECT_EQ(connection->method(), Method::tcpThirdParty);
     EXPECT_EQ(connection->cueLists(), std::vector<std::int64_t>{1});

@@ -37,7 +37,7 @@ EosDiscovery::Console foundConsole(const std::string& host, const char* version)
                                       OSCArguments::int32(1), OSCArguments::string(version)}}};
     const auto parsed = EosDiscovery::parseReply(reply);
     EosDiscovery::ConsoleList list;
-    if (parsed) list.record(QStringLiteral("v0"), QString::fromStdString(host), *parsed, QDateTime::currentDateTimeUtc());
+    if (parsed) list.record(QStringLiteral("en-kt0"), QString::fromStdString(host), *parsed, QDateTime::currentDateTimeUtc());
     return list.consoles().empty() ? EosDiscovery::Console{} : list.consoles().front();
 }
 
@@ -75,7 +75,7 @@ TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
     EXPECT_EQ(eos->id(), *id);
     EXPECT_EQ(eos->info().name(), QStringLiteral("Stage Left"));
     EXPECT_EQ(eos->hostname(), console.host);
-    EXPECT_EQ(eos->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(eos->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(eos->method(), EosConnection::Method::tcpThirdParty);
     EXPECT_TRUE(eos->enabled());
     EXPECT_EQ(eos->portableSettings(), &document);

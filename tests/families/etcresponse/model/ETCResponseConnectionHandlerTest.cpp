@@ -1,5 +1,5 @@
 // The ETC Response handler against a stand-in gateway inside the test
-// namespace: SMPTE and MIDI gateways over unicast (v0 to v1) and multicast,
+// namespace: SMPTE and MIDI gateways over unicast (en-kt0 to en-kt1) and multicast,
 // what the widgets and the actions are handed and when, the filter, the
 // error log, hostile datagrams at flood rate, restarts to a new port or a
 // new bind mode, and failed starts.
@@ -32,7 +32,7 @@ using test::ResponseGatewaySender;
 using test::spinFor;
 using test::spinUntil;
 
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 constexpr const char* group = "239.7.7.7";
 
 class FakeShowControlWidget : public WidgetETCResponseShowControlHandler {
@@ -61,7 +61,7 @@ protected:
         port = test::freeUdpPort();
         connection = makeETCResponseConnection();
         connection->info().setName(QStringLiteral("Gateway"));
-        connection->setInterface(QStringLiteral("v1"));
+        connection->setInterface(QStringLiteral("en-kt1"));
         ASSERT_TRUE(connection->setPort(port));
         connection->setEnabled(true);
         feeds->add(connection->id(), showControlWidget);
@@ -143,9 +143,9 @@ TEST_F(ETCResponseHandlerTest, SMPTETimecodeSentToTheInterfaceReachesTheWidgetsO
     EXPECT_EQ(test::appLinesSince(linesBefore, "Listening for ETC Response using UDP").size(), 1u);
 
     const auto first = ResponseGatewaySender::fullFrame(3, 1, 2, 3, 4);
-    ASSERT_TRUE(sendUntil(v1, first, [&] { return timecodes(); }, 1));
-    for (int i = 0; i < 3; ++i) gateway.send(v1, port, first);
-    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(3, 1, 2, 3, 5), [&] { return timecodes(); }, 2));
+    ASSERT_TRUE(sendUntil(kt1, first, [&] { return timecodes(); }, 1));
+    for (int i = 0; i < 3; ++i) gateway.send(kt1, port, first);
+    ASSERT_TRUE(sendUntil(kt1, ResponseGatewaySender::fullFrame(3, 1, 2, 3, 5), [&] { return timecodes(); }, 2));
     // Repeats are not pushed; the timecode actions get every value.
     EXPECT_EQ(timecodeWidget->texts(), (std::vector<std::string>{"01:02:03:04", "01:02:03:05"}));
     EXPECT_TRUE(spinUntil([&] { return forwardedTimecodes() >= 5; }, 2s));
@@ -169,16 +169,16 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
     for (const auto& text : timecodeWidget->texts()) EXPECT_EQ(text, "none");
 
     const auto goDevice5 = ResponseGatewaySender::showControl(5, 1, 1, {0x31}, "\r\n");
-    ASSERT_TRUE(sendUntil(v1, goDevice5, [&] { return shows(); }, 1));
-    gateway.send(v1, port, goDevice5);
+    ASSERT_TRUE(sendUntil(kt1, goDevice5, [&] { return shows(); }, 1));
+    gateway.send(kt1, port, goDevice5);
     ASSERT_TRUE(spinUntil([&] { return forwardedShows() >= 2; }, 2s));
     // Refused by the filter: another device, and a stop.
-    gateway.send(v1, port, ResponseGatewaySender::showControl(6, 1, 1, {0x32}, "\r\n"));
+    gateway.send(kt1, port, ResponseGatewaySender::showControl(6, 1, 1, {0x32}, "\r\n"));
     const auto stop = ResponseGatewaySender::showControl(0x7F, 1, 2, {0x33}, "\r\n");
-    gateway.send(v1, port, stop);
+    gateway.send(kt1, port, stop);
     // All-call passes any device filter.
     const auto goAllCall = ResponseGatewaySender::showControl(0x7F, 1, 1, {0x34}, "\r\n");
-    ASSERT_TRUE(sendUntil(v1, goAllCall, [&] { return shows(); }, 2));
+    ASSERT_TRUE(sendUntil(kt1, goAllCall, [&] { return shows(); }, 2));
     drain();
     ASSERT_EQ(shows(), 2u);
     EXPECT_EQ(showControlWidget->messages.all()[0].data, (std::vector<std::uint8_t>{0x31}));
@@ -190,7 +190,7 @@ TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheAc
     handler->setShowControlFilter({MSCDeviceID::all(), MSCCommandFormat::all, MSCCommand::stop});
     ASSERT_TRUE(spinUntil([&] { drain(); return shows() >= 3; }, 2s));
     EXPECT_EQ(showControlWidget->messages.all()[2], showControlWidget->messages.all()[1]);
-    ASSERT_TRUE(sendUntil(v1, stop, [&] { return shows(); }, 4));
+    ASSERT_TRUE(sendUntil(kt1, stop, [&] { return shows(); }, 4));
     EXPECT_EQ(showControlWidget->messages.all()[3].command, MSCCommand::stop);
     // Once shown, the stop stays when the filter turns it away; a refresh
     // pushes it again.
@@ -230,7 +230,7 @@ TEST_F(ETCResponseHandlerTest, ABurstWhileTheWidgetsAreBehindReachesTheActionsWh
         return ResponseGatewaySender::showControl(1, 1, 1, std::vector<unsigned>(digits.begin(), digits.end()),
                                                   "\r\n");
     };
-    for (int i = 0; i < burst; ++i) gateway.send(v1, port, go(i));
+    for (int i = 0; i < burst; ++i) gateway.send(kt1, port, go(i));
     EXPECT_TRUE(spinUntil([&] { return forwardedShows() == burst; }, 5000ms)) << forwardedShows() << " reached the actions";
     const auto last = std::to_string(burst - 1);
     EXPECT_TRUE(spinUntil([&] {
@@ -246,10 +246,10 @@ TEST_F(ETCResponseHandlerTest, AShowControlMessageWithoutDataIsUnableToDecodeAnd
     handler->pushSettings(*connection);
     handler->start();
     const auto go = ResponseGatewaySender::showControl(1, 1, 1, {0x33}, "");
-    ASSERT_TRUE(sendUntil(v1, go, [&] { return shows(); }, 1));
+    ASSERT_TRUE(sendUntil(kt1, go, [&] { return shows(); }, 1));
     const auto refused = handler->refusedDatagramCount();
     ASSERT_TRUE(spinUntil([&] {
-        gateway.send(v1, port, "MIDI f0 7f 1 2 1 1 f7");
+        gateway.send(kt1, port, "MIDI f0 7f 1 2 1 1 f7");
         return handler->refusedDatagramCount() > refused;
     }, 2s));
     drain();
@@ -271,13 +271,13 @@ TEST_F(ETCResponseHandlerTest, ADeviceByteFFReadsAsAllAndOtherHighBytesAreRefuse
     handler->pushSettings(*connection);
     handler->start();
     const auto toAll = ResponseGatewaySender::showControl(0xFF, 1, 1, {0x35}, "");
-    ASSERT_TRUE(sendUntil(v1, toAll, [&] { return shows(); }, 1));
+    ASSERT_TRUE(sendUntil(kt1, toAll, [&] { return shows(); }, 1));
     EXPECT_EQ(showControlWidget->messages.all()[0].deviceId, MSCDeviceID::allRaw);
     EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x35}));
     for (const int device : {0x80, 0xFE}) {
         const auto refused = handler->refusedDatagramCount();
         ASSERT_TRUE(spinUntil([&] {
-            gateway.send(v1, port, ResponseGatewaySender::showControl(device, 1, 1, {0x36}, ""));
+            gateway.send(kt1, port, ResponseGatewaySender::showControl(device, 1, 1, {0x36}, ""));
             return handler->refusedDatagramCount() > refused;
         }, 2s)) << device;
     }
@@ -294,7 +294,7 @@ TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChan
     ASSERT_TRUE(spinUntil([&] { drain(); return timecodes() >= 1; }, 2s));
     // Two cycles of 25 fps, 10:20:30:12; the tracker reports on completing pieces.
     bool seen = spinUntil([&] {
-        for (const auto& qf : ResponseGatewaySender::quarterFrames(1, 10, 20, 30, 12, "")) gateway.send(v1, port, qf);
+        for (const auto& qf : ResponseGatewaySender::quarterFrames(1, 10, 20, 30, 12, "")) gateway.send(kt1, port, qf);
         drain();
         const auto texts = timecodeWidget->texts();
         return !texts.empty() && texts.back() != "none";
@@ -319,14 +319,14 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
     handler->start();
     ETCResponseConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(0s); });
     const auto good = ResponseGatewaySender::fullFrame(1, 0, 0, 1, 2);
-    ASSERT_TRUE(sendUntil(v1, good, [&] { return timecodes(); }, 1));
+    ASSERT_TRUE(sendUntil(kt1, good, [&] { return timecodes(); }, 1));
     // A, A, B, A is told as A, B, A.
     const std::string a = "MIDI f0 7f 7f 01 01 1 2 3 4 f7\r"; // leading zeros: no SMPTE
     const std::string b = "MIDI f0 7f 7f 1 1 61 2 3 4 f7\n";  // wrong line end
     for (const auto& text : {a, a, b, a}) {
         const auto refused = handler->refusedDatagramCount();
         ASSERT_TRUE(spinUntil([&] {
-            gateway.send(v1, port, text);
+            gateway.send(kt1, port, text);
             return handler->refusedDatagramCount() > refused;
         }, 2s));
         drain();
@@ -363,17 +363,17 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
     // The socket drops what a slow reader leaves in its buffer (a checked
     // build on a loaded machine reads slowest), so only part of the burst is
     // sure to arrive; far more than the log's bound is enough.
-    for (int i = 0; i < 2000; ++i) gateway.send(v1, port, hostile[std::size_t(i) % hostile.size()]);
+    for (int i = 0; i < 2000; ++i) gateway.send(kt1, port, hostile[std::size_t(i) % hostile.size()]);
     ASSERT_TRUE(spinUntil([&] { return handler->refusedDatagramCount() - refusedBefore >= 100; }, 10s));
     drain();
     EXPECT_LE(test::appLinesSince(linesBeforeFlood, "ETC Response message").size(), 10u);
     EXPECT_EQ(timecodeWidget->texts(), std::vector<std::string>{"00:00:01:02"});
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
-    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 1, 3), [&] { return timecodes(); }, 2));
+    ASSERT_TRUE(sendUntil(kt1, ResponseGatewaySender::fullFrame(1, 0, 0, 1, 3), [&] { return timecodes(); }, 2));
 }
 
 TEST_F(ETCResponseHandlerTest, MulticastJoinsTheGroupAndLeavingItIsReportedReady) {
-    connection->setInterface(QStringLiteral("v0"));
+    connection->setInterface(QStringLiteral("en-kt0"));
     connection->setHostname(QString::fromLatin1(group));
     connection->setIsMulticast(true);
     handler->restart();
@@ -397,11 +397,11 @@ TEST_F(ETCResponseHandlerTest, MulticastJoinsTheGroupAndLeavingItIsReportedReady
 }
 
 TEST_F(ETCResponseHandlerTest, SwitchingMulticastOnWithAnInterfaceRebindsSoGroupTrafficArrives) {
-    connection->setInterface(QStringLiteral("v0"));
+    connection->setInterface(QStringLiteral("en-kt0"));
     connection->setHostname(QString::fromLatin1(group));
     handler->restart();
     ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
-    // Bound to v0's address: group traffic cannot arrive yet.
+    // Bound to en-kt0's address: group traffic cannot arrive yet.
     connection->setIsMulticast(true);
     EXPECT_TRUE(handler->isRestartRequired());
     apply();
@@ -412,7 +412,7 @@ TEST_F(ETCResponseHandlerTest, SwitchingMulticastOnWithAnInterfaceRebindsSoGroup
 
 TEST_F(ETCResponseHandlerTest, ARestartOnANewPortListensAtOnceAndTheOldSocketsCloseIsNotReported) {
     handler->start();
-    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 1), [&] { return timecodes(); }, 1));
+    ASSERT_TRUE(sendUntil(kt1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 1), [&] { return timecodes(); }, 1));
     const auto newPort = test::freeUdpPort();
     ASSERT_TRUE(connection->setPort(newPort));
     EXPECT_TRUE(handler->isRestartRequired());
@@ -420,7 +420,7 @@ TEST_F(ETCResponseHandlerTest, ARestartOnANewPortListensAtOnceAndTheOldSocketsCl
     EXPECT_EQ(handler->udpServer().boundPort(), newPort);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     port = newPort;
-    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 2), [&] { return timecodes(); }, 2));
+    ASSERT_TRUE(sendUntil(kt1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 2), [&] { return timecodes(); }, 2));
     spinFor(200ms);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
@@ -432,7 +432,7 @@ TEST_F(ETCResponseHandlerTest, ARestartOnANewPortListensAtOnceAndTheOldSocketsCl
 TEST_F(ETCResponseHandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused) {
     // A socket that owns the port without sharing it.
     asio::io_context io;
-    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(v1), port));
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(kt1), port));
     handler->start();
     const auto status = connection->info().status();
     EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);

@@ -26,7 +26,7 @@ std::vector<std::string> keys(const Json& object) {
 
 Json minimal() {
     return Json::parse(R"({"id": "0A1B2C3D-0000-4000-8000-0000000000E1", "name": "Gateway", "enabled": true,
-                           "interface": "v0", "hostname": "239.1.1.1"})");
+                           "interface": "en-kt0", "hostname": "239.1.1.1"})");
 }
 
 TEST(ETCResponseConnection, ANewConnectionWritesEveryDefaultInOrder) {

@@ -3,7 +3,7 @@
 // A stand-in ETC Response gateway for the tests: its datagrams are written
 // here from the wire format's tables (the "MIDI " prefix, hexadecimal byte
 // tokens separated by blanks, the chosen line end), never by the
-// application's reader, and sent from v0 (192.0.2.1) inside the test
+// application's reader, and sent from en-kt0 (192.0.2.1) inside the test
 // namespace, to a host address or to a multicast group.
 
 #include "support/MulticastSender.h"
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    MulticastSender socket_{"192.0.2.1"}; // v0
+    MulticastSender socket_{"192.0.2.1"}; // en-kt0
 };
 
 } // namespace kestrin::test

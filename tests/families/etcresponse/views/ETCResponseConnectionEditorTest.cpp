@@ -121,7 +121,7 @@ TEST_F(ETCResponseConnectionEditorTest, TheMIDIGatewayShowsTheGroupedFiltersAndA
 
 TEST_F(ETCResponseConnectionEditorTest, TheMulticastSwitchReachesTheRunningHandlerAndTheDotFollowsIt) {
     ASSERT_TRUE(etc->setPort(test::freeUdpPort()));
-    etc->setInterface(QStringLiteral("v0"));
+    etc->setInterface(QStringLiteral("en-kt0"));
     etc->setHostname(QStringLiteral("239.7.7.9"));
     etc->setEnabled(true);
     settle();

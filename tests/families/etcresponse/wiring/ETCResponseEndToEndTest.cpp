@@ -1,5 +1,5 @@
 // The whole road of an ETC Response gateway's messages: a stand-in gateway
-// written from the wire tables sends, from v0 to v1, a MIDI Show Control GO
+// written from the wire tables sends, from en-kt0 to en-kt1, a MIDI Show Control GO
 // for cue 12.5 to a connection of the MIDI gateway and an SMPTE timecode full
 // frame to a connection of the SMPTE gateway; the coordinator's handlers read
 // them, the show-control and timecode widgets draw them and the recording
@@ -38,11 +38,11 @@ using test::spinUntil;
 
 constexpr int width = 320;
 constexpr int height = 180;
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 
 class ETCResponseEndToEndTest : public test::EndToEndHomeTest {
 protected:
-    // A connection of the gateway added and enabled on v1 at a free port,
+    // A connection of the gateway added and enabled on en-kt1 at a free port,
     // and the coordinator's handler of it.
     struct Gateway {
         std::shared_ptr<ETCResponseConnection> connection;
@@ -56,7 +56,7 @@ protected:
         gateway.port = test::freeUdpPort();
         if (!connection || !connection->setPort(gateway.port)) return gateway;
         connection->setModel(model);
-        connection->setInterface(QStringLiteral("v1"));
+        connection->setInterface(QStringLiteral("en-kt1"));
         connection->setEnabled(true);
         gateway.connection = connection;
         for (const auto& handler : coordinator.networkModel()->handlers(ConnectionKind::etcResponse))
@@ -116,8 +116,8 @@ TEST_F(ETCResponseEndToEndTest, AShowControlGoAndSMPTETimecodeFromTheGatewaysAre
     const auto position = ResponseGatewaySender::fullFrame(3, 1, 2, 3, 4);
     ASSERT_TRUE(spinUntil(
         [&] {
-            gateway.send(v1, midi.port, go);
-            gateway.send(v1, smpte.port, position);
+            gateway.send(kt1, midi.port, go);
+            gateway.send(kt1, smpte.port, position);
             return midi.handler->showControl() && smpte.handler->timecode();
         },
         10s));
@@ -128,7 +128,7 @@ TEST_F(ETCResponseEndToEndTest, AShowControlGoAndSMPTETimecodeFromTheGatewaysAre
     // A GO without its data cannot be decoded and leaves the cue shown.
     const auto refused = midi.handler->refusedDatagramCount();
     ASSERT_TRUE(spinUntil([&] {
-        gateway.send(v1, midi.port, "MIDI f0 7f 1 2 1 1 f7\r");
+        gateway.send(kt1, midi.port, "MIDI f0 7f 1 2 1 1 f7\r");
         return midi.handler->refusedDatagramCount() > refused;
     }, 10s));
     spinFor(200ms);

@@ -12,7 +12,7 @@ using State = HudsonCue::State;
 
 stored::Json storedForm() {
     return stored::Json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Scenery","enabled":true,)"
-                               R"("interface":"v0","hostname":"236.11.11.20","port":54600,"observeStates":[3,3,7,-1,0]})");
+                               R"("interface":"en-kt0","hostname":"236.11.11.20","port":54600,"observeStates":[3,3,7,-1,0]})");
 }
 
 TEST(HudsonConnection, ANewConnectionFollowsEverythingButLoadedCues) {
@@ -81,7 +81,7 @@ TEST(HudsonConnection, TheFlagsEditTheSetAndACopyStartsDisabled) {
     EXPECT_FALSE(copy->enabled());
     EXPECT_EQ(copy->info().name(), QStringLiteral("Scenery"));
     EXPECT_EQ(copy->hostname(), connection->hostname());
-    EXPECT_EQ(copy->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(copy->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(copy->port(), 54600);
     EXPECT_EQ(copy->observeStates(), std::set<State>{State::completed});
 }

@@ -96,7 +96,7 @@ TEST_F(HudsonConnectionEditorTest, ANewConnectionShowsItsDefaultsAndWritesNothin
 
 TEST_F(HudsonConnectionEditorTest, TogglesReachTheRunningHandlerAndTheJoinDotFollowsIt) {
     ASSERT_TRUE(hudson->setPort(test::freeUdpPort()));
-    hudson->setInterface(QStringLiteral("v0"));
+    hudson->setInterface(QStringLiteral("en-kt0"));
     settle();
     open();
     const auto& boxes = editor->cueObservationSection()->toggles();

@@ -1,5 +1,5 @@
 // The whole road of one Hudson cue: a sender written from the controller's
-// datagram tables multicasts cue 5 out of v0, the coordinator's Hudson
+// datagram tables multicasts cue 5 out of en-kt0, the coordinator's Hudson
 // handler reads it, the Hudson cue widget draws it and the recording engine
 // burns it into the movie, which ffmpeg decodes; the elapsed widget counts
 // from the cue's start. A flood of hostile datagrams in between is dropped

@@ -1,5 +1,5 @@
 // The grandMA2 handler against a stand-in console inside the test namespace
-// (datagrams from v0 to v1): status, events and log lines, what the cue and
+// (datagrams from en-kt0 to en-kt1): status, events and log lines, what the cue and
 // elapsed widgets and the MIDI actions are handed, the device filter,
 // hostile datagrams at flood rate, the refresh, restarts, failed starts and
 // a disabled connection.
@@ -33,7 +33,7 @@ using test::spinFor;
 using test::spinUntil;
 using O = WidgetMA2ObserveExecutors;
 
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 
 struct Pushed {
     QString number;
@@ -81,7 +81,7 @@ protected:
         port = test::freeUdpPort();
         connection = makeMA2Connection();
         connection->info().setName(QStringLiteral("Console"));
-        connection->setInterface(QStringLiteral("v1"));
+        connection->setInterface(QStringLiteral("en-kt1"));
         connection->setPort(port);
         connection->setEnabled(true);
         feeds->add(connection->id(), allCues);
@@ -116,7 +116,7 @@ protected:
     // Sent again until the count reaches updates.
     bool sendUntil(const std::string& datagram, const std::function<std::size_t()>& count, std::size_t updates) {
         return spinUntil([&] {
-            console.send(v1, port, datagram);
+            console.send(kt1, port, datagram);
             drain();
             return count() >= updates;
         }, 3000ms);
@@ -183,15 +183,15 @@ TEST_F(MA2HandlerTest, TheDeviceFilterGuardsTheWidgetsAndTheActions) {
     handler->start();
     drain();
     // Device 3 is neither shown nor forwarded; all-call passes.
-    console.send(v1, port, MA2ConsoleSender::go("1", 3));
+    console.send(kt1, port, MA2ConsoleSender::go("1", 3));
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("2", 0x7F), [&] { return mainCues->pushes.all().size(); }, 1));
     // A sound GO and a SET of device 4: not processed, still forwarded.
     const auto sound = MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(4, 0x10, 1, MA2ConsoleSender::text("9")));
     const auto set = MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(4, 0x01, 0x06, {1, 0, 0, 0}));
     const auto before = forwardedCount();
     ASSERT_TRUE(spinUntil([&] {
-        console.send(v1, port, sound);
-        console.send(v1, port, set);
+        console.send(kt1, port, sound);
+        console.send(kt1, port, set);
         drain();
         return forwardedCount() >= before + 2;
     }, 3s));
@@ -222,7 +222,7 @@ TEST_F(MA2HandlerTest, HostileDatagramsAreCountedLoggedBoundedAndChangeNothing) 
     // 10,000 in about a second; the socket drops what a slow reader leaves,
     // so only part is sure to arrive.
     for (int i = 0; i < 10000; ++i) {
-        console.send(v1, port, hostile[std::size_t(i) % hostile.size()]);
+        console.send(kt1, port, hostile[std::size_t(i) % hostile.size()]);
         if (i % 100 == 99) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(spinUntil([&] { return handler->refusedCount() >= 200; }, 10s));
@@ -288,7 +288,7 @@ TEST_F(MA2HandlerTest, ARestartOnANewPortListensThereAndADisabledConnectionTakes
 
 TEST_F(MA2HandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused) {
     asio::io_context io;
-    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(v1), port));
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(kt1), port));
     handler->start();
     EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
     handler->revive();

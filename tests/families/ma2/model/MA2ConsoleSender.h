@@ -4,7 +4,7 @@
 // from the network form's layout (the eight identifier bytes "GMA\0MSC\0",
 // the whole datagram's length as four little-endian bytes, then one MSC
 // System Exclusive message), never by the application's reader, and sent
-// from v0 (192.0.2.1) inside the test namespace.
+// from en-kt0 (192.0.2.1) inside the test namespace.
 
 #include "support/MulticastSender.h"
 
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    MulticastSender socket_{"192.0.2.1"}; // v0
+    MulticastSender socket_{"192.0.2.1"}; // en-kt0
 };
 
 } // namespace kestrin::test

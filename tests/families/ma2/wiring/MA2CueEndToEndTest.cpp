@@ -1,5 +1,5 @@
 // The whole road of one grandMA2 cue: a stand-in console sends a GO of cue 5
-// on executor 5, page 1 from v0 to the coordinator's grandMA2 handler on v1,
+// on executor 5, page 1 from en-kt0 to the coordinator's grandMA2 handler on en-kt1,
 // or as MIDI System Exclusive from a JACK client to its virtual input;
 // the cue widget following that executor draws it and the recording engine
 // burns it into the movie, which ffmpeg decodes; the elapsed widget counts
@@ -48,7 +48,7 @@ using O = WidgetMA2ObserveExecutors;
 
 constexpr int width = 320;
 constexpr int height = 180;
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 
 class MA2CueEndToEndTest : public test::EndToEndHomeTest {
 protected:
@@ -78,7 +78,7 @@ void MA2CueEndToEndTest::runShow(bool overMIDI) {
         ma2->setMethod(MA2Connection::Method::midiInput);
     } else {
         ma2->setPort(port);
-        ma2->setInterface(QStringLiteral("v1"));
+        ma2->setInterface(QStringLiteral("en-kt1"));
     }
     ma2->setMSC({MSCDeviceID::device(3)});
     ma2->setEnabled(true);
@@ -126,7 +126,7 @@ void MA2CueEndToEndTest::runShow(bool overMIDI) {
         if (overMIDI)
             peer.send(message);
         else
-            console.send(v1, port, MA2ConsoleSender::datagram(message));
+            console.send(kt1, port, MA2ConsoleSender::datagram(message));
     };
     const auto goOn = [](unsigned device, const std::string& cue) {
         return MA2ConsoleSender::showControl(device, 0x01, 0x01, MA2ConsoleSender::cueOn(cue, "5.1"));
@@ -187,7 +187,7 @@ void MA2CueEndToEndTest::runShow(bool overMIDI) {
             wrongHeader, MA2ConsoleSender::datagram(goOn(3, "6")).substr(0, 14),
             MA2ConsoleSender::datagram(std::vector<std::uint8_t>(600, 0xF0)),
             MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(3, 0x0F, 0x01, MA2ConsoleSender::text("6")))};
-        for (int i = 0; i < 400; ++i) console.send(v1, port, hostile[i % 4]);
+        for (int i = 0; i < 400; ++i) console.send(kt1, port, hostile[i % 4]);
     }
     EXPECT_TRUE(spinUntil([&] { return handler->refusedCount() >= (overMIDI ? 120u : 40u); }, 10s))
         << handler->refusedCount();

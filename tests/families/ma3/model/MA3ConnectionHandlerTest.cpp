@@ -35,7 +35,7 @@ using test::spinUntil;
 using P = WidgetMA3ObserveDataPools;
 using Q = WidgetMA3ObserveSequences;
 
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 
 class FakeCueWidget : public WidgetMA3CueFeed {
 public:
@@ -73,7 +73,7 @@ protected:
         port = test::freeUdpPort();
         connection = makeMA3Connection();
         connection->info().setName(QStringLiteral("Desk"));
-        connection->setInterface(QStringLiteral("v1"));
+        connection->setInterface(QStringLiteral("en-kt1"));
         connection->setPort(port);
         connection->setVersion(MA3Version::v250_X);
         connection->setEnabled(true);
@@ -102,7 +102,7 @@ protected:
         feeds->queue()->sync([] {});
     }
     void oscsend(std::vector<std::string> message) {
-        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
+        std::vector<std::string> args{"oscsend", kt1, std::to_string(port)};
         args.insert(args.end(), message.begin(), message.end());
         ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
     }
@@ -243,7 +243,7 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
         std::vector<std::uint8_t> datagram(address.begin(), address.end());
         datagram.resize((address.size() / 4 + 1) * 4, 0);
         for (const char c : {',', '\0', '\0', '\0'}) datagram.push_back(static_cast<std::uint8_t>(c));
-        test::sendDatagram(port, datagram, asio::ip::make_address(v1));
+        test::sendDatagram(port, datagram, asio::ip::make_address(kt1));
     }
     spinFor(300ms);
     drain();
@@ -320,14 +320,14 @@ TEST_F(MA3HandlerTest, ABundleIsDroppedUnreadHoweverGoodItsMessageLooks) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
     // The lone form of the same message is read, so the bundle is what is refused.
-    test::sendDatagram(port, bundled(sequenceMessage("B;2 bundled")), asio::ip::make_address(v1));
+    test::sendDatagram(port, bundled(sequenceMessage("B;2 bundled")), asio::ip::make_address(kt1));
     // Handled after the bundle: once it is in, the bundle has been too.
     ASSERT_TRUE(sendUntil({"/14.13.2.1", "sif", "FaderMaster", "3", "10"}, [&] { return master->pushes.all().size(); },
                           1));
     for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;1 a"));
     for (const auto& start : elapsed->pushes.all()) EXPECT_EQ(start.info, QStringLiteral("A;1 a")) << "restarted";
     EXPECT_EQ(handler->refusedCount(), 0u) << "dropped silently";
-    test::sendDatagram(port, sequenceMessage("C;3 alone"), asio::ip::make_address(v1));
+    test::sendDatagram(port, sequenceMessage("C;3 alone"), asio::ip::make_address(kt1));
     EXPECT_TRUE(spinUntil([&] {
         drain();
         return sequence3->pushes.all().back()->cueInfo == QStringLiteral("C;3 alone");
@@ -345,7 +345,7 @@ TEST_F(MA3HandlerTest, AParseFailureIsLoggedInTheFamilysCategoryOncePerDistinctT
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
     const auto before = test::appLines().size();
     for (const auto& datagram : {badSize(5), badSize(5), unknownTag(), badSize(5)})
-        test::sendDatagram(port, datagram, asio::ip::make_address(v1));
+        test::sendDatagram(port, datagram, asio::ip::make_address(kt1));
     ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
     const auto lines = test::appLinesSince(before, "[grandMA3] Failed to parse OSC message with error: ");
     ASSERT_EQ(lines.size(), 3u) << "the repeat right after the first is not logged";
@@ -358,7 +358,7 @@ TEST_F(MA3HandlerTest, AParseFailureIsLoggedInTheFamilysCategoryOncePerDistinctT
     handler->setParseFailureSummaryInterval(1h);
     const auto flood = test::appLines().size();
     for (std::size_t n = 0; n < 200; ++n)
-        test::sendDatagram(port, badSize(n % 2 == 0 ? 9 : 13), asio::ip::make_address(v1));
+        test::sendDatagram(port, badSize(n % 2 == 0 ? 9 : 13), asio::ip::make_address(kt1));
     ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;2 b"}, [&] { return sequence3->pushes.all().size(); }, 2));
     EXPECT_LE(test::appLinesSince(flood, "[grandMA3] Failed to parse OSC message").size(), 1u);
     EXPECT_EQ(sequence3->pushes.all().back()->cueInfo, QStringLiteral("A;2 b"));
@@ -458,7 +458,7 @@ TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
     connection->setEnabled(true);
     EXPECT_TRUE(handler->isStartRequired());
     // The interface is not this handler's: changing it restarts nothing.
-    connection->setInterface(QStringLiteral("v0"));
+    connection->setInterface(QStringLiteral("en-kt0"));
     EXPECT_FALSE(handler->isRestartRequired());
 }
 

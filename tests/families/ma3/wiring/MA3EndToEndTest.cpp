@@ -1,6 +1,6 @@
 // The whole road of a grandMA3 console's messages: liblo's oscsend sends a
 // cue start on sequence 3 of data pool 1 and a grand master fader move to
-// the coordinator's grandMA3 handler on v1; the cue, elapsed and master
+// the coordinator's grandMA3 handler on en-kt1; the cue, elapsed and master
 // widgets draw them and the recording engine burns them into the movie,
 // which ffmpeg decodes; a "/kestrin/record/stop" from the console stops the
 // recording through the OSC actions.
@@ -42,11 +42,11 @@ using test::spinUntil;
 
 constexpr int width = 320;
 constexpr int height = 180;
-constexpr const char* v1 = "192.0.2.2";
+constexpr const char* kt1 = "192.0.2.2";
 
 using MA3EndToEndTest = test::EndToEndHomeTest;
 
-// The document's new grandMA3 connection, enabled on v1 at a free port, and
+// The document's new grandMA3 connection, enabled on en-kt1 at a free port, and
 // the handler the network model made for it.
 struct Console {
     std::shared_ptr<MA3Connection> connection;
@@ -61,7 +61,7 @@ Console addConsole(AppCoordinator& coordinator) {
     if (!console.connection) return console;
     console.port = test::freeUdpPort();
     console.connection->setPort(console.port);
-    console.connection->setInterface(QStringLiteral("v1"));
+    console.connection->setInterface(QStringLiteral("en-kt1"));
     console.connection->setEnabled(true);
     const auto handlers = coordinator.networkModel()->handlers(ConnectionKind::ma3);
     EXPECT_EQ(handlers.size(), 1u);
@@ -101,7 +101,7 @@ void startListening(AppCoordinator& coordinator, const Console& console) {
 
 // One OSC message to the console's port from liblo's oscsend.
 void oscsend(const Console& console, std::vector<std::string> message) {
-    std::vector<std::string> args{"oscsend", v1, std::to_string(console.port)};
+    std::vector<std::string> args{"oscsend", kt1, std::to_string(console.port)};
     args.insert(args.end(), message.begin(), message.end());
     ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
 }
@@ -267,7 +267,7 @@ TEST_F(MA3EndToEndTest, ABundleChangesNoWidgetAndACueStartWithAnUntypedKeyIsBurn
     const MA3MasterSubtype grand = MA3GrandMaster::master;
     const QString masterText = label(MA3MasterType::grand) + " " + label(grand) + ": 20 " + unitLabel(grand);
     ASSERT_TRUE(spinUntil([&] {
-        test::sendDatagram(console.port, bundle, asio::ip::make_address(v1));
+        test::sendDatagram(console.port, bundle, asio::ip::make_address(kt1));
         send({"/14.13.2.1", "sif", "FaderMaster", "3", "20"});
         return test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()) == masterText;
     }, 10s));

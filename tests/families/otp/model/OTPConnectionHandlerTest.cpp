@@ -44,7 +44,7 @@ protected:
         EventStore::install(&events);
         port = test::freeUdpPort();
         connection = makeOTPConnection();
-        connection->setInterface("v0");
+        connection->setInterface("en-kt0");
         connection->setSystemNumbersString("1, 2");
         connection->setEnabled(true);
         feeds->add(connection->id(), widget);

@@ -42,7 +42,7 @@ TEST_F(OTPReservedPriorityTest, APointWithAReservedPriorityIsDiscardedAndCounted
     auto* document = coordinator.portableSettings();
     auto otp = std::dynamic_pointer_cast<OTPConnection>(document->addConnection(ConnectionKind::otp));
     ASSERT_TRUE(otp);
-    otp->setInterface("v0");
+    otp->setInterface("en-kt0");
     // Other tests of the suite send to the standard port too, on systems of
     // their own: this one follows only its own, from producers of its own.
     otp->setSystemNumbersString("9");

@@ -75,7 +75,7 @@ protected:
         group = std::move(groupAddress);
         connection = makePRGConnection();
         connection->info().setName(QStringLiteral("Desk"));
-        connection->setInterface(QStringLiteral("v0"));
+        connection->setInterface(QStringLiteral("en-kt0"));
         connection->setHostname(QString::fromStdString(group));
         connection->setConsoleNumber(consoleNumber);
         connection->setEnabled(true);
@@ -110,7 +110,7 @@ protected:
     EventStore events;
     NetworkModel model;
     std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
-    test::MulticastSender sender{"192.0.2.1"}; // v0
+    test::MulticastSender sender{"192.0.2.1"}; // en-kt0
     std::shared_ptr<PRGConnection> connection;
     std::shared_ptr<PRGConnectionHandler> handler;
     std::string group;

@@ -12,7 +12,7 @@ namespace {
 
 stored::Json storedForm() {
     return stored::Json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Desk","enabled":true,)"
-                               R"("interface":"v0","hostname":"224.168.100.9","consoleNumber":3})");
+                               R"("interface":"en-kt0","hostname":"224.168.100.9","consoleNumber":3})");
 }
 
 TEST(PRGConnection, ANewConnectionListensForConsoleOne) {
@@ -88,7 +88,7 @@ TEST(PRGConnection, ACopyStartsDisabledWithTheSameConsole) {
     EXPECT_FALSE(copy->enabled());
     EXPECT_EQ(copy->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(copy->info().name(), QStringLiteral("Desk"));
-    EXPECT_EQ(copy->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(copy->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(copy->hostname(), QStringLiteral("224.168.100.9"));
     EXPECT_EQ(copy->consoleNumber(), 3);
     EXPECT_EQ(copy->port(), 31000);

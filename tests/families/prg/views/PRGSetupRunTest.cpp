@@ -47,8 +47,8 @@ TEST_F(PRGSetupRunTest, AConsoleAndBothPRGWidgetKindsAreSetUpInTheSettings) {
     test::switchOn(*editor.enabledSection());
     EXPECT_TRUE(prg.enabled());
 
-    ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "v0")) << "v0 was never listed";
-    EXPECT_EQ(prg.interface(), QStringLiteral("v0"));
+    ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "en-kt0")) << "en-kt0 was never listed";
+    EXPECT_EQ(prg.interface(), QStringLiteral("en-kt0"));
     ASSERT_NE(editor.multicastRow(), nullptr);
     test::typeAndCommit(editor.multicastRow()->field()->lineEdit(), QString::fromLatin1(group));
     EXPECT_EQ(prg.hostname(), QString::fromLatin1(group));

@@ -1,5 +1,5 @@
 // The whole road of one PRG cue: a stand-in console laid out from the
-// console's datagram format multicasts cue 12.5 out of v0, the
+// console's datagram format multicasts cue 12.5 out of en-kt0, the
 // coordinator's PRG handler reads it, the cue widget draws it and the
 // recording engine burns it into the movie, which ffmpeg decodes; the
 // elapsed widget counts from the cue's arrival in the recorded pictures. A
@@ -40,7 +40,7 @@ TEST_F(PRGCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndTheElapsedTim
     const auto prg =
         std::dynamic_pointer_cast<PRGConnection>(coordinator.portableSettings()->addConnection(ConnectionKind::prg));
     ASSERT_TRUE(prg);
-    prg->setInterface(QStringLiteral("v0"));
+    prg->setInterface(QStringLiteral("en-kt0"));
     prg->setHostname(QString::fromLatin1(group));
     prg->setConsoleNumber(console);
     prg->setEnabled(true);

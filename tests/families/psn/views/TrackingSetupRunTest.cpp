@@ -121,8 +121,8 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     const auto psn = test::addInSettings<PSNConnection, PSNConnectionEditor>(app, ConnectionKind::psn);
     ASSERT_TRUE(psn.connection && psn.editor);
     switchOn(*psn.editor);
-    ASSERT_TRUE(chooseInterface(*psn.editor->interfaceRow(), "v0"));
-    EXPECT_EQ(psn.connection->interface(), QStringLiteral("v0"));
+    ASSERT_TRUE(chooseInterface(*psn.editor->interfaceRow(), "en-kt0"));
+    EXPECT_EQ(psn.connection->interface(), QStringLiteral("en-kt0"));
     const auto psnPort = test::freeUdpPort();
     test::typeAndCommit(psn.editor->portRow()->field()->lineEdit(), QString::number(psnPort));
     EXPECT_EQ(psn.connection->port(), psnPort);
@@ -149,7 +149,7 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     const auto otp = test::addInSettings<OTPConnection, OTPConnectionEditor>(app, ConnectionKind::otp);
     ASSERT_TRUE(otp.connection && otp.editor);
     switchOn(*otp.editor);
-    ASSERT_TRUE(chooseInterface(*otp.editor->interfaceRow(), "v0"));
+    ASSERT_TRUE(chooseInterface(*otp.editor->interfaceRow(), "en-kt0"));
     test::typeAndCommit(otp.editor->systemNumbersRow()->field()->lineEdit(), QStringLiteral("4"));
     EXPECT_EQ(otp.connection->systemNumbers(), std::vector<std::uint8_t>{4});
     auto* otpPreview = otp.editor->previewSection();
@@ -174,7 +174,7 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     const auto sacn = test::addInSettings<SACNConnection, SACNConnectionEditor>(app, ConnectionKind::sACN);
     ASSERT_TRUE(sacn.connection && sacn.editor);
     switchOn(*sacn.editor);
-    ASSERT_TRUE(chooseInterface(*sacn.editor->interfaceRow(), "v0"));
+    ASSERT_TRUE(chooseInterface(*sacn.editor->interfaceRow(), "en-kt0"));
     const std::uint16_t universe = 3210;
     test::typeAndCommit(sacn.editor->universeRow()->field()->lineEdit(), QString::number(universe));
     EXPECT_EQ(sacn.connection->universe(), universe);

@@ -1,6 +1,6 @@
 // The whole road of a tracked point, for both position inputs at once: a
 // PosiStageNet tracker server and an OTP producer, both written from their
-// standards, move one point each out of v0; the coordinator's handlers read
+// standards, move one point each out of en-kt0; the coordinator's handlers read
 // them, the PSN and OTP widgets draw the positions and the recording engine
 // burns them into the movie, which ffmpeg decodes.
 #include "app/AppCoordinator.h"
@@ -48,9 +48,9 @@ TEST_F(TrackedPointEndToEndTest, PSNAndOTPProducersMoveThePointsTheWidgetsFollow
     ASSERT_TRUE(psn && otp);
     const auto psnPort = test::freeUdpPort();
     ASSERT_TRUE(psn->setPort(psnPort));
-    psn->setInterface("v0");
+    psn->setInterface("en-kt0");
     psn->setEnabled(true);
-    otp->setInterface("v0");
+    otp->setInterface("en-kt0");
     otp->setEnabled(true);
 
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));

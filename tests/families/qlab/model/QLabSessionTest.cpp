@@ -353,6 +353,19 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
     EXPECT_NE(unknown.find(", with error: the data is neither an OSC message nor an OSC bundle"), std::string::npos)
         << unknown;
+    // The stream is read 8192 bytes at a time: a longer frame that does not
+    // decode is told with the size of the read that ended it.
+    std::vector<std::uint8_t> longFrame(20000, 'x');
+    longFrame.insert(longFrame.begin(), 0xC0);
+    longFrame.push_back(0xC0);
+    server.sendRaw(longFrame);
+    ASSERT_TRUE(spinUntil([&] {
+        return test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").size() > 1;
+    }));
+    const auto longUnknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[1];
+    const auto size = std::stoul(longUnknown.substr(longUnknown.find(" of size ") + 9));
+    EXPECT_GT(size, 0u) << longUnknown;
+    EXPECT_LE(size, 8192u) << longUnknown;
     // A connect reply is told with its text too.
     server.sendReply("/reply/workspace/" + ws + "/connect", "{no connect json");
     ASSERT_TRUE(spinUntil([&] {

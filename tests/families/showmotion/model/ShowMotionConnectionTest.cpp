@@ -14,7 +14,7 @@ using State = ShowMotionPlayback::State;
 
 stored::Json storedForm() {
     return stored::Json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Flying","enabled":true,)"
-                               R"("interface":"v0","hostname":"236.12.12.20","port":54600,"observeStates":[3,3,9,-1,1]})");
+                               R"("interface":"en-kt0","hostname":"236.12.12.20","port":54600,"observeStates":[3,3,9,-1,1]})");
 }
 
 TEST(ShowMotionConnection, ANewConnectionFollowsEverythingButLoadedCues) {
@@ -82,7 +82,7 @@ TEST(ShowMotionConnection, TheFlagsEditTheSetAndACopyStartsDisabled) {
     EXPECT_FALSE(copy->enabled());
     EXPECT_EQ(copy->info().name(), QStringLiteral("Flying"));
     EXPECT_EQ(copy->hostname(), QStringLiteral("236.12.12.20"));
-    EXPECT_EQ(copy->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(copy->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(copy->port(), 54600);
     EXPECT_EQ(copy->observeStates(), std::set<State>{State::completed});
 }

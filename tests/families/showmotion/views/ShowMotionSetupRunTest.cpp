@@ -50,8 +50,8 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
     test::switchOn(*editor.enabledSection());
     EXPECT_TRUE(feed.enabled());
 
-    ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "v0")) << "v0 was never listed";
-    EXPECT_EQ(feed.interface(), QStringLiteral("v0"));
+    ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "en-kt0")) << "en-kt0 was never listed";
+    EXPECT_EQ(feed.interface(), QStringLiteral("en-kt0"));
     test::typeAndCommit(editor.multicastRow()->field()->lineEdit(), QString::fromLatin1(group));
     EXPECT_EQ(feed.hostname(), QString::fromLatin1(group));
     const auto port = test::freeUdpPort();

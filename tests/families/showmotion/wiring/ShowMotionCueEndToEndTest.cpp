@@ -1,5 +1,5 @@
 // The whole road of one ShowMotion cue: a stand-in controller written from
-// the controller's message table multicasts running cue 12.5 out of v0, the
+// the controller's message table multicasts running cue 12.5 out of en-kt0, the
 // coordinator's ShowMotion handler reads it, the cue widget draws it and
 // the recording engine burns it into the movie, which ffmpeg decodes; the
 // elapsed widget counts from the cue's start in the recorded pictures. A

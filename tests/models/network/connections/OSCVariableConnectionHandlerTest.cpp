@@ -89,6 +89,7 @@ TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
     sendDatagram(port, encodeOSCPacket(OSCMessage{"/value", {OSCArguments::int32(1)}}));
     EXPECT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/value"; }, 2s));
+    EXPECT_FALSE(handler->hasReceivedData()) << "these handlers never note received data";
     handler->stop();
     EXPECT_TRUE(spinUntil([&] { return udpPortFree(port); }, 2s));
 
@@ -188,8 +189,8 @@ TYPED_TEST(OSCValueHandlerTest, OnlyTheDisguiseClientConnectsFromTheChosenInterf
     handler->start();
     EXPECT_EQ(listener.acceptedFrom(), "127.0.0.1");
 
-    // v0 is the test namespace's veth end, 192.0.2.1.
-    connection->setInterface(QStringLiteral("v0"));
+    // en-kt0 is the test namespace's veth end, 192.0.2.1.
+    connection->setInterface(QStringLiteral("en-kt0"));
     EXPECT_EQ(handler->isRestartRequired(), fromInterface);
     handler->restart();
     EXPECT_EQ(listener.acceptedFrom(), fromInterface ? "192.0.2.1" : "127.0.0.1");

@@ -60,7 +60,7 @@ protected:
         auto connection = makeConnection<C>();
         connection->setEnabled(true);
         connection->info().setName(QStringLiteral("Media \"1\""));
-        connection->setInterface(QStringLiteral("v0"));
+        connection->setInterface(QStringLiteral("en-kt0"));
         connection->setHostname(QStringLiteral("192.0.2.8"));
         connection->setMethod(Method::tcpServer);
         connection->setStreamFraming(OSCStreamFraming::plh);
@@ -164,10 +164,10 @@ TYPED_TEST(OSCVariableConnectionForm, DefaultsAndRefusals) {
 // off until enabled again, since what it ran with was never stored.
 TYPED_TEST(OSCVariableConnectionForm, AnEarlierFormWithOnlyTheCommonSettingsReadsWithTheDefaults) {
     const Json earlier = Json::parse(R"({"id": "0C7D5E0A-1B2C-4D3E-8F40-5A6B7C8D9E0F", "name": "Booth",
-        "enabled": true, "interface": "v0", "hostname": "192.0.2.8"})");
+        "enabled": true, "interface": "en-kt0", "hostname": "192.0.2.8"})");
     const auto read = TypeParam::decode(earlier);
     EXPECT_EQ(read->info().name(), QStringLiteral("Booth"));
-    EXPECT_EQ(read->interface(), QStringLiteral("v0"));
+    EXPECT_EQ(read->interface(), QStringLiteral("en-kt0"));
     EXPECT_EQ(read->hostname(), QStringLiteral("192.0.2.8"));
     EXPECT_FALSE(read->enabled());
     EXPECT_EQ(read->info().status(), ConnectionStatus::disabled());

@@ -1,6 +1,6 @@
 // The advertisement as another program on the network sees it: avahi-browse
 // against the avahi-daemon that scripts/test-services runs in the test
-// namespace (veth pair v0/v1). Without that daemon these tests fail.
+// namespace (veth pair en-kt0/en-kt1). Without that daemon these tests fail.
 #include "foundation/SerialQueue.h"
 #include "models/network/discovery/DiscoveryService.h"
 #include "platform/AvahiPublisher.h"
@@ -91,7 +91,7 @@ TEST_F(DiscoveryAvahiTest, BrowsersSeeBothTransportsWithTheirRecords) {
         EXPECT_EQ(b.port, 53001);
         EXPECT_EQ(b.txt, tcpTXT);
     }
-    EXPECT_EQ(interfaces, (std::set<std::string>{"v0", "v1"}));
+    EXPECT_EQ(interfaces, (std::set<std::string>{"en-kt0", "en-kt1"}));
     for (const auto& b : udpSeen) {
         EXPECT_EQ(b.port, 53002);
         EXPECT_EQ(b.txt, udpTXT);
@@ -147,15 +147,15 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
 
 TEST_F(DiscoveryAvahiTest, AChosenInterfaceIsTheOnlyOneAdvertisedOn) {
     auto service = make(Protocol::oscUdp("1.0"));
-    service->start("Only v0 " + tag, 53030, std::nullopt, std::nullopt, "v0");
-    const std::string name = "Only v0 " + tag + " on Booth " + tag;
+    service->start("Only en-kt0 " + tag, 53030, std::nullopt, std::nullopt, "en-kt0");
+    const std::string name = "Only en-kt0 " + tag + " on Booth " + tag;
     std::vector<Browsed> seen;
     ASSERT_TRUE(spinUntil([&] { return !(seen = named("_kestrin-osc._udp", name)).empty(); }, browseTimeout));
-    // Give v1 time to show up if it were advertised there too.
+    // Give en-kt1 time to show up if it were advertised there too.
     test::spinFor(500ms);
     seen = named("_kestrin-osc._udp", name);
     ASSERT_FALSE(seen.empty());
-    for (const auto& b : seen) EXPECT_EQ(b.interface, "v0");
+    for (const auto& b : seen) EXPECT_EQ(b.interface, "en-kt0");
 }
 
 } // namespace

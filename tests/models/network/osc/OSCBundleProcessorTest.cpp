@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -20,22 +18,58 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
+using Steady = std::chrono::steady_clock;
 
 struct Delivery {
     std::vector<std::string> addresses;
     Clock::time_point at;
     std::string queueLabel;
+    Steady::time_point seen;
+};
+
+// A time-tag clock the test moves by hand; it notes when the processor reads
+// it, which it does once per look at its held bundles.
+class ManualClock {
+public:
+    explicit ManualClock(OSCTimeTag start = OSCTimeTag::now()) : start_(start.raw()), now_(start_) {}
+
+    OSCTimeTag operator()() {
+        std::lock_guard lock(mutex_);
+        reads_.push_back(Steady::now());
+        return OSCTimeTag::fromRaw(now_);
+    }
+    // The tag `offset` after the start.
+    OSCTimeTag at(std::chrono::milliseconds offset) const {
+        return OSCTimeTag::fromTimePoint(OSCTimeTag::fromRaw(start_).timePoint() + offset);
+    }
+    void set(std::chrono::milliseconds offset) {
+        std::lock_guard lock(mutex_);
+        now_ = at(offset).raw();
+    }
+    std::vector<Steady::time_point> reads() const {
+        std::lock_guard lock(mutex_);
+        return reads_;
+    }
+
+private:
+    const std::uint64_t start_;
+    mutable std::mutex mutex_;
+    std::uint64_t now_;
+    std::vector<Steady::time_point> reads_;
 };
 
 // Records what the processor hands over, where and when.
 class RecordingDelegate : public OSCBundleCapableHandler {
 public:
-    explicit RecordingDelegate(bool ignoreTimeTags, OSCBundleLimits limits = {}) : processor_(ignoreTimeTags, limits) {}
+    explicit RecordingDelegate(bool ignoreTimeTags, OSCBundleLimits limits = {},
+                               OSCBundleProcessor::Clock clock = {})
+        : processor_(ignoreTimeTags, limits, nullptr, std::move(clock)) {}
 
     OSCBundleProcessor& bundleProcessor() override { return processor_; }
 
     void handleBundleMessages(std::vector<OSCMessage> messages) override {
-        Delivery delivery{{}, Clock::now(), SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : ""};
+        Delivery delivery{{}, Clock::now(), SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : "",
+                          Steady::now()};
         for (const auto& message : messages) {
             delivery.addresses.push_back(message.address);
         }
@@ -47,6 +81,11 @@ public:
     std::vector<Delivery> deliveries() const {
         std::lock_guard lock(mutex_);
         return deliveries_;
+    }
+    std::vector<std::vector<std::string>> delivered() const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& delivery : deliveries()) out.push_back(delivery.addresses);
+        return out;
     }
 
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 3000ms) {
@@ -74,6 +113,12 @@ std::shared_ptr<RecordingDelegate> makeDelegate(bool ignoreTimeTags, OSCBundleLi
     return delegate;
 }
 
+std::shared_ptr<RecordingDelegate> makeDelegate(const std::shared_ptr<ManualClock>& clock) {
+    auto delegate = std::make_shared<RecordingDelegate>(false, OSCBundleLimits{}, [clock] { return (*clock)(); });
+    delegate->bundleProcessor().setDelegate(delegate);
+    return delegate;
+}
+
 OSCTimeTag in(std::chrono::milliseconds offset) { return OSCTimeTag::fromTimePoint(Clock::now() + offset); }
 
 OSCBundle bundle(OSCTimeTag tag, std::vector<std::string> addresses, std::vector<OSCBundle> nested = {}) {
@@ -88,6 +133,7 @@ OSCBundle bundle(OSCTimeTag tag, std::vector<std::string> addresses, std::vector
 }
 
 using Addresses = std::vector<std::string>;
+using Calls = std::vector<Addresses>;
 
 // How late a due bundle may be handed over on a loaded machine.
 constexpr auto busyMachineSlack = 20ms;
@@ -113,222 +159,6 @@ TEST(OSCBundleProcessorTest, PastAndImmediateBundlesAreDeliveredAtOnceAndNeverHe
     }
 }
 
-TEST(OSCBundleProcessorTest, FutureBundleIsDeliveredWithinOneRecheckOfItsTag) {
-    auto delegate = makeDelegate(false);
-    const auto tag = in(150ms);
-    delegate->bundleProcessor().process(bundle(tag, {"/later"}));
-    delegate->drain();
-    EXPECT_TRUE(delegate->deliveries().empty());
-    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 1u);
-    EXPECT_TRUE(delegate->bundleProcessor().isPolling());
-    ASSERT_TRUE(delegate->waitFor(1));
-    const auto lateness = delegate->deliveries().front().at - tag.timePoint();
-    EXPECT_GE(lateness, 0ms);
-    // Scheduling slack on a loaded machine.
-    EXPECT_LE(lateness, busyMachineSlack + 15ms);
-    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
-}
-
-// The deadline follows the earliest held tag: a bundle due sooner than the
-// one already held is released at its own time, not at the other's; the
-// later one still waits for its own.
-TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtItsTag) {
-    auto delegate = makeDelegate(false);
-    const auto late = in(400ms);
-    const auto soon = in(60ms);
-    const auto middle = in(200ms);
-    delegate->bundleProcessor().process(bundle(late, {"/late"}));
-    delegate->bundleProcessor().process(bundle(soon, {"/soon"}));
-    delegate->bundleProcessor().process(bundle(middle, {"/middle"}));
-    ASSERT_TRUE(delegate->waitFor(3));
-    const auto deliveries = delegate->deliveries();
-    const OSCTimeTag tags[] = {soon, middle, late};
-    const char* names[] = {"/soon", "/middle", "/late"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(deliveries[i].addresses, (Addresses{names[i]}));
-        const auto lateness = deliveries[i].at - tags[i].timePoint();
-        EXPECT_GE(lateness, 0ms) << "released early";
-        EXPECT_LE(lateness, 15ms) << "scheduling slack only, no re-check period";
-    }
-    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
-}
-
-// Bundles handed over in shuffled order, a second burst landing among held
-// ones while the first are being released: every one comes out once, never
-// before its tag, and later than a bundle with a later tag only when it came
-// after that one and found it due or released already (on a loaded machine
-// the burst's head start can pass while it is handed over): the two then go
-// in the order they came.
-TEST(OSCBundleProcessorTest, ShuffledBurstsAreReleasedInTagOrderNoneLostNoneEarly) {
-    auto delegate = makeDelegate(false);
-    constexpr int count = 80;
-    const auto start = Clock::now();
-    std::vector<OSCTimeTag> tags;
-    for (int i = 0; i < count; ++i) tags.push_back(OSCTimeTag::fromTimePoint(start + 30ms + i * 5ms));
-    std::vector<int> first, second;
-    for (int i = 0; i < count; ++i) (i >= 60 && i % 2 == 1 ? second : first).push_back(i);
-    std::mt19937 random(11);
-    std::shuffle(first.begin(), first.end(), random);
-    std::shuffle(second.begin(), second.end(), random);
-    std::vector<int> arrival(count);
-    int arrived = 0;
-    const auto hand = [&](const std::vector<int>& which) {
-        for (int i : which) {
-            arrival[i] = arrived++;
-            delegate->bundleProcessor().process(bundle(tags[i], {"/b" + std::to_string(i)}));
-        }
-    };
-    hand(first);
-    std::this_thread::sleep_until(start + 130ms); // some of the first released, the second all ahead
-    hand(second);
-    ASSERT_TRUE(delegate->waitFor(count));
-    const auto deliveries = delegate->deliveries();
-    ASSERT_EQ(deliveries.size(), std::size_t(count));
-    std::vector<int> order;
-    for (const auto& delivery : deliveries) {
-        ASSERT_EQ(delivery.addresses.size(), 1u);
-        const int i = std::stoi(delivery.addresses[0].substr(2));
-        EXPECT_GE(delivery.at, tags[i].timePoint()) << "bundle " << i << " released early";
-        order.push_back(i);
-    }
-    std::vector<int> sorted = order;
-    std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < count; ++i) ASSERT_EQ(sorted[i], i) << "a bundle lost or released twice";
-    for (std::size_t a = 0; a < order.size(); ++a) {
-        for (std::size_t b = a + 1; b < order.size(); ++b) {
-            if (order[b] < order[a]) {
-                EXPECT_LT(arrival[order[a]], arrival[order[b]])
-                    << "bundle " << order[b] << " released after the later-tagged " << order[a] << ", which came after it";
-            }
-        }
-    }
-    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
-    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
-}
-
-// The last stretch before a tag is slept out; the queue's other work
-// still gets through meanwhile, and a bundle due sooner takes over.
-TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
-    OSCBundleLimits limits;
-    limits.finalStretch = 1000ms;
-    auto delegate = makeDelegate(false, limits);
-    const auto late = in(600ms);
-    delegate->bundleProcessor().process(bundle(late, {"/late"}));
-    delegate->drain();
-    EXPECT_TRUE(delegate->bundleProcessor().isPolling());
-    delegate->bundleProcessor().process(bundle(OSCTimeTag::immediate(), {"/now"}));
-    const auto soon = in(250ms);
-    delegate->bundleProcessor().process(bundle(soon, {"/soon"}));
-    ASSERT_TRUE(delegate->waitFor(1));
-    EXPECT_EQ(delegate->deliveries().front().addresses, (Addresses{"/now"}));
-    EXPECT_LT(delegate->deliveries().front().at, soon.timePoint());
-    ASSERT_TRUE(delegate->waitFor(3));
-    const auto deliveries = delegate->deliveries();
-    const std::pair<const char*, OSCTimeTag> held[] = {{"/soon", soon}, {"/late", late}};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(held[i].first);
-        EXPECT_EQ(deliveries[i + 1].addresses, (Addresses{held[i].first}));
-        const auto lateness = deliveries[i + 1].at - held[i].second.timePoint();
-        EXPECT_GE(lateness, 0ms) << "released early";
-        EXPECT_LE(lateness, 15ms);
-    }
-    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
-    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
-}
-
-// How far ahead of a time tag the timer wakes follows how late its recent
-// wake-ups came: a rare outlier is ignored, a repeated one is not, and the
-// stretch stays within its bounds.
-TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
-    OSCBundleLimits limits; // 250 us lateness allowed
-    limits.finalStretch = std::chrono::microseconds(2000);
-    struct Case {
-        const char* name;
-        std::vector<int> latenessUs;
-        int expectedUs;
-    };
-    const std::vector<Case> cases{
-        // The first wake-ups trust the timer until it shows itself late.
-        {"nothing known yet", {}, 0},
-        {"a few wake-ups in time", {100, 100, 100, 100, 100, 100, 100}, 0},
-        // One late wake-up, however early, is an outlier: a processor's
-        // first bundles must not pay for a cold start.
-        {"a few wake-ups, one late", {100, 1500, 100}, 0},
-        {"a few wake-ups, two late", {100, 1500, 1300}, 1050},
-        {"quiet machine", std::vector<int>(8, 100), 0},
-        {"one outlier is ignored", {100, 100, 1500, 100, 100, 100, 100, 100}, 0},
-        {"two outliers are not", {100, 1500, 100, 1400, 100, 100, 100, 100}, 1150},
-        {"never beyond the longest stretch", std::vector<int>(10, 9000), 2000},
-        {"late wake-ups leave the window", [] {
-             std::vector<int> v(8, 5000);
-             v.insert(v.end(), 64, 300);
-             return v;
-         }(), 50},
-        {"an early wake counts as on time", std::vector<int>(8, -40), 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        OSCWakeLateness lateness;
-        for (const int us : c.latenessUs) lateness.note(std::chrono::microseconds(us));
-        EXPECT_EQ(lateness.stretch(limits), std::chrono::microseconds(c.expectedUs));
-    }
-}
-
-// A handler whose processor runs on the handler queue's thread: the released
-// messages are handled on the thread that released them, so the hand-over
-// waits for no other thread to wake.
-class HostedDelegate : public OSCBundleCapableHandler {
-public:
-    HostedDelegate()
-        : queue_(SerialQueue::make("test.hostedHandler", SerialQueue::Kind::ownThread)),
-          processor_(false, {}, queue_.get()) {}
-    OSCBundleProcessor& bundleProcessor() override { return processor_; }
-    void handleBundleMessages(std::vector<OSCMessage> messages) override {
-        {
-            std::lock_guard lock(mutex_);
-            released_.push_back(std::this_thread::get_id());
-        }
-        OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
-    }
-    bool waitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 3s, [&] { return handled_.size() >= count; });
-    }
-    std::vector<std::thread::id> released_, handled_;
-    std::vector<std::string> labels_;
-    std::mutex mutex_;
-
-protected:
-    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue_; }
-    void handleOSCMessage(const OSCMessage&) override {
-        std::lock_guard lock(mutex_);
-        handled_.push_back(std::this_thread::get_id());
-        labels_.push_back(SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : "");
-        changed_.notify_all();
-    }
-
-private:
-    std::shared_ptr<SerialQueue> queue_;
-    OSCBundleProcessor processor_;
-    std::condition_variable changed_;
-};
-
-TEST(OSCBundleProcessorTest, AHostedProcessorHandsOverOnTheHandlersOwnThread) {
-    auto delegate = std::make_shared<HostedDelegate>();
-    delegate->bundleProcessor().setDelegate(delegate);
-    delegate->bundleProcessor().process(bundle(OSCTimeTag::immediate(), {"/now"}));
-    delegate->bundleProcessor().process(bundle(in(30ms), {"/soon"}));
-    ASSERT_TRUE(delegate->waitFor(2));
-    std::lock_guard lock(delegate->mutex_);
-    ASSERT_EQ(delegate->released_.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(delegate->released_[i], delegate->handled_[i]);
-        EXPECT_NE(delegate->handled_[i], std::this_thread::get_id());
-        EXPECT_EQ(delegate->labels_[i], "test.hostedHandler") << "handled on the handler's queue";
-    }
-}
-
 TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
     auto delegate = makeDelegate(false);
     delegate->bundleProcessor().process(OSCBundle{in(100ms), {}});
@@ -338,93 +168,171 @@ TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
     EXPECT_TRUE(delegate->deliveries().empty());
 }
 
-TEST(OSCBundleProcessorTest, NestedBundlesAreJudgedByTheirOwnTags) {
-    // A future bundle holding a past nested bundle is held whole, then gives
-    // its own message first and the nested ones in a second call.
-    auto delegate = makeDelegate(false);
-    delegate->bundleProcessor().process(bundle(in(80ms), {"/outer"}, {bundle(in(-1s), {"/inner"})}));
+// A bundle that falls due just after it came waits for the next look, 20 ms
+// after the one its arrival made: no wake-up is set for its tag.
+TEST(OSCBundleProcessorTest, ABundleDueSoonWaitsForTheNextRecheck) {
+    auto clock = std::make_shared<ManualClock>();
+    auto delegate = makeDelegate(clock);
+    delegate->bundleProcessor().process(bundle(clock->at(5ms), {"/soon"}));
     delegate->drain();
+    ASSERT_EQ(clock->reads().size(), 2u); // the arrival's and the look it made
     EXPECT_TRUE(delegate->deliveries().empty());
-    ASSERT_TRUE(delegate->waitFor(2));
-    auto deliveries = delegate->deliveries();
-    EXPECT_EQ(deliveries[0].addresses, Addresses{"/outer"});
-    EXPECT_EQ(deliveries[1].addresses, Addresses{"/inner"});
-
-    // A past bundle holding only a future nested bundle delivers nothing now.
-    auto second = makeDelegate(false);
-    const auto innerTag = in(100ms);
-    second->bundleProcessor().process(bundle(in(-1s), {}, {bundle(innerTag, {"/x", "/y"})}));
-    second->drain();
-    EXPECT_TRUE(second->deliveries().empty());
-    EXPECT_EQ(second->bundleProcessor().heldBundleCount(), 1u);
-    ASSERT_TRUE(second->waitFor(1));
-    EXPECT_EQ(second->deliveries()[0].addresses, (Addresses{"/x", "/y"}));
-    EXPECT_GE(second->deliveries()[0].at, innerTag.timePoint());
+    clock->set(5ms);
+    const auto dueAt = Steady::now();
+    ASSERT_TRUE(delegate->waitFor(1));
+    const auto delivery = delegate->deliveries().front();
+    EXPECT_EQ(delivery.addresses, Addresses{"/soon"});
+    EXPECT_EQ(delivery.queueLabel, OSCBundleProcessor::queueLabel);
+    EXPECT_GE(delivery.seen - clock->reads()[1], OSCBundleProcessor::recheckInterval);
+    EXPECT_LE(delivery.seen - dueAt, OSCBundleProcessor::recheckInterval + busyMachineSlack);
 }
 
-// Bundles that fall due together (the queue was busy meanwhile), or are let
-// go together when time tags are turned off, go out in the order they came,
-// whatever their tags.
-TEST(OSCBundleProcessorTest, BundlesLetGoTogetherKeepTheOrderTheyCameIn) {
-    const Addresses arrival{"/first", "/second", "/third"};
-    const auto addressesOf = [](const std::vector<Delivery>& deliveries) {
-        Addresses out;
-        for (const auto& delivery : deliveries) out.insert(out.end(), delivery.addresses.begin(), delivery.addresses.end());
-        return out;
-    };
-    auto due = makeDelegate(false);
-    due->bundleProcessor().process(bundle(in(60ms), {"/first"}));
-    due->bundleProcessor().process(bundle(in(30ms), {"/second"}));
-    due->bundleProcessor().process(bundle(in(45ms), {"/third"}));
-    due->drain();
-    due->bundleProcessor().bundleProcessingQueue()->async([] { std::this_thread::sleep_for(120ms); });
-    ASSERT_TRUE(due->waitFor(3));
-    EXPECT_EQ(addressesOf(due->deliveries()), arrival);
+// While bundles are held the processor looks at them every 20 ms, and once
+// none is held it stops looking.
+TEST(OSCBundleProcessorTest, HeldBundlesAreLookedAtEvery20msUntilNoneIsHeld) {
+    auto clock = std::make_shared<ManualClock>();
+    auto delegate = makeDelegate(clock);
+    delegate->bundleProcessor().process(bundle(clock->at(1000ms), {"/later"}));
+    ASSERT_TRUE(test::spinUntil([&] { return clock->reads().size() >= 5; }, 3s));
+    EXPECT_TRUE(delegate->bundleProcessor().isPolling());
+    EXPECT_TRUE(delegate->deliveries().empty());
+    const auto reads = clock->reads();
+    // The first read is the arrival's, the second the look it starts at once.
+    for (std::size_t i = 2; i < reads.size(); ++i) {
+        EXPECT_GE(reads[i] - reads[i - 1], OSCBundleProcessor::recheckInterval) << "look " << i;
+    }
 
-    auto flushed = makeDelegate(false);
-    flushed->bundleProcessor().process(bundle(in(60s), {"/first"}));
-    flushed->bundleProcessor().process(bundle(in(30s), {"/second"}));
-    flushed->bundleProcessor().process(bundle(in(45s), {"/third"}));
-    flushed->bundleProcessor().setIgnoreTimeTags(true);
-    ASSERT_TRUE(flushed->waitFor(3));
-    EXPECT_EQ(addressesOf(flushed->deliveries()), arrival);
+    clock->set(1000ms); // a tag equal to now is due
+    ASSERT_TRUE(delegate->waitFor(1));
+    EXPECT_EQ(delegate->delivered(), (Calls{{"/later"}}));
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+    const auto readsWhenReleased = clock->reads().size();
+    std::this_thread::sleep_for(3 * OSCBundleProcessor::recheckInterval);
+    EXPECT_EQ(clock->reads().size(), readsWhenReleased) << "still looking with nothing held";
+}
+
+// Held bundles are not sorted: the ones due at one look go in the order they
+// were held, whatever their tags.
+TEST(OSCBundleProcessorTest, BundlesDueAtOneLookGoInTheOrderTheyWereHeld) {
+    auto clock = std::make_shared<ManualClock>();
+    auto delegate = makeDelegate(clock);
+    auto& processor = delegate->bundleProcessor();
+    processor.process(bundle(clock->at(300ms), {"/first"}));
+    processor.process(bundle(clock->at(100ms), {"/second"}));
+    processor.process(bundle(clock->at(200ms), {"/third"}));
+    processor.process(bundle(clock->at(500ms), {"/fourth"}));
+    EXPECT_EQ(processor.heldBundleCount(), 4u);
+
+    clock->set(150ms); // only the second is due
+    ASSERT_TRUE(delegate->waitFor(1));
+    EXPECT_EQ(processor.heldBundleCount(), 3u);
+    clock->set(400ms);
+    ASSERT_TRUE(delegate->waitFor(3));
+    EXPECT_EQ(processor.heldBundleCount(), 1u);
+    clock->set(500ms);
+    ASSERT_TRUE(delegate->waitFor(4));
+    EXPECT_EQ(delegate->delivered(), (Calls{{"/second"}, {"/first"}, {"/third"}, {"/fourth"}}));
+}
+
+TEST(OSCBundleProcessorTest, NestedBundlesAreJudgedByTheirOwnTags) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds outer;
+        std::chrono::milliseconds inner;
+        Calls onArrival;
+        Calls whenDue; // all calls, once the clock passed both tags
+    } cases[] = {
+        // Held whole, then its own message first and the nested one's in a second call.
+        {"future bundle holding a past one", 100ms, -1000ms, {}, {{"/outer"}, {"/inner"}}},
+        // Its own message now; the nested bundle is held on its own.
+        {"past bundle holding a future one", -1000ms, 100ms, {{"/outer"}}, {{"/outer"}, {"/inner"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<ManualClock>();
+        auto delegate = makeDelegate(clock);
+        delegate->bundleProcessor().process(bundle(clock->at(c.outer), {"/outer"}, {bundle(clock->at(c.inner), {"/inner"})}));
+        delegate->drain();
+        EXPECT_EQ(delegate->delivered(), c.onArrival);
+        EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 1u);
+        clock->set(200ms);
+        ASSERT_TRUE(delegate->waitFor(c.whenDue.size()));
+        EXPECT_EQ(delegate->delivered(), c.whenDue);
+        EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+    }
+
+    // A past bundle holding only a future nested bundle delivers nothing now.
+    auto clock = std::make_shared<ManualClock>();
+    auto delegate = makeDelegate(clock);
+    delegate->bundleProcessor().process(bundle(clock->at(-1000ms), {}, {bundle(clock->at(100ms), {"/x", "/y"})}));
+    delegate->drain();
+    EXPECT_TRUE(delegate->deliveries().empty());
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 1u);
+    clock->set(100ms);
+    ASSERT_TRUE(delegate->waitFor(1));
+    EXPECT_EQ(delegate->delivered(), (Calls{{"/x", "/y"}}));
 }
 
 TEST(OSCBundleProcessorTest, IgnoringTimeTagsFlattensEachBundleIntoOneCall) {
-    auto delegate = makeDelegate(true);
-    delegate->bundleProcessor().process(bundle(in(60s), {"/a", "/b"}, {bundle(in(120s), {"/c"})}));
-    ASSERT_TRUE(delegate->waitFor(1));
-    EXPECT_EQ(delegate->deliveries()[0].addresses, (Addresses{"/a", "/b", "/c"}));
-    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+    const struct {
+        const char* name;
+        OSCBundle sent;
+        Addresses delivered;
+    } cases[] = {
+        {"two messages and a nested bundle of one", bundle(in(60s), {"/a", "/b"}, {bundle(in(120s), {"/c"})}),
+         {"/a", "/b", "/c"}},
+        {"nested bundles first, depth first", bundle(in(60s), {"/d"}, {bundle(in(1s), {"/e"}, {bundle(in(2s), {"/f"})})}),
+         {"/d", "/e", "/f"}},
+        // Not empty itself: its one element gives no message, and the call is made all the same.
+        {"only an empty nested bundle", bundle(in(60s), {}, {bundle(in(60s), {})}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = makeDelegate(true);
+        delegate->bundleProcessor().process(c.sent);
+        ASSERT_TRUE(delegate->waitFor(1));
+        EXPECT_EQ(delegate->delivered(), Calls{c.delivered});
+        EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+        EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+    }
 }
 
 TEST(OSCBundleProcessorTest, SwitchingIgnoreOnReleasesHeldBundlesAndSwitchingOffPollsAgain) {
-    auto delegate = makeDelegate(false);
+    auto clock = std::make_shared<ManualClock>();
+    auto delegate = makeDelegate(clock);
     auto& processor = delegate->bundleProcessor();
-    processor.process(bundle(in(60s), {"/1"}));
-    processor.process(bundle(in(30s), {"/2"}));
-    processor.process(bundle(in(90s), {"/3"}, {bundle(in(100s), {"/3b"})}));
+    processor.process(bundle(clock->at(60s), {"/1"}));
+    processor.process(bundle(clock->at(30s), {"/2"}));
+    processor.process(bundle(clock->at(90s), {"/3"}, {bundle(clock->at(100s), {"/3b"})}));
     EXPECT_EQ(processor.heldBundleCount(), 3u);
+    EXPECT_TRUE(processor.isPolling());
     processor.setIgnoreTimeTags(true);
     ASSERT_TRUE(delegate->waitFor(3));
-    const auto deliveries = delegate->deliveries();
-    EXPECT_EQ(deliveries[0].addresses, Addresses{"/1"});
-    EXPECT_EQ(deliveries[1].addresses, Addresses{"/2"});
-    EXPECT_EQ(deliveries[2].addresses, (Addresses{"/3", "/3b"}));
+    // One call per held bundle, in holding order, none of them due.
+    EXPECT_EQ(delegate->delivered(), (Calls{{"/1"}, {"/2"}, {"/3", "/3b"}}));
     EXPECT_FALSE(processor.isPolling());
+    EXPECT_EQ(processor.heldBundleCount(), 0u);
     EXPECT_TRUE(processor.ignoreTimeTags());
+    const auto readsWhenStopped = clock->reads().size();
+    std::this_thread::sleep_for(3 * OSCBundleProcessor::recheckInterval);
+    EXPECT_EQ(clock->reads().size(), readsWhenStopped) << "the cancelled re-check still ran";
 
     processor.setIgnoreTimeTags(true); // no change, nothing delivered
     delegate->drain();
     EXPECT_EQ(delegate->deliveries().size(), 3u);
 
+    // The cancelled re-check is still stored; a bundle held now starts another.
     processor.setIgnoreTimeTags(false);
-    processor.process(bundle(in(60ms), {"/again"}));
+    processor.process(bundle(clock->at(200ms), {"/again"}));
+    EXPECT_EQ(processor.heldBundleCount(), 1u);
     EXPECT_TRUE(processor.isPolling());
+    clock->set(200ms);
     ASSERT_TRUE(delegate->waitFor(4));
-    EXPECT_EQ(delegate->deliveries()[3].addresses, Addresses{"/again"});
+    EXPECT_EQ(delegate->delivered().back(), Addresses{"/again"});
+    EXPECT_FALSE(processor.ignoreTimeTags());
 }
 
+// Any peer can send far-future bundles: what one processor holds is bounded.
 TEST(OSCBundleProcessorTest, HeldBundlesAreBounded) {
     const auto oneMessage = bundle(in(60s), {"/held"});
     const std::size_t size = oneMessage.encodedSize();
@@ -510,6 +418,62 @@ TEST(OSCBundleProcessorTest, HandlerReleasedInsideItsDeliveryEndsTheRecheck) {
     EXPECT_EQ(deliveries.load(), 1);
 }
 
+// A handler whose processor runs on the handler queue's thread: the released
+// messages are handled on the thread that released them, so the hand-over
+// waits for no other thread to wake.
+class HostedDelegate : public OSCBundleCapableHandler {
+public:
+    HostedDelegate()
+        : queue_(SerialQueue::make("test.hostedHandler", SerialQueue::Kind::ownThread)),
+          processor_(false, {}, queue_.get()) {}
+    OSCBundleProcessor& bundleProcessor() override { return processor_; }
+    void handleBundleMessages(std::vector<OSCMessage> messages) override {
+        {
+            std::lock_guard lock(mutex_);
+            released_.push_back(std::this_thread::get_id());
+            releasedOn_.push_back(SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : "");
+        }
+        OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
+    }
+    bool waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 3s, [&] { return handled_.size() >= count; });
+    }
+    std::vector<std::thread::id> released_, handled_;
+    std::vector<std::string> releasedOn_, labels_;
+    std::mutex mutex_;
+
+protected:
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue_; }
+    void handleOSCMessage(const OSCMessage&) override {
+        std::lock_guard lock(mutex_);
+        handled_.push_back(std::this_thread::get_id());
+        labels_.push_back(SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : "");
+        changed_.notify_all();
+    }
+
+private:
+    std::shared_ptr<SerialQueue> queue_;
+    OSCBundleProcessor processor_;
+    std::condition_variable changed_;
+};
+
+TEST(OSCBundleProcessorTest, AHostedProcessorHandsOverOnTheHandlersOwnThread) {
+    auto delegate = std::make_shared<HostedDelegate>();
+    delegate->bundleProcessor().setDelegate(delegate);
+    delegate->bundleProcessor().process(bundle(OSCTimeTag::immediate(), {"/now"}));
+    delegate->bundleProcessor().process(bundle(in(30ms), {"/soon"}));
+    ASSERT_TRUE(delegate->waitFor(2));
+    std::lock_guard lock(delegate->mutex_);
+    ASSERT_EQ(delegate->released_.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(delegate->released_[i], delegate->handled_[i]);
+        EXPECT_NE(delegate->handled_[i], std::this_thread::get_id());
+        EXPECT_EQ(delegate->releasedOn_[i], OSCBundleProcessor::queueLabel) << "released on the processor's queue";
+        EXPECT_EQ(delegate->labels_[i], "test.hostedHandler") << "handled on the handler's queue";
+    }
+}
+
 // liblo's sender over UDP into the UDP server, then the codec and the processor.
 class LibloUDPIntake : public UDPServerDelegate {
 public:
@@ -553,12 +517,15 @@ TEST(OSCBundleProcessorTest, BundlesFromLibloOverUDP) {
         order.push_back(d.addresses[0]);
     }
     EXPECT_EQ(order, (Addresses{"/past", "/immediate", "/outer", "/inner", "/future"}));
-    const auto innerLateness = deliveries[3].at - innerTag.timePoint();
-    const auto futureLateness = deliveries[4].at - futureTag.timePoint();
-    EXPECT_GE(innerLateness, 0ms);
-    EXPECT_GE(futureLateness, 0ms);
-    EXPECT_LE(innerLateness, busyMachineSlack + 15ms);
-    EXPECT_LE(futureLateness, busyMachineSlack + 15ms);
+    // Released at the first look at or after the tag: never early, at most
+    // one re-check period late, and what a loaded machine adds.
+    const std::pair<std::size_t, OSCTimeTag> held[] = {{3, innerTag}, {4, futureTag}};
+    for (const auto& [index, tag] : held) {
+        SCOPED_TRACE(order[index]);
+        const auto lateness = deliveries[index].at - tag.timePoint();
+        EXPECT_GE(lateness, 0ms);
+        EXPECT_LE(lateness, OSCBundleProcessor::recheckInterval + busyMachineSlack + 15ms);
+    }
     server.close();
 }
 

@@ -62,13 +62,13 @@ private:
 
 class SACNSharedSocketTest : public ::testing::Test {
 protected:
-    std::shared_ptr<SACNReceiver> receiver(std::uint16_t universe, const std::string& interface = "v0") {
+    std::shared_ptr<SACNReceiver> receiver(std::uint16_t universe, const std::string& interface = "en-kt0") {
         auto made = SACNReceiver::make({interface}, universe, queue, port);
         made->setDelegate(delegate);
         made->start();
         return made;
     }
-    // Out of v0, and looped back to the host's own sockets there.
+    // Out of en-kt0, and looped back to the host's own sockets there.
     void send(std::uint16_t universe, std::uint8_t first, test::MulticastSender& from) {
         test::sacnpeer::Packet p;
         p.cid.fill(0x51);
@@ -77,7 +77,7 @@ protected:
         p.slots = {first, 1, 2};
         from.send(test::sacnpeer::group(universe), port, test::sacnpeer::encode(p));
     }
-    void send(std::uint16_t universe, std::uint8_t first) { send(universe, first, v0); }
+    void send(std::uint16_t universe, std::uint8_t first) { send(universe, first, kt0); }
     std::shared_ptr<SACNSocketPool> poolOf(const SACNReceiver& r) {
         std::shared_ptr<SACNSocketPool> pool;
         queue->sync([&] { pool = r.pool(); });
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<SerialQueue> queue = SerialQueue::make("test.sacn.shared");
     std::uint16_t port = test::freeUdpPort();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    test::MulticastSender v0{"192.0.2.1"};
+    test::MulticastSender kt0{"192.0.2.1"};
     std::map<std::uint16_t, std::uint8_t> sequence;
 };
 
@@ -117,10 +117,10 @@ TEST_F(SACNSharedSocketTest, TwoUniversesOnOneInterfaceEachGetOnlyTheirOwnLevels
     p.slots = {1};
     std::string badVector = test::sacnpeer::encode(p);
     badVector[21] = 8;
-    ASSERT_TRUE(v0.send(test::sacnpeer::group(8), port, badVector));
+    ASSERT_TRUE(kt0.send(test::sacnpeer::group(8), port, badVector));
     ASSERT_TRUE(spinUntil([&] { return eight->refusedPacketCount() == 1; }, 3000ms));
     // Too short to name one: any universe of the socket may have been meant.
-    ASSERT_TRUE(v0.send(test::sacnpeer::group(7), port, std::string(40, 'x')));
+    ASSERT_TRUE(kt0.send(test::sacnpeer::group(7), port, std::string(40, 'x')));
     ASSERT_TRUE(spinUntil([&] { return seven->refusedPacketCount() == 1 && eight->refusedPacketCount() == 2; }, 3000ms));
 }
 

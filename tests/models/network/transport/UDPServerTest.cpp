@@ -27,7 +27,7 @@
 #include <thread>
 
 // These tests run inside the test namespace: lo with multicast, and the veth
-// pair v0 = 192.0.2.1/24, v1 = 192.0.2.2/24.
+// pair en-kt0 = 192.0.2.1/24, en-kt1 = 192.0.2.2/24.
 
 namespace kestrin {
 namespace {
@@ -153,7 +153,7 @@ protected:
 };
 
 TEST_P(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->listen(false);
     ASSERT_TRUE(server->isListening());
     const auto port = server->boundPort();
@@ -186,7 +186,7 @@ TEST_P(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
 // the server asks for a large one (the kernel grants twice the ask, capped at
 // net.core.rmem_max, in its own bookkeeping) and writes no line about it.
 TEST_P(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     ASSERT_TRUE(Log::flush());
     const auto before = test::appLines().size();
     server->listen(false);
@@ -214,7 +214,7 @@ TEST_P(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
 // once the socket has been quiet for the give-back delay its pages go back
 // to the system, and the next datagram still arrives whole.
 TEST_P(UDPServerTest, PagesABurstFilledAreGivenBackAfterItAndDatagramsStillArrive) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->setReceiveBufferGiveBackDelay(20ms);
     server->listen(false);
     const auto port = server->boundPort();
@@ -238,7 +238,7 @@ TEST_P(UDPServerTest, PagesABurstFilledAreGivenBackAfterItAndDatagramsStillArriv
 TEST_P(UDPServerTest, WhatAFloodFreedGoesBackToTheSystemAfterIt) {
     if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
     settleAllocator();
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->setReceiveBufferGiveBackDelay(20ms);
     server->listen(false);
     const auto port = server->boundPort();
@@ -286,7 +286,7 @@ TEST_P(UDPServerTest, AHeldBurstArrivesWholeInOrderWithEachSenderAndEndsOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delegate = std::make_shared<RecordingDelegate>();
-        auto server = makeServer("v0");
+        auto server = makeServer("en-kt0");
         server->listen(false);
         const auto port = *server->boundPort();
         Sender first("192.0.2.2"), second("192.0.2.1");
@@ -344,7 +344,7 @@ TEST_P(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagram
         SCOPED_TRACE(c.name);
         auto stopping = std::make_shared<StoppingDelegate>();
         delegate = stopping;
-        auto server = makeServer("v0");
+        auto server = makeServer("en-kt0");
         server->enablePortReuse();
         server->listen(false);
         const auto port = *server->boundPort();
@@ -381,7 +381,7 @@ TEST_P(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagram
 // whole and in order. A close within the spacing is reported all the same,
 // and the server listens again at once.
 TEST_P(UDPServerTest, SpacedBurstsGatherWhatArrivesMeanwhileAndACloseBetweenThemIsReported) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->setBurstSpacing(500ms);
     server->listen(false);
     const auto port = *server->boundPort();
@@ -412,7 +412,7 @@ TEST_P(UDPServerTest, SpacedBurstsGatherWhatArrivesMeanwhileAndACloseBetweenThem
 }
 
 TEST_P(UDPServerTest, ReceivesFromLibloOscsend) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->listen(false);
     const auto port = server->boundPort();
     ASSERT_TRUE(port.has_value());
@@ -425,19 +425,19 @@ TEST_P(UDPServerTest, ReceivesFromLibloOscsend) {
 }
 
 TEST_P(UDPServerTest, BindsOnlyTheNamedInterfaceUnlessAnyIsAsked) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->listen(false);
     const auto port = *server->boundPort();
     Sender fromLoopback("127.0.0.1");
-    fromLoopback.send("127.0.0.1", port, "not for v0");
+    fromLoopback.send("127.0.0.1", port, "not for en-kt0");
     Sender sender;
-    sender.send("192.0.2.1", port, "for v0");
+    sender.send("192.0.2.1", port, "for en-kt0");
     ASSERT_TRUE(waitForDatagrams(1));
     test::spinFor(100ms);
     ASSERT_EQ(delegate->datagrams().size(), 1u);
-    EXPECT_EQ(delegate->datagrams().front().bytes, "for v0");
+    EXPECT_EQ(delegate->datagrams().front().bytes, "for en-kt0");
 
-    auto everywhere = makeServer("v0", port);
+    auto everywhere = makeServer("en-kt0", port);
     everywhere->enablePortReuse();
     server->enablePortReuse();
     server->listen(false);
@@ -471,7 +471,7 @@ TEST_P(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
 }
 
 TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupSet) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     const std::string group = this->group(3);
     auto expectError = [&](auto&& operation, UDPServerError expected) {
         try {
@@ -492,8 +492,8 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     server->joinMulticastGroup(group);
     server->joinMulticastGroup(group);
     EXPECT_EQ(server->joinedMulticastGroups(), std::set<std::string>{group});
-    EXPECT_TRUE(multicastMemberships("v0").contains(QString::fromStdString(group)));
-    EXPECT_FALSE(multicastMemberships("v1").contains(QString::fromStdString(group)));
+    EXPECT_TRUE(multicastMemberships("en-kt0").contains(QString::fromStdString(group)));
+    EXPECT_FALSE(multicastMemberships("en-kt1").contains(QString::fromStdString(group)));
 
     Sender sender("192.0.2.1");
     sender.send(group, *server->boundPort(), "cue 7");
@@ -502,7 +502,7 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
 
     server->leaveMulticastGroup(group);
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
-    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group)));
+    EXPECT_FALSE(multicastMemberships("en-kt0").contains(QString::fromStdString(group)));
     expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::multicastGroupNotJoined);
 
     // close leaves what is joined: the getters tell at once, the kernel once
@@ -512,18 +512,18 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
     EXPECT_FALSE(server->isListening());
     queue->sync([] {});
-    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group)));
+    EXPECT_FALSE(multicastMemberships("en-kt0").contains(QString::fromStdString(group)));
 }
 
 TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
-    auto joined = makeServer("v0");
+    auto joined = makeServer("en-kt0");
     joined->enablePortReuse();
     joined->listen(true);
     const auto port = *joined->boundPort();
     joined->joinMulticastGroup(group(4));
 
     auto other = std::make_shared<RecordingDelegate>();
-    UDPServer bystander(std::string("v0"), port, other, queue);
+    UDPServer bystander(std::string("en-kt0"), port, other, queue);
     bystander.enablePortReuse();
     bystander.listen(true);
     ASSERT_TRUE(bystander.isListening());
@@ -534,12 +534,12 @@ TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
     test::spinFor(100ms);
     EXPECT_TRUE(other->datagrams().empty()) << "a socket on the any-address got a group it never joined";
 
-    UDPServer exclusive(std::string("v0"), port, other, queue);
+    UDPServer exclusive(std::string("en-kt0"), port, other, queue);
     EXPECT_THROW(exclusive.listen(true), std::system_error) << "without port reuse the port is not shared";
 }
 
 TEST_P(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->enablePortReuse();
     server->listen(false);
     const auto port = *server->boundPort();
@@ -547,7 +547,7 @@ TEST_P(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
     // What a handler's restart does, on its own queue, with the old socket's
     // close report still queued behind it.
     queue->sync([&] {
-        server->setInterface(std::string("v0"));
+        server->setInterface(std::string("en-kt0"));
         server->setPort(port);
         server->enablePortReuse();
         server->listen(false);
@@ -576,7 +576,7 @@ TEST_P(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
 }
 
 TEST_P(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsDatagrams) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->listen(false);
     const auto port = server->boundPort();
     server->listen(false);
@@ -590,7 +590,7 @@ TEST_P(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsData
 }
 
 TEST_P(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->enablePortReuse();
     server->listen(false);
     const auto port = server->boundPort();
@@ -605,7 +605,7 @@ TEST_P(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
         const bool reuse = server->reusePort();
         const auto interface = server->interface();
         server->close();
-        return listening && bound == port && groups.empty() && reuse && interface == "v0" &&
+        return listening && bound == port && groups.empty() && reuse && interface == "en-kt0" &&
                !server->isListening() && !server->boundPort();
     });
     const bool answered = asked.wait_for(1s) == std::future_status::ready;
@@ -629,7 +629,7 @@ TEST_P(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
 }
 
 TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
-    auto server = makeServer("v0");
+    auto server = makeServer("en-kt0");
     server->enablePortReuse();
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
@@ -651,7 +651,7 @@ TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     queue->sync([] {}); // the last closes were posted
     EXPECT_FALSE(server->isListening());
     EXPECT_FALSE(server->boundPort().has_value());
-    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group(5))));
+    EXPECT_FALSE(multicastMemberships("en-kt0").contains(QString::fromStdString(group(5))));
 }
 
 // A port already taken fails the bind with the socket's own error, whether
