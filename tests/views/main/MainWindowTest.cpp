@@ -549,7 +549,8 @@ TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     QMessageBox* alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_UNSAVED_SETTINGS_ALERT_TITLE").resolved());
-    press(alert, "alertCancelButton");
+    // Escape is Cancel; Return is Continue, the first button.
+    QTest::keyClick(alert, Qt::Key_Escape);
     test::spinFor(200ms);
     EXPECT_EQ(document.compositions().size(), before);
     EXPECT_FALSE(coordinator_->alert().has_value());
@@ -557,7 +558,8 @@ TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     window_->menus()->newAction()->trigger();
     alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
-    press(alert, "alertPrimaryButton");
+    EXPECT_EQ(alert->defaultButton(), alert->findChild<QPushButton*>("alertPrimaryButton"));
+    QTest::keyClick(alert, Qt::Key_Return);
     EXPECT_TRUE(test::spinUntil([&] { return document.compositions().size() != before; }));
 }
 
