@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -34,8 +35,9 @@ TabularDigitsLabel::TabularDigitsLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(false);
 }
 
-std::vector<TabularDigitsLabel::Cell> TabularDigitsLabel::cells() const {
-    const QString shown = text();
+std::vector<TabularDigitsLabel::Cell> TabularDigitsLabel::cells() const { return cellsOf(text()); }
+
+std::vector<TabularDigitsLabel::Cell> TabularDigitsLabel::cellsOf(const QString& shown) const {
     std::vector<Cell> result(size_t(shown.size()));
     if (shown.isEmpty()) return result;
     const QFontMetricsF metrics(font());
@@ -79,46 +81,124 @@ std::vector<TabularDigitsLabel::Cell> TabularDigitsLabel::cells() const {
     return result;
 }
 
-qreal TabularDigitsLabel::lineWidth() const {
+namespace {
+qreal widthOf(const std::vector<TabularDigitsLabel::Cell>& cells) {
     qreal width = 0;
-    for (const auto& cell : cells()) width = std::max(width, cell.x + cell.width);
+    for (const auto& cell : cells) width = std::max(width, cell.x + cell.width);
     return width;
+}
+} // namespace
+
+QStringList TabularDigitsLabel::lines(qreal width) const { return linesAt(width, false); }
+
+QStringList TabularDigitsLabel::linesAt(qreal width, bool wordsOnly) const {
+    const QString shown = text();
+    if (!wordWrap()) return {shown};
+    QTextLayout layout(shown, font());
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(wordsOnly ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // Each digit spaced out to its cell, so that a line breaks where the
+    // drawn text ends.
+    const QFontMetricsF metrics(font());
+    QList<QTextLayout::FormatRange> formats;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!shown[i].isDigit()) continue;
+        QTextCharFormat wide;
+        wide.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        wide.setFontLetterSpacing(digitCell(metrics, shown[i]) - metrics.horizontalAdvance(shown[i]));
+        formats.append({int(i), 1, wide});
+    }
+    layout.setFormats(formats);
+    QStringList result;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = shown.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
+        result.append(part);
+    }
+    layout.endLayout();
+    if (result.isEmpty()) result.append(QString());
+    return result;
+}
+
+int TabularDigitsLabel::textHeight(qsizetype lineCount) const {
+    const QFontMetricsF metrics(font());
+    return int(std::ceil(metrics.height() + qreal(std::max<qsizetype>(lineCount, 1) - 1) * metrics.lineSpacing()));
 }
 
 QSize TabularDigitsLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(lineWidth())) + margins.left() + margins.right(),
-            int(std::ceil(metrics.height())) + margins.top() + margins.bottom()};
+    const int width = int(std::ceil(widthOf(cells())));
+    return {width + margins.left() + margins.right(), textHeight(1) + margins.top() + margins.bottom()};
 }
 
-QSize TabularDigitsLabel::minimumSizeHint() const { return sizeHint().expandedTo(minimumSize()); }
+QSize TabularDigitsLabel::minimumSizeHint() const {
+    if (!wordWrap()) return sizeHint().expandedTo(minimumSize());
+    // As narrow as its widest word.
+    qreal widest = 0;
+    for (const QString& word : linesAt(0, true)) widest = std::max(widest, widthOf(cellsOf(word)));
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(widest)) + margins.left() + margins.right(),
+                 textHeight(1) + margins.top() + margins.bottom())
+        .expandedTo(minimumSize());
+}
+
+bool TabularDigitsLabel::hasHeightForWidth() const { return wordWrap(); }
+
+int TabularDigitsLabel::heightForWidth(int width) const {
+    const QMargins margins = contentsMargins();
+    if (!wordWrap()) return sizeHint().height();
+    const qreal inner = std::max(0, width - margins.left() - margins.right());
+    return textHeight(linesAt(inner, false).size()) + margins.top() + margins.bottom();
+}
 
 void TabularDigitsLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect box = contentsRect();
-    const QString shown = text();
-    const qreal width = lineWidth();
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
-    qreal left = box.left();
-    if (horizontal & Qt::AlignHCenter) {
-        left += (box.width() - width) / 2;
-    } else if (horizontal & Qt::AlignRight) {
-        left += box.width() - width;
+    const QStringList shownLines = lines(box.width());
+    const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
+    const Qt::Alignment horizontal = aligned & Qt::AlignHorizontal_Mask;
+    const QFontMetricsF metrics(font());
+    // One line fills the box's height, centred; lines stand at the line
+    // spacing, the block placed by the vertical alignment.
+    const bool single = shownLines.size() == 1;
+    const qreal lineHeight = single ? box.height() : metrics.lineSpacing();
+    qreal top = box.top();
+    if (!single) {
+        const qreal block = textHeight(shownLines.size());
+        if (aligned & Qt::AlignBottom) {
+            top += box.height() - block;
+        } else if (aligned & Qt::AlignVCenter) {
+            top += (box.height() - block) / 2;
+        }
     }
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    const auto all = cells();
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const auto& cell = all[size_t(i)];
-        if (cell.width <= 0) continue; // drawn with the start of its run
-        const QRectF rect(left + cell.x, box.top(), cell.width, box.height());
-        if (shown[i].isDigit()) {
-            painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString(shown[i]));
-        } else {
-            qsizetype end = i + 1;
-            while (end < shown.size() && !shown[end].isDigit() && all[size_t(end)].width <= 0) ++end;
-            painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown.mid(i, end - i));
+    for (const QString& shown : shownLines) {
+        const auto all = cellsOf(shown);
+        const qreal width = widthOf(all);
+        qreal left = box.left();
+        if (horizontal & Qt::AlignHCenter) {
+            left += (box.width() - width) / 2;
+        } else if (horizontal & Qt::AlignRight) {
+            left += box.width() - width;
         }
+        const qreal height = single ? lineHeight : metrics.height();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const auto& cell = all[size_t(i)];
+            if (cell.width <= 0) continue; // drawn with the start of its run
+            const QRectF rect(left + cell.x, top, cell.width, height);
+            if (shown[i].isDigit()) {
+                painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString(shown[i]));
+            } else {
+                qsizetype end = i + 1;
+                while (end < shown.size() && !shown[end].isDigit() && all[size_t(end)].width <= 0) ++end;
+                painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown.mid(i, end - i));
+            }
+        }
+        top += lineHeight;
     }
 }
 

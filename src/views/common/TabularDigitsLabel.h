@@ -6,10 +6,11 @@
 
 namespace kestrin {
 
-// A one-line plain-text label whose digits all take the width of the widest
-// digit, whatever the font, so that a changing number does not make the
-// text around it jump. (Qt here cannot ask a font for its tabular figures.)
-// Main thread.
+// A plain-text label whose digits all take the width of the widest digit,
+// whatever the font, so that a changing number does not make the text
+// around it jump. (Qt here cannot ask a font for its tabular figures.) One
+// line, or with word wrap on as many lines as its width needs, each broken
+// where the widened text ends. Main thread.
 class TabularDigitsLabel : public QLabel {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     // Where each character of the text is drawn: its left edge and width, in
     // the order of the text, for a line that starts at x = 0.
@@ -26,11 +29,18 @@ public:
     };
     std::vector<Cell> cells() const;
 
+    // The part of the text on each line at the given width (one line
+    // without word wrap), trailing spaces left out.
+    QStringList lines(qreal width) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qreal lineWidth() const;
+    std::vector<Cell> cellsOf(const QString& text) const;
+    // Word breaks only: a word stays whole, as at the narrowest width.
+    QStringList linesAt(qreal width, bool wordsOnly) const;
+    int textHeight(qsizetype lineCount) const;
 };
 
 } // namespace kestrin
