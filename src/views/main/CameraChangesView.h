@@ -22,8 +22,6 @@ public:
     explicit CameraChangesView(RecordingViewModel* view, QWidget* parent = nullptr);
 
     bool changesInProgress() const { return inProgress_; }
-    // Opacity of the black cover, 0 to 1.
-    double coverOpacity() const { return opacity_; }
 
     static constexpr int fadeOutMs = 3000;
     // The committing text's font.
