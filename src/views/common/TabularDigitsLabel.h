@@ -29,14 +29,13 @@ public:
     };
     std::vector<Cell> cells() const;
 
-    // The part of the text on each line at the given width (one line
-    // without word wrap), trailing spaces left out.
-    QStringList lines(qreal width) const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the text on each line at the given width (one line
+    // without word wrap), trailing spaces left out.
+    QStringList lines(qreal width) const;
     std::vector<Cell> cellsOf(const QString& text) const;
     // Word breaks only: a word stays whole, as at the narrowest width.
     QStringList linesAt(qreal width, bool wordsOnly) const;
