@@ -7,6 +7,7 @@
 #include "models/device/DeviceTexts.h"
 #include "app/ui/MainInspectorPage.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/common/TabularDigitsLabel.h"
 #include "views/common/TextStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
 
@@ -61,9 +62,9 @@ AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* pa
     column->addLayout(line_);
     column->addLayout(second_);
     arrange(false);
-    advisory_ = new QLabel(content);
+    // The number in the sentence keeps its width as it changes.
+    advisory_ = new TabularDigitsLabel(content);
     advisory_->setObjectName("audioOffsetAdvisory");
-    advisory_->setTextFormat(Qt::PlainText);
     advisory_->setWordWrap(true);
     TextStyle::apply(*advisory_, TextStyle::Style::caption);
     setTextColor(*advisory_, secondary(palette()));

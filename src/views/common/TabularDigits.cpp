@@ -9,15 +9,14 @@
 
 namespace kestrin::TabularDigits {
 
-namespace {
-
-// The widest of the ten digits of the character's own script.
 qreal digitCell(const QFontMetricsF& metrics, QChar digit) {
     const char16_t zero = char16_t(digit.unicode() - digit.digitValue());
     qreal widest = 0;
     for (char16_t d = 0; d < 10; ++d) widest = std::max(widest, metrics.horizontalAdvance(QChar(char16_t(zero + d))));
     return widest;
 }
+
+namespace {
 
 struct Run {
     qsizetype start = 0;

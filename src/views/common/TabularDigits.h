@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace kestrin {
@@ -27,6 +28,8 @@ struct Cell {
 // One cell per character of text, in the order of the text; the runs stand
 // in their visual order for the direction.
 std::vector<Cell> cells(const QString& text, const QFont& font, Qt::LayoutDirection direction);
+// The cell of a digit: the widest of the ten digits of its own script.
+qreal digitCell(const QFontMetricsF& metrics, QChar digit);
 // How wide the line is.
 qreal width(const std::vector<Cell>& cells);
 

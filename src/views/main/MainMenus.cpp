@@ -3,7 +3,6 @@
 #include "app/ui/SettingsDocumentCommands.h"
 #include "foundation/AppShortcut.h"
 #include "foundation/AppSymbol.h"
-#include "foundation/EmailAddress.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingModel.h"
 #include "app/AppLog.h"
@@ -16,6 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <optional>
 
 namespace kestrin {
 
@@ -69,12 +70,13 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     });
     // A button for an address that makes a link; otherwise the address
     // itself, as text that does nothing.
-    const QUrl mail = supportEmailURL(support_.emailAddress);
-    if (mail.isValid()) {
+    if (supportEmailURL(support_.emailAddress).isValid()) {
         contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, AppSymbol::contact);
-        const QString address = support_.emailAddress.trimmed();
-        connect(contact_, &QAction::triggered, this,
-                [this, mail, address] { open(mail, Texts::mainContactNotOpenedInfo(address).resolved()); });
+        const QString address = support_.emailAddress;
+        connect(contact_, &QAction::triggered, this, [this, address] {
+            const QUrl message = supportEmailMessageURL(address);
+            if (message.isValid()) open(message, Texts::mainContactNotOpenedInfo(address).resolved());
+        });
     } else {
         // A menu reads "&" as the mark of a shortcut letter.
         auto* address = help->addAction(QString(support_.emailAddress).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -102,10 +104,30 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     updateEnabled();
 }
 
+namespace {
+// "mailto:" and the address with every character a mailto address may not
+// hold bare percent-encoded: "?", "&", "=" and "/" among them, so the text
+// stays one address and cannot add a header or a recipient.
+std::optional<QByteArray> mailto(const QString& address) {
+    if (address.isEmpty() || !QStringView(address).isValidUtf16()) return std::nullopt;
+    return "mailto:" + QUrl::toPercentEncoding(address, "!$'()*+,;:@");
+}
+
+QUrl strictURL(const QByteArray& encoded) {
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+} // namespace
+
 QUrl MainMenus::supportEmailURL(const QString& address) {
-    if (!isValidEmailAddress(address)) return {};
-    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address.trimmed(), "@") +
-                             "?subject=" + QUrl::toPercentEncoding("Kestrin Support Request"));
+    const auto link = mailto(address);
+    return link ? strictURL(*link) : QUrl();
+}
+
+QUrl MainMenus::supportEmailMessageURL(const QString& address) {
+    const auto link = mailto(address);
+    return link ? strictURL(*link + "?subject=" + QUrl::toPercentEncoding(QStringLiteral("Kestrin Support Request")))
+                : QUrl();
 }
 
 QUrl MainMenus::helpURL(const QString& webHost) {

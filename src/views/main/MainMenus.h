@@ -58,9 +58,11 @@ public:
     // The Help menu, there whether or not it holds the link.
     QMenu* helpMenu() const { return helpMenu_; }
 
-    // The "mailto:" link for the address with the subject; invalid when the
-    // address is not a plain e-mail address.
+    // The "mailto:" link of the address, whatever text it is, percent-encoded;
+    // invalid only for no address or one that cannot be encoded.
     static QUrl supportEmailURL(const QString& address);
+    // The same link with the subject "Kestrin Support Request": what Contact opens.
+    static QUrl supportEmailMessageURL(const QString& address);
     // "https://<host>/kestrin-faq"; invalid when the host is not one.
     static QUrl helpURL(const QString& webHost);
 

@@ -237,15 +237,12 @@ void MainWindow::presentAlert() {
         cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
         break;
     }
+    // The first button is the default one (Return); Escape is Cancel where
+    // there is one.
     primary->setObjectName("alertPrimaryButton");
-    if (cancel) {
-        cancel->setObjectName("alertCancelButton");
-        box->setDefaultButton(cancel);
-        box->setEscapeButton(cancel);
-    } else {
-        box->setDefaultButton(primary);
-        box->setEscapeButton(primary);
-    }
+    box->setDefaultButton(primary);
+    if (cancel) cancel->setObjectName("alertCancelButton");
+    box->setEscapeButton(cancel ? cancel : primary);
     connect(box, &QMessageBox::finished, this, [this, box, primary, shown] {
         const bool confirmed = box->clickedButton() == primary;
         if (alertBox_ == box) alertBox_ = nullptr;

@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace kestrin {
 namespace {
@@ -105,6 +109,70 @@ TEST_F(AudioDelayCorrectionTest, ACompactWidthPutsTheSliderUnderAFieldThatFillsI
     QApplication::processEvents();
     EXPECT_EQ(delay.field()->width(), 50);
     EXPECT_NEAR(centre(delay.slider()).y(), centre(delay.field()).y(), 4);
+}
+
+// The last inked column of each band of inked rows, top to bottom.
+std::vector<int> lineEnds(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    std::vector<int> ends;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) last = x;
+        if (last < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) ends.push_back(last);
+        ends.back() = std::max(ends.back(), last);
+        inBand = true;
+    }
+    return ends;
+}
+
+// The advisory wraps, and its number keeps its width as it changes even in a
+// face whose own digits differ in width: the lines break at the same places
+// and the words after the number stay put.
+TEST_F(AudioDelayCorrectionTest, TheAdvisoryWrapsWithItsDigitsInEqualCells) {
+    // Gillius ADF's one is half as wide as its zero.
+    const QFont face(QStringLiteral("Gillius ADF"), 12);
+    const QFontMetricsF metrics(face);
+    ASSERT_LT(metrics.horizontalAdvance(QLatin1Char('1')), metrics.horizontalAdvance(QLatin1Char('2')) * 0.8)
+        << "the face with proportional digits is installed";
+    DeviceSettings settings;
+    AudioDelayCorrection delay(settings);
+    delay.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    QLabel* advisory = delay.advisory();
+    advisory->setFont(face);
+    ASSERT_TRUE(advisory->wordWrap());
+    delay.show();
+    // The editor at a width, the advisory as its layout lays it out.
+    const auto drawn = [&](double offset, int width) {
+        settings.setAudioOffset(offset);
+        delay.resize(width, 400);
+        QApplication::processEvents();
+        return advisory->grab().toImage();
+    };
+    settings.setAudioOffset(1.112);
+    const int oneLine = int(std::ceil(metrics.horizontalAdvance(advisory->text()))) + 8;
+    const int narrowest = delay.minimumSizeHint().width();
+    ASSERT_LT(narrowest, oneLine) << "the editor can be narrower than the sentence";
+    std::size_t mostLines = 0;
+    // Both numbers end in a 2, so a line that ends with the number ends alike.
+    for (int width = narrowest; width <= oneLine + 120; width += 3) {
+        SCOPED_TRACE(width);
+        const QImage ones = drawn(1.112, width);
+        const QImage twos = drawn(2.222, width);
+        EXPECT_EQ(ones.size(), twos.size());
+        const auto onesEnds = lineEnds(ones);
+        EXPECT_EQ(onesEnds, lineEnds(twos));
+        mostLines = std::max(mostLines, onesEnds.size());
+    }
+    EXPECT_GE(mostLines, 2u) << "a narrow advisory goes on over more lines";
+    int wide = oneLine;
+    while (drawn(1.112, wide).width() < oneLine) wide += 10;
+    EXPECT_EQ(lineEnds(drawn(1.112, wide)).size(), 1u) << "as wide as the sentence, it is one line";
 }
 
 } // namespace

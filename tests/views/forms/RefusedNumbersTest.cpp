@@ -103,7 +103,7 @@ QLineEdit* fieldIn(QWidget& editor, const char* name, const char* row) {
         if (field->objectName() == QLatin1String(name) || field->lineEdit()->objectName() == QLatin1String(name))
             return field->lineEdit();
     }
-    return nullptr;
+    return within->findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 // The texts the field's row shows: its label, captions, any line under it.
@@ -198,6 +198,11 @@ TEST_F(RefusedNumbersTest, ARefusedNumberWritesNothingSaysNothingAndShowsTheStor
         {"grandMA3 master instance", ofWidget(WidgetKind::ma3Master, worldMaster), "ma3MasterInstanceField", nullptr,
          {"0", "10000", "x"}, "12"},
         {"sACN widget address", ofWidget(WidgetKind::sACN), "sacnAddressField", nullptr, {"0", "513", "x"}, "12"},
+        // The rows of a widget's own list: a cue light's light, a strip slot's channel.
+        {"cue light slot light", ofWidget(WidgetKind::cueLight), "cueLightSlotLightField", nullptr,
+         {"0", "60", "51", "-1", "x", ""}, "12"},
+        {"DiGiCo strip slot channel", ofWidget(WidgetKind::digicoStrip), "digicoStripChannelNumberField", nullptr,
+         {"0", "1025", "2000", "x", ""}, "12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

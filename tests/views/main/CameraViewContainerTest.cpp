@@ -18,12 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAnimationDriver>
 #include <QApplication>
+#include <QVariantAnimation>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QPainter>
 #include <QTest>
+
+#include <limits>
 
 namespace kestrin {
 namespace {
@@ -343,21 +347,85 @@ TEST(RecordingTimeTest, BetweenRecordingsTheToolbarIsEmptyAndThePreviewShowsZero
     EXPECT_TRUE(overlay.text().isEmpty());
 }
 
-TEST(CameraChangesViewTest, CoverShowsAtOnceAndFadesOutAfterTheChange) {
+// Qt's animation clock moved by hand, so a picture can be taken at any moment.
+// An endless animation keeps it running, so that it never falls back on the
+// wall clock between the animations it times.
+class HandClock : public QAnimationDriver {
+public:
+    HandClock() {
+        install();
+        keepRunning_.setDuration(std::numeric_limits<int>::max());
+        keepRunning_.setStartValue(0.0);
+        keepRunning_.setEndValue(1.0);
+        keepRunning_.start();
+        step(1ms);
+    }
+    ~HandClock() override {
+        keepRunning_.stop();
+        uninstall();
+    }
+    void step(std::chrono::milliseconds by) {
+        // It ticks each millisecond, as a display's clock ticks each frame;
+        // animations begun meanwhile join it at the next tick.
+        for (auto ms = by.count(); ms > 0; --ms) {
+            QCoreApplication::processEvents();
+            ++now_;
+            advance();
+        }
+    }
+    qint64 elapsed() const override { return now_; }
+
+private:
+    qint64 now_ = 0;
+    QVariantAnimation keepRunning_;
+};
+
+// Where the standard cubic curve through (x1, y1) and (x2, y2) stands at x.
+double cubicAt(double x1, double y1, double x2, double y2, double x) {
+    const auto at = [](double a, double b, double s) { return 3 * (1 - s) * (1 - s) * s * a + 3 * (1 - s) * s * s * b + s * s * s; };
+    double low = 0, high = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double s = (low + high) / 2;
+        (at(x1, x2, s) < x ? low : high) = s;
+    }
+    return at(y1, y2, (low + high) / 2);
+}
+
+// The brightest grey in the picture: the committing text's white where it
+// lies on the black.
+int brightest(const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+}
+
+// A device change raised as the recording model raises it: the black is
+// there at once, the text eases in over 0.2 s; when the change ends the text
+// goes at once and the black eases out over 3 s.
+TEST(CameraChangesViewTest, CoverShowsAtOnceTheTextEasesInAndTheBlackEasesOut) {
     RecordingModel model;
     auto& view = model.view();
+    HandClock clock;
     CameraChangesView cover(&view);
-    cover.resize(200, 120);
+    cover.resize(320, 160);
     cover.show();
     EXPECT_FALSE(cover.changesInProgress());
-    EXPECT_EQ(cover.coverOpacity(), 0);
+    const QColor background = cover.grab().toImage().pixelColor(2, 2);
+    ASSERT_GT(background.lightness(), 100) << "the cover's surroundings are not black";
 
-    view.setVideoChangesInProgress(true);
-    EXPECT_TRUE(cover.changesInProgress());
-    EXPECT_EQ(cover.coverOpacity(), 1);
-    const QImage covered = cover.grab().toImage();
-    covered.save(QStringLiteral("/tmp/kestrin-preview-committing.png"));
-    EXPECT_EQ(covered.pixelColor(2, 2), QColor(Qt::black));
+    view.beginVideoChanges();
+    ASSERT_TRUE(cover.changesInProgress());
+    QImage picture = cover.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::black)) << "the black at once";
+    EXPECT_LE(brightest(picture), 8) << "the text not yet";
+    clock.step(100ms);
+    picture = cover.grab().toImage();
+    EXPECT_NEAR(brightest(picture), 255 * cubicAt(0.42, 0, 1, 1, 0.5), 12) << "half-way along the ease-in";
+    clock.step(120ms);
+    picture = cover.grab().toImage();
+    picture.save(QStringLiteral("/tmp/kestrin-preview-committing.png"));
+    EXPECT_GE(brightest(picture), 250) << "the text in full";
 
     // An audio change keeps it up while the video one ends.
     view.setAudioChangesInProgress(true);
@@ -365,10 +433,15 @@ TEST(CameraChangesViewTest, CoverShowsAtOnceAndFadesOutAfterTheChange) {
     EXPECT_TRUE(cover.changesInProgress());
     view.setAudioChangesInProgress(false);
     EXPECT_FALSE(cover.changesInProgress());
-    test::spinFor(500ms);
-    EXPECT_GT(cover.coverOpacity(), 0.05) << "still fading";
-    EXPECT_LT(cover.coverOpacity(), 1);
-    ASSERT_TRUE(test::spinUntil([&] { return cover.coverOpacity() == 0; }, 4000ms));
+    picture = cover.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::black)) << "the fade begins from black";
+    EXPECT_LE(brightest(picture), 8) << "the text gone at once";
+    clock.step(1500ms);
+    const double left = 1 - cubicAt(0, 0, 0.58, 1, 0.5);
+    EXPECT_NEAR(cover.grab().toImage().pixelColor(2, 2).lightness(), background.lightness() * (1 - left), 6)
+        << "half-way along the ease-out";
+    clock.step(1600ms);
+    EXPECT_EQ(cover.grab().toImage().pixelColor(2, 2), background) << "gone after 3 s";
 }
 
 } // namespace

@@ -549,7 +549,8 @@ TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     QMessageBox* alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_UNSAVED_SETTINGS_ALERT_TITLE").resolved());
-    press(alert, "alertCancelButton");
+    // Escape is Cancel; Return is Continue, the first button.
+    QTest::keyClick(alert, Qt::Key_Escape);
     test::spinFor(200ms);
     EXPECT_EQ(document.compositions().size(), before);
     EXPECT_FALSE(coordinator_->alert().has_value());
@@ -557,7 +558,8 @@ TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     window_->menus()->newAction()->trigger();
     alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
-    press(alert, "alertPrimaryButton");
+    EXPECT_EQ(alert->defaultButton(), alert->findChild<QPushButton*>("alertPrimaryButton"));
+    QTest::keyClick(alert, Qt::Key_Return);
     EXPECT_TRUE(test::spinUntil([&] { return document.compositions().size() != before; }));
 }
 
@@ -1037,44 +1039,55 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
 }
 
-TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
-    EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(QUrl::FullyEncoded).toStdString(),
-              "mailto:help@example.org?subject=Kestrin%20Support%20Request");
-    EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
-    EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
-    EXPECT_FALSE(MainMenus::supportEmailURL("write to help@example.org").isValid());
-    // The Support menu offers the button for an address that makes a link;
-    // otherwise the address itself, as text that cannot be chosen.
-    for (const QString& address : {QStringLiteral("help@example.org"), QString(), QStringLiteral("write to us & co")}) {
-        SCOPED_TRACE(address.toStdString());
+// Any address makes a link, percent-encoded so that it stays one address;
+// only no address (or one that cannot be encoded) leaves the address as text.
+TEST(MainMenusSupport, ContactLinksAnyAddressPercentEncoded) {
+    const struct {
+        QString address;
+        const char* link; // none: the address is shown as text
+    } cases[] = {
+        {QStringLiteral("help@example.org"), "mailto:help@example.org"},
+        {QStringLiteral("write to help@example.org"), "mailto:write%20to%20help@example.org"},
+        {QStringLiteral("write to us & co"), "mailto:write%20to%20us%20%26%20co"},
+        {QStringLiteral("help@example.org?cc=x@y.z"), "mailto:help@example.org%3Fcc%3Dx@y.z"},
+        {QStringLiteral("h\u00e9lp@example.org"), "mailto:h%C3%A9lp@example.org"},
+        {QString(), nullptr},
+        {QString(QChar(0xd800)), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(MainMenus::supportEmailURL(c.address).toString(QUrl::FullyEncoded).toStdString(),
+                  c.link ? c.link : "");
         QMenuBar bar;
         ScriptedFilePicker picker;
         AppCoordinator coordinator;
         SettingsDocumentCommands commands(coordinator, picker);
         MainMenus::Support support;
-        support.emailAddress = address;
-        int opened = 0;
-        support.openUrl = [&](const QUrl&) { return ++opened, true; };
+        support.emailAddress = c.address;
+        std::vector<QUrl> opened;
+        support.openUrl = [&](const QUrl& url) { return opened.push_back(url), true; };
         MainMenus menus(bar, commands, nullptr, support);
         auto* menu = bar.findChild<QMenu*>("supportMenu");
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 2) << "Export Logs, then Contact";
         QAction* contact = items.back();
-        if (address == QLatin1String("help@example.org")) {
+        if (c.link) {
             EXPECT_EQ(contact, menus.contactAction());
             EXPECT_EQ(contact->text(), LocalizedStringResource::plain("COMMANDS_MENU_CONTACT_BUTTON_TITLE").resolved());
             EXPECT_TRUE(contact->isEnabled());
+            contact->trigger();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened.front().toString(QUrl::FullyEncoded).toStdString(),
+                      std::string(c.link) + "?subject=Kestrin%20Support%20Request");
             continue;
         }
         EXPECT_EQ(menus.contactAction(), nullptr);
         EXPECT_EQ(contact->objectName(), QStringLiteral("contactAddressItem"));
         EXPECT_FALSE(contact->isEnabled()) << "plain text, not a button";
         EXPECT_TRUE(contact->icon().isNull());
-        // Shown as written: a menu would take a lone "&" for a shortcut mark.
-        EXPECT_EQ(QString(contact->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), address);
         contact->trigger();
-        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(opened.empty());
     }
 }
 

@@ -9,6 +9,8 @@
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/NumberFormatter.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/HeaderButtons.h"
 #include "views/widgets/common/WidgetEditors.h"
@@ -22,7 +24,6 @@
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -231,32 +232,18 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
 
     line = pieces.next();
     line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL")));
-    auto* number = new QLineEdit(QString::number(slot->light()));
-    number->setObjectName(QStringLiteral("cueLightSlotLightField"));
-    number->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_PLACEHOLDER"));
-    number->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL"));
-    number->setValidator(new QIntValidator(int(minimumLight), int(maximumLight), number));
-    number->setFixedWidth(60);
+    const auto light = MultiBinding<std::int64_t>::over(
+        std::vector<std::shared_ptr<CueLightWidgetSlot>>{slot}, [](CueLightWidgetSlot& s) { return s.light(); },
+        [](CueLightWidgetSlot& s, const std::int64_t& value) { s.setLight(value); });
     // A number outside 1 to 50 is not stored; the field shows the item's again.
-    connect(number, &QLineEdit::editingFinished, row, [weak, number] {
-        const auto s = weak.lock();
-        if (!s) return;
-        bool ok = false;
-        const auto value = number->text().toLongLong(&ok);
-        if (ok && value >= minimumLight && value <= maximumLight) s->setLight(value);
-        number->setText(QString::number(s->light()));
-    });
+    auto* number = new MultiValueTextField(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL"), light,
+                                           IntegerFormatter(minimumLight, maximumLight),
+                                           L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_PLACEHOLDER"));
+    number->lineEdit()->setObjectName(QStringLiteral("cueLightSlotLightField"));
+    number->setFixedWidth(60);
     line->addWidget(number);
-    auto* stepper = new MultiStepperView(
-        QString(),
-        MultiBinding<std::int64_t>::over(std::vector<std::shared_ptr<CueLightWidgetSlot>>{slot},
-                                         [](CueLightWidgetSlot& s) { return s.light(); },
-                                         [](CueLightWidgetSlot& s, const std::int64_t& light) { s.setLight(light); }),
-        minimumLight, maximumLight);
+    auto* stepper = new MultiStepperView(QString(), light, minimumLight, maximumLight);
     stepper->setObjectName(QStringLiteral("cueLightSlotLightStepper"));
-    connect(stepper, &FormControl::wrote, row, [weak, number] {
-        if (const auto s = weak.lock()) number->setText(QString::number(s->light()));
-    });
     line->addWidget(stepper);
 
     line = pieces.next();
@@ -308,7 +295,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
         const auto s = weak.lock();
         if (!s) return;
         if (!name->hasFocus() && name->text() != s->name()) name->setText(s->name());
-        if (!number->hasFocus()) number->setText(QString::number(s->light()));
+        number->refresh();
         stepper->refresh();
         selection->setCurrentIndex(selection->findData(int(s->colorSelection())));
         refreshWell();

@@ -9,6 +9,8 @@
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/NumberFormatter.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -229,12 +230,17 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         auto* caption = new ElidingLabel(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
         caption->setObjectName(QStringLiteral("digicoStripChannelNumberLabel"));
         line->addWidget(caption);
-        auto* number = new QLineEdit(QString::number(slot_->channelNumber()));
-        number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
-        number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
+        // Only an operator's edit writes; a number outside 1...1024 is refused
+        // and the field shows the slot's again.
+        auto* number = new MultiValueTextField(
+            L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"),
+            MultiBinding<std::int64_t>::over(
+                std::vector<std::shared_ptr<DiGiCoStripWidgetSlot>>{slot_},
+                [](DiGiCoStripWidgetSlot& s) { return s.channelNumber(); },
+                [](DiGiCoStripWidgetSlot& s, const std::int64_t& value) { s.setChannelNumber(value); }),
+            IntegerFormatter(1, DiGiCoStripWidgetSlot::maximumChannel), L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+        number->lineEdit()->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
         number->setFixedWidth(60);
-        number->setAccessibleName(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
-        number->setPlaceholderText(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
         line->addWidget(number);
         auto* stepper = new Stepper;
         stepper->setObjectName(QStringLiteral("digicoStripChannelNumberStepper"));
@@ -243,7 +249,7 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         const auto showNumber = [weak, number, stepper] {
             const auto s = weak.lock();
             if (!s) return;
-            number->setText(QString::number(s->channelNumber()));
+            number->refresh();
             stepper->setCanIncrement(s->channelNumber() < DiGiCoStripWidgetSlot::maximumChannel);
             stepper->setCanDecrement(s->channelNumber() > 1);
         };
@@ -255,17 +261,6 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         };
         connect(stepper, &Stepper::incremented, this, [step] { step(1); });
         connect(stepper, &Stepper::decremented, this, [step] { step(-1); });
-        // Only an operator's edit writes; a number outside 1...1024 is refused.
-        connect(number, &QLineEdit::editingFinished, this, [weak, number] {
-            bool ok = false;
-            const int value = number->text().toInt(&ok);
-            const auto s = weak.lock();
-            if (!s) return;
-            if (ok && value >= 1 && value <= DiGiCoStripWidgetSlot::maximumChannel)
-                s->setChannelNumber(value);
-            else
-                number->setText(QString::number(s->channelNumber()));
-        });
     }
     auto* remove = new QPushButton;
     remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));

@@ -256,7 +256,8 @@ DiGiCoStripSettings DiGiCoStripWidget::stripSettings() {
     const auto& s = settings_;
     const auto& format = *parts_.format;
     out.size = placement().size();
-    out.fontSize = format.fontSize().clamped();
+    // Drawn at their stored sizes, bounded only as every widget text is.
+    out.fontSize = format.fontSize().drawn();
     out.font = format.font();
     out.bold = format.bold();
     out.italic = format.italic();
@@ -272,9 +273,9 @@ DiGiCoStripSettings DiGiCoStripWidget::stripSettings() {
     out.slotBackgroundColor = s.slotBackgroundColor.toQColor();
     out.blankSlotBackgroundColor = s.blankSlotBackgroundColor.toQColor();
     out.channelLabelTextColor = s.channelLabelTextColor.toQColor();
-    out.channelLabelTextSize = WidgetFontSize{s.channelLabelTextSize}.clamped();
+    out.channelLabelTextSize = WidgetFontSize{s.channelLabelTextSize}.drawn();
     out.statusDrawerTextColor = s.statusDrawerTextColor.toQColor();
-    out.statusDrawerTextSize = WidgetFontSize{s.statusDrawerTextSize}.clamped();
+    out.statusDrawerTextSize = WidgetFontSize{s.statusDrawerTextSize}.drawn();
     out.slots.clear();
     for (const auto& slot : slots_) out.slots.push_back(slot->choice());
     return out;

@@ -235,13 +235,15 @@ TEST_F(DiGiCoStripEditorTest, EverySectionSharesOneLabelColumnAndTheEditorFitsTh
         }
         ASSERT_FALSE(parts.empty());
         EXPECT_EQ(parts.size(), blank ? 2u : 6u);
+        // Where each part stands in the row (a field sits inside its control).
+        const auto inRow = [row](QWidget* part) { return QRect(part->mapTo(row, QPoint()), part->size()); };
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_NEAR(parts[i]->geometry().center().y(), row->height() / 2, 2) << i;
+            EXPECT_NEAR(inRow(parts[i]).center().y(), row->height() / 2, 2) << i;
             if (i > 0) {
-                EXPECT_GE(parts[i]->x(), parts[i - 1]->x() + parts[i - 1]->width()) << i;
+                EXPECT_GE(inRow(parts[i]).x(), inRow(parts[i - 1]).right() + 1) << i;
             }
         }
-        EXPECT_EQ(parts.back()->x() + parts.back()->width(), row->width() - 4) << "the remove mark ends the line";
+        EXPECT_EQ(inRow(parts.back()).right() + 1, row->width() - 4) << "the remove mark ends the line";
     }
     auto* number = list->rows().front()->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));
     ASSERT_TRUE(number);

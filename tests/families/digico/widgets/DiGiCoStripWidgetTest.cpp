@@ -76,6 +76,34 @@ TEST(DiGiCoStripWidget, StoredForm) {
     EXPECT_ANY_THROW(decoded(badSlot));
 }
 
+// A stored size outside the editor's 5 to 400 is drawn as stored; only the
+// bound every widget text has (400) holds.
+TEST(DiGiCoStripWidget, TextsAreLaidOutAtTheirStoredSizes) {
+    const struct {
+        double value, label, drawer;
+        double valueDrawn, labelDrawn, drawerDrawn;
+    } cases[] = {
+        {27, 14, 16, 27, 14, 16},
+        {3, 2, 4.5, 3, 2, 4.5},
+        {1000, 401, 650, 400, 400, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Json object = fresh()->encode();
+        object["fontSizeValue"] = c.value;
+        object["channelLabelTextSize"] = c.label;
+        object["statusDrawerTextSize"] = c.drawer;
+        const auto w = decoded(object);
+        // The layout the handler is given, at an output of 1080 lines.
+        const auto strip = DiGiCoStripData::make(w->stripSettings(), 1.0);
+        EXPECT_DOUBLE_EQ(strip.valueAttributes.font.pointSizeF(), c.valueDrawn);
+        EXPECT_NEAR(strip.unitAttributes.font.pointSizeF(), c.valueDrawn * 34 / 47, 1e-9);
+        EXPECT_DOUBLE_EQ(strip.labelAttributes.font.pointSizeF(), c.labelDrawn);
+        EXPECT_DOUBLE_EQ(strip.drawerAttributes.font.pointSizeF(), c.drawerDrawn);
+        EXPECT_EQ(w->encode()["fontSizeValue"], c.value) << "stored as given";
+    }
+}
+
 TEST(DiGiCoStripWidget, SlotList) {
     const auto w = fresh();
     int changes = 0;
