@@ -16,12 +16,16 @@
 // resident memory (the heaps by arena) before, after each flood and after a
 // quiet spell, first for the same run without floods, then with them: once
 // with the program free to use every core, once busy, pinned to fewer cores
-// than the senders have (so it falls behind them, as a program sharing its
-// machine does). Goal: either flooded run leaves within 20 MB more than the
-// run without. Run inside a network namespace, from the source tree's top:
+// than the senders have (so it falls behind them), and once sharing fewer
+// cores than a flood has senders with them, as a program sharing its
+// machine with what floods it does (the senders then take the cores from
+// the program's threads, so that the queues between them fill). Goal: every
+// flooded run leaves within 20 MB more than the run without. Run inside a
+// network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds a flood, default 30] [datagrams a second a port, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
 //       [the busy program's cores, default 2; 0 leaves the busy run out]
+//       [the cores the program shares with the senders, default 4; 0 leaves that run out]
 // FLOOD_BENCH_KEEP=1 keeps each run's folder (the program's log) and names it;
 // FLOOD_BENCH_EXECUTABLE runs another build of the program in its place;
 // FLOOD_BENCH_KINDS (case names, comma-separated: "prg,sts") floods those
@@ -122,20 +126,27 @@ const std::vector<std::vector<ConnectionKind>>& floodGroups() {
     return groups;
 }
 
-// Where the program and the senders run: everywhere, or the program on the
-// first cores and the senders on all the others.
+// Where the program and the senders run: everywhere; the program on the
+// first cores and the senders on all the others; or the program and the
+// senders together on the first cores, fewer than the senders (a machine
+// the program shares with what floods it).
 struct Placement {
     int programCores = 0; // 0: not pinned
+    bool shared = false;  // the senders on the program's cores too
+    std::string programCoreList() const { return fmt::format("0-{}", programCores - 1); }
     std::vector<std::string> programPrefix() const {
         if (programCores <= 0) return {};
-        return {"taskset", "-c", fmt::format("0-{}", programCores - 1)};
+        return {"taskset", "-c", programCoreList()};
     }
     void pinSender() const {
         const int cores = int(std::thread::hardware_concurrency());
         if (programCores <= 0 || programCores >= cores) return;
         cpu_set_t set;
         CPU_ZERO(&set);
-        for (int core = programCores; core < cores; ++core) CPU_SET(core, &set);
+        if (shared)
+            for (int core = 0; core < programCores; ++core) CPU_SET(core, &set);
+        else
+            for (int core = programCores; core < cores; ++core) CPU_SET(core, &set);
         ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
     }
 };
@@ -598,6 +609,15 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
     return figures;
 }
 
+// An argument that may be 0; the fallback when it is missing or no number.
+int countArgument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index) return fallback;
+    int value = fallback;
+    const std::string_view text(argv[index]);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && value >= 0 ? value : fallback;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -607,7 +627,9 @@ int main(int argc, char** argv) {
     const int rate = bench::argument(argc, argv, 2, 50'000);
     const int quietSeconds = std::max(3, bench::argument(argc, argv, 3, 20));
     const std::string corpus = argc > 4 ? argv[4] : "fuzz/corpus";
-    const int busyCores = std::max(0, bench::argument(argc, argv, 5, 2));
+    const int cores = int(std::thread::hardware_concurrency());
+    const int busyCores = std::min(countArgument(argc, argv, 5, 2), cores - 1);
+    const int sharedCores = std::min(countArgument(argc, argv, 6, 4), cores - 1);
     fmt::print("the program without floods:\n");
     const auto without = programRun(seconds, 0, quietSeconds, corpus);
     fmt::print("the program with floods of {} datagrams a second a port, {} s each:\n", rate, seconds);
@@ -615,10 +637,18 @@ int main(int argc, char** argv) {
     std::optional<Figures> busy;
     if (busyCores > 0) {
         fmt::print("the same floods, the program on {} cores and the senders on the other {}:\n", busyCores,
-                   int(std::thread::hardware_concurrency()) - busyCores);
-        busy = programRun(seconds, rate, quietSeconds, corpus, Placement{busyCores});
+                   cores - busyCores);
+        busy = programRun(seconds, rate, quietSeconds, corpus, Placement{busyCores, false});
     }
-    if (!without || !with || (busyCores > 0 && !busy)) return 1;
+    std::optional<Figures> shared;
+    if (sharedCores > 0) {
+        std::size_t senders = 0;
+        for (const auto& group : floodGroups()) senders = std::max(senders, group.size());
+        fmt::print("the same floods, the program and its {} senders a flood sharing {} cores:\n", senders,
+                   sharedCores);
+        shared = programRun(seconds, rate, quietSeconds, corpus, Placement{sharedCores, true});
+    }
+    if (!without || !with || (busyCores > 0 && !busy) || (sharedCores > 0 && !shared)) return 1;
     const auto tell = [&](const char* run, const Figures& figures) {
         fmt::print("{}: anonymous resident memory {} s after the last datagram: {:+.1f} MB since before the floods "
                    "({:+.1f} MB without floods): the floods leave {:+.1f} MB (goal: within 20 MB)\n",
@@ -626,5 +656,6 @@ int main(int argc, char** argv) {
     };
     tell("free", *with);
     if (busy) tell("busy", *busy);
+    if (shared) tell("shared", *shared);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "foundation/SerialQueue.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -28,6 +30,38 @@ struct Pending {
     ~Pending() { pending.store(false); }
 };
 
+struct Release {
+    std::weak_ptr<SerialQueue> queue;
+    std::function<void()> release;
+};
+
+std::mutex releasesMutex;
+std::vector<std::weak_ptr<Release>> releases;
+
+// Held by each release posted for one give-back: the heaps are trimmed
+// where the last of them lets go, once they have all freed what they held.
+struct TrimWhenReleased {
+    ~TrimWhenReleased() { ::malloc_trim(0); }
+};
+
+void releaseAndTrim() {
+    std::vector<std::shared_ptr<Release>> live;
+    {
+        std::lock_guard lock(releasesMutex);
+        std::erase_if(releases, [](const std::weak_ptr<Release>& release) { return release.expired(); });
+        for (const auto& weak : releases)
+            if (auto release = weak.lock()) live.push_back(std::move(release));
+    }
+    auto trim = std::make_shared<TrimWhenReleased>();
+    for (auto& release : live) {
+        const auto queue = release->queue.lock();
+        if (!queue) continue;
+        queue->async([weak = std::weak_ptr<Release>(release), trim] {
+            if (const auto release = weak.lock()) release->release();
+        });
+    }
+}
+
 void armGiveBack(const std::shared_ptr<SerialQueue>& queue, Clock::duration quiet, Clock::duration delay,
                  bool first, std::shared_ptr<Pending> token) {
     queue->asyncAfter(delay, [weak = std::weak_ptr<SerialQueue>(queue), quiet, first, token = std::move(token)] {
@@ -40,7 +74,7 @@ void armGiveBack(const std::shared_ptr<SerialQueue>& queue, Clock::duration quie
             armGiveBack(queue, quiet, quiet - since, true, token);
             return;
         }
-        ::malloc_trim(0);
+        releaseAndTrim();
         if (first) armGiveBack(queue, quiet, laterGiveBack, false, token);
     });
 }
@@ -62,6 +96,14 @@ void giveBackFreedMemoryWhenQuiet(const std::shared_ptr<SerialQueue>& queue, Clo
     lastAsked.store(Clock::now().time_since_epoch().count());
     if (pending.exchange(true)) return;
     armGiveBack(queue, quiet, quiet, true, std::make_shared<Pending>());
+}
+
+std::shared_ptr<void> releaseWhenQuiet(const std::shared_ptr<SerialQueue>& queue, std::function<void()> release) {
+    auto entry = std::make_shared<Release>(Release{queue, std::move(release)});
+    std::lock_guard lock(releasesMutex);
+    std::erase_if(releases, [](const std::weak_ptr<Release>& release) { return release.expired(); });
+    releases.push_back(entry);
+    return entry;
 }
 
 } // namespace kestrin

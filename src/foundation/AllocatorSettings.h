@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kestrin {
@@ -28,5 +29,15 @@ void settleAllocator() noexcept;
 // pending for the process.
 void giveBackFreedMemoryWhenQuiet(const std::shared_ptr<SerialQueue>& queue,
                                   std::chrono::steady_clock::duration quiet = std::chrono::seconds(2));
+
+// What a cache or scratch kept for the next drawing holds after a flood (the
+// pictures of texts that came back, buffers sized for the largest one) is
+// no use once the flood is over: `release` lets go of it, on `queue`, at
+// each give-back above, and the heaps are trimmed once every release has
+// run. Registered for as long as the returned handle lives; `release` holds
+// what it releases weakly, as it may run after the owner let go of the
+// handle.
+[[nodiscard]] std::shared_ptr<void> releaseWhenQuiet(const std::shared_ptr<SerialQueue>& queue,
+                                                     std::function<void()> release);
 
 } // namespace kestrin

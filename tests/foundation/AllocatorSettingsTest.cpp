@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,59 @@ TEST(AllocatorSettings, AFloodsFreedBlocksGoBackOnceTheCallsStop) {
     while (resident() > before + (8 << 20) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(20ms);
     EXPECT_LE(resident(), before + (8 << 20)) << "the freed blocks stayed resident";
+}
+
+// A cache that holds what a flood left (blocks written on its own queue,
+// each below a small block still in use, so that only a trim returns their
+// pages): let go on its queue once the calls stop, never while they come,
+// and the heaps trimmed after it.
+TEST(AllocatorSettings, ACachesReleaseRunsOnItsQueueOnceTheCallsStopAndItsMemoryGoesBack) {
+    if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
+    settleAllocator();
+    using namespace std::chrono_literals;
+    const auto socketQueue = SerialQueue::make("test.allocator.socket");
+    const auto cacheQueue = SerialQueue::make("test.allocator.cache", SerialQueue::Kind::ownThread);
+    const auto resident = [] { return ProcessMemory::residentBytes().value(); };
+    struct Cache {
+        std::vector<void*> blocks;
+        std::vector<void*> pinned;
+        std::atomic<int> releases{0};
+        std::atomic<bool> onItsQueue{true};
+    };
+    const auto cache = std::make_shared<Cache>();
+    const std::int64_t before = resident();
+    cacheQueue->sync([&] {
+        for (int i = 0; i < 1536; ++i) {
+            cache->blocks.push_back(allocate(32 << 10));
+            std::memset(cache->blocks.back(), 1, 32 << 10);
+            cache->pinned.push_back(allocate(64));
+        }
+    });
+    ASSERT_GE(resident(), before + (40 << 20));
+    auto handle = releaseWhenQuiet(cacheQueue, [weak = std::weak_ptr<Cache>(cache), cacheQueue] {
+        const auto cache = weak.lock();
+        if (!cache) return;
+        cache->onItsQueue = cache->onItsQueue && cacheQueue->isCurrent();
+        for (void* block : cache->blocks) std::free(block);
+        cache->blocks.clear();
+        ++cache->releases;
+    });
+    const auto quiet = 300ms;
+    for (int i = 0; i < 10; ++i) {
+        giveBackFreedMemoryWhenQuiet(socketQueue, quiet);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(cache->releases, 0) << "released while the calls still came";
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while ((cache->releases == 0 || resident() > before + (8 << 20)) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_GE(cache->releases, 1);
+    EXPECT_TRUE(cache->onItsQueue);
+    EXPECT_LE(resident(), before + (8 << 20)) << "what the cache let go of stayed resident";
+    handle.reset();
+    cacheQueue->sync([&] {
+        for (void* block : cache->pinned) std::free(block);
+    });
 }
 
 // What x264 does with its frames: a block asked for as huge pages, of which

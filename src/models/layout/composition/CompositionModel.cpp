@@ -1,5 +1,6 @@
 #include "models/layout/composition/CompositionModel.h"
 
+#include "foundation/AllocatorSettings.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
 #include "models/layout/composition/Composition.h"
@@ -49,6 +50,13 @@ CompositionModel::CompositionModel(std::shared_ptr<CompositionLayerSink> sink, C
             }
             done();
         });
+    });
+    // What a flood's texts left in the handlers and the queue's glow scratch.
+    quietRelease_ = releaseWhenQuiet(widgetHandlerQueue(), [weak] {
+        const auto live = weak.lock();
+        if (!live) return;
+        for (const auto& [id, handler] : live->handlers) handler->letGoOfKeptDrawings();
+        WidgetTextImage::letGoOfScratch();
     });
 }
 

@@ -138,6 +138,8 @@ private:
     QPointer<Composition> followed_;
     QMetaObject::Connection orderConnection_;
     std::shared_ptr<Live> live_;
+    // The handlers' kept drawings let go of after a flood.
+    std::shared_ptr<void> quietRelease_;
 };
 
 // Replaces the images folder's contents with the given files, each under its

@@ -50,6 +50,8 @@ void WidgetTextHandler::configureText(const WidgetData& data, const Resolution& 
     }
 }
 
+void WidgetTextHandler::letGoOfKeptDrawings() { redrawing_.letGoOfKept(); }
+
 void WidgetTextHandler::storeCondition(const WidgetHandlerConnectionCondition& condition) {
     condition_ = condition;
     // A usable condition leaves the text: the next data replaces the waiting

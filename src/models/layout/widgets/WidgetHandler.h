@@ -61,6 +61,9 @@ public:
     virtual std::optional<QUuid> connectionId() const { return std::nullopt; }
     // Looks the connection's condition up again (bound handlers only).
     virtual void refreshConnectionCondition() {}
+    // After a flood: what the handler keeps only to draw faster (pictures of
+    // texts that came back, spares) let go of; what it shows stays.
+    virtual void letGoOfKeptDrawings() {}
 
 private:
     std::weak_ptr<WidgetHandlerHost> composition_;
@@ -85,6 +88,7 @@ public:
     std::optional<QUuid> connectionId() const override;
     // Looks the condition up on the main thread and applies it here.
     void refreshConnectionCondition() override;
+    void letGoOfKeptDrawings() override;
     // On the widget handler queue: stores the condition and draws. A handler
     // that draws a picture of its own in place of the text replaces it.
     virtual void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);

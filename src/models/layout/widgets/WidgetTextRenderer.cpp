@@ -754,6 +754,13 @@ QImage WidgetTextImage::makeImage(int width, int height) {
     return image;
 }
 
+void WidgetTextImage::letGoOfScratch() {
+    GlowScratch& scratch = glowScratch();
+    // The painter ends before its picture goes.
+    scratch.inkPainter.reset();
+    scratch = GlowScratch{};
+}
+
 std::optional<QImage> WidgetTextImage::generate(const QString& text, const WidgetTextAttributes& attributes,
                                                 QSizeF maxSize) {
     const Layout layout(text, attributes, 0, &measuringDevice());
@@ -899,6 +906,11 @@ void WidgetTextRedrawing::forgetKept() {
     keptBytes_.add(-keptBytes_.value());
     seen_.fill(0);
     seenNext_ = 0;
+}
+
+void WidgetTextRedrawing::letGoOfKept() {
+    forgetKept();
+    spare_ = QImage();
 }
 
 void WidgetTextRedrawing::forget() {

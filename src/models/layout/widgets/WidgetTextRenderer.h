@@ -90,6 +90,9 @@ public:
     // whole drawing.
     const std::optional<CompositionLayer::Damage>& lastDamage() const noexcept { return damage_; }
     void forget();
+    // After a flood: the kept pictures and the spare let go of (the last
+    // picture stays, as its layer shows it).
+    void letGoOfKept();
 
 private:
     std::optional<WidgetTextAttributes> attributes_;
@@ -187,6 +190,10 @@ std::optional<QImage> generate(const QString& text, const WidgetTextAttributes& 
 
 // A QImage in the format and resolution of widget text images.
 QImage makeImage(int width, int height);
+
+// What the calling thread keeps for drawing glows (sized for the largest
+// text it drew) let go of.
+void letGoOfScratch();
 } // namespace WidgetTextImage
 
 } // namespace kestrin

@@ -1,3 +1,4 @@
+#include "foundation/AllocatorSettings.h"
 #include "models/layout/LayoutTestSupport.h"
 
 #include "models/layout/widgets/WidgetTextRenderer.h"
@@ -322,6 +323,38 @@ TEST(WidgetRender, OnlyAChangedTextIsDrawnAndAnEmptyOneIsABlank) {
     EXPECT_EQ(live.sink->count(), before + 1);
     live.show(QString());
     EXPECT_EQ(live.handler()->text(), QStringLiteral(" "));
+}
+
+// A level's texts come back, and their pictures are kept and shown again;
+// once a flood of them is over (its sockets quiet) the installed handler
+// lets go of them, and the next showing of a text is drawn anew.
+TEST(WidgetRender, PicturesKeptDuringAFloodAreLetGoOfOnceItIsOver) {
+    Live live;
+    live.install();
+    const auto pictureOf = [&](const QString& text) {
+        live.show(text);
+        return live.last()->image.cacheKey();
+    };
+    const QString up = QStringLiteral("1: 37%"), down = QStringLiteral("1: 36%");
+    for (int i = 0; i < 2; ++i) {
+        pictureOf(up);
+        pictureOf(down);
+    }
+    const qint64 kept = pictureOf(up);
+    pictureOf(down);
+    ASSERT_EQ(pictureOf(up), kept) << "the picture of a text that came back was not kept";
+
+    const auto socketQueue = SerialQueue::make("test.widgets.socket");
+    giveBackFreedMemoryWhenQuiet(socketQueue, std::chrono::milliseconds(100));
+    // Each look shows the other text, then this one.
+    bool drawnAnew = false;
+    for (int i = 0; i < 100 && !drawnAnew; ++i) {
+        spinFor(std::chrono::milliseconds(50));
+        drainWidgetQueue();
+        pictureOf(down);
+        drawnAnew = pictureOf(up) != kept;
+    }
+    EXPECT_TRUE(drawnAnew) << "the kept pictures stayed after the flood";
 }
 
 // A text that keeps its lines and glyph places (a tracked point's digits)
