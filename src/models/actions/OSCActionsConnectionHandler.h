@@ -60,6 +60,7 @@ public:
     NetworkModel* networkModel() const override { return networkModel_; }
     std::shared_ptr<ActionsConnection> connection() const override { return connection_.lock(); }
     QUuid connectionId() const override { return connectionId_; }
+    // Never noted by this handler: false, as the last restart left it.
     bool hasReceivedData() const { return hasReceivedData_.load(); }
 
     bool isStopRequired() override;
@@ -87,7 +88,6 @@ protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void handleOSCMessageView(const OSCMessageView& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
-    void didReceiveTransportData() override { hasReceivedData_.store(true); }
     void transportDidStartListening(const OSCConnectionTransport& transport) override;
     void transportDidFinishBurst() override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;

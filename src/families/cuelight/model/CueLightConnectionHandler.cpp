@@ -377,7 +377,6 @@ void CueLightConnectionHandler::handleOSCMessage(const OSCMessage& message) {
 }
 
 void CueLightConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t universe, const sacn::Levels& levels) {
-    setHasReceivedData(true);
     CueLightChanges changes;
     {
         std::lock_guard lock(mutex_);

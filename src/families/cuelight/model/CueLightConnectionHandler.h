@@ -79,7 +79,6 @@ public:
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
-    void didReceiveTransportData() override { setHasReceivedData(true); }
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void clientConnectionsCoalesced(const std::string& sender, std::uint64_t connections) override;

@@ -80,7 +80,6 @@ public:
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
-    void didReceiveTransportData() override {}
     void transportDidFailToStart(const std::exception& error) override;
     // A console sends lone messages; a bundle is no console's and is dropped.
     bool takesOSCBundles() const override { return false; }

@@ -4,10 +4,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace kestrin {
+
+class OSCTCPClient;
+class OSCTCPDelegate;
+class SerialQueue;
 
 // Where a QLab server is reached: a typed host and port, or a Bonjour service
 // (by its name; the address it resolved to is where it is dialled, and is no
@@ -35,6 +40,12 @@ struct QLabEndpoint {
         return a.kind == Kind::hostPort ? (a.host == b.host && a.port == b.port) : a.serviceName == b.serviceName;
     }
 };
+
+// A client of QLab's OSC over TCP to the endpoint's host and port: SLIP, room
+// for QLab's largest replies, bytes that hold no packet told once per read,
+// and the "[NWTcpOSC] " lines. It opens nothing yet.
+std::unique_ptr<OSCTCPClient> makeQLabClient(const QLabEndpoint& endpoint, std::shared_ptr<SerialQueue> queue,
+                                             std::weak_ptr<OSCTCPDelegate> delegate);
 
 // The waits of the QLab connection; tests shorten them.
 struct QLabTiming {

@@ -87,9 +87,7 @@ void QLabServer::requestWorkspaces() { connect(OSCMessage{"/workspaces", {}}); }
 void QLabServer::connect(const OSCMessage& message) {
     if (!client_) {
         clientDelegate_ = std::make_shared<ClientDelegate>(weak_from_this());
-        client_ = std::make_unique<OSCTCPClient>(endpoint_.host.toStdString(), endpoint_.port,
-                                                 OSCTransportFraming::slip, queue(), clientDelegate_, qlabClientTrace());
-        client_->setMaximumPacketSize(QLabReplies::maximumReplySize);
+        client_ = makeQLabClient(endpoint_, queue(), clientDelegate_);
     }
     if (client_->isConnected()) {
         send(message);

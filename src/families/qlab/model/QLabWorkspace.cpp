@@ -92,10 +92,7 @@ std::shared_ptr<QLabWorkspace> QLabWorkspace::make(const QLabEndpoint& endpoint,
                                                    QLabTiming timing) {
     auto workspace = std::make_shared<QLabWorkspace>(endpoint, origin, reply, std::move(delegate), timing);
     workspace->clientDelegate_ = std::make_shared<ClientDelegate>(workspace);
-    workspace->client_ = std::make_unique<OSCTCPClient>(endpoint.host.toStdString(), endpoint.port,
-                                                        OSCTransportFraming::slip, queue(), workspace->clientDelegate_,
-                                                        qlabClientTrace());
-    workspace->client_->setMaximumPacketSize(QLabReplies::maximumReplySize);
+    workspace->client_ = makeQLabClient(endpoint, queue(), workspace->clientDelegate_);
     return workspace;
 }
 

@@ -103,9 +103,10 @@ void DateTimeHeartbeat::scheduleLocked(std::int64_t generation, std::chrono::ste
     const auto now = std::chrono::steady_clock::now();
     auto n = (now - start) / interval_ + 1;
     if (pace_) {
-        // The first frame a tick at that point can still reach, then the last
-        // point before it that leaves the lead.
-        if (const auto frame = pace_->nextFrame(start + interval_ * n + frameLead)) {
+        // The first frame after that point; the points before the last one
+        // that leaves the lead reach no picture. A point within the lead may
+        // still be drawn in time, so it ticks too.
+        if (const auto frame = pace_->nextFrame(start + interval_ * n)) {
             n = std::max(n, (*frame - frameLead - start) / interval_);
         }
     }

@@ -25,10 +25,12 @@ public:
 // something to tick. A late wake-up or a slow tick skips the grid points
 // already passed; ticks never overlap, because the next wake-up is set only
 // when the tick reports that it is done. While frames come in steadily (a
-// frame pace is given), the chain wakes only at the last grid point that
-// still leaves the drawing its lead before each frame, since a text drawn
-// at the points between would never reach a picture. State is guarded by
-// its own lock, which is never held while a tick runs.
+// frame pace is given), the chain wakes before each frame only at the last
+// grid point that leaves the drawing its lead and at a later point before
+// the frame, if there is one: a text drawn at the points before those would
+// never reach a picture, so each frame shows the tick of the last point
+// before it as a tick at every point would. State is guarded by its own
+// lock, which is never held while a tick runs.
 class DateTimeHeartbeat : public std::enable_shared_from_this<DateTimeHeartbeat> {
 public:
     // isCurrent: whether this tick's chain is still the one in force. done:

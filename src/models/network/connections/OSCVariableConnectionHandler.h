@@ -85,9 +85,6 @@ public:
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
-    // These connections keep no received-data state: the flag stays as the
-    // last restart left it, false.
-    void didReceiveTransportData() override {}
     void transportDidFailToStart(const std::exception& error) override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;

@@ -130,7 +130,6 @@ void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> d
         parseFailed(failure.kind, failure.detail(), sender.address().to_string());
         return;
     }
-    didReceiveTransportData();
     currentSender_ = sender.address().to_string();
     receiveOSCPacket(*packet);
     currentSender_.clear();
@@ -139,7 +138,6 @@ void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> d
 void OSCTransportHandler::didFinishBurst(UDPServer&) { transportDidFinishBurst(); }
 
 void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) {
-    didReceiveTransportData();
     currentSender_ = peer.address().to_string();
     receiveOSCPacket(std::move(packet));
     currentSender_.clear();

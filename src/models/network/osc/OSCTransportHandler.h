@@ -92,8 +92,6 @@ protected:
     // The family's connection: sets the status there later on the main
     // thread, unless the connection is gone by then. Any thread.
     virtual void postConnectionStatus(const ConnectionStatus& status) = 0;
-    // A datagram or frame arrived that decodes; on the class queue.
-    virtual void didReceiveTransportData() = 0;
 
     // Hooks on the class queue, each called before the status the base posts
     // for the same event. They do nothing unless the family has its own part.

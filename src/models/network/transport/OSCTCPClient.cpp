@@ -28,6 +28,7 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
     std::shared_ptr<OSCTCPStream> stream;
     std::uint64_t generation = 0;
     std::size_t maximumPacketSize = maximumOSCPacketSize;
+    OSCDecodeFailures decodeFailures = OSCDecodeFailures::eachFrame;
 
     std::atomic<bool> connected{false};
 
@@ -142,7 +143,7 @@ struct OSCTCPClient::Impl : OSCTCPDelegate, std::enable_shared_from_this<Impl> {
                 self->stream.reset();
                 self->connected = false;
             }
-        }, maximumPacketSize);
+        }, maximumPacketSize, decodeFailures);
         connected = true;
         stream->start();
     }
@@ -243,6 +244,10 @@ void OSCTCPClient::send(const OSCPacket& packet, SendFailed failed) {
 
 void OSCTCPClient::setMaximumPacketSize(std::size_t size) {
     impl_->queue->async([impl = impl_, size] { impl->maximumPacketSize = size; });
+}
+
+void OSCTCPClient::setDecodeFailures(OSCDecodeFailures decodeFailures) {
+    impl_->queue->async([impl = impl_, decodeFailures] { impl->decodeFailures = decodeFailures; });
 }
 
 } // namespace kestrin

@@ -77,6 +77,9 @@ public:
     // messages up to this size are read, larger ones dropped. From the next
     // connection on.
     void setMaximumPacketSize(std::size_t size);
+    // How frames that do not decode are told; each one by default. From the
+    // next connection on.
+    void setDecodeFailures(OSCDecodeFailures decodeFailures);
 
     struct Impl;
 

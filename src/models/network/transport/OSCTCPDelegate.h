@@ -12,9 +12,14 @@ namespace kestrin {
 
 class OSCTCPServer;
 
+// How frames that do not decode are told: each one, or once per read (the
+// read's first, with the read's size) for a peer whose owner hears of the
+// received bytes rather than of frames. Either way such a frame is dropped
+// and the stream goes on with the next one.
+enum class OSCDecodeFailures { eachFrame, oncePerRead };
+
 // The owner of an OSC TCP client or server, told on the queue given to the
-// transport at creation. A frame that does not decode is reported and
-// dropped; the stream goes on with the next frame.
+// transport at creation.
 class OSCTCPDelegate {
 public:
     virtual ~OSCTCPDelegate() = default;

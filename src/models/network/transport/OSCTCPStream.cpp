@@ -14,10 +14,10 @@ namespace kestrin {
 
 OSCTCPStream::OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
                            std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed,
-                           std::size_t maximumPacketSize)
+                           std::size_t maximumPacketSize, OSCDecodeFailures decodeFailures)
     : socket_(std::move(socket)), framer_(OSCStreamFramer::make(framing)), queue_(std::move(queue)),
       delegate_(std::move(delegate)), onClosed_(std::move(onClosed)), maximumPacketSize_(maximumPacketSize),
-      readBuffer_(readSize) {
+      decodeFailures_(decodeFailures), readBuffer_(readSize) {
     framer_->setMaximumFrameSize(std::max(maximumPacketSize_, OSCStreamFramer::maximumFrameSize));
     std::error_code ec;
     peer_ = socket_.remote_endpoint(ec);
@@ -46,6 +46,7 @@ void OSCTCPStream::readMore() {
         }
         self->lastReceived_ = std::chrono::steady_clock::now();
         const auto delegate = self->delegate_.lock();
+        bool toldThisRead = false;
         self->framer_->feed(std::span<const std::uint8_t>(self->readBuffer_.data(), size),
                             [&](std::span<const std::uint8_t> frame) {
             if (!delegate) {
@@ -55,7 +56,8 @@ void OSCTCPStream::readMore() {
             OSCDecodeFailure failure;
             if (const auto packet = viewOSCPacket(frame, &failure, self->maximumPacketSize_)) {
                 delegate->didReceivePacket(packet->toPacket(), self->peer_);
-            } else {
+            } else if (!toldThisRead || self->decodeFailures_ == OSCDecodeFailures::eachFrame) {
+                toldThisRead = true;
                 delegate->didFailToDecodeData(failure.error(), size, self->peer_);
             }
         });

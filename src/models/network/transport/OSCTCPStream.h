@@ -26,7 +26,8 @@ public:
 
     OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
                  std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed,
-                 std::size_t maximumPacketSize = maximumOSCPacketSize);
+                 std::size_t maximumPacketSize = maximumOSCPacketSize,
+                 OSCDecodeFailures decodeFailures = OSCDecodeFailures::eachFrame);
 
     const asio::ip::tcp::endpoint& peer() const noexcept { return peer_; }
     bool isOpen() const noexcept { return open_; }
@@ -52,6 +53,7 @@ private:
     std::weak_ptr<OSCTCPDelegate> delegate_;
     ClosedHandler onClosed_;
     std::size_t maximumPacketSize_;
+    OSCDecodeFailures decodeFailures_;
     asio::ip::tcp::endpoint peer_;
     std::vector<std::uint8_t> readBuffer_;
     struct Write {

@@ -58,6 +58,12 @@ TEST_F(QLabServerLink, TheStepsOfTheLinkAreDebugLinesAndItsFailuresErrorLines) {
     ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Server] Received unknown data of size 5, with error: ") == 1; }, 3s));
     EXPECT_EQ(inFile("[NWTcpOSC] OSC Parser error: "), 1u);
     EXPECT_TRUE(server->isClientConnected());
+    // Two such frames arriving together: the bytes received are told once.
+    fake.sendRaw({0xC0, 'x', 'y', 'z', 0xC0, 0xC0, 'q', 'r', 's', 0xC0});
+    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Server] Received unknown data of size 10, with error: ") == 1; }, 3s));
+    test::spinFor(200ms);
+    EXPECT_EQ(inFile("[QLab Server] Received unknown data of size "), 2u);
+    EXPECT_EQ(inFile("[NWTcpOSC] OSC Parser error: "), 2u);
 
     // Larger than any frame the link carries: the send fails, and says so.
     server->connect(OSCMessage{"/workspaces", {OSCArguments::string(std::string(9u << 20, 'x'))}});

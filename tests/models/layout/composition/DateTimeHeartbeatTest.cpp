@@ -168,5 +168,36 @@ TEST(DateTimeHeartbeat, WakesOnlyForTheFramesThatWillShowTheTicks) {
     EXPECT_LE(ticks, 7u); // six frames due in the window, and one at its edge; unpaced: 24
 }
 
+// Frames every 40 ms, each 2 ms after a grid point: a frame shows the tick of
+// the last point before it, as with a tick at every point, not the one 12 ms
+// before it that alone leaves the drawing its lead.
+TEST(DateTimeHeartbeat, AFrameShowsTheTickOfTheLastGridPointBeforeIt) {
+    auto heartbeat = DateTimeHeartbeat::make();
+    auto pace = std::make_shared<FramePace>();
+    Recorder recorder;
+    heartbeat->setTick(recorder.tick());
+    heartbeat->setEnabled(true);
+    heartbeat->setFramePace(pace);
+    const auto start = std::chrono::steady_clock::now();
+    pace->noteFrame(start + 2ms - 80ms);
+    pace->noteFrame(start + 2ms - 40ms);
+    heartbeat->start(); // the grid begins about now
+    std::this_thread::sleep_for(200ms);
+    heartbeat->stop();
+    std::lock_guard lock(recorder.mutex);
+    for (int k = 1; k <= 4; ++k) {
+        const auto frame = start + 2ms + k * 40ms;
+        std::optional<std::chrono::steady_clock::time_point> shown;
+        for (const auto at : recorder.at)
+            if (at < frame) shown = at;
+        ASSERT_TRUE(shown) << k;
+        EXPECT_GT(*shown, frame - 10ms) << "frame " << k << " shows a tick "
+                                        << std::chrono::duration<double, std::milli>(frame - *shown).count()
+                                        << " ms before it";
+    }
+    // Still no tick at the points between the frames: at most two a frame.
+    EXPECT_LE(recorder.at.size(), 11u);
+}
+
 } // namespace
 } // namespace kestrin

@@ -61,10 +61,6 @@ public:
         std::lock_guard lock(mutex_);
         return messages_;
     }
-    int dataCount() const {
-        std::lock_guard lock(mutex_);
-        return data_;
-    }
 
 protected:
     void handleOSCMessage(const OSCMessage& message) override {
@@ -72,10 +68,6 @@ protected:
         messages_.push_back(message.address);
     }
     void postConnectionStatus(const ConnectionStatus& status) override { add("status " + plainText(status)); }
-    void didReceiveTransportData() override {
-        std::lock_guard lock(mutex_);
-        ++data_;
-    }
     void transportDidStartListening(const OSCConnectionTransport& transport) override {
         add("listening on " + std::to_string(transport.boundPort().value_or(0)));
     }
@@ -106,7 +98,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::vector<std::string> messages_;
-    int data_ = 0;
 };
 
 OSCTransportSettings settings(Method method, std::int64_t port, QString interface = {}) {
@@ -140,7 +131,6 @@ TEST(OSCTransportHandlerTest, UDPServerListensHandsOnWhatDecodesAndReleasesItsPo
                  {loopback, *port});
     ASSERT_TRUE(spinUntil([&] { return family->messages().size() == 2; }, 2s));
     EXPECT_EQ(family->messages(), (std::vector<std::string>{"/lone", "/in/bundle"}));
-    EXPECT_EQ(family->dataCount(), 2); // the malformed datagram is not data
 
     family->stopTransport();
     EXPECT_FALSE(family->isTransportRunning());

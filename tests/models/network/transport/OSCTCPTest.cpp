@@ -42,6 +42,14 @@ public:
         std::lock_guard lock(mutex_);
         ++decodeFailures_;
     }
+    void didFailToDecodeData(const OSCParseError& error, std::size_t receivedBytes,
+                             const asio::ip::tcp::endpoint& peer) override {
+        {
+            std::lock_guard lock(mutex_);
+            failedReads_.push_back(receivedBytes);
+        }
+        OSCTCPDelegate::didFailToDecodeData(error, receivedBytes, peer);
+    }
     void didConnect(const asio::ip::tcp::endpoint&) override {
         std::lock_guard lock(mutex_);
         ++connects_;
@@ -88,6 +96,7 @@ public:
     std::condition_variable changed_;
     std::vector<OSCPacket> packets_;
     int decodeFailures_ = 0;
+    std::vector<std::size_t> failedReads_; // the size of the read each failure came in
     int connects_ = 0;
     int disconnects_ = 0;
     bool onQueue_ = true;
@@ -420,6 +429,43 @@ TEST(OSCTCPClientTest, MessagesBeyondTheCommonLimitAreReadOnlyWhereAllowed) {
             EXPECT_EQ(packets[0].message()->address, "/big");
             EXPECT_EQ(OSCArguments::asString(packets[0].message()->arguments.at(0))->size(), std::size_t(2) << 20);
         }
+    }
+}
+
+// Two frames that hold no packet and a good one, in one read: told per frame,
+// or once with the read's size for a client that asks; the good frame is
+// read either way.
+TEST(OSCTCPClientTest, UndecodableFramesOfOneReadAreToldEachOrOnce) {
+    std::vector<std::uint8_t> chunk{0xC0, 'x', 'y', 'z', 0xC0, 0xC0, 0x00, 0x01, 0x02, 0x03, 0xC0};
+    const auto good = OSCSLIPFramer().frame(encodeOSCPacket(intMessage("/after", 3)));
+    chunk.insert(chunk.end(), good.begin(), good.end());
+    const struct {
+        const char* name;
+        std::optional<OSCDecodeFailures> asked;
+        std::vector<std::size_t> told;
+    } cases[] = {
+        {"by default each frame", std::nullopt, {chunk.size(), chunk.size()}},
+        {"each frame", OSCDecodeFailures::eachFrame, {chunk.size(), chunk.size()}},
+        {"once per read", OSCDecodeFailures::oncePerRead, {chunk.size()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        auto delegate = std::make_shared<RecordingTCPDelegate>();
+        OSCTCPClient client("127.0.0.1", acceptor.local_endpoint().port(), OSCTransportFraming::slip, testQueue(),
+                            delegate);
+        if (c.asked) client.setDecodeFailures(*c.asked);
+        client.connect();
+        asio::ip::tcp::socket peer(io);
+        acceptor.accept(peer);
+        ASSERT_TRUE(delegate->waitFor([&] { return delegate->connects_ == 1; }));
+        asio::write(peer, asio::buffer(chunk));
+        ASSERT_TRUE(delegate->waitFor([&] { return delegate->packets_.size() == 1; }));
+        EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/after", 3}}));
+        std::lock_guard lock(delegate->mutex_);
+        EXPECT_EQ(delegate->failedReads_, c.told);
+        EXPECT_EQ(delegate->decodeFailures_, int(c.told.size()));
     }
 }
 
