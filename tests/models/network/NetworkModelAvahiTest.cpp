@@ -90,11 +90,13 @@ TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
     asio::io_context io;
     asio::ip::udp::socket sender(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
     const auto bytes = encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}});
+    auto& processor = coordinator->oscActionsProcessor();
+    const auto before = processor.receivedCount();
     sender.send_to(asio::buffer(bytes), {asio::ip::make_address("192.0.2.2"), port});
     spinFor(200ms);
-    EXPECT_FALSE(handler->hasReceivedData());
+    EXPECT_EQ(processor.receivedCount(), before);
     sender.send_to(asio::buffer(bytes), {asio::ip::make_address("192.0.2.1"), port});
-    EXPECT_TRUE(spinUntil([&] { return handler->hasReceivedData(); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return processor.receivedCount() == before + 1; }, 2s));
 }
 
 TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdraws) {
