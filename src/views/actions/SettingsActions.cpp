@@ -37,11 +37,11 @@ namespace {
 
 constexpr int idRole = Qt::UserRole + 2;
 
-QToolButton* toolButton(AppSymbol symbol, const QString& help, QWidget* parent) {
+// A symbol-only button: its name is for screen readers, never a hover text.
+QToolButton* toolButton(AppSymbol symbol, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::ButtonText), QSize(16, 16))));
-    button->setToolTip(help);
-    button->setAccessibleName(help);
+    button->setAccessibleName(name);
     return button;
 }
 

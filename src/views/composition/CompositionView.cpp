@@ -394,11 +394,12 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    const auto make = [&](const char* name, CanvasSymbol symbol, const char* help) {
+    // The symbols have no hover texts; their spoken names are for screen readers.
+    const auto make = [&](const char* name, CanvasSymbol symbol, const char* spoken) {
         auto* button = iconButton(this, size);
         button->setObjectName(name);
         button->setIcon(canvasIcon(symbol));
-        button->setToolTip(localized(help));
+        button->setAccessibleName(localized(spoken));
         row->addWidget(button);
         return button;
     };

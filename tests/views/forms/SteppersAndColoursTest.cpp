@@ -162,6 +162,34 @@ TEST(StepperRowTest, AStoredValueOutsideTheRangeIsShownAsItIsAndNotWrittenBack) 
     }
 }
 
+// The controls of a number row stand on one line, each centred on it,
+// whichever of them is the tallest.
+TEST(NumberRowsTest, TheFieldStepperAndSwitchAreCentredOnOneLine) {
+    const auto centre = [](const QWidget* widget) {
+        return widget->mapTo(widget->window(), widget->rect().center()).y();
+    };
+    auto items = itemsWithNumbers({2});
+    MultiStepperRow multi("Digits", "0", std::nullopt, test::numbersOf(items), 1, 9, IntegerFormatter(1, 9));
+    Setting setting;
+    StepperRowOptions options;
+    options.toggleValue = setting.toggle();
+    StepperRow single("Identifier", "1", setting.value(), 1, 999, IntegerFormatter(1, 999), options);
+    for (QWidget* row : {static_cast<QWidget*>(&multi), static_cast<QWidget*>(&single)}) {
+        row->show();
+        QApplication::processEvents();
+    }
+    const std::vector<std::pair<const char*, std::vector<const QWidget*>>> cases{
+        {"multi", {multi.field()->lineEdit(), multi.stepper()->stepper()}},
+        {"single", {single.field()->lineEdit(), single.stepper()->stepper(), single.toggle()}},
+    };
+    for (const auto& [name, controls] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(controls.back(), nullptr);
+        EXPECT_NE(controls.front()->height(), controls[1]->height()) << "equal heights would hide the alignment";
+        for (const QWidget* control : controls) EXPECT_NEAR(centre(control), centre(controls.front()), 1);
+    }
+}
+
 TEST(StepperRowTest, TheSwitchEnablesTheFieldAndStepperWithoutChangingTheValue) {
     Setting setting;
     StepperRowOptions options;

@@ -231,12 +231,13 @@ SettingsCompositions::SettingsCompositions(SceneViewModel& scene, PortableSettin
     SettingsPages::addListTitle(SettingsRootItem::compositions, *bar);
     sortAscending_ = bar->addAction(symbolIcon(AppSymbol::commonSortAscending, this), QString());
     sortAscending_->setObjectName("sortCompositionsAscending");
-    sortAscending_->setToolTip(text("COMPOSITION_LIST_SORT_ASCENDING_BUTTON_HELP"));
     connect(sortAscending_, &QAction::triggered, this, [this] { document_.sortCompositionsByName(true); });
     sortDescending_ = bar->addAction(symbolIcon(AppSymbol::commonSortDescending, this), QString());
     sortDescending_->setObjectName("sortCompositionsDescending");
-    sortDescending_->setToolTip(text("COMPOSITION_LIST_SORT_DESCENDING_BUTTON_HELP"));
     connect(sortDescending_, &QAction::triggered, this, [this] { document_.sortCompositionsByName(false); });
+    // Symbols only, without hover texts; the names are for screen readers.
+    bar->widgetForAction(sortAscending_)->setAccessibleName(text("COMPOSITION_LIST_SORT_ASCENDING_BUTTON_HELP"));
+    bar->widgetForAction(sortDescending_)->setAccessibleName(text("COMPOSITION_LIST_SORT_DESCENDING_BUTTON_HELP"));
     add_ = new AddCompositionButton(document_, scene_, recording_, bar);
     bar->addWidget(add_);
     layout->addWidget(bar);

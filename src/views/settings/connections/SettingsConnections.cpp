@@ -60,13 +60,13 @@ void duplicateAndSelect(SceneViewModel& scene, PortableSettings& document, const
     scene.setSettingsConnectionsItems(std::move(items));
 }
 
-QToolButton* symbolButton(AppSymbol symbol, const QString& help, const char* name, QWidget* parent) {
+// A symbol-only button: its spoken name is for screen readers, never a hover text.
+QToolButton* symbolButton(AppSymbol symbol, const QString& spoken, const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::ButtonText),
                                                         QSize(16, 16))));
-    button->setToolTip(help);
-    button->setAccessibleName(help);
+    button->setAccessibleName(spoken);
     button->setAutoRaise(true);
     return button;
 }

@@ -43,13 +43,13 @@ std::set<SettingsWidgetsItem> itemsFor(const std::vector<std::shared_ptr<Widget>
     return items;
 }
 
-QToolButton* barButton(const QString& name, const QIcon& icon, const QString& help, QWidget* parent) {
+// A symbol-only button: its spoken name is for screen readers, never a hover text.
+QToolButton* barButton(const QString& name, const QIcon& icon, const QString& spoken, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setIcon(icon);
-    button->setToolTip(help);
-    button->setAccessibleName(help);
+    button->setAccessibleName(spoken);
     return button;
 }
 
@@ -338,7 +338,6 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     // The page's add menu puts new widgets into the composition it lists.
     addWidget_ = new AddWidgetButton(scene_, settings_, settings_.activeComposition(), this);
     addWidget_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addWidget_->setToolTip(localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"));
     toolbar_->addWidget(addWidget_);
 
     // The page's navigation title, over its commands.
