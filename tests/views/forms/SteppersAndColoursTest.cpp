@@ -166,7 +166,7 @@ TEST(StepperRowTest, AStoredValueOutsideTheRangeIsShownAsItIsAndNotWrittenBack) 
 // whichever of them is the tallest.
 TEST(NumberRowsTest, TheFieldStepperAndSwitchAreCentredOnOneLine) {
     const auto centre = [](const QWidget* widget) {
-        return widget->mapTo(widget->window(), widget->rect().center()).y();
+        return widget->mapTo(widget->window(), QPoint()).y() + widget->height() / 2.0;
     };
     auto items = itemsWithNumbers({2});
     MultiStepperRow multi("Digits", "0", std::nullopt, test::numbersOf(items), 1, 9, IntegerFormatter(1, 9));
@@ -186,7 +186,7 @@ TEST(NumberRowsTest, TheFieldStepperAndSwitchAreCentredOnOneLine) {
         SCOPED_TRACE(name);
         ASSERT_NE(controls.back(), nullptr);
         EXPECT_NE(controls.front()->height(), controls[1]->height()) << "equal heights would hide the alignment";
-        for (const QWidget* control : controls) EXPECT_NEAR(centre(control), centre(controls.front()), 1);
+        for (const QWidget* control : controls) EXPECT_NEAR(centre(control), centre(controls.front()), 0.5);
     }
 }
 
