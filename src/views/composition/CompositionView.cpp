@@ -122,13 +122,6 @@ CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& sc
             state_.commit(CanvasTransform::identity());
         }
     });
-    wheelSettle_.setSingleShot(true);
-    wheelSettle_.setInterval(200);
-    connect(&wheelSettle_, &QTimer::timeout, this, [this] {
-        state_.settle(wheelRecorded_);
-        wheelRecorded_.reset();
-        magnifyValidTransform_ = {};
-    });
     tap_.setSingleShot(true);
     tap_.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     connect(&tap_, &QTimer::timeout, &scene_, &SceneViewModel::clearSettingsWidgetsItems);
@@ -310,6 +303,12 @@ bool CompositionView::event(QEvent* event) {
     }
 }
 
+void CompositionView::settleWheel() {
+    state_.settle(wheelRecorded_);
+    wheelRecorded_.reset();
+    magnifyValidTransform_ = {};
+}
+
 void CompositionView::wheelEvent(QWheelEvent* event) {
     if (width() <= 0 || height() <= 0) return;
     const QPointF unit(event->position().x() / width(), event->position().y() / height());
@@ -334,7 +333,7 @@ void CompositionView::wheelEvent(QWheelEvent* event) {
             }
             if (event->phase() == Qt::NoScrollPhase) {
                 wheelRecorded_ = magnifyValidTransform_;
-                wheelSettle_.start();
+                wheel_.debounce([this] { settleWheel(); });
             }
         } else if (ended) {
             state_.settle(magnifyValidTransform_);
@@ -354,7 +353,7 @@ void CompositionView::wheelEvent(QWheelEvent* event) {
         state_.setScrollTransform(next);
         if (event->phase() == Qt::NoScrollPhase) {
             wheelRecorded_.reset();
-            wheelSettle_.start();
+            wheel_.debounce([this] { settleWheel(); });
         }
     } else if (ended) {
         state_.settle();

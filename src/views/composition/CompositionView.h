@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/composition/CompositionCommands.h"
+#include "models/layout/composition/ScrollWheelHandler.h"
 #include "views/common/ViewMotion.h"
 #include "views/composition/CanvasTransform.h"
 
@@ -140,7 +141,8 @@ private:
     double pinch_ = 1;
     QPointF pinchAnchor_;
     // Settles phase-less wheel input once the wheel has been quiet.
-    QTimer wheelSettle_;
+    void settleWheel();
+    ScrollWheelHandler wheel_;
     std::optional<CanvasTransform> wheelRecorded_;
 };
 
