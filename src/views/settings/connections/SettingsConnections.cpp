@@ -126,12 +126,10 @@ bool ConnectionsListView::dropMimeData(int index, const QMimeData* data, Qt::Dro
     // Before one of themselves: they stay where they are.
     if (dropped.count(before)) return false;
     // The dropped rows keep their order among themselves.
-    std::vector<QUuid> order;
     std::vector<QUuid> moving;
-    for (const auto& id : shown) (dropped.count(id) ? moving : order).push_back(id);
-    const auto at = before.isNull() ? order.end() : std::find(order.begin(), order.end(), before);
-    order.insert(at, moving.begin(), moving.end());
-    Q_EMIT orderDropped(order);
+    for (const auto& id : shown)
+        if (dropped.count(id)) moving.push_back(id);
+    Q_EMIT rowsDropped(moving, before);
     return false;
 }
 
@@ -170,8 +168,8 @@ SettingsConnections::SettingsConnections(SceneViewModel& scene, PortableSettings
     connect(sortAscending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(true); });
     connect(sortDescending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(false); });
     // Both wait for the drop to end: the list's model is still in the middle of it.
-    connect(list_, &ConnectionsListView::orderDropped, this, [this](const std::vector<QUuid>& order) {
-        QMetaObject::invokeMethod(this, [this, order] { applyOrder(order); }, Qt::QueuedConnection);
+    connect(list_, &ConnectionsListView::rowsDropped, this, [this](const std::vector<QUuid>& moving, const QUuid& before) {
+        QMetaObject::invokeMethod(this, [this, moving, before] { applyDrop(moving, before); }, Qt::QueuedConnection);
     });
     connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         if (updating_ || orderPending_) return;
@@ -266,6 +264,26 @@ void SettingsConnections::applyOrder(const std::vector<QUuid>& order) {
     }
     shownRunningIds_.clear();
     rebuild();
+}
+
+void SettingsConnections::applyDrop(const std::vector<QUuid>& moving, const QUuid& before) {
+    const auto& entries = document_.connections();
+    std::vector<std::size_t> offsets;
+    std::size_t to = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].connection) continue;
+        const QUuid id = entries[i].id();
+        if (std::find(moving.begin(), moving.end(), id) != moving.end()) offsets.push_back(i);
+        if (!before.isNull() && id == before && to == entries.size()) to = i;
+    }
+    const auto previous = entries;
+    // Reordering stays open while recording: it changes no connection.
+    if (!offsets.empty()) document_.moveConnections(offsets, to);
+    if (document_.connections() == previous) {
+        // Nothing moved: the rows show the document's order again.
+        shownRunningIds_.clear();
+        rebuild();
+    }
 }
 
 void SettingsConnections::showSelection() {

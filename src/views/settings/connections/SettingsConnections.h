@@ -40,14 +40,15 @@ public:
     std::vector<QUuid> rowIds() const;
 
 Q_SIGNALS:
-    // Dropped row data asks for this order of connection ids.
-    void orderDropped(const std::vector<QUuid>& order);
+    // Dropped row data asks to move these connections, in row order, before
+    // the one with the id before (after the last when it is null).
+    void rowsDropped(const std::vector<QUuid>& moving, const QUuid& before);
 
 protected:
     void dropEvent(QDropEvent* event) override;
     // Reads the dropped rows' ids (ids the list does not show are ignored)
-    // and asks for the order with them before the row at index (after the
-    // last for -1 or the row count). Never inserts: the answer is false.
+    // and asks to move them before the row at index (after the last for -1
+    // or the row count). Never inserts: the answer is false.
     bool dropMimeData(int index, const QMimeData* data, Qt::DropAction action) override;
 };
 
@@ -79,6 +80,9 @@ private:
     // missing keep their place after the rest); while busy, or when the order
     // is the document's, the rows show the document's order again.
     void applyOrder(const std::vector<QUuid>& order);
+    // The document moves the dropped connections (ids it does not hold are
+    // skipped) before the one with the id before, or to the end.
+    void applyDrop(const std::vector<QUuid>& moving, const QUuid& before);
     void showSelection();
     void updateEnabled();
     bool busy() const;
