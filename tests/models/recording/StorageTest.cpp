@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace kestrin {
@@ -425,8 +426,10 @@ TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize() && model.intake().audioInput(); }));
 
     // The picture alone: no stored channel settings, so no enabled channel. The
-    // paced camera's measured rate drifts from 30 fps on a busy machine, so the
-    // picture's own cost is taken at the rate measured when the text is read.
+    // paced camera's measured rate drifts around 30 fps on a busy machine, and
+    // the estimate shown was made from the rate read at some earlier refresh,
+    // so the shown text is the picture's own cost at one of the rates read
+    // since (sound would add a cost no rate's picture alone has).
     const auto pictureOnlyText = [&](double fps) {
         Inputs pictureOnly;
         pictureOnly.resolution = QSize(640, 360);
@@ -439,15 +442,18 @@ TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
             .resolved();
     };
     const auto shown = [&] { return model.storage()->recordingTimeMessage(); };
-    model.storage()->refreshRecordingTimeEstimate();
-    QString expected;
-    EXPECT_TRUE(test::spinUntil([&] {
-        expected = pictureOnlyText(model.frameAnalyzer().framesPerSecond());
-        if (shown() == expected) return true;
+    std::set<QString> expected;
+    const auto refresh = [&] {
+        expected.insert(pictureOnlyText(model.frameAnalyzer().framesPerSecond()));
         model.storage()->refreshRecordingTimeEstimate();
+    };
+    refresh();
+    EXPECT_TRUE(test::spinUntil([&] {
+        if (expected.count(shown())) return true;
+        refresh();
         return false;
     }))
-        << shown().toStdString() << " instead of " << expected.toStdString();
+        << shown().toStdString() << " instead of " << expected.begin()->toStdString();
 }
 
 } // namespace
