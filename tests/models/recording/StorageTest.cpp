@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingScreenMirror.h"
@@ -425,26 +426,34 @@ TEST(StorageEngineInputsTest, WithoutStoredChannelSettingsNoSoundIsCounted) {
     test::PacedCaptureSource source(model, 640, 360);
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize() && model.intake().audioInput(); }));
 
-    // The picture alone: no stored channel settings, so no enabled channel. The
-    // paced camera's measured rate drifts around 30 fps on a busy machine, and
-    // the estimate shown was made from the rate read at some earlier refresh,
-    // so the shown text is the picture's own cost at one of the rates read
-    // since (sound would add a cost no rate's picture alone has).
-    const auto pictureOnlyText = [&](double fps) {
-        Inputs pictureOnly;
-        pictureOnly.resolution = QSize(640, 360);
-        pictureOnly.framesPerSecond = fps;
-        pictureOnly.recording = model.recordingSettings();
-        pictureOnly.audioSampleRate = static_cast<std::int64_t>(model.intake().audioInput()->sampleRate);
-        const std::int64_t rate = Storage::bytesPerSecond(pictureOnly);
+    // The picture alone: no stored channel settings, so no enabled channel.
+    // Once the source's first sound has been read the engine stores the
+    // device's channels with their default enabling, and from then on those
+    // count. The paced camera's measured rate drifts around 30 fps on a busy
+    // machine, and the estimate shown was made at some earlier refresh, so the
+    // shown text is the cost of one of the inputs read at a refresh since.
+    const auto textFor = [&](double fps, int enabledChannels) {
+        Inputs inputs;
+        inputs.resolution = QSize(640, 360);
+        inputs.framesPerSecond = fps;
+        inputs.recording = model.recordingSettings();
+        inputs.enabledAudioChannels = enabledChannels;
+        inputs.audioSampleRate = static_cast<std::int64_t>(model.intake().audioInput()->sampleRate);
+        const std::int64_t rate = Storage::bytesPerSecond(inputs);
         EXPECT_GT(rate, 0);
         return Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(double(free) / double(rate)))
             .resolved();
     };
+    const auto enabledStored = [&] {
+        int enabled = 0;
+        for (const auto& channel : settings.audioCaptureDeviceConfiguration().currentChannels())
+            enabled += channel.isEnabled ? 1 : 0;
+        return enabled;
+    };
     const auto shown = [&] { return model.storage()->recordingTimeMessage(); };
     std::set<QString> expected;
     const auto refresh = [&] {
-        expected.insert(pictureOnlyText(model.frameAnalyzer().framesPerSecond()));
+        expected.insert(textFor(model.frameAnalyzer().framesPerSecond(), enabledStored()));
         model.storage()->refreshRecordingTimeEstimate();
     };
     refresh();
