@@ -124,6 +124,43 @@ TEST_F(QLabActiveWidgetEditorTest, StoredFormReadsBackAndKeepsTheRowsInRange) {
     EXPECT_ANY_THROW(QLabActiveWidget::decode(object, {}, std::nullopt));
 }
 
+// The older grid form across presets: the list's size comes from the older
+// text size and the row count, its place from row and column, clamped into
+// the frame.
+TEST_F(QLabActiveWidgetEditorTest, TheOlderGridPlacesTheListByPresetRowAndColumn) {
+    const auto object = added<QLabActiveWidget>(1).at(0)->encode();
+    using P = ResolutionPreset;
+    struct Case {
+        const char* name;
+        P preset;
+        std::int64_t row, column, legacySize, maxCues;
+        QPointF stored;
+        QSizeF size;
+        QPointF location;
+    };
+    const Case cases[] = {
+        {"centred at the bottom", P::hd1080p, 201, 150, 300, 4, {0, 0}, {420, 288}, {750, 777}},
+        {"portrait 4K top right", P::hd4kPortrait, 0, 250, 500, 10, {0, 0}, {1260, 1980}, {870, 30}},
+        {"stored place, clamped", P::hd720p, 9999, 0, 500, 10, {0, 500}, {420, 660}, {10, 60}},
+        {"column past the grid", P::hd720p, 0, 300, 50, 1, {0, 0}, {160, 22}, {0, 10}},
+        {"negative column", P::hd720p, 1, -1, 100, 2, {0, 0}, {205, 64}, {0, 46}},
+        {"row off the grid", P::hd720p, 2, 0, 200, 3, {0, 0}, {265, 120}, {10, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grid = object;
+        grid["row"] = c.row;
+        grid["column"] = c.column;
+        grid["size"] = c.legacySize;
+        grid["maxCues"] = c.maxCues;
+        grid["location"] = nlohmann::ordered_json::array({c.stored.x(), c.stored.y()});
+        const auto placed = QLabActiveWidget::decode(grid, {}, c.preset);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->placement().size(), c.size);
+        EXPECT_EQ(placed->placement().location(), c.location);
+    }
+}
+
 } // namespace
 } // namespace kestrin
 
