@@ -344,6 +344,16 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
 };
 
+// The status output runs on a fake service, switched on.
+void useEnabledFakeStatusOutput(NetworkModel& model, PortableSettings& document) {
+    auto env = model.environment();
+    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
+        return std::make_shared<FakeSACNService>(output, name);
+    };
+    model.setEnvironment(env);
+    document.sACNOutputConnection().setEnabled(true);
+}
+
 TEST_F(NetworkModelTest, TheDeviceNameIsPassedAsTypedAndTheTitleStandsInOnlyAtTheStart) {
     // Longer than either wire field: the packets cut it, not the model.
     const std::string typed = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
@@ -392,12 +402,7 @@ TEST_F(NetworkModelTest, ANameEmptiedInTheSettingsReachesTheHandlersAsTheAppTitl
 }
 
 TEST_F(NetworkModelTest, NameAndStatusOutputChangesArriveAfterTheCurrentMainThreadWorkAndNeverWhileLoading) {
-    auto env = model->environment();
-    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
-        return std::make_shared<FakeSACNService>(output, name);
-    };
-    model->setEnvironment(env);
-    document->sACNOutputConnection().setEnabled(true);
+    useEnabledFakeStatusOutput(*model, *document);
     add(FakeFamilies::nameKind, true);
     model->start();
     auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
@@ -426,12 +431,7 @@ TEST_F(NetworkModelTest, NameAndStatusOutputChangesArriveAfterTheCurrentMainThre
 }
 
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {
-    auto env = model->environment();
-    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
-        return std::make_shared<FakeSACNService>(output, name);
-    };
-    model->setEnvironment(env);
-    document->sACNOutputConnection().setEnabled(true);
+    useEnabledFakeStatusOutput(*model, *document);
     model->start();
     auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
     ASSERT_NE(service, nullptr);
