@@ -129,6 +129,13 @@ void removeField(std::vector<FormatPiece>& pieces, QChar letter) {
 QString monthDayPattern(const QLocale& locale) {
     auto pieces = splitPattern(locale.dateFormat(QLocale::ShortFormat));
     removeField(pieces, u'y');
+    // Month and day as numbers: a month name becomes its number (the C
+    // locale's short form spells it), a weekday name goes.
+    for (auto& piece : pieces) {
+        if (piece.field && piece.text.at(0) == u'M' && piece.text.size() > 2) piece.text = QStringLiteral("M");
+        if (piece.field && piece.text.at(0) == u'd' && piece.text.size() > 2) piece.text = QStringLiteral("E");
+    }
+    removeField(pieces, u'E');
     return joinPattern(pieces);
 }
 

@@ -254,6 +254,8 @@ TEST_F(CopyText, DateHasMonthDayAndSecondsButNoYearOrZone) {
         {QLocale(QLocale::English, QLocale::UnitedStates), "3/4 1:05:09 PM"},
         {QLocale(QLocale::German, QLocale::Germany), "04.03 13:05:09"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03 13:05:09"},
+        // Its short form names the month: shown as a number all the same.
+        {QLocale::c(), "4 3 13:05:09"},
         {QLocale(QLocale::Japanese, QLocale::Japan), ""},
         {QLocale(QLocale::Korean, QLocale::SouthKorea), ""},
         {QLocale(QLocale::French, QLocale::France), ""},

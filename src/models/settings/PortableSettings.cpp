@@ -659,17 +659,22 @@ void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>
 }
 
 void PortableSettings::applyDeviceInfoChange() {
+    // Loading is read now; the hand-over follows the main thread's current work.
     if (loadingShow_) return;
-    // The name the device shows: the application's title while none is typed.
-    if (auto* network = networkModel()) network->applyDeviceName(QString::fromStdString(deviceInfo_.displayName()));
-    scheduleSave(false, false);
+    postToMain(this, [this] {
+        // The name the device shows: the application's title while none is typed.
+        if (auto* network = networkModel())
+            network->applyDeviceName(QString::fromStdString(deviceInfo_.displayName()));
+        scheduleSave(false, false);
+    });
 }
 
 void PortableSettings::applySACNOutputConnectionChange() {
     if (loadingShow_) return;
-    if (auto* network = networkModel())
-        network->applySACNOutputSettings(*sACNOutputConnection_);
-    scheduleSave(false, false);
+    postToMain(this, [this] {
+        if (auto* network = networkModel()) network->applySACNOutputSettings(*sACNOutputConnection_);
+        scheduleSave(false, false);
+    });
 }
 
 void PortableSettings::applyOSCActionsSettingsChange() {

@@ -76,7 +76,7 @@ QString elidedToLines(const QString& text, const QFont& font, int width, int lin
 
 EventRow::EventRow(AppEvent event, QWidget* parent)
     : QWidget(parent), event_(std::move(event)), symbol_(new QLabel(this)), message_(new QLabel(this)),
-      details_(new QLabel(this)), motion_(new Motion(this)) {
+      details_(new QWidget(this)), motion_(new Motion(this)) {
     setAttribute(Qt::WA_Hover);
     motion_->setObjectName(QStringLiteral("eventRowExpansion"));
     motion_->onStep([this] {
@@ -108,15 +108,27 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     message_->setFont(subheadline);
     column->addWidget(message_);
 
+    // Date, a middle dot and the category, 4 apart.
     details_->setObjectName(QStringLiteral("details"));
-    details_->setTextFormat(Qt::PlainText);
-    details_->setText(AppEvent::dateText(event_.date) + QStringLiteral(" · ") + label(event_.category).resolved());
+    auto* detailsRow = new QHBoxLayout(details_);
+    detailsRow->setContentsMargins(0, 0, 0, 0);
+    detailsRow->setSpacing(4);
     QFont caption = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     caption.setPointSizeF(subheadline.pointSizeF() * 0.85);
-    details_->setFont(caption);
     QPalette palette = details_->palette();
     palette.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
-    details_->setPalette(palette);
+    const std::pair<const char*, QString> pieces[] = {{"date", AppEvent::dateText(event_.date)},
+                                                      {"separator", QStringLiteral("·")},
+                                                      {"category", label(event_.category).resolved()}};
+    for (const auto& [name, text] : pieces) {
+        auto* piece = new QLabel(text, details_);
+        piece->setObjectName(QString::fromLatin1(name));
+        piece->setTextFormat(Qt::PlainText);
+        piece->setFont(caption);
+        piece->setPalette(palette);
+        detailsRow->addWidget(piece, 0, Qt::AlignVCenter);
+    }
+    detailsRow->addStretch(1);
     column->addWidget(details_);
     row->addLayout(column, 1);
     applyExpansion();

@@ -58,7 +58,7 @@ private:
     bool hovered_ = false;
     QLabel* symbol_;
     QLabel* message_;
-    QLabel* details_;
+    QWidget* details_; // date, dot and category
     Motion* motion_;
 };
 

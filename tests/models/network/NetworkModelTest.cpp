@@ -344,6 +344,16 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
 };
 
+// The status output runs on a fake service, switched on.
+void useEnabledFakeStatusOutput(NetworkModel& model, PortableSettings& document) {
+    auto env = model.environment();
+    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
+        return std::make_shared<FakeSACNService>(output, name);
+    };
+    model.setEnvironment(env);
+    document.sACNOutputConnection().setEnabled(true);
+}
+
 TEST_F(NetworkModelTest, TheDeviceNameIsPassedAsTypedAndTheTitleStandsInOnlyAtTheStart) {
     // Longer than either wire field: the packets cut it, not the model.
     const std::string typed = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
@@ -391,13 +401,37 @@ TEST_F(NetworkModelTest, ANameEmptiedInTheSettingsReachesTheHandlersAsTheAppTitl
     EXPECT_EQ(document->deviceInfo().name, ""); // stored as typed
 }
 
+TEST_F(NetworkModelTest, NameAndStatusOutputChangesArriveAfterTheCurrentMainThreadWorkAndNeverWhileLoading) {
+    useEnabledFakeStatusOutput(*model, *document);
+    add(FakeFamilies::nameKind, true);
+    model->start();
+    auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
+    ASSERT_NE(service, nullptr);
+    auto handler = test::typedHandlers<FakeHandler>(*model, FakeFamilies::nameKind)[0];
+    const std::string before = handler->deviceName;
+
+    // Asked while a show loads: nothing is handed over, also once loading ends.
+    document->setDeviceInfo({QStringLiteral("Loading")});
+    document->setLoadingShow(true);
+    document->applyDeviceInfoChange();
+    document->setLoadingShow(false);
+    spinFor(50ms);
+    EXPECT_EQ(handler->deviceName, before);
+
+    document->setDeviceInfo({QStringLiteral("Booth")});
+    document->applyDeviceInfoChange();
+    EXPECT_EQ(handler->deviceName, before); // not within the caller's work
+    EXPECT_TRUE(spinUntil([&] { return handler->deviceName == "Booth"; }, 2s));
+
+    // The status output switched off: stopped once the caller's work is done.
+    document->sACNOutputConnection().setEnabled(false);
+    document->applySACNOutputConnectionChange();
+    EXPECT_TRUE(service->transmitting);
+    EXPECT_TRUE(spinUntil([&] { return !service->transmitting; }, 2s));
+}
+
 TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {
-    auto env = model->environment();
-    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
-        return std::make_shared<FakeSACNService>(output, name);
-    };
-    model->setEnvironment(env);
-    document->sACNOutputConnection().setEnabled(true);
+    useEnabledFakeStatusOutput(*model, *document);
     model->start();
     auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
     ASSERT_NE(service, nullptr);

@@ -344,7 +344,8 @@ void DeckLinkModel::refreshCaptureDevices(bool force) {
                 const bool present = std::any_of(videoCandidates.begin(), videoCandidates.end(),
                                                  [&](const auto& d) { return identifier(*d) == selected->uniqueId; });
                 if (!videoDevice_) {
-                    if (present) environment_.postToMain([weak = engine_] {
+                    // Not open yet: the engine applies its stored choice again.
+                    environment_.postToMain([weak = engine_] {
                         if (const auto e = weak.lock()) e->applyVideoCaptureDevice(true, true);
                     });
                 } else if (!present) {
@@ -388,7 +389,7 @@ void DeckLinkModel::refreshCaptureDevices(bool force) {
             const auto selected = engine->audioCaptureDevice();
             if (selected && selected->framework == CaptureFramework::blackmagic) {
                 if (!audioDevice_) {
-                    if (present(selected->uniqueId)) environment_.postToMain([weak = engine_] {
+                    environment_.postToMain([weak = engine_] {
                         if (const auto e = weak.lock()) e->applyAudioCaptureDevice(true, true);
                     });
                 } else if (!present(selected->uniqueId)) {

@@ -727,5 +727,18 @@ TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {
     EXPECT_TRUE(test::spinUntil([&] { return engine->videoReapplications > 0 && engine->audioReapplications > 0; }, 5s));
 }
 
+TEST_F(DeckLinkModelTest, AStoredCardChoiceNotOpenIsAppliedAgainAtEveryChangeOfTheCards) {
+    // The stored choice names a card that is not plugged and nothing is open:
+    // each change of the cards hands the choice back to the engine, which
+    // decides what an absent card means.
+    engine->videoSelection = VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("9"), true, {}};
+    engine->audioSelection = AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("9"), true, {}};
+    model->start();
+    plugAndWait(makeCard(7, QStringLiteral("Card")));
+    EXPECT_TRUE(test::spinUntil([&] { return engine->videoReapplications == 1 && engine->audioReapplications == 1; }, 5s));
+    EXPECT_TRUE(engine->eventsOf(CaptureEvent::Kind::cameraRemoved).empty());
+    EXPECT_TRUE(engine->eventsOf(CaptureEvent::Kind::audioDeviceRemoved).empty());
+}
+
 } // namespace
 } // namespace kestrin
