@@ -328,6 +328,12 @@ QString ByteCountFormatter::string(std::int64_t bytes) const {
         unit = "GB";
     }
     const double value = double(bytes) / divisor;
+    if (trimsFraction_) {
+        // Rounded to hundredths first, then written in the shortest form.
+        const double rounded = std::round(value * 100) / 100;
+        return QStringLiteral("%1 %2").arg(QLocale().toString(rounded, 'f', QLocale::FloatingPointShortest),
+                                           QLatin1String(unit));
+    }
     const int decimals = unit_ == Unit::kilobytes ? 0 : 1;
     return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals), QLatin1String(unit));
 }
@@ -344,6 +350,11 @@ const ByteCountFormatter& ByteCountFormatter::megabytes() {
 
 const ByteCountFormatter& ByteCountFormatter::gigabytes() {
     static const ByteCountFormatter formatter(Unit::gigabytes, false);
+    return formatter;
+}
+
+const ByteCountFormatter& ByteCountFormatter::diskGigabytes() {
+    static const ByteCountFormatter formatter(Unit::gigabytes, false, true);
     return formatter;
 }
 

@@ -92,7 +92,8 @@ const RangeNumberFormatter& audioDelayCorrection(); // -3...3, three fraction di
 class ByteCountFormatter {
 public:
     enum class Unit { kilobytes, megabytes, gigabytes };
-    ByteCountFormatter(Unit unit, bool memoryStyle) : unit_(unit), memoryStyle_(memoryStyle) {}
+    ByteCountFormatter(Unit unit, bool memoryStyle, bool trimsFraction = false)
+        : unit_(unit), memoryStyle_(memoryStyle), trimsFraction_(trimsFraction) {}
     QString string(std::int64_t bytes) const;
 
     // Made once; disk sizes are 1000-based, memory 1024-based.
@@ -100,10 +101,14 @@ public:
     static const ByteCountFormatter& megabytes();
     static const ByteCountFormatter& gigabytes();
     static const ByteCountFormatter& gigabytesOfMemory();
+    // Disk gigabytes with up to two decimals and no trailing zeros, grouped
+    // as the locale groups ("750 GB", "1,000 GB", "17.18 GB").
+    static const ByteCountFormatter& diskGigabytes();
 
 private:
     Unit unit_;
-    bool memoryStyle_; // 1024-based instead of 1000-based
+    bool memoryStyle_;   // 1024-based instead of 1000-based
+    bool trimsFraction_; // up to two decimals, trailing zeros dropped
 };
 
 // Percentages in the user's locale: the locale's own sign, on its own side and

@@ -299,6 +299,33 @@ TEST(ByteCounts, UseTheirUnitAndBase) {
     EXPECT_EQ(ByteCountFormatter::kilobytes().string(99'999), "100 KB");
 }
 
+// Disk sizes as the storage monitor shows them: whole gigabytes without a
+// decimal, at most two decimals, grouped and pointed as the locale does.
+TEST(ByteCounts, DiskGigabytesDropTrailingZerosInTheLocalesForm) {
+    const struct {
+        std::int64_t bytes;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {750'000'000'000, "750 GB", "750 GB"},
+        {1'000'000'000'000, "1,000 GB", "1.000 GB"},
+        {17'179'869'184, "17.18 GB", "17,18 GB"},
+        {1'500'000'000, "1.5 GB", "1,5 GB"},
+        {4'995'000'000, "5 GB", "5 GB"},
+        {0, "0 GB", "0 GB"},
+    };
+    for (const auto& c : cases) {
+        {
+            LocaleScope locale(english);
+            EXPECT_EQ(ByteCountFormatter::diskGigabytes().string(c.bytes), QString::fromUtf8(c.english)) << c.bytes;
+        }
+        {
+            LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+            EXPECT_EQ(ByteCountFormatter::diskGigabytes().string(c.bytes), QString::fromUtf8(c.german)) << c.bytes;
+        }
+    }
+}
+
 // The locale places its own sign, with its own space: German keeps the sign
 // apart by a no-break space, Turkish writes it first.
 TEST(Percentages, FollowTheLocalesPattern) {

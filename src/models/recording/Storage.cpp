@@ -50,7 +50,7 @@ std::optional<QString> Storage::usedDiskSpaceText() const {
     if (!totalDiskSpaceInBytes_ || !freeDiskSpaceInBytes_) {
         return std::nullopt;
     }
-    return ByteCountFormatter::gigabytes().string(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_);
+    return ByteCountFormatter::diskGigabytes().string(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_);
 }
 
 double Storage::diskUsage() const {

@@ -110,7 +110,7 @@ void StorageMonitor::update() {
     unavailable_->setVisible(!measured);
     details_->setVisible(measured);
     if (!measured) return;
-    used_->setText(Texts::storageMonitorDiskSpaceUsedInfo(*usedText, ByteCountFormatter::gigabytes().string(*total))
+    used_->setText(Texts::storageMonitorDiskSpaceUsedInfo(*usedText, ByteCountFormatter::diskGigabytes().string(*total))
                        .resolved());
     time_->setText(storage_->recordingTimeMessage());
     bar_->update();

@@ -87,14 +87,16 @@ TEST_F(StorageMonitorTest, ShowsOnlyTheWarningUntilTheDiskIsMeasured) {
     EXPECT_FALSE(monitor->usageBar()->isVisible());
     EXPECT_EQ(monitor->unavailableLabel()->text(), localized("STORAGE_MONITOR_UNAVAILABLE_WARNING"));
 
+    struct EnglishLocale {
+        QLocale previous;
+        EnglishLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        ~EnglishLocale() { QLocale::setDefault(previous); }
+    } english;
     ASSERT_TRUE(measure(1'000'000'000'000, 250'000'000'000));
     EXPECT_FALSE(monitor->unavailableLabel()->isVisible());
     EXPECT_TRUE(monitor->usageBar()->isVisible());
-    const auto& gigabytes = ByteCountFormatter::gigabytes();
     EXPECT_EQ(monitor->usedLabel()->text(),
-              Texts::storageMonitorDiskSpaceUsedInfo(gigabytes.string(750'000'000'000), gigabytes.string(1'000'000'000'000))
-                  .resolved());
-    EXPECT_TRUE(monitor->usedLabel()->text().contains("750"));
+              Texts::storageMonitorDiskSpaceUsedInfo(QStringLiteral("750 GB"), QStringLiteral("1,000 GB")).resolved());
     EXPECT_DOUBLE_EQ(monitor->fillFraction(), 0.75);
     EXPECT_EQ(monitor->recordingTimeLabel()->text(), storage->recordingTimeMessage());
     EXPECT_FALSE(monitor->recordingTimeLabel()->text().isEmpty());
