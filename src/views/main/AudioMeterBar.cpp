@@ -29,8 +29,9 @@ QTimer& sharedTick() {
 // Made once and shared by all bars.
 const QColor& trackColor() {
     static const QColor colour = [] {
+        // The secondary colour, itself translucent, at 0.15 of its opacity.
         QColor c = QGuiApplication::palette().color(QPalette::PlaceholderText);
-        c.setAlphaF(0.15);
+        c.setAlphaF(c.alphaF() * 0.15f);
         return c;
     }();
     return colour;

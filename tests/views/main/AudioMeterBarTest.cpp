@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -175,6 +176,17 @@ TEST(AudioMeterBarTest, ADisabledChannelDrawsFainterOverAFullTrack) {
     // An empty bar's track is the same either way.
     EXPECT_EQ(draw(size, -60, minusInfinity, 0).at(50, 5),
               draw(size, -60, minusInfinity, 0, Qt::Horizontal, 0.0, true, false).at(50, 5));
+}
+
+TEST(AudioMeterBarTest, TheTrackIsTheSecondaryColourAtFifteenPercent) {
+    // The secondary colour is translucent already: the track takes 0.15 of
+    // its opacity, not 0.15 outright.
+    QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    const double alpha = secondary.alphaF() * 0.15;
+    const QColor track = draw(QSize(200, 10), -60, minusInfinity, 0).at(100, 5);
+    EXPECT_NEAR(track.red(), 255 + alpha * (secondary.red() - 255), 2);
+    EXPECT_NEAR(track.green(), 255 + alpha * (secondary.green() - 255), 2);
+    EXPECT_NEAR(track.blue(), 255 + alpha * (secondary.blue() - 255), 2);
 }
 
 TEST(AudioMeterBarTest, SnapshotCopiesTheChannelsEntryOrNothing) {
