@@ -10,7 +10,6 @@
 #include "views/common/ViewMotion.h"
 #include "views/composition/CompositionSymbols.h"
 #include "views/main/RecordControlsMenu.h"
-#include "views/widgets/common/WidgetInspector.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -53,8 +52,6 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
                 if (!composition) return;
                 const auto ids = scene_.selectedLayoutWidgetIds();
                 run(*composition, ids);
-                // Moved widgets reach the picture now, not with their debounced report.
-                reportWidgetEdits(composition->widgets(ids));
             });
             return action;
         };

@@ -7,7 +7,6 @@
 #include "views/composition/CompositionGridView.h"
 #include "views/composition/WidgetResizeHandle.h"
 #include "views/composition/WidgetView.h"
-#include "views/widgets/common/WidgetInspector.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -609,7 +608,6 @@ void WidgetsLayout::moveEnd() {
     startLocation_.reset();
     setTargetsOpacity(0);
     endMoving();
-    reportSelection();
 }
 
 void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
@@ -650,18 +648,6 @@ void WidgetsLayout::resizeEnd() {
     for (auto* p : selectedPlacements()) p->endResize();
     setTargetsOpacity(0);
     endMoving();
-    reportSelection();
-}
-
-void WidgetsLayout::reportSelection() {
-    if (!composition_) return;
-    // A finished gesture is one edit: the picture follows it now, not after
-    // the placements' debounced report.
-    WidgetSelection moved;
-    for (const auto& widget : composition_->widgets()) {
-        if (isSelected(widget->id())) moved.push_back(widget);
-    }
-    reportWidgetEdits(moved);
 }
 
 void WidgetsLayout::setTargetsOpacity(double opacity) {

@@ -85,7 +85,6 @@ private:
     std::shared_ptr<Widget> widgetAt(QPointF point) const;
     std::optional<Resize> resizeAreaAt(QPointF point) const;
     std::vector<WidgetPlacement*> selectedPlacements() const;
-    void reportSelection();
     void click(const std::shared_ptr<Widget>& widget, Qt::KeyboardModifiers modifiers);
     void moveStep(QPointF location, QPointF translation, Qt::KeyboardModifiers modifiers);
     void moveEnd();

@@ -236,8 +236,9 @@ protected:
         EXPECT_TRUE(test::spinUntil([&] { return layer()->isVisible() && layer()->modifier() > 0; }, 5s));
         return frames;
     }
-    // Once the composited picture shows an inspector edit, a recording; how
-    // soon an edit reaches the picture is the benchmark's business.
+    // Once the composited picture shows an edit (a widget reports its edits
+    // after its interaction pause), a recording; how soon an edit reaches the
+    // picture is the benchmark's business.
     std::vector<QImage> recordOnceShown(const Step& step) {
         EXPECT_TRUE(test::spinUntil([&] { return step.shows(previewPicture()); }, 3s))
             << "the composited picture never shows: " << step.name;
@@ -418,8 +419,9 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
         << moved.left() << "," << moved.top() << " from " << wider.left() << "," << wider.top() << " at "
         << layer()->modifier();
     ASSERT_EQ(moved.size(), wider.size());
-    const auto right = record();
-    expectEveryFrameShows(right, larger, {"moved 100 pixels right", endsAt(moved.right())});
+    const Step movedRight{"moved 100 pixels right", endsAt(moved.right())};
+    const auto right = recordOnceShown(movedRight);
+    expectEveryFrameShows(right, larger, movedRight);
 
     // Canvas: its trailing edge dragged 150 pixels back.
     const QPointF edge(moved.right(), moved.center().y());
@@ -427,8 +429,9 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
     const QRectF narrowed = frameOf(*cue);
     ASSERT_LT(narrowed.width(), moved.width() - 100);
     ASSERT_EQ(narrowed.left(), moved.left());
-    const auto narrower = record();
-    expectEveryFrameShows(narrower, right, {"narrower", endsAt(narrowed.right())});
+    const Step narrowerStep{"narrower", endsAt(narrowed.right())};
+    const auto narrower = recordOnceShown(narrowerStep);
+    expectEveryFrameShows(narrower, right, narrowerStep);
 
     // Its trailing edge aligned with the clock's, selected last with Control.
     QTest::mouseClick(layer(), Qt::LeftButton, Qt::ControlModifier, onCanvas(frameOf(*clock).center()));
@@ -448,11 +451,11 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
     const Band redLine = band(narrower.back(), isRed);
     ASSERT_GT(redLine.count, bandPixels);
     const QRectF clockLine = redLine.bounds.adjusted(6, 4, -6, -4);
-    const auto aligned = record();
-    expectEveryFrameShows(aligned, narrower, {"aligned under the clock", [&](const QImage& f) {
-                                                  return endsAt(clockFrame.right())(f) &&
-                                                         share(f, clockLine, isRed) > 0.5;
-                                              }});
+    const Step alignedStep{"aligned under the clock", [&](const QImage& f) {
+                               return endsAt(clockFrame.right())(f) && share(f, clockLine, isRed) > 0.5;
+                           }};
+    const auto aligned = recordOnceShown(alignedStep);
+    expectEveryFrameShows(aligned, narrower, alignedStep);
 
     // The clock sent backwards with its key: the cue covers it now.
     QTest::mouseClick(layer(), Qt::LeftButton, {}, onCanvas(clockLine.center()));

@@ -93,7 +93,7 @@ TEST_F(SettingsWidgetsWindowTest, PickingAndEditingAWidgetInTheSettingsWindow) {
     QTest::keyClicks(x, "+10");
     QTest::keyClick(x, Qt::Key_Return);
     EXPECT_EQ(widget->placement().location(), before + QPointF(10, 0));
-    EXPECT_TRUE(coordinator_->deviceSettings()->needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator_->deviceSettings()->needsSave(); }, 2s));
 
     // Command-D copies the selection, and the copy becomes it.
     settings.activateWindow();

@@ -1,8 +1,9 @@
 // The inspector's general and placement sections over the real settings
 // document, its starter widgets and a live composition model: one widget and
 // mixed selections are shown without writing anything, edits reach every
-// selected widget, mark the show changed and reach the live handler at once,
-// and typed expressions move each widget from its own place.
+// selected widget, mark the show changed and reach the live handler once the
+// widget's interaction pause is over, and typed expressions move each widget
+// from its own place.
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/FileInformation.h"
 #include "views/common/TextStyle.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +106,9 @@ protected:
         });
         return read.get_future().get();
     }
+    // An edit's report: the show is marked changed one interaction pause
+    // after the widget's last edit.
+    bool reported() { return test::spinUntil([&] { return device.needsSave(); }, 2s); }
     // Setting a fixture up is an edit too: its report lands, then the show counts as saved.
     void settle() {
         test::spinFor(WidgetCommon::interactionInterval + 100ms);
@@ -128,7 +133,7 @@ protected:
     int openedSettings = 0;
 };
 
-TEST_F(WidgetInspectorTest, GeneralSectionShowsOneWidgetWithoutWritingAndEditsItAtOnce) {
+TEST_F(WidgetInspectorTest, GeneralSectionShowsOneWidgetWithoutWritingAndEditsIt) {
     const auto cue = ofKind(WidgetKind::eosCue);
     ASSERT_TRUE(cue);
     const auto stored = cue->encode();
@@ -152,8 +157,7 @@ TEST_F(WidgetInspectorTest, GeneralSectionShowsOneWidgetWithoutWritingAndEditsIt
     field->selectAll();
     QTest::keyClicks(field, "Q");
     EXPECT_EQ(cue->name(), "Q");
-    EXPECT_TRUE(device.needsSave());
-    // Before the interaction pause is over, the handler already has the edit.
+    EXPECT_TRUE(reported());
     const auto frame = liveFrame(*cue);
     ASSERT_TRUE(frame);
 
@@ -227,7 +231,7 @@ TEST_F(WidgetInspectorTest, ConnectionRowBindsEveryWidgetAndMakesNewConnections)
     Q_EMIT picker->activated(2);
     EXPECT_EQ(cue->connection()->connectionId(), first->id());
     EXPECT_EQ(elapsed->connection()->connectionId(), first->id());
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(reported());
 
     // Plus makes a third, binds both and shows it in the settings window.
     const auto before = document->connections().size();
@@ -288,8 +292,8 @@ TEST_F(WidgetInspectorTest, PlacementExpressionsMoveEachWidgetFromItsOwnPlace) {
     EXPECT_EQ(cue->placement().location().x(), 110);
     EXPECT_EQ(clock->placement().location().x(), 210);
     EXPECT_TRUE(editor->field(Field::x)->text().isEmpty());
-    EXPECT_TRUE(device.needsSave());
-    // The live handler has the new place before the interaction pause ends.
+    EXPECT_TRUE(reported());
+    // The report gave the live handler the new place.
     const auto frame = liveFrame(*cue);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->location.x(), 110);
@@ -408,7 +412,7 @@ TEST_F(WidgetInspectorTest, PlacementGoingAwayInTheTurnOfAnOutsideMoveKeepsTheMo
     }
 }
 
-TEST_F(WidgetInspectorTest, AlignmentAndWrappingEditsReachTheLiveHandlerAtOnce) {
+TEST_F(WidgetInspectorTest, AlignmentAndWrappingEditsReachTheLiveHandler) {
     const auto cue = ofKind(WidgetKind::eosCue);
     const auto elapsed = ofKind(WidgetKind::eosElapsed);
     ASSERT_TRUE(cue && elapsed);
@@ -432,14 +436,13 @@ TEST_F(WidgetInspectorTest, AlignmentAndWrappingEditsReachTheLiveHandlerAtOnce) 
     auto* section = show(std::unique_ptr<WidgetFormatSection>(qobject_cast<WidgetFormatSection*>(made)));
     ASSERT_TRUE(section && section->alignmentSelector() && section->wrappingPicker());
 
-    // Read before the interaction pause is over: no event loop turn in between.
     QTest::mouseClick(section->alignmentSelector()->cell(WidgetAlignment::bottomTrailing), Qt::LeftButton);
+    ASSERT_TRUE(reported());
     for (const auto& widget : both) {
         const auto live = liveAlignable(*widget);
         ASSERT_TRUE(live);
         EXPECT_EQ(live->alignment, WidgetAlignment::bottomTrailing);
     }
-    EXPECT_TRUE(device.needsSave());
 
     device.setNeedsSave(false);
     const auto before = cue->alignable()->wrapping();
@@ -450,12 +453,92 @@ TEST_F(WidgetInspectorTest, AlignmentAndWrappingEditsReachTheLiveHandlerAtOnce) 
     }
     const auto chosen = cue->alignable()->wrapping();
     ASSERT_NE(chosen, before);
+    ASSERT_TRUE(reported());
     for (const auto& widget : both) {
         const auto live = liveAlignable(*widget);
         ASSERT_TRUE(live);
         EXPECT_EQ(live->wrapping, chosen);
     }
-    EXPECT_TRUE(device.needsSave());
+}
+
+TEST_F(WidgetInspectorTest, ABurstOfEditsOfOneWidgetGivesOneReportAfterTheLastOfThem) {
+    // Each case shows its section over the Eos cue widget and makes one edit
+    // of the burst at a time; a little under the interaction pause lies
+    // between two edits.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>(const std::shared_ptr<Widget>&)> make;
+        std::function<void(QWidget*, int)> edit;
+    };
+    const auto typeInto = [](QLineEdit* field, int i) {
+        field->setFocus();
+        QTest::keyClicks(field, QString::number(i));
+    };
+    constexpr WidgetAlignment cells[] = {WidgetAlignment::topLeading, WidgetAlignment::topTrailing,
+                                         WidgetAlignment::bottomLeading, WidgetAlignment::bottomTrailing};
+    const std::vector<Case> cases{
+        {"name keystrokes",
+         [&](const std::shared_ptr<Widget>& w) {
+             return std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({w}));
+         },
+         [&](QWidget* s, int i) { typeInto(static_cast<WidgetGeneralSection*>(s)->nameField()->lineEdit(), i); }},
+        {"position steps",
+         [](const std::shared_ptr<Widget>& w) {
+             return std::make_unique<WidgetPlacementEditor>(WidgetSelection{w});
+         },
+         [](QWidget* s, int) { Q_EMIT static_cast<WidgetPlacementEditor*>(s)->stepper(Field::x)->incremented(); }},
+        {"alignment clicks",
+         [](const std::shared_ptr<Widget>& w) {
+             w->alignable()->setAlignment(WidgetAlignment::center);
+             return std::make_unique<WidgetFormatSection>(std::make_shared<WidgetFormatProxy>(WidgetSelection{w}));
+         },
+         [&](QWidget* s, int i) {
+             QTest::mouseClick(static_cast<WidgetFormatSection*>(s)->alignmentSelector()->cell(cells[i]),
+                               Qt::LeftButton);
+         }},
+        {"custom label keystrokes in the kind's editor",
+         [&](const std::shared_ptr<Widget>& w) {
+             return std::unique_ptr<QWidget>(makeWidgetEditor(*context, {w}, WidgetKind::eosCue, nullptr));
+         },
+         [&](QWidget* s, int i) {
+             typeInto(s->findChild<MultiTextField*>(QStringLiteral("widgetCustomLabelField"))->lineEdit(), i);
+         }},
+    };
+    const auto cue = ofKind(WidgetKind::eosCue);
+    ASSERT_TRUE(cue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = c.make(cue);
+        ASSERT_TRUE(made);
+        settle();
+        auto* section = show(std::move(made));
+        test::spinFor(50ms);
+        ASSERT_FALSE(device.needsSave()) << "showing writes nothing back";
+        const auto stored = cue->encode();
+
+        QElapsedTimer sinceEdit;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) {
+                test::spinFor(WidgetCommon::interactionInterval / 2);
+                // A stalled turn longer than the pause may report; none sooner.
+                if (sinceEdit.elapsed() < WidgetCommon::interactionInterval.count()) {
+                    EXPECT_FALSE(device.needsSave()) << "edit " << i << ": reported before the pause";
+                }
+            }
+            c.edit(section, i);
+            sinceEdit.start();
+        }
+        ASSERT_NE(cue->encode(), stored) << "the burst edited the widget";
+        EXPECT_FALSE(device.needsSave()) << "reported at once";
+
+        ASSERT_TRUE(reported());
+        // A coarse timer may fire a few milliseconds early.
+        EXPECT_GE(sinceEdit.elapsed(), WidgetCommon::interactionInterval.count() * 9 / 10);
+        device.setNeedsSave(false);
+        test::spinFor(WidgetCommon::interactionInterval * 2);
+        EXPECT_FALSE(device.needsSave()) << "a second report";
+        shown.reset();
+    }
 }
 
 TEST_F(WidgetInspectorTest, SizeFieldsKeepTheAspectRatioWhileLocked) {
@@ -512,7 +595,12 @@ TEST_F(WidgetInspectorTest, LockedSizeRefusesATypedSideWhoseOtherSideWouldLeaveI
         EXPECT_EQ(editor->field(Field::width)->text(), QString::fromLatin1(c.widthText));
         EXPECT_EQ(editor->field(Field::height)->text(), QString::fromLatin1(c.heightText));
         const bool refused = c.cueAfter == c.cueSize && c.clockAfter == c.clockSize;
-        EXPECT_EQ(device.needsSave(), !refused) << "a refused entry writes nothing";
+        if (refused) {
+            test::spinFor(WidgetCommon::interactionInterval + 100ms);
+            EXPECT_FALSE(device.needsSave()) << "a refused entry writes nothing";
+        } else {
+            EXPECT_TRUE(reported());
+        }
     }
 }
 

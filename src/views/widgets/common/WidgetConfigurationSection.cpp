@@ -7,7 +7,6 @@
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
-#include "views/widgets/common/WidgetInspector.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -72,38 +71,7 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
         }
     }
     for (; next != fieldRows.end(); ++next) addFamilyRow(*next);
-
-    // The custom pieces are the operator's edit however they changed (the
-    // style view, or the previous switch swapping titles). The signal comes
-    // before the new pieces are stored, so the report follows the event.
-    for (const auto& widget : pattern_.widgets) {
-        if (auto* style = widget ? widget->customStyle() : nullptr) {
-            connect(style, &WidgetCustomStyleCommon::componentsChanged, this, [this] {
-                if (reportPending_) return;
-                reportPending_ = true;
-                QTimer::singleShot(0, this, [this] {
-                    reportPending_ = false;
-                    reportChanged();
-                });
-            });
-        }
-    }
     refresh();
-}
-
-void WidgetConfigurationSection::rememberStored() {
-    stored_.clear();
-    for (const auto& widget : pattern_.widgets) stored_.push_back(widget ? widget->encode() : nlohmann::ordered_json());
-}
-
-void WidgetConfigurationSection::reportChanged() {
-    WidgetSelection changed;
-    for (std::size_t i = 0; i < pattern_.widgets.size(); ++i) {
-        const auto& widget = pattern_.widgets[i];
-        if (widget && (i >= stored_.size() || widget->encode() != stored_[i])) changed.push_back(widget);
-    }
-    reportWidgetEdits(changed);
-    rememberStored();
 }
 
 void WidgetConfigurationSection::addFamilyRow(FormRow* row, FormRow* before) {
@@ -114,10 +82,7 @@ void WidgetConfigurationSection::addFamilyRow(FormRow* row, FormRow* before) {
     form()->insertRow(row, last ? nullptr : before);
 }
 
-void WidgetConfigurationSection::didEdit() {
-    reportChanged();
-    scheduleRefresh();
-}
+void WidgetConfigurationSection::didEdit() { scheduleRefresh(); }
 
 void WidgetConfigurationSection::scheduleRefresh() {
     if (refreshPending_) return;
@@ -174,9 +139,6 @@ void WidgetConfigurationSection::refresh() {
     placeCustomStyle(allCustom());
     if (customLabel_) customLabel_->refresh();
     for (auto* row : familyRows_) row->refresh();
-    // A change made elsewhere is that change's own to report; a custom
-    // piece edit waiting for its report is not.
-    if (!reportPending_) rememberStored();
 }
 
 } // namespace kestrin

@@ -121,9 +121,8 @@ public:
     // just above before (a family row); refreshed with the section. The
     // section owns it.
     void addFamilyRow(FormRow* row, FormRow* before = nullptr);
-    // Every edit of a row ends here: the widgets it changed report at once
-    // (one that kept its value reports nothing, so its live handler is left
-    // alone), and the section shows the new values.
+    // Every edit of a row ends here: the section shows the new values. The
+    // widgets' own setters report the change, after the edit pause.
     void didEdit();
     void refresh();
     void scheduleRefresh();
@@ -149,8 +148,6 @@ public:
 
 private:
     bool allCustom() const;
-    void rememberStored();
-    void reportChanged();
     void placeCustomStyle(bool visible);
 
     Pattern pattern_;
@@ -163,11 +160,8 @@ private:
     QLabel* customLabelFooter_ = nullptr;
     WidgetForm fieldForm_;
     std::vector<FormRow*> familyRows_;
-    // Each widget's stored form when last reported or shown, in order.
-    std::vector<nlohmann::ordered_json> stored_;
     std::optional<HorizontalSizeClass> sizeClass_;
     bool refreshPending_ = false;
-    bool reportPending_ = false;
 };
 
 } // namespace kestrin

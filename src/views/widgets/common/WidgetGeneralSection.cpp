@@ -53,7 +53,6 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
     connect(enabled_, &QCheckBox::clicked, this, [this] {
         const bool on = enabled_->checkState() == Qt::Checked;
         for (auto* common : proxy_.commonSources()) common->setEnabled(on);
-        reportWidgetEdits(proxy_.widgets());
         refresh();
     });
     enabledRow_ = new AdaptiveLabeledContent(localized("WIDGET_COMMON_ENABLED_LABEL"), enabled_);
@@ -85,10 +84,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
             [](Widget& w, const QString& name) { w.common().setName(name); }),
         localized("WIDGET_COMMON_NAME_PLACEHOLDER"));
     name_->lineEdit()->setObjectName(QStringLiteral("widgetNameField"));
-    connect(name_, &FormControl::wrote, this, [this] {
-        reportWidgetEdits(proxy_.widgets());
-        scheduleRefresh();
-    });
+    connect(name_, &FormControl::wrote, this, [this] { scheduleRefresh(); });
     nameRow_ = new AdaptiveLabeledContent(localized("WIDGET_COMMON_NAME_LABEL"), name_);
     form()->addRow(nameRow_);
 
@@ -110,7 +106,6 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
                 const QUuid id = connectionPicker_->itemData(index).toUuid();
                 if (id.isNull() || !proxy_.connectionSources()) return;
                 for (auto* part : *proxy_.connectionSources()) part->setConnectionId(id);
-                reportWidgetEdits(proxy_.widgets());
                 refresh();
             });
             row->addWidget(connectionPicker_);
@@ -268,7 +263,6 @@ void WidgetGeneralSection::addConnection(ConnectionKind kind) {
     for (const auto& widget : proxy_.widgets()) ids.insert(widget->id());
     const auto connection = context_.settings.addConnection(kind, ids);
     if (!connection) return;
-    reportWidgetEdits(proxy_.widgets());
     context_.scene.showSettingsConnectionsItem(SettingsConnectionsItem::connection(connection->id()));
     if (context_.openSettingsWindow) context_.openSettingsWindow();
 }

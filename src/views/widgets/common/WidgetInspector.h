@@ -29,9 +29,4 @@ struct WidgetInspectorContext {
     std::function<void(const QUuid&)> selectWidget;
 };
 
-// The edited widgets report at once rather than after the interaction
-// pause, so an edit reaches the live picture within a frame; the document
-// saves and marks the show changed as for any widget change.
-void reportWidgetEdits(const WidgetSelection& widgets);
-
 } // namespace kestrin

@@ -3,7 +3,6 @@
 #include "foundation/LocalizedStrings.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/WidgetForm.h"
-#include "views/widgets/common/WidgetInspector.h"
 
 #include <QTimer>
 
@@ -18,13 +17,8 @@ MultiBinding<StoredColor> bindColor(const WidgetSelection& widgets, const Widget
                                const auto locked = weak.lock();
                                return locked ? value(*locked) : std::nullopt;
                            },
-                           [weak, value = field.value, edit = field.edit](const StoredColor& color) {
-                               const auto locked = weak.lock();
-                               if (!locked) return;
-                               const auto before = value(*locked);
-                               edit(*locked, color);
-                               // A widget that already held the colour is left alone.
-                               if (value(*locked) != before) reportWidgetEdits({locked});
+                           [weak, edit = field.edit](const StoredColor& color) {
+                               if (const auto locked = weak.lock()) edit(*locked, color);
                            }});
     }
     return MultiBinding<StoredColor>(std::move(sources));

@@ -240,13 +240,12 @@ void WidgetPlacementEditor::commit(Field f) {
     // Committed: until the operator types again the field only shows the value.
     field(f)->setModified(false);
     // The empty text gives every widget its own value: nothing to write.
-    bool changed = false;
     if (!text.trimmed().isEmpty()) {
         switch (f) {
-        case Field::x: changed = proxy_.setX(text); break;
-        case Field::y: changed = proxy_.setY(text); break;
-        case Field::width: changed = proxy_.setWidth(text, locked_); break;
-        case Field::height: changed = proxy_.setHeight(text, locked_); break;
+        case Field::x: proxy_.setX(text); break;
+        case Field::y: proxy_.setY(text); break;
+        case Field::width: proxy_.setWidth(text, locked_); break;
+        case Field::height: proxy_.setHeight(text, locked_); break;
         }
     }
     if (isPosition(f)) {
@@ -254,7 +253,6 @@ void WidgetPlacementEditor::commit(Field f) {
     } else {
         refreshSizeTexts();
     }
-    if (changed) reportWidgetEdits(proxy_.widgets());
 }
 
 void WidgetPlacementEditor::commitChangedTexts() {
@@ -281,7 +279,6 @@ void WidgetPlacementEditor::step(Field f, double by) {
     } else {
         refreshSizeTexts();
     }
-    reportWidgetEdits(proxy_.widgets());
 }
 
 void WidgetPlacementEditor::hideEvent(QHideEvent* event) {
@@ -351,7 +348,6 @@ WidgetSizingSection::WidgetSizingSection(WidgetSelection widgets, QWidget* paren
                                                         QSize(14, 14))));
     connect(reset_, &QPushButton::clicked, this, [this] {
         for (const auto& widget : widgets_) widget->resetSize();
-        reportWidgetEdits(widgets_);
         refreshReset();
     });
     form()->addWidget(reset_);

@@ -3,8 +3,10 @@
 // selected widget and marks differing values, the typed lists stay as typed
 // while the widgets read their numbers and names from them, an edit that
 // changes no widget reports nothing, and an edit reaches the live handler
-// before the interaction pause ends.
+// once the widget's interaction pause is over.
 #include "families/absolute/views/AbsoluteWidgetEditors.h"
+
+#include "views/widgets/WidgetReportWaiting.h"
 
 #include "app/ui/SceneViewModel.h"
 #include "foundation/SerialQueue.h"
@@ -194,7 +196,7 @@ TEST_F(AbsoluteWidgetEditorsTest, EachEditorOffersEveryStyleInItsWordingOverANew
     EXPECT_FALSE(device.needsSave()) << "showing writes nothing back";
 }
 
-TEST_F(AbsoluteWidgetEditorsTest, AnEditReachesTheLiveHandlerAtOnceAndAnEditThatChangesNothingReportsNothing) {
+TEST_F(AbsoluteWidgetEditorsTest, AnEditReachesTheLiveHandlerAfterThePauseAndAnEditThatChangesNothingReportsNothing) {
     const auto cues = widgets<AbsoluteCueWidget>(1);
     const auto& cue = cues.front();
     settle();
@@ -207,8 +209,8 @@ TEST_F(AbsoluteWidgetEditorsTest, AnEditReachesTheLiveHandlerAtOnceAndAnEditThat
 
     type(editor->playbacksRow(), "1,2");
     EXPECT_EQ(cue->playbacks(), (Playbacks{1, 2}));
+    EXPECT_EQ(test::readOnceReported(observed, Playbacks{1, 2}), (Playbacks{1, 2}));
     EXPECT_TRUE(device.needsSave());
-    EXPECT_EQ(observed(), (Playbacks{1, 2})) << "before the interaction pause ends";
     settle();
 
     // A blank after the comma is the operator's text; the playbacks stay.
@@ -227,11 +229,13 @@ TEST_F(AbsoluteWidgetEditorsTest, AnEditReachesTheLiveHandlerAtOnceAndAnEditThat
     Q_EMIT editor->stylePicker()->activated(rowOf(editor, AbsoluteCueWidget::subtitle(CueStyle::custom)));
     EXPECT_EQ(cue->style(), CueStyle::custom);
     EXPECT_EQ(cue->common().listSubtitle(), cue->customStyle()->subtitle());
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }, 2s));
     EXPECT_TRUE(test::spinUntil([&] { return editor->customStyleView() != nullptr; }, 2s));
-    const auto expected = cue->makeFormatterText().value_or(QString());
-    EXPECT_EQ(live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) { return h.formatterText(); }),
-              expected);
+    const auto expected = std::optional(cue->makeFormatterText().value_or(QString()));
+    const auto formatter = [&] {
+        return live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) { return h.formatterText(); });
+    };
+    EXPECT_EQ(test::readOnceReported(formatter, expected), expected);
 
     // A change made elsewhere shows, and writes nothing back.
     cue->setPlaybacksString("9");
@@ -283,10 +287,12 @@ TEST_F(AbsoluteWidgetEditorsTest, AMixedSelectionMarksEachRowAndOneEditSetsEvery
     type(editor->playbacksRow(), "8");
     for (const auto& cue : cues) {
         EXPECT_EQ(cue->playbacks(), Playbacks{8});
-        EXPECT_EQ(live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) {
-                      return h.observedPlaybacks();
-                  }),
-                  Playbacks{8});
+        const auto observed = [&] {
+            return live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) {
+                return h.observedPlaybacks();
+            });
+        };
+        EXPECT_EQ(test::readOnceReported(observed, Playbacks{8}), Playbacks{8});
     }
     EXPECT_TRUE(test::spinUntil(
         [&] { return editor->playbacksRow()->label()->text() == text("WIDGET_ABSOLUTE_PLAYBACKS_LABEL"); }, 2s));
@@ -320,10 +326,12 @@ TEST_F(AbsoluteWidgetEditorsTest, TypedListsStayAsTypedAndTheWidgetsFollowWhatTh
         EXPECT_EQ(cueEditor->playbacksRow()->field()->lineEdit()->text(), typed);
         EXPECT_EQ(cues[0]->playbacks(), read) << typed.toStdString();
     }
-    EXPECT_EQ(live<AbsoluteCueWidgetHandler>(*cues[0], [](const AbsoluteCueWidgetHandler& h) {
-                  return h.observedPlaybacks();
-              }),
-              (Playbacks{4, 12, 7, 8}));
+    const auto observed = [&] {
+        return live<AbsoluteCueWidgetHandler>(*cues[0], [](const AbsoluteCueWidgetHandler& h) {
+            return h.observedPlaybacks();
+        });
+    };
+    EXPECT_EQ(test::readOnceReported(observed, Playbacks{4, 12, 7, 8}), (Playbacks{4, 12, 7, 8}));
 
     const std::vector<std::pair<QString, Names>> names{
         {" A , B , A", {"A", "B"}},
@@ -336,10 +344,12 @@ TEST_F(AbsoluteWidgetEditorsTest, TypedListsStayAsTypedAndTheWidgetsFollowWhatTh
         EXPECT_EQ(ios[0]->ioVariableNamesString(), typed);
         EXPECT_EQ(ios[0]->ioVariableNames(), read) << typed.toStdString();
     }
-    EXPECT_EQ(live<AbsoluteIOWidgetHandler>(*ios[0], [](const AbsoluteIOWidgetHandler& h) {
-                  return h.observedVariableNames();
-              }),
-              (Names{"Door", "Lift"}));
+    const auto observedNames = [&] {
+        return live<AbsoluteIOWidgetHandler>(*ios[0], [](const AbsoluteIOWidgetHandler& h) {
+            return h.observedVariableNames();
+        });
+    };
+    EXPECT_EQ(test::readOnceReported(observedNames, Names{"Door", "Lift"}), (Names{"Door", "Lift"}));
 }
 
 TEST_F(AbsoluteWidgetEditorsTest, ElapsedRowsFollowTheFirstWidgetsPreviousFlagAndTheSwitchSetsEveryWidget) {
@@ -369,7 +379,7 @@ TEST_F(AbsoluteWidgetEditorsTest, ElapsedRowsFollowTheFirstWidgetsPreviousFlagAn
     QTest::mouseClick(editor->previousRow()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(elapsed[0]->previous());
     EXPECT_TRUE(elapsed[1]->previous());
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }, 2s));
     EXPECT_TRUE(test::spinUntil([&] { return rowsSay(true); }, 2s));
     EXPECT_EQ(editor->previousRow()->label()->text(), text("WIDGET_COMMON_ELAPSED_PREVIOUS_LABEL"));
     EXPECT_EQ(editor->previousRow()->captionLabel()->text(), text("WIDGET_COMMON_ELAPSED_PREVIOUS_ENABLED_INFO"));
@@ -382,11 +392,14 @@ TEST_F(AbsoluteWidgetEditorsTest, ElapsedRowsFollowTheFirstWidgetsPreviousFlagAn
     EXPECT_TRUE(test::spinUntil([&] { return rowsSay(false); }, 2s));
 
     type(editor->playbacksRow(), "3");
-    for (const auto& widget : elapsed)
-        EXPECT_EQ(live<AbsoluteElapsedWidgetHandler>(*widget, [](const AbsoluteElapsedWidgetHandler& h) {
-                      return h.observedPlaybacks();
-                  }),
-                  Playbacks{3});
+    for (const auto& widget : elapsed) {
+        const auto observed = [&] {
+            return live<AbsoluteElapsedWidgetHandler>(*widget, [](const AbsoluteElapsedWidgetHandler& h) {
+                return h.observedPlaybacks();
+            });
+        };
+        EXPECT_EQ(test::readOnceReported(observed, Playbacks{3}), Playbacks{3});
+    }
 }
 
 TEST_F(AbsoluteWidgetEditorsTest, TheInspectorReachesEachAbsoluteEditorByItsKind) {

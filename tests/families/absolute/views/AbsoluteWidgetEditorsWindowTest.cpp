@@ -1,8 +1,10 @@
 // The Absolute widget editors inside the running settings window, over the
 // coordinator's own models: picking each Absolute widget on the widgets page
 // opens its kind's editor after the common sections, and an edit there
-// reaches the widget's live handler in the composition before the
-// interaction pause ends.
+// reaches the widget's live handler in the composition once the widget's
+// interaction pause is over.
+#include "views/widgets/WidgetReportWaiting.h"
+
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
@@ -139,33 +141,42 @@ TEST_F(AbsoluteWidgetEditorsWindowTest, EachAbsoluteKindIsEditedOnTheWidgetsPage
     test::spinFor(50ms);
     EXPECT_FALSE(coordinator_->deviceSettings()->needsSave()) << "opening the editor writes nothing";
     type(cueEditor->playbacksRow(), "7, 9");
+    const auto cuePlaybacks = [&] {
+        return live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) {
+            return h.observedPlaybacks();
+        });
+    };
+    EXPECT_EQ(test::readOnceReported(cuePlaybacks, Playbacks{7, 9}), (Playbacks{7, 9}));
     EXPECT_TRUE(coordinator_->deviceSettings()->needsSave());
-    EXPECT_EQ(live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) {
-                  return h.observedPlaybacks();
-              }),
-              (Playbacks{7, 9}));
     Q_EMIT cueEditor->stylePicker()->activated(1);
     const auto cueText = cue->makeFormatterText().value_or(QString());
-    EXPECT_EQ(live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) { return h.formatterText(); }),
-              cueText);
+    const auto cueFormatter = [&] {
+        return live<AbsoluteCueWidgetHandler>(*cue, [](const AbsoluteCueWidgetHandler& h) { return h.formatterText(); });
+    };
+    EXPECT_EQ(test::readOnceReported(cueFormatter, cueText), cueText);
 
     auto* elapsedEditor = qobject_cast<AbsoluteElapsedWidgetEditor*>(pick(elapsed));
     ASSERT_NE(elapsedEditor, nullptr);
     QTest::mouseClick(elapsedEditor->previousRow()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(std::dynamic_pointer_cast<AbsoluteElapsedWidget>(elapsed)->previous());
     type(elapsedEditor->playbacksRow(), "12");
-    EXPECT_EQ(live<AbsoluteElapsedWidgetHandler>(*elapsed, [](const AbsoluteElapsedWidgetHandler& h) {
-                  return h.observedPlaybacks();
-              }),
-              Playbacks{12});
+    const auto elapsedPlaybacks = [&] {
+        return live<AbsoluteElapsedWidgetHandler>(*elapsed, [](const AbsoluteElapsedWidgetHandler& h) {
+            return h.observedPlaybacks();
+        });
+    };
+    EXPECT_EQ(test::readOnceReported(elapsedPlaybacks, Playbacks{12}), Playbacks{12});
 
     auto* ioEditor = qobject_cast<AbsoluteIOWidgetEditor*>(pick(io));
     ASSERT_NE(ioEditor, nullptr);
     type(ioEditor->variableNamesRow(), "House, Stage");
-    EXPECT_EQ(live<AbsoluteIOWidgetHandler>(*io, [](const AbsoluteIOWidgetHandler& h) {
-                  return h.observedVariableNames();
-              }),
-              (std::vector<QString>{"House", "Stage"}));
+    const auto ioNames = [&] {
+        return live<AbsoluteIOWidgetHandler>(*io, [](const AbsoluteIOWidgetHandler& h) {
+            return h.observedVariableNames();
+        });
+    };
+    const std::vector<QString> typedNames{"House", "Stage"};
+    EXPECT_EQ(test::readOnceReported(ioNames, typedNames), typedNames);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // starter widgets and a live composition model: showing writes nothing,
 // each row edits every selected widget and marks differing values, a
 // refused cue list changes nothing, and an edit reaches the live handler
-// before the interaction pause ends.
+// once the widget's interaction pause is over.
 #include "families/eos/views/EosWidgetEditors.h"
+
+#include "views/widgets/WidgetReportWaiting.h"
 
 #include "app/ui/SceneViewModel.h"
 #include "foundation/SerialQueue.h"
@@ -142,7 +144,7 @@ protected:
     std::unique_ptr<QWidget> shown;
 };
 
-TEST_F(EosWidgetEditorsTest, CueEditorShowsOneWidgetWithoutWritingAndEditsItAtOnce) {
+TEST_F(EosWidgetEditorsTest, CueEditorShowsOneWidgetWithoutWritingAndEditsIt) {
     const auto cues = widgets<EosCueWidget>(1);
     const auto& cue = cues.front();
     cue->setStyle(CueStyle::qNumberLabel);
@@ -174,16 +176,21 @@ TEST_F(EosWidgetEditorsTest, CueEditorShowsOneWidgetWithoutWritingAndEditsItAtOn
     EXPECT_EQ(editor->cueListRow()->label()->text(), localized("WIDGET_EOS_CUE_LIST_LABEL"));
     EXPECT_EQ(editor->cueListRow()->field()->lineEdit()->text(), "1");
 
-    // The cue list reaches the live handler before the interaction pause ends.
+    // The cue list reaches the live handler once the interaction pause is over.
     commitTyped(editor->cueListRow()->field(), "12");
     EXPECT_EQ(cue->cueList(), 12);
+    const auto cueList = [&] {
+        return live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.cueList(); });
+    };
+    EXPECT_EQ(test::readOnceReported(cueList, 12), 12);
     EXPECT_TRUE(device.needsSave());
-    EXPECT_EQ(live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.cueList(); }), 12);
 
     typeLabel(editor, "Pit");
     EXPECT_EQ(cue->customLabel(), "Pit");
-    EXPECT_EQ(live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.formatterCustomLabel(); }),
-              QStringLiteral("Pit"));
+    const auto customLabel = [&] {
+        return live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.formatterCustomLabel(); });
+    };
+    EXPECT_EQ(test::readOnceReported(customLabel, QStringLiteral("Pit")), QStringLiteral("Pit"));
 
     Q_EMIT editor->stylePicker()->activated(rowOf(editor, std::int64_t(CueStyle::custom)));
     EXPECT_EQ(cue->style(), CueStyle::custom);
@@ -233,8 +240,12 @@ TEST_F(EosWidgetEditorsTest, CueEditorMarksMixedValuesAndEditsEveryWidget) {
     EXPECT_EQ(cues[1]->cueList(), 5);
     EXPECT_TRUE(test::spinUntil(
         [&] { return editor->cueListRow()->label()->text() == localized("WIDGET_EOS_CUE_LIST_LABEL"); }, 2s));
-    for (const auto& cue : cues)
-        EXPECT_EQ(live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.cueList(); }), 5);
+    for (const auto& cue : cues) {
+        const auto cueList = [&] {
+            return live<EosCueWidgetHandler>(*cue, [](const EosCueWidgetHandler& h) { return h.cueList(); });
+        };
+        EXPECT_EQ(test::readOnceReported(cueList, 5), 5);
+    }
 
     // Clearing a mixed label keeps each one's own; a letter names both.
     auto* label = editor->customLabelRow()->field()->lineEdit();
@@ -303,14 +314,14 @@ TEST_F(EosWidgetEditorsTest, CustomStyleShowsOnlyWhileEveryWidgetIsCustomAndEdit
         EXPECT_EQ(cue->customStyle()->components().back().encodeId,
                   std::int64_t(EosCueCustomComponent::delimiterSlash));
     }
-    // Reported after the event, well before the interaction pause ends.
+    // Reported once the interaction pause is over.
     const auto expected = cues[1]->makeFormatterText().value_or(QString());
     EXPECT_TRUE(test::spinUntil(
         [&] {
             return live<EosCueWidgetHandler>(*cues[1], [](const EosCueWidgetHandler& h) { return h.formatterText(); }) ==
                    expected;
         },
-        WidgetCommon::interactionInterval * 3 / 4));
+        2s));
     EXPECT_TRUE(device.needsSave());
 }
 
@@ -360,12 +371,15 @@ TEST_F(EosWidgetEditorsTest, ElapsedEditorFollowsTheFirstWidgetsPreviousFlagAndS
         EXPECT_EQ(widget->customStyle()->components().front().encodeId,
                   std::int64_t(EosElapsedCustomComponent::previousTitle));
     }
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }, 2s));
     EXPECT_TRUE(test::spinUntil([&] { return rowsSay(true); }, 2s));
     EXPECT_EQ(editor->previousRow()->label()->text(), localized("WIDGET_COMMON_ELAPSED_PREVIOUS_LABEL"));
-    EXPECT_EQ(live<EosElapsedWidgetHandler>(*elapsed[0],
-                                            [](const EosElapsedWidgetHandler& h) { return h.formatterText(); }),
-              elapsed[0]->makeFormatterText().value_or(QString()));
+    const auto elapsedText = elapsed[0]->makeFormatterText().value_or(QString());
+    const auto formatter = [&] {
+        return live<EosElapsedWidgetHandler>(*elapsed[0],
+                                             [](const EosElapsedWidgetHandler& h) { return h.formatterText(); });
+    };
+    EXPECT_EQ(test::readOnceReported(formatter, elapsedText), elapsedText);
 
     // And off again: the elapsed wording and title come back.
     QTest::mouseClick(editor->previousRow()->toggle(), Qt::LeftButton);
@@ -429,7 +443,7 @@ TEST_F(EosWidgetEditorsTest, WidgetsPageDetailReachesTheEditorsByRegistration) {
     Q_EMIT cue->stylePicker()->activated(rowOf(cue, std::int64_t(CueStyle::note)));
     EXPECT_EQ(cues[0]->style(), CueStyle::note);
     EXPECT_EQ(cues[1]->style(), CueStyle::note);
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }, 2s));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(ETCResponseWidgetEditorsTest, TheShowControlEditorMarksDifferingSwitchesA
     QTest::mouseClick(editor->contextLabelsRow()->toggle(), Qt::LeftButton);
     EXPECT_EQ(widgets[0]->contextLabels(), widgets[1]->contextLabels());
     EXPECT_TRUE(test::spinUntil([&] { return editor->contextLabelsRow()->label()->text() == labels; }));
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }));
 }
 
 TEST_F(ETCResponseWidgetEditorsTest, TheTimecodeEditorShowsTheCustomStyleOnlyWhileEveryWidgetIsCustom) {

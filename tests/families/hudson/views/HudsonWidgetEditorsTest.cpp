@@ -107,7 +107,7 @@ TEST_F(HudsonWidgetEditorsTest, ThePlaybacksPickerShowsTheFieldOnlyForASinglePla
     choose(editor->playbacksRow()->picker(), Observe::single);
     EXPECT_TRUE(editor->playbackRow()->isVisible());
     EXPECT_EQ(editor->playbackRow()->field()->lineEdit()->text(), QStringLiteral("1"));
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }));
 }
 
 TEST_F(HudsonWidgetEditorsTest, MixedSelectionsAreMarkedAndOneEditReachesEveryWidget) {

@@ -47,7 +47,7 @@ TEST_F(QLabActiveWidgetEditorTest, SwitchesEditEverySelectedWidgetAndShowingWrit
     // Other values stay as they were.
     EXPECT_TRUE(widgets[0]->showStateIcon());
     EXPECT_EQ(widgets[0]->maxCues(), 10);
-    EXPECT_TRUE(device.needsSave());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }));
 }
 
 TEST_F(QLabActiveWidgetEditorTest, TheRowsStandInTheirOrderUnderTheirKeys) {

@@ -206,7 +206,7 @@ protected:
         EXPECT_FALSE(mode->isMixed());
         EXPECT_TRUE(widgets[0]->showTypeIcon());
         EXPECT_TRUE(widgets[1]->showTypeIcon());
-        EXPECT_TRUE(device.needsSave());
+        EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }));
 
         QTest::mouseClick(type, Qt::LeftButton);
         QCoreApplication::processEvents();
