@@ -69,14 +69,17 @@ Kind classify(std::span<const std::uint8_t> m) {
 
 namespace {
 
-// allowAll: a device byte FF (no filter) is read as such.
-std::optional<MIDIShowControl> readShowControlMessage(std::span<const std::uint8_t> m, bool allowAll) {
+// inPacket: a message carried in a packet, where a device byte FF (no
+// filter) and the no-command byte FE are read as such.
+std::optional<MIDIShowControl> readShowControlMessage(std::span<const std::uint8_t> m, bool inPacket) {
     if (classify(m) != Kind::showControl) return std::nullopt;
     if (!checkedSysEx(m, 7)) return std::nullopt;
-    if (m[2] > 0x7F && !(allowAll && m[2] == MSCDeviceID::allRaw)) return std::nullopt;
-    // The format must be one the standard lists; FF is only our filter value.
-    if (m[4] == 0xFF || !isMSCCommandFormat(m[4])) return std::nullopt;
-    const auto command = mscCommandForByte(m[5]);
+    if (m[2] > 0x7F && !(inPacket && m[2] == MSCDeviceID::allRaw)) return std::nullopt;
+    if (!isMSCCommandFormat(m[4])) return std::nullopt;
+    // FF stays refused: no received command may stand for every command, or
+    // a map stored with it would fire on it.
+    const auto command = inPacket && m[5] == mscCommandRaw(MSCCommand::none) ? std::optional(MSCCommand::none)
+                                                                             : mscCommandForByte(m[5]);
     if (!command) return std::nullopt;
     MIDIShowControl message;
     message.deviceId = m[2];

@@ -79,14 +79,16 @@ enum class Kind { quarterFrame, fullFrame, showControl, other };
 Kind classify(std::span<const std::uint8_t> message);
 
 // F0 7F <device> 02 <format> <command> [data...] F7, as a MIDI input
-// delivers it. A device byte of 0-127 and a known command are needed; a bare
-// command (7 bytes) has no data.
+// delivers it. A device byte of 0-127, a listed format (FF included) and a
+// command byte of the standard are needed; a bare command (7 bytes) has no
+// data.
 // Truncated and oversized messages are refused and counted.
 std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> message);
 // The same message carried whole in another packet (a gateway's or a
 // console's datagram): at least one byte after the command, so 8 bytes or
 // more; a bare command is refused as cut short. Here a device byte FF is
-// the no-filter id (all); 80-FE stay refused.
+// the no-filter id (all), 80-FE stay refused, and a command byte FE is
+// none.
 std::optional<MIDIShowControl> readShowControlData(std::span<const std::uint8_t> message);
 // F0 7F <device> 01 01 hr mn sc fr F7; hours in the low five bits of hr,
 // rate code in bits 5 and 6. Refused messages are counted as above.

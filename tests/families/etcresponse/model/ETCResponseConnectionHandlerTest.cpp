@@ -286,6 +286,36 @@ TEST_F(ETCResponseHandlerTest, ADeviceByteFFReadsAsAllAndOtherHighBytesAreRefuse
     EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x35}));
 }
 
+// A gateway may carry the command byte FE (none) and the format FF of the
+// code tables: a filter of none shows that message. FF as a command stays
+// refused.
+TEST_F(ETCResponseHandlerTest, TheNoneCommandAndTheAllFormatAreReadAndPassTheirFilter) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::none);
+    ETCResponseConnectionMSC filter;
+    filter.command = MSCCommand::none;
+    connection->setMSC(filter);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_TRUE(sendUntil(kt1, ResponseGatewaySender::showControl(1, 0xFF, 0xFE, {0x31}, ""), [&] { return shows(); }, 1));
+    const auto shown = showControlWidget->messages.all()[0];
+    EXPECT_EQ(shown.command, MSCCommand::none);
+    EXPECT_EQ(shown.commandFormat, 0xFF);
+    EXPECT_EQ(shown.data, (std::vector<std::uint8_t>{0x31}));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(forwardedShowControl.empty());
+        EXPECT_EQ(forwardedShowControl[0].command, MSCCommand::none);
+    }
+    const auto refused = handler->refusedDatagramCount();
+    ASSERT_TRUE(spinUntil([&] {
+        gateway.send(kt1, port, ResponseGatewaySender::showControl(1, 0x01, 0xFF, {0x32}, ""));
+        return handler->refusedDatagramCount() > refused;
+    }, 2s));
+    drain();
+    EXPECT_EQ(handler->showControl()->data, (std::vector<std::uint8_t>{0x31}));
+}
+
 TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChangeClearsIt) {
     connection->setModel(ResponseGateway::midi);
     connection->setTerminator(ResponseTerminator::none);

@@ -77,6 +77,32 @@ TEST(MIDIShowControlReader, AMessageCarriedInAPacketNeedsDataAfterItsCommand) {
     EXPECT_FALSE(midi::readShowControl(toAll));
 }
 
+// Every format code of the tables reads, FF included; the no-command byte FE
+// only where a packet carries it; FF is no received command.
+TEST(MIDIShowControlReader, TheTablesCodesReadAndNoMessageCommandsEveryCommand) {
+    struct Case {
+        const char* what;
+        std::uint8_t format, command;
+        bool fromMIDI, fromPacket;
+    };
+    const Case cases[] = {
+        {"format FF", 0xFF, 0x01, true, true},
+        {"command FE", 0x01, 0xFE, false, true},
+        {"command FF", 0x01, 0xFF, false, false},
+        {"format 07", 0x07, 0x01, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes message{0xF0, 0x7F, 0x01, 0x02, c.format, c.command, '4', 0xF7};
+        EXPECT_EQ(midi::readShowControl(message).has_value(), c.fromMIDI);
+        const auto read = midi::readShowControlData(message);
+        ASSERT_EQ(read.has_value(), c.fromPacket);
+        if (!read) continue;
+        EXPECT_EQ(read->commandFormat, c.format);
+        EXPECT_EQ(mscCommandRaw(read->command), c.command);
+    }
+}
+
 TEST(MIDIShowControlReader, CueNumbersAreDigitsAndPointsOnly) {
     struct Case {
         Bytes data;
