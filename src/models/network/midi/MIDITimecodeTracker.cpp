@@ -90,7 +90,11 @@ void MIDITimecodeTracker::advanceOneFrame() {
     f_ = 0;
     if (++s_ < 60) return;
     s_ = 0;
-    if (++m_ < 60) return;
+    if (++m_ < 60) {
+        // Drop-frame timecode skips frames 0 and 1 at each minute but the tenth.
+        if (tcMode_ == 2 && m_ % 10 != 0) f_ = 2;
+        return;
+    }
     m_ = 0;
     h_ = (h_ + 1) % 24;
 }

@@ -43,7 +43,8 @@ private:
     void applyHoursHighAndRate(std::uint8_t nibble);
     void reportIfComplete();
     // Frames wrap at the rate and carry into seconds, minutes and hours, so a
-    // 25 fps stream never reports frame 25 and no minute reaches 60.
+    // 25 fps stream never reports frame 25 and no minute reaches 60; a
+    // drop-frame minute starts at frame 2.
     void advanceOneFrame();
 
     const std::shared_ptr<SerialQueue> queue_;

@@ -345,6 +345,27 @@ TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChan
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
+// The pieces describe the frame before the current one: after the last frame
+// of a drop-frame minute comes frame 2 of the next.
+TEST_F(ETCResponseHandlerTest, QuarterFramesAtTheEndOfADropFrameMinuteGoOnAtFrameTwo) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::none);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { drain(); return timecodes() >= 1; }, 2s));
+    const auto shown = [&](const std::string& text) {
+        const auto texts = timecodeWidget->texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& qf : ResponseGatewaySender::quarterFrames(2, 0, 0, 59, 29, "")) gateway.send(kt1, port, qf);
+        drain();
+        return shown("00:01:00:02");
+    }, 3s));
+    EXPECT_FALSE(shown("00:01:00:00"));
+    EXPECT_EQ(handler->timecode()->frameRate, TimecodeFrameRate::df30);
+}
+
 TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChangeNothing) {
     handler->start();
     ETCResponseConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(0s); });

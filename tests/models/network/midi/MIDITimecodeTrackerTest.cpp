@@ -81,6 +81,10 @@ TEST_F(TrackerTest, TheFrameAfterTheLastOfASecondCarriesIntoTheNextSecond) {
         {0, 0, 59, 23, 0, at(0, 1, 0, 0, TimecodeFrameRate::fps24)},
         {0, 59, 59, 29, 3, at(1, 0, 0, 0, TimecodeFrameRate::nd30)},
         {0, 0, 10, 12, 1, at(0, 0, 10, 13, TimecodeFrameRate::fps25)},
+        // Drop-frame timecode has no frames 0 and 1 at a minute not a tenth.
+        {0, 0, 59, 29, 2, at(0, 1, 0, 2, TimecodeFrameRate::df30)},
+        {0, 9, 59, 29, 2, at(0, 10, 0, 0, TimecodeFrameRate::df30)},
+        {0, 0, 10, 29, 2, at(0, 0, 11, 0, TimecodeFrameRate::df30)},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.f);
