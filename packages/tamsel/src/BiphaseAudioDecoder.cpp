@@ -252,12 +252,13 @@ std::optional<std::uint64_t> BiphaseAudioDecoder::settledPeriodOf(const Phases& 
 BiphaseAudioDecoder::BiphaseAudioDecoder(std::span<const float> samples, std::uint64_t knownBitPeriod)
     : buffer_(normalised(samples, -0.5f, 0.5f)), phases_(std::make_unique<Phases>(buffer_)),
       previousSample_(std::numeric_limits<float>::quiet_NaN()) {
+    // Nothing to decode, whatever an earlier pass settled.
+    if (buffer_.empty()) throw BiphaseAudioError{};
     // A backlog of a few runs can hold half cells of two lengths and no whole
     // one: measured alone it would take a half cell for a whole one.
     settledPeriod_ = settledPeriodOf(*phases_);
     const std::uint64_t estimate = settledPeriod_       ? *settledPeriod_
                                    : knownBitPeriod > 0 ? knownBitPeriod
-                                   : buffer_.empty()    ? throw BiphaseAudioError{}
                                                         : estimatedPeriod(*phases_);
     durationToMiddleOfPhase_ = static_cast<std::uint64_t>((static_cast<double>(estimate) + 1.0) * 0.5 * 1.4);
 }

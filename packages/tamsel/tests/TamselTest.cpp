@@ -281,6 +281,25 @@ TEST_F(TamselTest, SilenceGivesNothingAndKeepsTheBacklogSmall) {
     EXPECT_LE(decoder.rawValuesBuffer().size(), 4800u + 2000u);
 }
 
+// A backlog read to its last sample, then a buffer with no samples: nothing
+// is left to decode, which is told even once a cell length is known.
+TEST_F(TamselTest, AnEmptyBacklogIsTheEndOfTheBufferAlsoOnceTheCellIsKnown) {
+    std::vector<float> samples;
+    float level = 0.5f;
+    for (const int run : {20, 10, 10, 20, 10, 10, 20, 1}) {
+        samples.insert(samples.end(), static_cast<std::size_t>(run), level);
+        level = -level;
+    }
+    feed(decoder, f32, 48000, samples, samples.size());
+    ASSERT_TRUE(decoder.rawValuesBuffer().empty()) << decoder.rawValuesBuffer().size();
+    ASSERT_EQ(decoder.bitsBuffer().size(), 5u);
+    ASSERT_TRUE(delegate->errors().empty());
+    const std::vector<std::vector<std::byte>> none{{}};
+    decoder.processSampleBuffer(sampleBuffer(describe(f32, 48000), none));
+    EXPECT_EQ(delegate->errors(),
+              std::vector<std::string>{"Reached the end of the available audio buffer. No remaining bits to decode."});
+}
+
 TEST_F(TamselTest, ReportsAChannelTheStreamDoesNotHaveForEveryBuffer) {
     decoder.setAudioChannel(2);
     const Layout stereo{"s16 stereo", Flags::isSignedInteger, 2, 16, 2, 0};
