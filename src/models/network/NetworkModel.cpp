@@ -140,6 +140,9 @@ void NetworkModel::start() {
     if (!document) return;
     const auto env = environment();
 
+    // Before the handlers are made: a grandMA2 handler adds its MIDI input
+    // as it is made, and would otherwise find the MIDI service not started.
+    startServices(NetworkService::Starts::beforeHandlers);
     if (status_ == Status::uninitialized) {
         // A new document: its own connections are counted.
         allowedConnections_ = connectionsWithinLimits();
@@ -155,7 +158,6 @@ void NetworkModel::start() {
         }
     }
 
-    startServices(NetworkService::Starts::beforeHandlers);
     showHandlers_.startAll();
     actionsHandlers_.startAll();
     if (sACNService_) sACNService_->start();

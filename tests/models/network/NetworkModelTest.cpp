@@ -110,6 +110,7 @@ public:
     void startWithNetwork(NetworkModel& model) override {
         ++runs;
         const auto handlers = test::typedHandlers<FakeHandler>(model, FakeFamilies::plainKind);
+        handlersSeen = static_cast<int>(handlers.size());
         handlerStartsSeen = handlers.empty() ? -1 : handlers.front()->starts.load();
     }
     void stopWithNetwork() override { ++stops; }
@@ -117,6 +118,7 @@ public:
 
     int runs = 0;
     int stops = 0;
+    int handlersSeen = -1;
     int handlerStartsSeen = -1;
 
 private:
@@ -144,7 +146,7 @@ TEST_F(NetworkModelTest, ProvidedServicesRunWithTheModelAroundTheHandlers) {
 
     model->start();
     EXPECT_EQ(client->runs, 1);
-    EXPECT_EQ(client->handlerStartsSeen, 0) << "a client the handlers open through starts before them";
+    EXPECT_EQ(client->handlersSeen, 0) << "a client the handlers open through as they are made starts before them";
     EXPECT_EQ(discovery->runs, 1);
     EXPECT_EQ(discovery->handlerStartsSeen, 1) << "a discovery starts once the handlers run";
     EXPECT_EQ(replaced->runs, 0);

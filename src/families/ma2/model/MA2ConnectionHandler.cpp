@@ -49,7 +49,16 @@ std::shared_ptr<MA2ConnectionHandler> MA2ConnectionHandler::make(const std::shar
     std::shared_ptr<MA2ConnectionHandler> handler(
         new MA2ConnectionHandler(connection, model, std::move(service), std::move(feeds), std::move(inputs)));
     if (connection && connection->method() == Method::udp) handler->makeServer(*connection);
+    else if (connection && model) handler->addMIDIInput(*connection);
     return handler;
+}
+
+void MA2ConnectionHandler::addMIDIInput(const MA2Connection& connection) {
+    // Made whether or not the connection is enabled; a failure is told, and
+    // the status waits for the restart that retries it.
+    auto request = midiRequest(connection);
+    request.enabled = true;
+    input_.start(request, midiReceiver(), midiIdentity(), midiFailed(connection));
 }
 
 MA2ConnectionHandler::MA2ConnectionHandler(const std::shared_ptr<MA2Connection>& connection, NetworkModel* model,
@@ -126,28 +135,27 @@ void MA2ConnectionHandler::restart() {
     startWith(*connection);
 }
 
+// The MIDI input is added at creation and by a restart: a start only reports
+// the one that is there, so a wake with a device still missing tells nothing
+// again.
 void MA2ConnectionHandler::start() {
     const auto connection = typedConnection();
     if (!connection) return;
-    // A first registration that fails is told, but the status waits for the
-    // restart that retries it.
-    if (connection->method() != Method::udp && !hasMIDIInput())
-        input_.start(midiRequest(*connection), midiReceiver(), midiIdentity(), midiFailed(*connection));
     startWith(*connection);
 }
 
 void MA2ConnectionHandler::startWith(MA2Connection& connection) {
     if (!connection.enabled()) {
-        // A disabled connection takes nothing in, not even from MIDI.
+        // A disabled connection takes nothing in, not even from an input
+        // that is still registered.
         receiving_ = false;
-        input_.remove();
         connection.info().setStatus(ConnectionStatus::disabled());
         return;
     }
     receiving_ = true;
     if (connection.method() == Method::udp) {
         startUDP(connection);
-    } else if (hasMIDIInput()) {
+    } else if (networkModel() && input_.registered(midiRequest(connection).input.method)) {
         connection.info().setStatus(ConnectionStatus::listening());
         reportConnected(connection);
     }

@@ -88,6 +88,8 @@ private:
                          std::shared_ptr<MIDIService> service, std::shared_ptr<ConnectionWidgetFeeds> feeds,
                          MA2ActionsInputs inputs);
     void makeServer(const MA2Connection& connection);
+    // At creation (MIDI methods): the input the connection asks for.
+    void addMIDIInput(const MA2Connection& connection);
     std::optional<std::string> interfaceName() const;
     // Disabled, listening on UDP, or listening once the MIDI input is there.
     void startWith(MA2Connection& connection);

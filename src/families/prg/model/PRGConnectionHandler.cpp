@@ -33,15 +33,16 @@ void PRGConnectionHandler::apply(const PRGInfo& info, PRGTime now) {
         PRGCueProvider next{info.cue.number, now, info.cue.description, holdToRun};
         if (!state_.info || !state_.cue) {
             delivered = next;
+        } else if (info.cue == state_.info->cue) {
+            // The same cue: something else changed (hold to run, say); its time stands.
+            next.received = state_.cue->received;
+            delivered = next;
         } else if (info.cue.number != state_.info->cue.number) {
             state_.previousTransition = PRGCueTransition{*state_.cue, now};
             delivered = next;
-        } else {
-            // The same cue: its time stands, and the description that came
-            // with it is shown (a console may correct a label in place).
-            next.received = state_.cue->received;
-            if (!(next == *state_.cue)) delivered = next;
         }
+        // A new conditional or description under the same number is only
+        // remembered: it reaches the widgets with the next delivery.
         if (delivered) state_.cue = delivered;
         state_.info = info;
     }

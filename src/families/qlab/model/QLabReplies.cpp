@@ -50,20 +50,31 @@ std::optional<double> optionalDouble(const Json& object, const char* key, const 
     return value->get<double>();
 }
 
-// Plainly written integers only; a fraction or an out-of-range value fails.
-std::int64_t integer(const Json& value, const std::string& path, std::int64_t minimum, std::int64_t maximum) {
-    std::int64_t result = 0;
+// A number with an integral value that a signed 64-bit integer holds,
+// however it is written (53000, 53000.0, 5.3e4); none otherwise.
+std::optional<std::int64_t> integralValue(const Json& value) {
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) fail(path, "is out of range");
-        result = static_cast<std::int64_t>(u);
-    } else if (value.is_number_integer()) {
-        result = value.get<std::int64_t>();
-    } else {
-        fail(path, "is not an integer");
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(u);
     }
-    if (result < minimum || result > maximum) fail(path, "is out of range");
-    return result;
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        // 2^63 itself does not fit; every double below it converts exactly.
+        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+// A fraction or a value out of the field's range fails.
+std::int64_t integer(const Json& value, const std::string& path, std::int64_t minimum, std::int64_t maximum) {
+    if (!value.is_number()) fail(path, "is not an integer");
+    const auto result = integralValue(value);
+    if (!result || *result < minimum || *result > maximum) fail(path, "is no integer within its range");
+    return *result;
 }
 
 std::optional<std::int64_t> optionalInteger(const Json& object, const char* key, const std::string& path) {
@@ -239,15 +250,12 @@ QLabReplyValue QLabReplies::decodeValue(std::string_view json) {
     record.status = status == "ok" ? QLabReplyStatus::ok : status == "denied" ? QLabReplyStatus::denied
                                                                              : QLabReplyStatus::error;
     if (const Json* data = find(root, "data")) {
+        // A text, else a signed 64-bit integer, else a float.
         if (data->is_string()) {
             record.value = QString::fromStdString(data->get<std::string>());
-        } else if (data->is_number_integer()) {
-            if (data->is_number_unsigned() &&
-                data->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                record.value = static_cast<float>(data->get<double>());
-            else
-                record.value = data->get<std::int64_t>();
-        } else if (data->is_number_float()) {
+        } else if (const auto whole = integralValue(*data)) {
+            record.value = *whole;
+        } else if (data->is_number()) {
             record.value = static_cast<float>(data->get<double>());
         } else {
             fail("data", "Wrong type for Data");

@@ -8,6 +8,7 @@
 #include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 #include "platform/AvahiBrowser.h"
+#include "platform/SystemLog.h"
 
 #include <fmt/format.h>
 
@@ -16,6 +17,12 @@ using namespace logtext;
 
 namespace {
 constexpr std::string_view prefix = "[QLab Discovery] ";
+
+// The discovery lines go to the system journal, never into the logs that the
+// support export copies: a missing Avahi daemon repeats them every beat.
+constexpr const char* discoveryCategory = "network";
+void discoveryDebug(std::string_view message) { SystemLog::debug(discoveryCategory, message); }
+void discoveryError(std::string_view message) { SystemLog::error(discoveryCategory, message); }
 
 std::shared_ptr<QLabWorkspace> findWorkspace(const std::vector<std::shared_ptr<QLabServer>>& servers,
                                              const QLabWorkspaceGlobalID& id) {
@@ -102,7 +109,7 @@ void QLabService::heartbeat() {
 }
 
 void QLabService::startDiscovery() {
-    Log::qlabDebug(fmt::format("{}Starting{}", prefix, discoveryIsRunning_ ? ": Already started" : ""));
+    discoveryDebug(fmt::format("{}Starting{}", prefix, discoveryIsRunning_ ? ": Already started" : ""));
     if (discoveryIsRunning_) return;
     // A browser set up or waiting for its daemon goes on by itself; a failed one is replaced.
     if (browser_ && !browserFailed_) return;
@@ -112,11 +119,11 @@ void QLabService::startDiscovery() {
     const auto weak = weak_from_this();
     events.state = [weak](bool running, const std::string& error) {
         if (running)
-            Log::qlabDebug(fmt::format("{}Browser Ready", prefix));
+            discoveryDebug(fmt::format("{}Browser Ready", prefix));
         else if (!error.empty())
-            Log::qlabError(fmt::format("{}Browser Failed: {}", prefix, e(error)));
+            discoveryError(fmt::format("{}Browser Failed: {}", prefix, e(error)));
         else
-            Log::qlabError(fmt::format("{}Browser Waiting: {}", prefix, "the Bonjour daemon is not running"));
+            discoveryError(fmt::format("{}Browser Waiting: {}", prefix, "the Bonjour daemon is not running"));
         // Waiting changes nothing: the browser reports ready once the daemon is there.
         if (!running && error.empty()) return;
         postToMain(weak, [weak, running, failed = !error.empty()] {
@@ -136,15 +143,15 @@ void QLabService::startDiscovery() {
             if (auto self = weak.lock()) self->removeDiscoveredServers(name);
         });
     };
-    Log::qlabDebug(fmt::format("{}Browser Setup", prefix));
+    discoveryDebug(fmt::format("{}Browser Setup", prefix));
     browser_ = browserFactory_(serviceType, std::move(events));
 }
 
 void QLabService::stopDiscovery() {
-    Log::qlabDebug(fmt::format("{}Stopping{}", prefix, discoveryIsRunning_ ? "" : ": Already stopped"));
+    discoveryDebug(fmt::format("{}Stopping{}", prefix, discoveryIsRunning_ ? "" : ": Already stopped"));
     if (browser_) {
         browser_.reset();
-        Log::qlabDebug(fmt::format("{}Browser Cancelled", prefix));
+        discoveryDebug(fmt::format("{}Browser Cancelled", prefix));
     }
     browserFailed_ = false;
     setDiscoveryIsRunning(false);

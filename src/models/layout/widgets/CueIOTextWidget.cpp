@@ -43,7 +43,8 @@ QString ioVariablesText(const WidgetTextTemplate& compiled, const std::vector<QS
         const QString shownState = state(name);
         entries << compiled.fillWith([&](int number) -> std::optional<QString> {
             switch (number) {
-            case 3: return boundedConsoleText(name);
+            // The operator's own name, shown whole.
+            case 3: return name;
             case 4: return shownState;
             case 5: return customLabel;
             default: return std::nullopt;

@@ -303,6 +303,22 @@ TEST(EmtechIOWidgetHandler, ShowsEachWatchedAxisInOrder) {
                             EmtechIOWidgetHandler::disabledText() + ", Trap: " + EmtechIOWidgetHandler::unknownText());
 }
 
+// The names are the operator's: shown whole, however long and however many.
+TEST(EmtechIOWidgetHandler, ShowsLongNamesWholeAndEveryName) {
+    Fixture<EmtechIOWidget, EmtechIOWidgetHandler> f;
+    const QString longName = QString(300, u'L') + QStringLiteral("end");
+    QStringList typed{longName};
+    for (int i = 0; i < 400; ++i) typed << QStringLiteral("Axis %1").arg(i);
+    f.widget->setIOVariableNamesString(typed.join(u','));
+    f.make();
+    EmtechAxes axes;
+    axes.insert(longName, {longName, true});
+    f.onQueue([&] { f.handler->update(axes); });
+    QStringList expected{longName + ": " + EmtechIOWidgetHandler::enabledText()};
+    for (int i = 0; i < 400; ++i) expected << QStringLiteral("Axis %1: ").arg(i) + EmtechIOWidgetHandler::unknownText();
+    EXPECT_EQ(f.text(), expected.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 } // namespace kestrin::emtech_widgets_test

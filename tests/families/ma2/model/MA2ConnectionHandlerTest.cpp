@@ -8,6 +8,7 @@
 #include "families/ma2/model/MA2ConsoleSender.h"
 #include "families/ma2/model/WidgetMA2Handlers.h"
 #include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
@@ -325,6 +326,58 @@ TEST_F(MA2HandlerTest, AMIDIMethodWithoutTheServiceFailsOnceAndUDPComesBack) {
     apply();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("4"), [&] { return mainCues->pushes.all().size(); }, 1));
+}
+
+// The MIDI input is added when the handler is made and by a restart; a start
+// only reports one that is there. Without the MIDI service each failure is
+// told once: later revivals and wakes with the same failure add nothing.
+TEST_F(MA2HandlerTest, AMIDIInputIsAddedAtCreationAndARepeatedFailureIsToldOnce) {
+    const auto notStarted = localized("COMMON_MIDI_SERVICE_NOT_STARTED");
+    const struct {
+        MA2Connection::Method method;
+        const char* line;
+    } cases[] = {{MA2Connection::Method::midiInput, "Unable to add input with: "},
+                 {MA2Connection::Method::midiInputConnection, "Unable to add input connection to with: "}};
+    for (const auto& c : cases) {
+        events.clear();
+        const auto before = test::appLines().size();
+        const auto lines = [&] { return test::appLinesSince(before, c.line).size(); };
+        auto midi = makeMA2Connection();
+        midi->info().setName(QStringLiteral("Desk"));
+        midi->setMethod(c.method);
+        midi->setMidiOutputIdentifier(42);
+        midi->setEnabled(true);
+        auto made = MA2ConnectionHandler::make(midi, &model, nullptr, feeds, {});
+        spinFor(50ms);
+        EXPECT_EQ(lines(), 1u) << c.line;
+        EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"}) << c.line;
+        EXPECT_EQ(midi->info().status(), ConnectionStatus::initialized()) << "creation leaves the status";
+
+        made->start();
+        spinFor(50ms);
+        EXPECT_EQ(lines(), 1u) << c.line;
+        EXPECT_EQ(eventKeys().size(), 1u) << c.line;
+        EXPECT_EQ(midi->info().status(), ConnectionStatus::initialized());
+
+        // The revival's restart gives the status its failure and tells it.
+        made->revive();
+        EXPECT_EQ(midi->info().status(), ConnectionStatus::disconnected(notStarted, false)) << c.line;
+        EXPECT_EQ(lines(), 2u) << c.line;
+        // Wakes (a stop and a start of the network) and revivals with the same failure.
+        for (int i = 0; i < 3; ++i) {
+            made->stop();
+            made->start();
+            made->revive();
+        }
+        spinFor(50ms);
+        EXPECT_EQ(lines(), 2u) << c.line;
+        EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR",
+                                                         "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"}))
+            << c.line;
+        EXPECT_EQ(midi->info().status(), ConnectionStatus::disconnected(notStarted, false));
+        made->stop();
+        spinFor(50ms);
+    }
 }
 
 } // namespace

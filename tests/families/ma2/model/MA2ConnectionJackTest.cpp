@@ -1,8 +1,8 @@
 // A grandMA2 connection on MIDI over the JACK server of the test services:
 // its virtual input takes MSC System Exclusive from another program, the
 // device filter decides what the cue state and the actions get, other MIDI
-// is ignored, a malformed MSC message is counted, a disabled connection
-// publishes no input, and a console's output that is unplugged and plugged in
+// is ignored, a malformed MSC message is counted, a disabled connection's
+// input lasts only until its next change, and a console's output that is unplugged and plugged in
 // again is joined again.
 #include "families/ma2/model/MA2ConnectionHandler.h"
 
@@ -120,16 +120,22 @@ TEST_F(MA2ConnectionJackTest, TheVirtualInputKeepsTheIdTheShowStores) {
     EXPECT_EQ(service->managedInputUniqueId(midiInputTag(*handler)), 555);
 }
 
-TEST_F(MA2ConnectionJackTest, ADisabledConnectionPublishesNoInput) {
+TEST_F(MA2ConnectionJackTest, ADisabledConnectionKeepsItsInputOnlyUntilItsNextChange) {
     connection->setEnabled(false);
     EXPECT_TRUE(handler->isStopRequired());
     handler->stop();
     handler->start();
     EXPECT_FALSE(handler->hasMIDIInput());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
-    // A handler made for a disabled connection registers nothing either.
+    // A handler made for a disabled connection publishes its input; its start
+    // leaves it, and the next delivered change removes it.
     auto other = MA2ConnectionHandler::make(connection, &model, service, nullptr, {});
+    EXPECT_TRUE(other->hasMIDIInput());
     other->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_TRUE(other->hasMIDIInput());
+    EXPECT_TRUE(other->isStopRequired());
+    other->stop();
     EXPECT_FALSE(other->hasMIDIInput());
 }
 
@@ -186,6 +192,14 @@ TEST(MA2ConnectionJack, AnOutputUnpluggedAndPluggedInAgainIsReportedMissingOnceA
     for (int i = 0; i < 3; ++i) handler->revive();
     EXPECT_EQ(connection->info().status(),
               ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING"), false));
+    EXPECT_EQ(warnings(), 1);
+    // Wakes with the device still missing: a start only reports an input
+    // that is there, and the revival fails with the same text.
+    for (int i = 0; i < 3; ++i) {
+        handler->stop();
+        handler->start();
+        handler->revive();
+    }
     EXPECT_EQ(warnings(), 1);
 
     peer = std::make_unique<MIDITestPeer>(client);

@@ -150,10 +150,23 @@ TEST_F(PRGHandlerTest, CueChangesReachTheWidgetsWithTheTimeOfTheirNumber) {
     EXPECT_EQ(cues[1].received, firstReceived);
     EXPECT_EQ(cues[1].holdToRunLabel(), localized("CONNECTION_PRG_HTR_ENABLED_LABEL"));
 
-    // A corrected description under the same number is shown, with the same time.
-    ASSERT_TRUE(sendUntilSeen(cue(1000, "Opening night", 0x08), 3));
+    // A new description under the same number delivers nothing and leaves
+    // the cue as it was...
+    ASSERT_TRUE(spinUntil([&] {
+        sender.send(group, port(), cue(1000, "Opening night", 0x08).bytes());
+        const auto seen = handler->state().info;
+        return seen && seen->cue.description == QStringLiteral("Opening night");
+    }, 3000ms));
     drain();
+    EXPECT_EQ(cueWidget->cues().size(), 2u);
+    ASSERT_TRUE(handler->state().cue);
+    EXPECT_EQ(handler->state().cue->label, QStringLiteral("Opening"));
+    // ...and the next datagram that changes only hold to run brings it, with the same time.
+    ASSERT_TRUE(sendUntilSeen(cue(1000, "Opening night"), 3));
+    drain();
+    ASSERT_EQ(cueWidget->cues().size(), 3u);
     EXPECT_EQ(cueWidget->cues()[2].label, QStringLiteral("Opening night"));
+    EXPECT_EQ(cueWidget->cues()[2].holdToRun, std::optional<bool>(false));
     EXPECT_EQ(cueWidget->cues()[2].received, firstReceived);
 
     // A new number: a new time, and the cue that stood before is kept.

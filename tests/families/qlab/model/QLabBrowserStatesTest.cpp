@@ -1,10 +1,13 @@
 // The QLab service's Bonjour browser as the browser reports its states: set
 // up, waiting for its daemon, ready, failed (then replaced) and cancelled at
-// the stop, each with its line and what it does to discovery.
+// the stop, each with its line in the system journal and what it does to
+// discovery.
 #include "QLabTestSupport.h"
 
+#include "platform/SystemLog.h"
 #include "support/LogLines.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace kestrin {
@@ -29,8 +32,35 @@ struct Browsers {
 
 class Browser final : public ServiceBrowser {};
 
+// The discovery lines the service writes to the system journal.
+struct JournalLines {
+    std::mutex mutex;
+    std::vector<SystemLog::Entry> entries;
+    // How many lines of the level and category "network" hold the text.
+    std::size_t count(SystemLog::Level level, const std::string& text) {
+        std::lock_guard lock(mutex);
+        return std::count_if(entries.begin(), entries.end(), [&](const SystemLog::Entry& e) {
+            return e.level == level && e.category == "network" && e.message.find(text) != std::string::npos;
+        });
+    }
+    std::vector<std::string> messages(const std::string& text) {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& e : entries)
+            if (e.message.find(text) != std::string::npos) out.push_back(e.message);
+        return out;
+    }
+};
+
 class QLabBrowserStatesTest : public test::QLabBench {
 protected:
+    QLabBrowserStatesTest() {
+        SystemLog::setSink([journal = journal](const SystemLog::Entry& entry) {
+            std::lock_guard lock(journal->mutex);
+            journal->entries.push_back(entry);
+        });
+    }
+    ~QLabBrowserStatesTest() override { SystemLog::setSink({}); }
     ServiceBrowserFactory factory() {
         return [browsers = browsers](const std::string&, ServiceBrowser::Events events) {
             std::lock_guard lock(browsers->mutex);
@@ -38,25 +68,26 @@ protected:
             return std::make_unique<Browser>();
         };
     }
-    std::size_t inFile(const std::string& text) const { return test::appLinesSince(before, text).size(); }
-    std::size_t debug(const std::string& text) const { return debugLines.containing(text).size(); }
+    std::size_t debug(const std::string& text) const { return journal->count(SystemLog::Level::debug, text); }
+    std::size_t error(const std::string& text) const { return journal->count(SystemLog::Level::error, text); }
 
     test::DebugLines debugLines;
+    std::shared_ptr<JournalLines> journal = std::make_shared<JournalLines>();
     std::shared_ptr<Browsers> browsers = std::make_shared<Browsers>();
     const std::size_t before = test::appLines().size();
 };
 
-TEST_F(QLabBrowserStatesTest, EachStateHasItsLineAndAFailedBrowserIsReplaced) {
+TEST_F(QLabBrowserStatesTest, EachStateHasItsJournalLineAndAFailedBrowserIsReplaced) {
     startModel(factory());
     ASSERT_TRUE(spinUntil([&] { return browsers->count() == 1; }, 3s));
     EXPECT_EQ(debug("[QLab Discovery] Starting"), 1u);
-    EXPECT_TRUE(debugLines.containing("[QLab Discovery] Starting")[0].ends_with("[QLab Discovery] Starting"));
+    EXPECT_EQ(journal->messages("[QLab Discovery] Starting"), std::vector<std::string>{"[QLab Discovery] Starting"});
     EXPECT_EQ(debug("[QLab Discovery] Browser Setup"), 1u);
 
     // Waiting for its daemon: an error line, discovery still off, and the
     // same browser kept over the next beats.
     browsers->last().state(false, std::string());
-    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Discovery] Browser Waiting: ") == 1; }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return error("[QLab Discovery] Browser Waiting: ") == 1; }, 3s));
     test::spinFor(600ms);
     EXPECT_FALSE(service->discoveryIsRunning());
     EXPECT_EQ(browsers->count(), 1u);
@@ -65,11 +96,10 @@ TEST_F(QLabBrowserStatesTest, EachStateHasItsLineAndAFailedBrowserIsReplaced) {
     browsers->last().state(true, std::string());
     ASSERT_TRUE(spinUntil([&] { return service->discoveryIsRunning(); }, 3s));
     EXPECT_EQ(debug("[QLab Discovery] Browser Ready"), 1u);
-    EXPECT_EQ(inFile("[QLab Discovery] Browser Ready"), 0u);
 
     // A failure stops discovery, and the next beat sets up a new browser.
     browsers->last().state(false, "daemon gone");
-    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Discovery] Browser Failed: daemon gone") == 1; }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return error("[QLab Discovery] Browser Failed: daemon gone") == 1; }, 3s));
     ASSERT_TRUE(spinUntil([&] { return browsers->count() == 2; }, 3s));
     EXPECT_FALSE(service->discoveryIsRunning());
     EXPECT_EQ(debug("[QLab Discovery] Browser Setup"), 2u);
@@ -77,7 +107,9 @@ TEST_F(QLabBrowserStatesTest, EachStateHasItsLineAndAFailedBrowserIsReplaced) {
     model.stop(true);
     EXPECT_EQ(debug("[QLab Discovery] Browser Cancelled"), 1u);
     EXPECT_EQ(debug("[QLab Discovery] Stopping: Already stopped"), 1u);
-    EXPECT_EQ(inFile("[QLab Discovery] "), 2u) << "only the waiting and failure lines reach the file";
+    // None of them reaches the application's own log.
+    EXPECT_TRUE(test::appLinesSince(before, "[QLab Discovery] ").empty());
+    EXPECT_TRUE(debugLines.containing("[QLab Discovery] ").empty());
 }
 
 } // namespace

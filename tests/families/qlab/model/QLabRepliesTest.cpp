@@ -38,6 +38,9 @@ TEST(QLabRepliesTest, EnvelopesRefuseWhatIsMissingOrOfTheWrongKind) {
         {"one cue lacking its id in a list", cues(R"([{"uniqueID":")" + idA + R"("},{"type":"Audio"}])"), false},
         {"a mode written as text", cues(R"({"uniqueID":")" + idA + R"(","mode":"2"})"), false},
         {"a fractional continue mode", cues(R"({"uniqueID":")" + idA + R"(","continueMode":1.5})"), false},
+        {"an integral mode written with a fraction", cues(R"({"uniqueID":")" + idA + R"(","mode":2.0})"), true},
+        {"an integral continue mode with an exponent", cues(R"({"uniqueID":")" + idA + R"(","continueMode":1e0})"),
+         true},
         {"a malformed grandchild", cues(R"({"uniqueID":")" + idA + R"(","cues":[{"uniqueID":")" + idB +
                                         R"(","cues":[{"isRunning":"yes","uniqueID":")" + idA + R"("}]}]})"),
          false},
@@ -90,9 +93,30 @@ TEST(QLabRepliesTest, WorkspacesValuesAndActiveCues) {
     EXPECT_EQ(list[0].version, QStringLiteral("3.0.0"));
     EXPECT_EQ(list[0].port, 53000);
     EXPECT_THROW(QLabReplies::decodeWorkspaces(R"({"address":"/w","status":"ok"})"), QLabReplyError);
-    EXPECT_THROW(QLabReplies::decodeWorkspaces(R"({"address":"/w","status":"ok","data":{"uniqueID":")" + idA +
-                                               R"(","port":70000}})"),
-                 QLabReplyError);
+    // A port is any JSON number with an integral value from 0 to 65535.
+    const struct {
+        const char* port;
+        std::optional<std::uint16_t> decoded;
+    } ports[] = {{"53000", 53000}, {"53000.0", 53000}, {"5.3e4", 53000}, {"65535.0", 65535}, {"0.0", 0},
+                 {"70000", std::nullopt}, {"70000.0", std::nullopt}, {"-1", std::nullopt}, {"2.5", std::nullopt},
+                 {"-0.5", std::nullopt}, {"1e300", std::nullopt}};
+    for (const auto& c : ports) {
+        const std::string json = R"({"address":"/w","status":"ok","data":{"uniqueID":")" + idA + R"(","port":)" +
+                                 c.port + "}}";
+        if (!c.decoded) {
+            EXPECT_THROW(QLabReplies::decodeWorkspaces(json), QLabReplyError) << c.port;
+            continue;
+        }
+        try {
+            const auto one = QLabReplies::decodeWorkspaces(json);
+            EXPECT_EQ(std::get<QLabReplyWorkspace>(*one.data).port, *c.decoded) << c.port;
+        } catch (const QLabReplyError& error) {
+            ADD_FAILURE() << c.port << ": " << error.what();
+        }
+    }
+    const auto mode = QLabReplies::decodeCues(cues(R"({"uniqueID":")" + idA + R"(","mode":2.0,"continueMode":1.0})"));
+    EXPECT_EQ(std::get<QLabReplyCue>(*mode.data).mode, QLabCueMode::startFirst);
+    EXPECT_EQ(std::get<QLabReplyCue>(*mode.data).continueMode, QLabCueContinueMode::autoContinue);
 
     auto value = [](const std::string& data) {
         return QLabReplies::decodeValue(R"({"address":"/t","status":"error?","data":)" + data + "}");
@@ -100,6 +124,12 @@ TEST(QLabRepliesTest, WorkspacesValuesAndActiveCues) {
     EXPECT_EQ(value("42").status, QLabReplyStatus::error);
     EXPECT_EQ(std::get<std::int64_t>(*value("42").value), 42);
     EXPECT_EQ(std::get<float>(*value("0.5").value), 0.5f);
+    // An integer before a float: an integral value is an integer however it is written.
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(*value("5.0").value));
+    EXPECT_EQ(std::get<std::int64_t>(*value("5.0").value), 5);
+    EXPECT_EQ(std::get<std::int64_t>(*value("-2e3").value), -2000);
+    EXPECT_EQ(std::get<float>(*value("-2.5").value), -2.5f);
+    EXPECT_EQ(std::get<float>(*value("1e19").value), 1e19f) << "beyond a signed 64-bit integer";
     EXPECT_EQ(std::get<QString>(*value(R"("ok:view")").value), QStringLiteral("ok:view"));
     EXPECT_THROW(value("true"), QLabReplyError);
     EXPECT_FALSE(QLabReplies::decodeValue(R"({"address":"/t","status":"denied"})").value);
