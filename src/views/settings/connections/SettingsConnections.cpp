@@ -11,6 +11,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SecondaryClick.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/ConnectionsMenus.h"
@@ -88,6 +89,7 @@ ConnectionsListView::ConnectionsListView(QWidget* parent) : QListWidget(parent) 
     setDefaultDropAction(Qt::MoveAction);
     setUniformItemSizes(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    SecondaryClick::keepSelection(*this);
     setFrameShape(QFrame::NoFrame);
 }
 
