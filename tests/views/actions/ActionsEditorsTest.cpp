@@ -23,6 +23,7 @@
 #include "views/common/ConnectionStatusStyle.h"
 
 #include "support/Fixtures.h"
+#include "support/SecondaryClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -341,6 +343,49 @@ TEST(SettingsActionsTest, TheListTheMenuTargetsAndTheDetail) {
     EXPECT_EQ(document.actionsConnections(),
               (std::vector<std::shared_ptr<ActionsConnection>>{other, osc, midi}));
     EXPECT_TRUE(test::spinUntil([&] { return list.list()->row(list.row(other->id())) == 4; }));
+}
+
+// A right-click through the window on a source outside the selection (the
+// midi row and two sources): the selection stays, Delete takes the clicked
+// source alone and the Duplicate help counts the two selected sources.
+TEST(SettingsActionsTest, ARightClickOnAnUnselectedSourceKeepsTheSelection) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto a = makeOSCActionsConnection();
+    const auto b = makeMIDIActionsConnection();
+    const auto c = makeOSCActionsConnection();
+    document.setActionsConnections({a, b, c});
+    SettingsActions list(scene, document, nullptr);
+    SettingsActionsDetail detail(scene, document, nullptr);
+    list.resize(320, 480);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QListWidget& rows = *list.list();
+    const auto click = [&](QListWidgetItem* row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, modifiers, rows.visualItemRect(row).center());
+    };
+    click(rows.item(1), {});
+    click(list.row(a->id()), Qt::ControlModifier);
+    click(list.row(b->id()), Qt::ControlModifier);
+    const std::set<SettingsActionsItem> selected{SettingsActionsItem::midi(), SettingsActionsItem::connection(a->id()),
+                                                 SettingsActionsItem::connection(b->id())};
+    ASSERT_EQ(scene.settingsActionsItems(), selected);
+
+    const bool opened = test::secondaryClick(rows, rows.indexFromItem(list.row(c->id())), [&](QMenu& menu) {
+        EXPECT_EQ(scene.settingsActionsItems(), selected);
+        EXPECT_EQ(rows.selectedItems().size(), 3);
+        auto* count = qobject_cast<QLabel*>(detail.currentEditor());
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), Texts::actionsSourceCommonListSelectedCountInfo(3).resolved());
+        const auto items = menu.actions();
+        ASSERT_EQ(items.size(), 5);
+        EXPECT_EQ(items[4]->toolTip(), Texts::actionsSourceCommonListDuplicateSomeButtonHelp(2).resolved());
+        items[0]->trigger();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(scene.settingsViewAlert());
+    EXPECT_EQ(scene.settingsViewAlert()->ids, std::vector{c->id()});
+    EXPECT_EQ(scene.settingsActionsItems(), selected);
 }
 
 } // namespace
