@@ -961,6 +961,22 @@ TEST_F(CompositionCanvasTest, APinchZoomsAboutTheFingersOnALetterboxedPicture) {
     EXPECT_DOUBLE_EQ(container->state().lastTransform().scale(), 2);
 }
 
+// Only the primary button's double click zooms; a right one, on the empty
+// canvas or on a widget, leaves the zoom where it was.
+TEST_F(CompositionCanvasTest, ARightDoubleClickLeavesTheZoom) {
+    const QPointF onCanvas(950, 10);
+    for (const auto& widget : composition->widgets()) ASSERT_FALSE(layer()->boxFrame(*widget).contains(onCanvas));
+    const QPoint empty = container->canvas()->mapTo(container.get(), onCanvas.toPoint());
+    QTest::mouseDClick(window(), Qt::RightButton, {}, empty);
+    Motion::finishAll();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    QTest::mouseDClick(window(), Qt::RightButton, {}, inWindow(centreOf(*a)));
+    Motion::finishAll();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, empty);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
+}
+
 TEST_F(CompositionCanvasTest, ADoubleClickOnTheEmptyCanvasLeavesTheWidgetsPageSelection) {
     scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
     // As a window delivers it: press, release, double click, release.
