@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +192,51 @@ TEST(MIDIActionsConnectionEditorTest, TheDevicesFollowTheServiceAndTwoOfOneNameA
     EXPECT_EQ(picker.currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"));
     EXPECT_EQ(picker.currentData().toInt(), ids[1]);
     EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
+}
+
+// A device unplugged while the operator has the list open: once the list
+// closes, by Escape or by a choice, it is the service's new one.
+TEST(MIDIActionsConnectionEditorTest, ADeviceLostWhileTheListIsOpenShowsMissingOnceItCloses) {
+    NetworkModel network;
+    auto outputs = std::make_shared<MIDIOutputEndpoints>();
+    network.provide(outputs);
+    const auto ids = RtMidiBackend::uniqueIdsFor({"Desk", "Pit", "Booth"});
+    outputs->setEndpoints({{ids[0], "Desk"}, {ids[1], "Pit"}});
+    const auto source = makeMIDIActionsConnection();
+    source->setOutputEndpoint(ids[1], QStringLiteral("Pit"));
+    MIDIActionsConnectionEditor editor(source, &network);
+    editor.resize(480, 400);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto& picker = *editor.devicePicker();
+    const QString missing = localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL");
+    ASSERT_EQ(picker.currentText(), QStringLiteral("Pit"));
+
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(picker.view()->isVisible());
+    outputs->setEndpoints({{ids[0], "Desk"}});
+    EXPECT_EQ(picker.findText(missing), -1) << "the open list stays";
+    QTest::keyClick(picker.view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !picker.view()->isVisible(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(test::spinUntil([&] { return picker.currentText() == missing; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(picker.findText(QStringLiteral("Pit")), -1);
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
+
+    // Closed by a choice from the old list: the choice is written, the list
+    // is the new one.
+    outputs->setEndpoints({{ids[0], "Desk"}, {ids[1], "Pit"}});
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(picker.view()->isVisible());
+    outputs->setEndpoints({{ids[1], "Pit"}, {ids[2], "Booth"}});
+    const QModelIndex desk = picker.model()->index(picker.findText(QStringLiteral("Desk")), 0);
+    // A release this soon after the opening press would count as that click's.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(picker.view()->viewport(), Qt::LeftButton, {}, picker.view()->visualRect(desk).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !picker.view()->isVisible(); }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[0]);
+    EXPECT_TRUE(test::spinUntil([&] { return picker.findText(QStringLiteral("Booth")) >= 0; },
+                                std::chrono::milliseconds(2000)));
+    EXPECT_EQ(picker.currentText(), missing);
 }
 
 TEST(MIDIActionsEditorTest, ANoneCommandLocksTheDataAndCaptureLocksThePicker) {
