@@ -38,9 +38,10 @@ MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared
         if (const auto endpoints = networkModel_->service<MIDIOutputEndpoints>()) {
             endpoints_ = endpoints;
             // The list follows the computer's devices; an open list is left
-            // as it is until it opens again.
+            // as it is and catches up when it closes.
             connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-                if (!view()->isVisible()) rebuild();
+                if (view()->isVisible()) stale_ = true;
+                else rebuild();
             });
         }
     }
@@ -52,7 +53,19 @@ void MIDIActionsConnectionDeviceEditor::showPopup() {
     QComboBox::showPopup();
 }
 
+void MIDIActionsConnectionDeviceEditor::hidePopup() {
+    QComboBox::hidePopup();
+    if (!stale_) return;
+    // After the choice that closed the list has been taken from it.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (stale_ && !view()->isVisible()) rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void MIDIActionsConnectionDeviceEditor::rebuild() {
+    stale_ = false;
     auto source = connection_.lock();
     if (!source) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;

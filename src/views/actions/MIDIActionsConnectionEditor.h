@@ -18,8 +18,8 @@ class SwitchButton;
 // The MIDI device a MIDI actions source connects to: unassigned, the stored
 // device marked missing while it is absent, then the computer's MIDI
 // outputs, each by its own id (two of one name are two entries). The list
-// follows the outputs the MIDI service finds, and is read again each time it
-// opens. Main thread.
+// follows the outputs the MIDI service finds (an open list once it closes),
+// and is read again each time it opens. Main thread.
 class MIDIActionsConnectionDeviceEditor : public QComboBox {
     Q_OBJECT
 public:
@@ -27,9 +27,12 @@ public:
                                       QWidget* parent = nullptr);
     void rebuild();
     void showPopup() override;
+    void hidePopup() override;
 
 private:
     std::weak_ptr<MIDIActionsConnection> connection_;
+    // The devices changed while the list was open.
+    bool stale_ = false;
     QPointer<NetworkModel> networkModel_;
     std::weak_ptr<MIDIOutputEndpoints> endpoints_;
 };

@@ -20,6 +20,7 @@
 #include "views/actions/OSCActionsEditor.h"
 #include "views/actions/TimecodeActionsEditor.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SecondaryClick.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QLabel>
@@ -80,6 +81,7 @@ SettingsActions::SettingsActions(SceneViewModel& scene, PortableSettings& docume
     list_->setAccessibleName(localized("COMMON_SETTINGS_ACTIONS_TITLE"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    SecondaryClick::keepSelection(*list_);
     // Sources are reordered by dragging; the document takes the move and the
     // list is drawn again from it.
     list_->setDragDropMode(QAbstractItemView::InternalMove);

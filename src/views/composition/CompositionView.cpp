@@ -258,7 +258,8 @@ void CompositionView::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void CompositionView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!isCanvasInteractive()) return event->ignore();
+    // Only the primary button's double click zooms, as only its press taps.
+    if (event->button() != Qt::LeftButton || !isCanvasInteractive()) return event->ignore();
     const QPointF at = event->position() - baseFrame().topLeft();
     const CanvasTransform target =
         state_.transform().isIdentity() ? CanvasTransform::zoom(4, at) : CanvasTransform::identity();

@@ -406,31 +406,26 @@ const QImage& WidgetsLayout::gridPicture(QRect area) {
     return gridPicture_;
 }
 
-std::shared_ptr<Widget> WidgetsLayout::widgetAt(QPointF point) const {
-    if (!composition_) return nullptr;
-    const auto& widgets = composition_->widgets();
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-        if (boxFrame(**it).contains(point)) return *it;
-    }
-    return nullptr;
-}
-
-std::optional<WidgetsLayout::Resize> WidgetsLayout::resizeAreaAt(QPointF point) const {
-    if (!composition_) return std::nullopt;
+// Each widget's group lies over the earlier ones, its handles over its own
+// box: a later box covers an earlier widget's handles.
+WidgetsLayout::Hit WidgetsLayout::hitAt(QPointF point) const {
+    if (!composition_) return {};
     const double m = modifier();
     const auto& widgets = composition_->widgets();
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
         const auto& widget = *it;
-        if (!widget->enabled() || !isSelected(widget->id())) continue;
-        auto& p = widget->placement();
-        // Framed to the stored size, centred on the live centre.
-        const QSizeF size = p.size() * m;
-        const QPointF origin = p.position() * m - QPointF(size.width() / 2, size.height() / 2);
-        for (const auto& area : widgetResizeHitAreas(size, cornerRadius(), handleWidth)) {
-            if (area.contains(point - origin)) return Resize{widget, area.direction, std::nullopt};
+        if (widget->enabled() && isSelected(widget->id())) {
+            auto& p = widget->placement();
+            // Framed to the stored size, centred on the live centre.
+            const QSizeF size = p.size() * m;
+            const QPointF origin = p.position() * m - QPointF(size.width() / 2, size.height() / 2);
+            for (const auto& area : widgetResizeHitAreas(size, cornerRadius(), handleWidth)) {
+                if (area.contains(point - origin)) return {widget, Resize{widget, area.direction, std::nullopt}};
+            }
         }
+        if (boxFrame(*widget).contains(point)) return {widget, std::nullopt};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::vector<WidgetPlacement*> WidgetsLayout::selectedPlacements() const {
@@ -451,14 +446,15 @@ void WidgetsLayout::mousePressEvent(QMouseEvent* event) {
     pressPoint_ = point;
     dragged_ = false;
     doubleClicked_ = false;
-    if (auto area = resizeAreaAt(point)) {
-        resize_ = area;
+    Hit hit = hitAt(point);
+    if (hit.resize) {
+        resize_ = std::move(hit.resize);
         // A press alone runs one step and lands the edges on the grid.
         resizeStep(QPointF(), event->modifiers());
         event->accept();
         return;
     }
-    pressed_ = widgetAt(point);
+    pressed_ = std::move(hit.widget);
     if (!pressed_) {
         event->ignore();
         return;
@@ -482,6 +478,10 @@ void WidgetsLayout::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void WidgetsLayout::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     if (resize_) {
         resizeEnd();
         resize_.reset();
@@ -498,8 +498,14 @@ void WidgetsLayout::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WidgetsLayout::mouseDoubleClickEvent(QMouseEvent* event) {
-    auto widget = widgetAt(event->position());
-    if (!widget || resizeAreaAt(event->position())) {
+    // Double clicks, like single ones, belong to the primary button.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const Hit hit = hitAt(event->position());
+    const auto& widget = hit.widget;
+    if (!widget || hit.resize) {
         // The second press of a double click on a handle or the empty canvas.
         mousePressEvent(event);
         return;

@@ -82,8 +82,12 @@ private:
         std::optional<QPointF> startLocation;
     };
     void rewire();
-    std::shared_ptr<Widget> widgetAt(QPointF point) const;
-    std::optional<Resize> resizeAreaAt(QPointF point) const;
+    // The topmost of what lies under a point: a selected widget's handle or a box.
+    struct Hit {
+        std::shared_ptr<Widget> widget;
+        std::optional<Resize> resize;
+    };
+    Hit hitAt(QPointF point) const;
     std::vector<WidgetPlacement*> selectedPlacements() const;
     void click(const std::shared_ptr<Widget>& widget, Qt::KeyboardModifiers modifiers);
     void moveStep(QPointF location, QPointF translation, Qt::KeyboardModifiers modifiers);

@@ -23,6 +23,12 @@ struct Registration {
 };
 
 const Maker* maker(ConnectionKind kind);
+
+// While a recording is starting, running or stopping the connections page
+// disables an editor whole, unless the editor takes no input then by itself
+// and says so here, leaving usable what must stay so.
+void setLocksItselfWhileRecording(QWidget& editor);
+bool locksItselfWhileRecording(const QWidget& editor);
 } // namespace ConnectionEditors
 
 } // namespace kestrin

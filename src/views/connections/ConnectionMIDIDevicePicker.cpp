@@ -24,9 +24,10 @@ ConnectionMIDIDevicePicker::ConnectionMIDIDevicePicker(ConnectionBase& connectio
         choose_(identifier, identifier == 0 ? QString() : itemText(index));
     });
     if (endpoints) {
-        // An open list is left as it is until it opens again.
+        // An open list is left as it is; it catches up when it closes.
         connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-            if (!view()->isVisible()) rebuild();
+            if (view()->isVisible()) stale_ = true;
+            else rebuild();
         });
     }
     connect(&connection, &ConnectionBase::settingsChanged, this, &ConnectionMIDIDevicePicker::rebuild);
@@ -38,7 +39,19 @@ void ConnectionMIDIDevicePicker::showPopup() {
     QComboBox::showPopup();
 }
 
+void ConnectionMIDIDevicePicker::hidePopup() {
+    QComboBox::hidePopup();
+    if (!stale_) return;
+    // After the choice that closed the list has been taken from it.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (stale_ && !view()->isVisible()) rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void ConnectionMIDIDevicePicker::rebuild() {
+    stale_ = false;
     if (!connection_) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;
     if (const auto list = endpoints_.lock()) endpoints = list->endpoints();

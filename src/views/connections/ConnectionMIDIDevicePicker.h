@@ -18,7 +18,8 @@ class MIDIOutputEndpoints;
 // by its own id (two of one name are two entries). Only the operator's
 // choice writes; the stored id is never changed by the list itself, so an
 // unplugged source stays chosen until the operator picks another. Follows
-// the source list and the connection's changes. Main thread.
+// the source list (an open list once it closes) and the connection's
+// changes. Main thread.
 class ConnectionMIDIDevicePicker : public QComboBox {
     Q_OBJECT
 public:
@@ -30,12 +31,15 @@ public:
                                std::shared_ptr<MIDIOutputEndpoints> endpoints, QWidget* parent = nullptr);
     void rebuild();
     void showPopup() override;
+    void hidePopup() override;
 
 private:
     QPointer<ConnectionBase> connection_;
     Stored stored_;
     Choose choose_;
     std::weak_ptr<MIDIOutputEndpoints> endpoints_;
+    // The sources changed while the list was open.
+    bool stale_ = false;
 };
 
 } // namespace kestrin

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -241,6 +243,14 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
     progress_->setObjectName("audioChangesInProgressInfo");
     progress_->setForegroundRole(QPalette::PlaceholderText);
+    progress_->hide();
+    progressFade_ = new QVariantAnimation(this);
+    progressFade_->setObjectName("audioChangesInProgressFade");
+    connect(progressFade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgressOpacity(value.toDouble()); });
+    connect(progressFade_, &QVariantAnimation::finished, this, [this] {
+        if (!model_.view().audioChangesInProgress()) progress_->hide();
+    });
     layout->addWidget(progress_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -282,8 +292,45 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
         connect(&view, signal, this, &SettingsRecordingAudioCapture::refresh);
     }
     connect(&view, &RecordingViewModel::recordingButtonStateChanged, this, &SettingsRecordingAudioCapture::refresh);
+    connect(&view, &RecordingViewModel::audioChangesInProgressChanged, this,
+            &SettingsRecordingAudioCapture::showProgress);
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingAudioCapture::refresh);
     refresh();
+    showProgress();
+}
+
+void SettingsRecordingAudioCapture::setProgressOpacity(double opacity) {
+    progressOpacity_ = opacity;
+    // The section's own placeholder colour, let through as far as the text shows.
+    QColor colour = palette().color(QPalette::PlaceholderText);
+    colour.setAlphaF(colour.alphaF() * float(opacity));
+    QPalette shown = progress_->palette();
+    shown.setColor(QPalette::PlaceholderText, colour);
+    progress_->setPalette(shown);
+}
+
+void SettingsRecordingAudioCapture::showProgress() {
+    const auto& view = model_.view();
+    const bool shown = view.audioChangesInProgress();
+    progressFade_->stop();
+    if (shown) progress_->show();
+    const auto animation = view.currentAnimation();
+    if (!animation || animation->duration.count() <= 0) {
+        setProgressOpacity(shown ? 1 : 0);
+        progress_->setVisible(shown);
+        return;
+    }
+    progressFade_->setDuration(int(animation->duration.count()));
+    QEasingCurve curve(QEasingCurve::Linear);
+    if (animation->curve == ViewAnimation::Curve::easeIn) {
+        // The standard ease-in, (0.42, 0) to (1, 1).
+        curve = QEasingCurve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
+    }
+    progressFade_->setEasingCurve(curve);
+    progressFade_->setStartValue(progressOpacity_);
+    progressFade_->setEndValue(shown ? 1.0 : 0.0);
+    progressFade_->start();
 }
 
 void SettingsRecordingAudioCapture::edit() {
@@ -339,7 +386,6 @@ void SettingsRecordingAudioCapture::refresh() {
     // A shift changed mid-file could send the sound's times backwards: the
     // delay takes effect at a start, so it is held while a recording is busy.
     delay_->setEnabled(!busy && !editing_ && !locked);
-    progress_->setVisible(view.audioChangesInProgress());
     const QString marker = recording.audioFormat ? QStringLiteral("*") : QString();
     const auto& active = view.activeAudioCaptureDevice();
 

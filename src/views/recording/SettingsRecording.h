@@ -16,6 +16,7 @@ class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QScrollArea;
+class QVariantAnimation;
 
 namespace kestrin {
 
@@ -108,6 +109,9 @@ protected:
 private:
     void refresh();
     void setEditing(bool editing);
+    // The in-progress text comes and goes as the change was published.
+    void showProgress();
+    void setProgressOpacity(double opacity);
 
     RecordingModel& model_;
     PortableSettings& document_;
@@ -127,6 +131,8 @@ private:
     AudioChannelsSection* channels_;
     AudioDelayCorrection* delay_;
     QLabel* progress_;
+    double progressOpacity_ = 0;
+    QVariantAnimation* progressFade_;
     QPushButton* cancel_;
     QPushButton* reset_;
     QPushButton* edit_;

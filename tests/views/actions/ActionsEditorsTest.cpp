@@ -23,14 +23,17 @@
 #include "views/common/ConnectionStatusStyle.h"
 
 #include "support/Fixtures.h"
+#include "support/SecondaryClicks.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -191,6 +194,51 @@ TEST(MIDIActionsConnectionEditorTest, TheDevicesFollowTheServiceAndTwoOfOneNameA
     EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
 }
 
+// A device unplugged while the operator has the list open: once the list
+// closes, by Escape or by a choice, it is the service's new one.
+TEST(MIDIActionsConnectionEditorTest, ADeviceLostWhileTheListIsOpenShowsMissingOnceItCloses) {
+    NetworkModel network;
+    auto outputs = std::make_shared<MIDIOutputEndpoints>();
+    network.provide(outputs);
+    const auto ids = RtMidiBackend::uniqueIdsFor({"Desk", "Pit", "Booth"});
+    outputs->setEndpoints({{ids[0], "Desk"}, {ids[1], "Pit"}});
+    const auto source = makeMIDIActionsConnection();
+    source->setOutputEndpoint(ids[1], QStringLiteral("Pit"));
+    MIDIActionsConnectionEditor editor(source, &network);
+    editor.resize(480, 400);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto& picker = *editor.devicePicker();
+    const QString missing = localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL");
+    ASSERT_EQ(picker.currentText(), QStringLiteral("Pit"));
+
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(picker.view()->isVisible());
+    outputs->setEndpoints({{ids[0], "Desk"}});
+    EXPECT_EQ(picker.findText(missing), -1) << "the open list stays";
+    QTest::keyClick(picker.view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !picker.view()->isVisible(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(test::spinUntil([&] { return picker.currentText() == missing; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(picker.findText(QStringLiteral("Pit")), -1);
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
+
+    // Closed by a choice from the old list: the choice is written, the list
+    // is the new one.
+    outputs->setEndpoints({{ids[0], "Desk"}, {ids[1], "Pit"}});
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    ASSERT_TRUE(picker.view()->isVisible());
+    outputs->setEndpoints({{ids[1], "Pit"}, {ids[2], "Booth"}});
+    const QModelIndex desk = picker.model()->index(picker.findText(QStringLiteral("Desk")), 0);
+    // A release this soon after the opening press would count as that click's.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(picker.view()->viewport(), Qt::LeftButton, {}, picker.view()->visualRect(desk).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !picker.view()->isVisible(); }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[0]);
+    EXPECT_TRUE(test::spinUntil([&] { return picker.findText(QStringLiteral("Booth")) >= 0; },
+                                std::chrono::milliseconds(2000)));
+    EXPECT_EQ(picker.currentText(), missing);
+}
+
 TEST(MIDIActionsEditorTest, ANoneCommandLocksTheDataAndCaptureLocksThePicker) {
     PortableSettings document;
     MIDIActionsEditor editor(document);
@@ -341,6 +389,49 @@ TEST(SettingsActionsTest, TheListTheMenuTargetsAndTheDetail) {
     EXPECT_EQ(document.actionsConnections(),
               (std::vector<std::shared_ptr<ActionsConnection>>{other, osc, midi}));
     EXPECT_TRUE(test::spinUntil([&] { return list.list()->row(list.row(other->id())) == 4; }));
+}
+
+// A right-click through the window on a source outside the selection (the
+// midi row and two sources): the selection stays, Delete takes the clicked
+// source alone and the Duplicate help counts the two selected sources.
+TEST(SettingsActionsTest, ARightClickOnAnUnselectedSourceKeepsTheSelection) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto a = makeOSCActionsConnection();
+    const auto b = makeMIDIActionsConnection();
+    const auto c = makeOSCActionsConnection();
+    document.setActionsConnections({a, b, c});
+    SettingsActions list(scene, document, nullptr);
+    SettingsActionsDetail detail(scene, document, nullptr);
+    list.resize(320, 480);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QListWidget& rows = *list.list();
+    const auto click = [&](QListWidgetItem* row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, modifiers, rows.visualItemRect(row).center());
+    };
+    click(rows.item(1), {});
+    click(list.row(a->id()), Qt::ControlModifier);
+    click(list.row(b->id()), Qt::ControlModifier);
+    const std::set<SettingsActionsItem> selected{SettingsActionsItem::midi(), SettingsActionsItem::connection(a->id()),
+                                                 SettingsActionsItem::connection(b->id())};
+    ASSERT_EQ(scene.settingsActionsItems(), selected);
+
+    const bool opened = test::secondaryClick(rows, rows.indexFromItem(list.row(c->id())), [&](QMenu& menu) {
+        EXPECT_EQ(scene.settingsActionsItems(), selected);
+        EXPECT_EQ(rows.selectedItems().size(), 3);
+        auto* count = qobject_cast<QLabel*>(detail.currentEditor());
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), Texts::actionsSourceCommonListSelectedCountInfo(3).resolved());
+        const auto items = menu.actions();
+        ASSERT_EQ(items.size(), 5);
+        EXPECT_EQ(items[4]->toolTip(), Texts::actionsSourceCommonListDuplicateSomeButtonHelp(2).resolved());
+        items[0]->trigger();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(scene.settingsViewAlert());
+    EXPECT_EQ(scene.settingsViewAlert()->ids, std::vector{c->id()});
+    EXPECT_EQ(scene.settingsActionsItems(), selected);
 }
 
 } // namespace

@@ -273,6 +273,9 @@ protected:
         send(QEvent::MouseButtonRelease, centreOf(w), modifiers);
     }
     std::set<QUuid> selection() const { return scene->selectedLayoutWidgetIds(); }
+    // A point of the layer in the container's window, where a mouse delivers it.
+    QWindow* window() const { return container->windowHandle(); }
+    QPoint inWindow(QPointF onLayer) const { return layer()->mapTo(container.get(), onLayer.toPoint()); }
 
     PortableSettings document;
     std::unique_ptr<SceneViewModel> scene;
@@ -408,6 +411,55 @@ TEST_F(CompositionCanvasTest, ClicksSelectAsTheRulesSay) {
     EXPECT_EQ(selection(), (std::set<QUuid>{a->id()}));
     EXPECT_TRUE(scene->isMainViewInspectorPresented());
     EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::widgets);
+}
+
+// Each widget is its box with its own handles on top, later widgets over
+// earlier ones: a later box lying over the earlier widget's corner takes the
+// press, and the drag moves it; the earlier widget keeps its size.
+TEST_F(CompositionCanvasTest, ALaterBoxOverAnEarlierWidgetsHandleTakesThePress) {
+    // a spans 480..840 x 240..420; c covers its lower trailing corner.
+    const auto c = add(QPointF(780, 380), QSizeF(360, 180));
+    scene->selectLayoutWidgets({a->id()});
+    Motion::finishAll();
+    const QPointF corner = (a->placement().location() + QPointF(360, 180)) * m() - QPointF(3, 3);
+    ASSERT_TRUE(c->placement().location().x() * m() < corner.x() && c->placement().location().y() * m() < corner.y());
+    QTest::mousePress(window(), Qt::LeftButton, {}, inWindow(corner));
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(window(), inWindow(corner + QPointF(5 * i, 5 * i)));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, inWindow(corner + QPointF(30, 30)));
+    EXPECT_EQ(a->placement().size(), QSizeF(360, 180));
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+    EXPECT_EQ(selection(), (std::set<QUuid>{c->id()}));
+    EXPECT_NE(c->placement().location(), QPointF(780, 380));
+
+    // A selected widget's handles lie over its own box and every earlier
+    // one: c's upper leading corner, inside a's box, resizes c.
+    c->placement().setLocation(QPointF(780, 380));
+    scene->selectLayoutWidgets({c->id()});
+    Motion::finishAll();
+    const QPointF upLeading = c->placement().location() * m() + QPointF(3, 3);
+    ASSERT_TRUE(layer()->boxFrame(*a).contains(upLeading));
+    const QPointF by(-snap() * m(), -snap() * m());
+    QTest::mousePress(window(), Qt::LeftButton, {}, inWindow(upLeading));
+    QTest::mouseMove(window(), inWindow(upLeading + by / 2));
+    QTest::mouseMove(window(), inWindow(upLeading + by));
+    ASSERT_TRUE(c->placement().resizeSize());
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, inWindow(upLeading + by));
+    EXPECT_EQ(c->placement().size().width(), 360 + snap());
+    EXPECT_GT(c->placement().size().height(), 180);
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+}
+
+// Double clicks belong to the primary button, as single presses do.
+TEST_F(CompositionCanvasTest, ARightDoubleClickOnAWidgetChangesNothing) {
+    scene->selectLayoutWidgets({a->id(), b->id()});
+    ASSERT_FALSE(scene->isMainViewInspectorPresented());
+    QTest::mouseDClick(window(), Qt::RightButton, {}, inWindow(centreOf(*a)));
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id(), b->id()}));
+    EXPECT_FALSE(scene->isMainViewInspectorPresented());
+    // The primary button's double click does it.
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, inWindow(centreOf(*a)));
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id()}));
+    EXPECT_TRUE(scene->isMainViewInspectorPresented());
 }
 
 TEST_F(CompositionCanvasTest, ResizeHandlesSnapTheDraggedEdgeAndKeepTheMinimumSize) {
@@ -907,6 +959,22 @@ TEST_F(CompositionCanvasTest, APinchZoomsAboutTheFingersOnALetterboxedPicture) {
     EXPECT_EQ(camera->geometry().topLeft(), QPoint(-240, 80 - 135)) << "drawn at once, no motion";
     gesture(Qt::EndNativeGesture, 0);
     EXPECT_DOUBLE_EQ(container->state().lastTransform().scale(), 2);
+}
+
+// Only the primary button's double click zooms; a right one, on the empty
+// canvas or on a widget, leaves the zoom where it was.
+TEST_F(CompositionCanvasTest, ARightDoubleClickLeavesTheZoom) {
+    const QPointF onCanvas(950, 10);
+    for (const auto& widget : composition->widgets()) ASSERT_FALSE(layer()->boxFrame(*widget).contains(onCanvas));
+    const QPoint empty = container->canvas()->mapTo(container.get(), onCanvas.toPoint());
+    QTest::mouseDClick(window(), Qt::RightButton, {}, empty);
+    Motion::finishAll();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    QTest::mouseDClick(window(), Qt::RightButton, {}, inWindow(centreOf(*a)));
+    Motion::finishAll();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, empty);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
 }
 
 TEST_F(CompositionCanvasTest, ADoubleClickOnTheEmptyCanvasLeavesTheWidgetsPageSelection) {

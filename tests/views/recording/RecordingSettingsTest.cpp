@@ -34,6 +34,7 @@
 
 #include "support/FakeCaptureFrameworks.h"
 #include "support/Fixtures.h"
+#include "support/HandClock.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -597,6 +598,59 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
     QTest::mouseClick(audio->resetButton(), Qt::LeftButton);
     EXPECT_FALSE(audio->isEditing());
     EXPECT_TRUE(device().needsSave());
+}
+
+// How much of a label's text shows in its section: the greatest distance of
+// a pixel from the corner's background, in grey levels.
+int inkOf(QWidget* section, QWidget* label) {
+    const QImage picture = section->grab(QRect(label->mapTo(section, QPoint(0, 0)), label->size())).toImage();
+    const int background = qGray(picture.pixel(0, 0));
+    int most = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            most = std::max(most, std::abs(qGray(picture.pixel(x, y)) - background));
+    return most;
+}
+
+// Applied, the change shows its in-progress text with the published ease-in
+// of 0.2 s, and the text goes once the change is over.
+TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
+    source.name = "Interface";
+    source.supportsFormats = true;
+    source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
+    const BitDepth twentyFour{24, false};
+    source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
+    view().setAudioCaptureDevicesList({source});
+    view().setActiveAudioCaptureDeviceEntry(source);
+    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
+    view().setActiveAudioCaptureBitDepth(twentyFour);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* audio = detail->capturePage()->audioSection();
+    QLabel* progress = audio->progressInfo();
+    EXPECT_FALSE(progress->isVisibleTo(audio));
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    pick(audio->sampleRatePicker(), SampleRate{96000}.label());
+    ASSERT_TRUE(audio->editButton()->isEnabled());
+    std::vector<int> ink;
+    {
+        test::HandClock clock;
+        QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+        ASSERT_TRUE(view().audioChangesInProgress());
+        ASSERT_TRUE(progress->isVisibleTo(audio));
+        for (auto step : {0ms, 100ms, 120ms}) {
+            clock.step(step);
+            ink.push_back(inkOf(audio, progress));
+        }
+    }
+    ASSERT_GT(ink[2], 40) << "the text in full";
+    EXPECT_LE(ink[0], 3) << "not yet at the start";
+    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+    ASSERT_TRUE(test::spinUntil([&] { return !view().audioChangesInProgress(); }, 3000ms));
+    EXPECT_FALSE(progress->isVisibleTo(audio));
 }
 
 TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWhileRecording) {

@@ -17,6 +17,7 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
 #include "support/Fixtures.h"
+#include "support/SecondaryClicks.h"
 #include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,40 @@ TEST_F(SettingsCompositionsTest, RowCommandsActOnTheSelectionOrOnTheClickedRowAl
     EXPECT_FALSE(entry(1, "activateComposition")->isEnabled()) << "already active";
 }
 
+// The mouse's way: two rows clicked, a right-click through the window on a
+// third. The selection stays two, the menu acts on the third alone.
+TEST_F(SettingsCompositionsTest, ARightClickOnAThirdRowKeepsTheTwoSelected) {
+    const auto a = add(1920, 1080, "A");
+    const auto b = add(1920, 1080, "B");
+    const auto c = add(1280, 720, "C");
+    document.activateComposition(c->id(), std::nullopt);
+    document.activateComposition(a->id(), std::nullopt);
+    auto& list = *page->list();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.visualItemRect(list.item(row)).center());
+    };
+    click(0, {});
+    click(1, Qt::ControlModifier);
+    ASSERT_EQ(selected(), (std::set<QUuid>{a->id(), b->id()}));
+
+    const bool opened = test::secondaryClick(list, list.model()->index(2, 0), [&](QMenu& menu) {
+        EXPECT_EQ(selected(), (std::set<QUuid>{a->id(), b->id()}));
+        EXPECT_EQ(list.selectedItems().size(), 2);
+        EXPECT_EQ(detail->note()->text(), Texts::compositionListSelectedCountInfo(2).resolved());
+        auto* activate = menu.findChild<QAction*>("activateComposition");
+        ASSERT_NE(activate, nullptr);
+        EXPECT_FALSE(activate->isEnabled());
+        auto* copy = menu.findChild<QAction*>("duplicateComposition");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->toolTip(), Texts::compositionListDuplicateSomeButtonHelp(2).resolved());
+        menu.findChild<QAction*>("deleteComposition")->trigger();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(scene->settingsViewAlert().has_value());
+    EXPECT_EQ(scene->settingsViewAlert()->ids, std::vector<QUuid>{c->id()});
+    EXPECT_EQ(selected(), (std::set<QUuid>{a->id(), b->id()}));
+}
+
 TEST_F(SettingsCompositionsTest, ADropReordersTheDocumentAndTheListFollows) {
     const auto a = add(1920, 1080, "A");
     const auto b = add(1920, 1080, "B");
@@ -230,6 +265,9 @@ TEST_F(SettingsCompositionsTest, TheDetailPaneShowsANoteTheCountNothingOrAFreshE
     EXPECT_EQ(detail->note()->text(), Texts::compositionListSelectedCountInfo(2).resolved());
     EXPECT_FALSE(detail->activateButton()->isEnabled());
     EXPECT_TRUE(detail->deleteButton()->isEnabled());
+    // The Activate button shows its title: it needs no hover text.
+    EXPECT_EQ(detail->activateButton()->text(), localized("COMPOSITION_ACTIVATE_BUTTON_TITLE"));
+    EXPECT_TRUE(detail->activateButton()->toolTip().isEmpty());
 
     select({a});
     ASSERT_NE(detail->editor(), nullptr);

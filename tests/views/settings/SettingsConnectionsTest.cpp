@@ -39,6 +39,7 @@
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
+#include "support/SecondaryClicks.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +432,49 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     press(waitForAlert(settings), "alertPrimaryButton");
     EXPECT_TRUE(document().connections().empty());
     EXPECT_EQ(list.list()->count(), 0);
+}
+
+// A right-click on the list's viewport, through the window: the menu opens
+// on the row and the selection, the detail and the help keep the three.
+TEST_F(SettingsConnectionsTest, ARightClickOnAnUnselectedRowOpensItsMenuAndKeepsTheSelection) {
+    const auto a = add(ConnectionKind::eos, "A");
+    const auto b = add(ConnectionKind::midi, "B");
+    const auto c = add(ConnectionKind::customOSC, "C");
+    const auto d = add(ConnectionKind::disguise, "D");
+    SettingsHome& settings = open();
+    QListWidget& rows = *page(settings).list();
+    clickRow(rows, 0);
+    clickRow(rows, 1, Qt::ControlModifier);
+    clickRow(rows, 2, Qt::ControlModifier);
+    ASSERT_EQ(selectedIds(), (std::set<QUuid>{a->id(), b->id(), c->id()}));
+
+    bool opened = test::secondaryClick(rows, rows.model()->index(3, 0), [&](QMenu& menu) {
+        EXPECT_EQ(menu.objectName(), QStringLiteral("settingsConnectionsRowMenu"));
+        EXPECT_EQ(selectedIds(), (std::set<QUuid>{a->id(), b->id(), c->id()}));
+        EXPECT_EQ(rows.selectedItems().size(), 3);
+        EXPECT_EQ(detail(settings).countLabel()->text(), Texts::connectionCommonListSelectedCountInfo(3).resolved());
+        QAction* duplicate = test::menuItem(menu, "rowDuplicateAction");
+        ASSERT_NE(duplicate, nullptr);
+        EXPECT_EQ(duplicate->toolTip(), Texts::connectionCommonListDuplicateSomeButtonHelp(3).resolved());
+        test::menuItem(menu, "rowDeleteAction")->trigger();
+    });
+    ASSERT_TRUE(opened);
+    // Delete takes the clicked row alone.
+    ASSERT_TRUE(scene_->settingsViewAlert().has_value());
+    EXPECT_EQ(scene_->settingsViewAlert()->ids, (std::vector<QUuid>{d->id()}));
+    press(waitForAlert(settings), "alertCancelButton");
+    EXPECT_EQ(selectedIds(), (std::set<QUuid>{a->id(), b->id(), c->id()}));
+
+    // On a selected row: the whole selection, still three.
+    opened = test::secondaryClick(rows, rows.model()->index(1, 0), [&](QMenu& menu) {
+        EXPECT_EQ(selectedIds(), (std::set<QUuid>{a->id(), b->id(), c->id()}));
+        test::menuItem(menu, "rowDeleteAction")->trigger();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(scene_->settingsViewAlert().has_value());
+    EXPECT_EQ(scene_->settingsViewAlert()->ids, (std::vector<QUuid>{a->id(), b->id(), c->id()}));
+    press(waitForAlert(settings), "alertCancelButton");
+    EXPECT_EQ(document().connections().size(), 4u);
 }
 
 TEST_F(SettingsConnectionsTest, DuplicateMakesCopiesWithNewIdsAndSelectsExactlyThem) {

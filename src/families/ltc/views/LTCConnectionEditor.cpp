@@ -304,6 +304,10 @@ void LTCAudioCaptureDeviceEditor::refresh() {
                           recording_ ? recording_->observedAudioChannelCount(device) : std::nullopt);
     channelRow_->setCaption(caption.caption);
     channelRow_->setValid(caption.valid);
+    // While recording only the two buttons take input: their popovers open
+    // with their contents disabled.
+    picker_->setEnabled(!recordingInProgress());
+    channelRow_->setEnabled(!recordingInProgress());
     if (optionsPopup_) optionsPopup_->setEnabled(!recordingInProgress());
     if (infoPopup_) infoPopup_->setEnabled(!recordingInProgress());
 }
@@ -328,8 +332,9 @@ void LTCAudioCaptureDeviceEditor::showOptions() {
 // ---- The editor ----
 
 LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingViewModel* recording, QWidget* parent)
-    : QWidget(parent), connection_(&connection) {
+    : QWidget(parent), connection_(&connection), recording_(recording) {
     setObjectName(QStringLiteral("ltcConnectionEditor"));
+    ConnectionEditors::setLocksItselfWhileRecording(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -342,6 +347,7 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
 
     ConnectionForm fields(connection, LTCConnection::fields().formFields());
     auto* freewheel = new FormSection(QString(), this);
+    freewheelSection_ = freewheel;
     freewheel->setObjectName(QStringLiteral("freewheelSection"));
     freewheel_ = fields.toggle("freewheel", QStringLiteral("freewheelToggle"));
     freewheel->addRow(freewheel_);
@@ -364,6 +370,7 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     layout->addWidget(freewheel);
 
     auto* advanced = new FormSection(text("CONNECTION_LTC_ADVANCED_SECTION_TITLE"), this);
+    advancedSection_ = advanced;
     advanced->setObjectName(QStringLiteral("advancedSection"));
     auto* warning = new QWidget;
     auto* warningLayout = new QHBoxLayout(warning);
@@ -419,7 +426,18 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
         if (connection_) connection_->setNumberFramesToFreewheel(LTCConnection::defaultFramesToFreewheel);
     });
     connect(connection_, &ConnectionBase::settingsChanged, this, &LTCConnectionEditor::refresh);
+    if (recording_)
+        connect(recording_, &RecordingViewModel::recordingButtonStateChanged, this,
+                &LTCConnectionEditor::lockWhileRecording);
     refresh();
+    lockWhileRecording();
+}
+
+void LTCConnectionEditor::lockWhileRecording() {
+    // The sound source's row locks its own controls, all but its buttons.
+    const bool locked = recording_ && recording_->recordingButtonState() != RecordButtonState::stopped;
+    for (QWidget* section : {static_cast<QWidget*>(enabled_), freewheelSection_, advancedSection_})
+        section->setEnabled(!locked);
 }
 
 void LTCConnectionEditor::refresh() {

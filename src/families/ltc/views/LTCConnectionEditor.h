@@ -106,7 +106,8 @@ private:
 };
 
 // The settings of one linear-timecode connection: enabled, the audio input,
-// freewheeling and the gate. Main thread.
+// freewheeling and the gate. While a recording is busy it takes no input but
+// the sound source's two buttons, whose popovers open disabled. Main thread.
 class LTCConnectionEditor : public QWidget {
     Q_OBJECT
 public:
@@ -124,9 +125,13 @@ public:
 
 private:
     void refresh();
+    void lockWhileRecording();
 
     QPointer<LTCConnection> connection_;
+    QPointer<RecordingViewModel> recording_;
     ConnectionEnabledSection* enabled_;
+    QWidget* freewheelSection_ = nullptr;
+    QWidget* advancedSection_ = nullptr;
     LTCAudioCaptureDeviceEditor* audioInput_;
     ToggleFieldRow* freewheel_;
     NumberFieldRow* frames_;

@@ -19,6 +19,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/StepperRow.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SecondaryClick.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QDropEvent>
@@ -244,6 +245,7 @@ SettingsCompositions::SettingsCompositions(SceneViewModel& scene, PortableSettin
 
     list_ = new SettingsCompositionsList(scene_, document_, this);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    SecondaryClick::keepSelection(*list_);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         const int row = list_->indexAt(position).row();
         if (row < 0) return;
@@ -452,7 +454,6 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
         return b;
     };
     activate_ = button("compositionDetailActivate", AppSymbol::compositionMakeActive);
-    activate_->setToolTip(text("COMPOSITION_ACTIVATE_BUTTON_TITLE"));
     activate_->setText(FormStyle::buttonText(text("COMPOSITION_ACTIVATE_BUTTON_TITLE")));
     connect(activate_, &QToolButton::clicked, this, &SettingsCompositionsDetail::activateSelected);
     // Delete and Duplicate are symbols alone; their help says how many.

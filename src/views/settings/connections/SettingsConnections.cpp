@@ -11,6 +11,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SecondaryClick.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/ConnectionsMenus.h"
@@ -88,6 +89,7 @@ ConnectionsListView::ConnectionsListView(QWidget* parent) : QListWidget(parent) 
     setDefaultDropAction(Qt::MoveAction);
     setUniformItemSizes(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    SecondaryClick::keepSelection(*this);
     setFrameShape(QFrame::NoFrame);
 }
 
@@ -387,10 +389,26 @@ void SettingsConnectionsDetailEditor::build(Connection* connection) {
         layout->addWidget(note);
         layout->addStretch(1);
         static_cast<QVBoxLayout*>(this->layout())->addWidget(body_);
+        applyLock();
     }
     if (kindTitle != title_) {
         title_ = kindTitle;
         Q_EMIT titleChanged();
+    }
+}
+
+void SettingsConnectionsDetailEditor::setLocked(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    applyLock();
+}
+
+void SettingsConnectionsDetailEditor::applyLock() {
+    if (!body_) return;
+    for (QWidget* part : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // A form that locks itself keeps its popovers' buttons usable.
+        if (part == form_ && ConnectionEditors::locksItselfWhileRecording(*form_)) continue;
+        part->setEnabled(!locked_);
     }
 }
 
@@ -436,7 +454,27 @@ SettingsConnectionsDetail::SettingsConnectionsDetail(SettingsContext& context, Q
     connect(duplicate_, &QToolButton::clicked, this, &SettingsConnectionsDetail::duplicateSelected);
     connect(&context_.scene, &SceneViewModel::settingsConnectionsItemsChanged, this,
             &SettingsConnectionsDetail::showItems);
+    if (context_.recordingModel)
+        connect(&context_.recordingModel->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsConnectionsDetail::lockWhileRecording);
     showItems();
+}
+
+bool SettingsConnectionsDetail::recording() const {
+    return context_.recordingModel &&
+           context_.recordingModel->view().recordingButtonState() != RecordButtonState::stopped;
+}
+
+// The window's lock of the detail column, all but what the editor of a kind
+// that locks itself leaves usable (the sound source's popovers of LTC).
+void SettingsConnectionsDetail::lockWhileRecording() {
+    const bool locked = recording();
+    const bool any = !liveIds().empty();
+    delete_->setEnabled(any && !locked);
+    duplicate_->setEnabled(any && !locked);
+    for (QWidget* part : {static_cast<QWidget*>(title_), static_cast<QWidget*>(none_), static_cast<QWidget*>(count_)})
+        part->setEnabled(!locked);
+    if (editor_) editor_->setLocked(locked);
 }
 
 std::set<QUuid> SettingsConnectionsDetail::liveIds() const {
@@ -451,10 +489,9 @@ void SettingsConnectionsDetail::showItems() {
     liveItems_ = items;
     const auto ids = liveIds();
     const auto count = static_cast<std::int64_t>(ids.size());
-    delete_->setEnabled(!ids.empty());
-    duplicate_->setEnabled(!ids.empty());
     delete_->setToolTip(Texts::connectionCommonListDeleteSomeButtonHelp(count).resolved());
     duplicate_->setToolTip(Texts::connectionCommonListDuplicateSomeButtonHelp(count).resolved());
+    lockWhileRecording();
     if (same) return;
     if (liveItems_.size() == 1) {
         const QUuid id = liveItems_.begin()->id;
@@ -466,6 +503,7 @@ void SettingsConnectionsDetail::showItems() {
             if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
             scroll_->setWidget(editor);
             editor_ = editor;
+            editor_->setLocked(recording());
         }
         title_->setText(editor_->title());
         stack_->setCurrentWidget(scroll_);
@@ -502,7 +540,7 @@ const SettingsPages::Registration registration(SettingsRootItem::connections, []
                                                                                 QWidget* parent) {
     return SettingsPageViews{new SettingsConnections(context.scene, context.portableSettings, context.recordingModel,
                                                      parent),
-                             new SettingsConnectionsDetail(context, parent)};
+                             new SettingsConnectionsDetail(context, parent), true};
 });
 } // namespace
 

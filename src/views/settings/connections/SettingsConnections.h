@@ -120,6 +120,9 @@ public:
     const QString& title() const { return title_; }
     // The kind's form; none for a kind that registers none.
     QWidget* form() const { return form_; }
+    // While recording nothing takes input but what a form that locks itself
+    // leaves usable.
+    void setLocked(bool locked);
 
 Q_SIGNALS:
     void titleChanged();
@@ -127,6 +130,7 @@ Q_SIGNALS:
 private:
     void rebuildIfReplaced();
     void build(Connection* connection);
+    void applyLock();
 
     SettingsContext& context_;
     const QUuid connectionId_;
@@ -134,6 +138,7 @@ private:
     QString title_;
     QWidget* body_ = nullptr;
     QWidget* form_ = nullptr;
+    bool locked_ = false;
 };
 
 // The detail column of the connections page: the editor of the one selected
@@ -158,6 +163,8 @@ private:
     void deleteSelected();
     void duplicateSelected();
     std::set<QUuid> liveIds() const;
+    bool recording() const;
+    void lockWhileRecording();
 
     SettingsContext& context_;
     std::set<SettingsConnectionsItem> liveItems_;

@@ -422,6 +422,105 @@ TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
         5s));
 }
 
+// The settings window while a recording runs: of the LTC connection's
+// detail only the sound source's information and options buttons take a
+// click; their popovers open with their contents disabled.
+class LTCRecordingLockTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        coordinator_ = std::make_unique<AppCoordinator>();
+        coordinator_->loadDeviceSettings();
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
+        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
+        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        coordinator_->portableSettings()->setConnections({});
+    }
+    void TearDown() override {
+        window_.reset();
+        commands_.reset();
+        scene_.reset();
+        coordinator_->stop(true);
+        test::spinFor(20ms);
+        coordinator_.reset();
+        DesktopHomeTest::TearDown();
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<SceneViewModel> scene_;
+    ScriptedFilePicker picker_;
+    std::unique_ptr<SettingsDocumentCommands> commands_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(LTCRecordingLockTest, BothPopoversOpenDuringARecordingWithTheirContentsDisabled) {
+    auto& view = coordinator_->recordingModel()->view();
+    view.setAudioCaptureDevicesList({microphone(), card(), sender()});
+    auto connection = std::dynamic_pointer_cast<LTCConnection>(
+        coordinator_->portableSettings()->addConnection(ConnectionKind::linearTimecode));
+    ASSERT_NE(connection, nullptr);
+    connection->setAudioCaptureDevice(card().device);
+    scene_->setSettingsConnectionsItems({SettingsConnectionsItem::connection(connection->id())});
+    scene_->setSettingsSidebarItem(SettingsRootItem::connections);
+    window_->menus()->settingsAction()->trigger();
+    SettingsHome* settings = window_->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    auto& detail = *qobject_cast<SettingsConnectionsDetail*>(settings->pageViews(SettingsRootItem::connections).detail);
+    ASSERT_NE(detail.editor(), nullptr);
+    auto* editor = qobject_cast<LTCConnectionEditor*>(detail.editor()->form());
+    ASSERT_NE(editor, nullptr);
+    LTCAudioCaptureDeviceEditor& input = *editor->audioInput();
+
+    view.setRecordingButtonState(RecordButtonState::started);
+    QTest::mouseClick(input.optionsButton(), Qt::LeftButton);
+    ASSERT_NE(input.optionsPopup(), nullptr);
+    EXPECT_TRUE(input.optionsPopup()->isVisible());
+    EXPECT_FALSE(input.optionsPopup()->isEnabled());
+    input.optionsPopup()->close();
+    // Everything else takes no input.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             input.devicePicker(), input.channelField(), editor->freewheelRow()->toggle(), editor->gateSlider(),
+             editor->gateReset(), detail.deleteButton(), detail.duplicateButton()})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+
+    connection->setAudioCaptureDevice(sender().device);
+    ASSERT_TRUE(input.infoButton()->isVisible());
+    QTest::mouseClick(input.infoButton(), Qt::LeftButton);
+    ASSERT_NE(input.infoPopup(), nullptr);
+    EXPECT_TRUE(input.infoPopup()->isVisible());
+    EXPECT_FALSE(input.infoPopup()->isEnabled());
+    input.infoPopup()->close();
+
+    // Another kind's editor, chosen during the recording, is locked whole.
+    auto other = coordinator_->portableSettings()->addConnection(ConnectionKind::customOSC);
+    ASSERT_NE(other, nullptr);
+    scene_->setSettingsConnectionsItems({SettingsConnectionsItem::connection(other->id())});
+    ASSERT_NE(detail.editor(), nullptr);
+    ASSERT_NE(detail.editor()->form(), nullptr);
+    EXPECT_FALSE(detail.editor()->form()->isEnabled());
+    scene_->setSettingsConnectionsItems({SettingsConnectionsItem::connection(connection->id())});
+    editor = qobject_cast<LTCConnectionEditor*>(detail.editor()->form());
+    ASSERT_NE(editor, nullptr);
+    LTCAudioCaptureDeviceEditor& again = *editor->audioInput();
+    EXPECT_TRUE(again.infoButton()->isEnabled());
+    EXPECT_FALSE(again.devicePicker()->isEnabled());
+
+    // Stopped: all of it takes input again.
+    view.setRecordingButtonState(RecordButtonState::stopped);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             again.devicePicker(), again.channelField(), editor->freewheelRow()->toggle(), editor->gateSlider(),
+             detail.deleteButton(), detail.duplicateButton()})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    QTest::mouseClick(again.infoButton(), Qt::LeftButton);
+    ASSERT_NE(again.infoPopup(), nullptr);
+    EXPECT_TRUE(again.infoPopup()->isEnabled());
+    again.infoPopup()->close();
+}
+
 } // namespace
 } // namespace ltc_connection_editor_test
 } // namespace kestrin

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,45 @@ TEST_F(MIDIConnectionEditorTest, TheSourcePickerKeepsAMissingSourceUntilAnotherI
     pick(sources, unassigned);
     EXPECT_EQ(midi->midiOutputIdentifier(), 0);
     EXPECT_EQ(entries(sources), (std::vector<QString>{unassigned, "|"}));
+}
+
+// A source unplugged while the operator has the list open: the open list
+// stays as it was, and once it closes the picker shows the missing entry.
+TEST_F(MIDIConnectionEditorTest, ASourceLostWhileTheListIsOpenShowsMissingOnceItCloses) {
+    const QString unassigned = localized("CONNECTION_COMMON_MIDI_DEVICE_UNASSIGNED_LABEL");
+    const QString missing = localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL");
+    setEndpoints({{11, "Desk"}, {22, "Pit"}});
+    open();
+    auto* sources = editor->devicePicker();
+    pick(sources, "Pit");
+    ASSERT_EQ(midi->midiOutputIdentifier(), 22);
+
+    // Closed with Escape.
+    QTest::mouseClick(sources, Qt::LeftButton);
+    ASSERT_TRUE(sources->view()->isVisible());
+    setEndpoints({{11, "Desk"}});
+    EXPECT_EQ(entries(sources), (std::vector<QString>{unassigned, "|", "Desk", "Pit"})) << "the open list stays";
+    QTest::keyClick(sources->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !sources->view()->isVisible(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return sources->currentText() == missing; }, 2000ms));
+    EXPECT_EQ(entries(sources), (std::vector<QString>{unassigned, "|", missing, "|", "Desk"}));
+    EXPECT_EQ(midi->midiOutputIdentifier(), 22);
+
+    // Closed by choosing: the choice is kept and the list is the new one.
+    setEndpoints({{11, "Desk"}, {22, "Pit"}});
+    ASSERT_EQ(sources->currentText(), QStringLiteral("Pit"));
+    QTest::mouseClick(sources, Qt::LeftButton);
+    ASSERT_TRUE(sources->view()->isVisible());
+    setEndpoints({{22, "Pit"}, {33, "Booth"}});
+    const QModelIndex desk = sources->model()->index(sources->findText("Desk"), 0);
+    // A release this soon after the opening press would count as that click's.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(sources->view()->viewport(), Qt::LeftButton, {}, sources->view()->visualRect(desk).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !sources->view()->isVisible(); }, 2000ms));
+    EXPECT_EQ(midi->midiOutputIdentifier(), 11);
+    EXPECT_TRUE(test::spinUntil([&] { return entries(sources).size() == 6u; }, 2000ms));
+    EXPECT_EQ(entries(sources), (std::vector<QString>{unassigned, "|", missing, "|", "Pit", "Booth"}));
+    EXPECT_EQ(sources->currentText(), missing);
 }
 
 TEST_F(MIDIConnectionEditorTest, TheFiltersOfferTheirGroupsAndEachWritesOnlyItself) {
