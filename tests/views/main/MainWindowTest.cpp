@@ -318,18 +318,39 @@ TEST_F(MainWindowTest, TheViewMenuShowsAndHidesTheInspector) {
     EXPECT_TRUE(scene_->isMainViewInspectorPresented());
     EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
     EXPECT_EQ(command->text(), localized("COMMANDS_MENU_HIDE_INSPECTOR_BUTTON_TITLE"));
-    auto* button = window_->findChild<QToolButton*>("inspectorButton");
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isChecked());
     command->trigger();
     EXPECT_FALSE(scene_->isMainViewInspectorPresented());
     EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
-    EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(changes, 2);
-    // The button shows its symbol beside its title.
+}
+
+// The toolbar's inspector button: its title beside the symbol, no hover text
+// and no pressed state; each press turns the inspector, once.
+TEST_F(MainWindowTest, TheInspectorButtonTurnsTheInspectorAndStaysAPlainButton) {
+    auto* button = window_->findChild<QToolButton*>("inspectorButton");
+    ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(button->text(), localized("COMMON_INSPECTOR_BUTTON_TITLE"));
+    EXPECT_STREQ(systemName(AppSymbol::commonInspector), "sidebar.trailing");
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    ASSERT_FALSE(scene_->isMainViewInspectorPresented());
+    int changes = 0;
+    QObject::connect(scene_.get(), &SceneViewModel::isMainViewInspectorPresentedChanged, [&] { ++changes; });
+    const QImage before = button->grab().toImage();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(scene_->isMainViewInspectorPresented());
+    EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_EQ(changes, 1);
+    // Drawn as it was before the press, while the inspector shows.
+    EXPECT_FALSE(button->isCheckable());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->grab().toImage(), before);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(scene_->isMainViewInspectorPresented());
+    EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(button->grab().toImage(), before);
 }
 
 // The sidebar opens 180 wide and may be narrowed further.
