@@ -10,6 +10,8 @@
 #include "views/main/MainMenus.h"
 #include "views/main/MainWindow.h"
 #include "views/support/SupportHome.h"
+#include "views/ViewsTexts.h"
+#include "views/common/TextStyle.h"
 #include "views/about/AboutWindow.h"
 
 #include "support/ChildProcess.h"
@@ -22,6 +24,9 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -181,6 +186,49 @@ TEST_F(SupportHomeTest, TheProgressLabelsDigitsAreOfEqualWidth) {
     QApplication::setFont(before);
     ASSERT_TRUE(support);
     EXPECT_FALSE(unequal(support->progressLabel()->font())) << support->progressLabel()->font().family().toStdString();
+}
+
+// The heading in the headline font, both counts in the subheadline font; an
+// entry's cell has no hover text of its own.
+TEST_F(SupportHomeTest, TheHeadingAndCountsUseTheirTextStylesAndEntriesHaveNoHoverText) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    const auto labelShowing = [&](const QString& shown) -> QLabel* {
+        for (auto* label : support->findChildren<QLabel*>())
+            if (label->text() == shown) return label;
+        return nullptr;
+    };
+    const QFont body = QApplication::font();
+    const struct {
+        QString shown;
+        TextStyle::Style style;
+    } cases[] = {
+        {localized("EXPORT_LOGS_HEADING"), TextStyle::Style::headline},
+        {Texts::exportLogsSystemBootTimeInfo(1).resolved(), TextStyle::Style::subheadline},
+        {Texts::exportLogsStorageInfo(1).resolved(), TextStyle::Style::subheadline},
+    };
+    for (const auto& c : cases) {
+        QLabel* label = labelShowing(c.shown);
+        ASSERT_NE(label, nullptr) << c.shown.toStdString();
+        const QFont expected = TextStyle::font(c.style, body);
+        const QFontInfo shown(label->font());
+        EXPECT_DOUBLE_EQ(shown.pointSizeF(), QFontInfo(expected).pointSizeF()) << c.shown.toStdString();
+        EXPECT_EQ(shown.bold(), QFontInfo(expected).bold()) << c.shown.toStdString();
+    }
+
+    for (QTreeWidget* tree : {support->bootTimes(), support->diskSpaces()}) {
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        QTreeWidgetItem* item = tree->topLevelItem(0);
+        for (int column = 0; column < 2; ++column) {
+            const QPoint at = tree->visualItemRect(item).center();
+            const QPoint cell(tree->header()->sectionViewportPosition(column) + 10, at.y());
+            QToolTip::hideText();
+            QHelpEvent hover(QEvent::ToolTip, cell, tree->viewport()->mapToGlobal(cell));
+            QApplication::sendEvent(tree->viewport(), &hover);
+            EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+            EXPECT_TRUE(item->toolTip(column).isEmpty());
+        }
+    }
 }
 
 // The About item sits in the same menu.
