@@ -43,9 +43,6 @@ QTreeWidget* table(QWidget* parent, const char* name) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(name);
     tree->setRootIsDecorated(false);
-    tree->setColumnCount(2);
-    tree->setHeaderLabels({text("EXPORT_LOGS_DATE_COLUMN_TITLE"), text("EXPORT_LOGS_ENTRY_COLUMN_TITLE")});
-    tree->header()->resizeSection(0, 140);
     tree->header()->setStretchLastSection(true);
     return tree;
 }
@@ -169,11 +166,30 @@ void SupportHome::refresh() {
     export_->setEnabled(!running && !recordingActive());
 }
 
+void SupportHome::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    sizeClass_ = sizeClass;
+    fill(*diskSpaces_, false);
+}
+
 void SupportHome::fill(QTreeWidget& tree, bool bootTimes) {
     tree.clear();
+    // A compact window shows the storage reports in one column, date and entry together.
+    const bool combined = !bootTimes && sizeClass_ == HorizontalSizeClass::compact;
+    if (combined) {
+        tree.setColumnCount(1);
+        tree.setHeaderLabels({text("EXPORT_LOGS_COMBINED_COLUMN_TITLE")});
+    } else {
+        tree.setColumnCount(2);
+        tree.setHeaderLabels({text("EXPORT_LOGS_DATE_COLUMN_TITLE"), text("EXPORT_LOGS_ENTRY_COLUMN_TITLE")});
+        tree.header()->resizeSection(0, 140);
+    }
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, tree.font());
     for (const auto& usage : bootTimes ? support_->systemBootTimes() : support_->diskSpaces()) {
         // Log text is shown as it stands; tree items never read markup.
-        auto* item = new QTreeWidgetItem({DateFormatter::shortDateTime(usage.date), usage.entry});
+        const QString date = DateFormatter::shortDateTime(usage.date);
+        auto* item = combined ? new QTreeWidgetItem({date + QLatin1Char(' ') + usage.entry})
+                              : new QTreeWidgetItem({date, usage.entry});
+        if (combined) item->setFont(0, caption);
         tree.addTopLevelItem(item);
     }
     refresh();

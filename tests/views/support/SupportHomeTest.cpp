@@ -231,6 +231,33 @@ TEST_F(SupportHomeTest, TheHeadingAndCountsUseTheirTextStylesAndEntriesHaveNoHov
     }
 }
 
+// In a compact window the storage reports show in one combined column, the
+// date, a space and the entry in the caption font; the launches keep two.
+TEST_F(SupportHomeTest, ACompactWindowCombinesTheStorageColumns) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    QTreeWidget* disks = support->diskSpaces();
+    ASSERT_EQ(disks->columnCount(), 2);
+    ASSERT_EQ(disks->topLevelItemCount(), 1);
+    const QString date = disks->topLevelItem(0)->text(0);
+    const QString entry = disks->topLevelItem(0)->text(1);
+    EXPECT_EQ(entry, QStringLiteral("Free Disk Space 900 MB left"));
+
+    support->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    ASSERT_EQ(disks->columnCount(), 1);
+    EXPECT_EQ(disks->headerItem()->text(0), localized("EXPORT_LOGS_COMBINED_COLUMN_TITLE"));
+    ASSERT_EQ(disks->topLevelItemCount(), 1);
+    EXPECT_EQ(disks->topLevelItem(0)->text(0), date + QStringLiteral(" ") + entry);
+    EXPECT_DOUBLE_EQ(QFontInfo(disks->topLevelItem(0)->font(0)).pointSizeF(),
+                     QFontInfo(TextStyle::font(TextStyle::Style::caption, disks->font())).pointSizeF());
+    EXPECT_EQ(support->bootTimes()->columnCount(), 2);
+    EXPECT_EQ(support->bootTimes()->headerItem()->text(0), localized("EXPORT_LOGS_DATE_COLUMN_TITLE"));
+
+    support->setHorizontalSizeClass(HorizontalSizeClass::regular);
+    EXPECT_EQ(disks->columnCount(), 2);
+    EXPECT_EQ(disks->topLevelItem(0)->text(1), entry);
+}
+
 // The About item sits in the same menu.
 TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgements) {
     ASSERT_NE(window_->aboutAction(), nullptr);
