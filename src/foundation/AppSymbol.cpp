@@ -206,7 +206,6 @@ QString freedesktopIconName(std::string_view symbolName) {
         {"ellipsis", "view-more-horizontal"},
         {"ellipsis.curlybraces", "view-more-horizontal"},
         {"envelope", "mail-unread"},
-        {"exclamationmark.triangle", "dialog-warning"},
         {"exclamationmark.triangle.fill", "dialog-warning"},
         {"externaldrive", "drive-harddisk"},
         {"folder", "folder"},
@@ -266,7 +265,6 @@ QString freedesktopIconName(std::string_view symbolName) {
         {"wand.and.stars", "starred"},
         {"wrench.and.screwdriver", "applications-engineering"},
         {"xmark", "window-close"},
-        {"xmark.octagon", "dialog-error"},
     };
     const auto found = names.find(symbolName);
     return found == names.end() ? QString() : QString::fromLatin1(found->second);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace kestrin::ConnectionStatusStyle {
@@ -118,6 +119,7 @@ std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QS
     if (name == "plus.circle.fill") sign = QStringLiteral("+");
     else if (name == "xmark.circle.fill") sign = QStringLiteral("\u00D7");
     else if (name == "arrow.up.arrow.down.circle.fill") sign = QStringLiteral("\u21C5");
+    else if (name == "info.circle.fill") sign = QStringLiteral("i");
     else return std::nullopt;
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -136,6 +138,57 @@ std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QS
     painter.setFont(font);
     painter.drawText(square, Qt::AlignCenter, sign);
     return pixmap;
+}
+
+// The severity marks of the event list, which the theme has in neither form:
+// a shape in lines around its sign ("exclamationmark.triangle",
+// "xmark.octagon"), or filled with its sign cut out ("xmark.octagon.fill").
+QPolygonF triangle(QPointF origin, qreal side, qreal inset) {
+    return QPolygonF({origin + QPointF(side / 2, inset), origin + QPointF(side - inset, side * 0.9 - inset),
+                      origin + QPointF(inset, side * 0.9 - inset)});
+}
+
+QPolygonF octagon(QPointF origin, qreal side, qreal inset) {
+    QPolygonF corners;
+    const QPointF centre = origin + QPointF(side / 2, side / 2);
+    // Flat at the top, as a stop sign.
+    const qreal radius = (side / 2 - inset) / std::cos(std::numbers::pi / 8);
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = std::numbers::pi / 8 + i * std::numbers::pi / 4;
+        corners << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return corners;
+}
+
+void drawCross(QPainter& painter, QPointF centre, qreal arm) {
+    painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+    painter.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+}
+
+std::optional<QPixmap> severitySymbol(std::string_view name, const QColor& tint, QSize size) {
+    if (name == "exclamationmark.triangle") {
+        return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+            painter.drawPolygon(triangle(origin, side, pen / 2));
+            const qreal x = origin.x() + side / 2;
+            painter.drawLine(QPointF(x, origin.y() + side * 0.38), QPointF(x, origin.y() + side * 0.58));
+            painter.drawPoint(QPointF(x, origin.y() + side * 0.72));
+        });
+    }
+    if (name == "xmark.octagon") {
+        return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+            painter.drawPolygon(octagon(origin, side, pen / 2));
+            drawCross(painter, origin + QPointF(side / 2, side / 2), side * 0.17);
+        });
+    }
+    if (name != "xmark.octagon.fill") return std::nullopt;
+    return lineSymbol(tint, size, [&tint](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawPolygon(octagon(origin, side, 0.5));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(QPen(Qt::black, std::max<qreal>(1.5, pen * 1.2), Qt::SolidLine, Qt::RoundCap));
+        drawCross(painter, origin + QPointF(side / 2, side / 2), side * 0.17);
+    });
 }
 
 } // namespace
@@ -160,6 +213,7 @@ QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
     if (symbolName == systemName(AppSymbol::updates)) return downloadSymbol(tint, size);
     if (symbolName == systemName(AppSymbol::compositionMakeActive)) return makeActiveSymbol(tint, size);
     if (auto drawn = circledSign(symbolName, tint, size)) return *drawn;
+    if (auto drawn = severitySymbol(symbolName, tint, size)) return *drawn;
     const QString name = freedesktopIconName(symbolName);
     // Debian's Adwaita ships the symbolic forms only, beside a few legacy
     // pictures in full colour: those are drawn as they are, since a tint
