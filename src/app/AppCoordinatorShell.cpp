@@ -246,7 +246,7 @@ void AppCoordinator::recordingStateChanged() {
     const bool now = isRecording();
     if (now == recording_) return;
     recording_ = now;
-    // The computer's sleep is held off while the state record says a
+    // The computer's idle sleep is held off while the state record says a
     // recording runs. The display hold and the running service follow the
     // recording's own steps: the writer start and the stop call for them.
     if (now) {
@@ -322,8 +322,9 @@ void AppCoordinator::setPowerServices(PowerServices services) {
     if (!power_.logind) return;
     const QDBusConnection& bus = power_.logind->bus();
     activity_ = std::make_unique<LogindInhibitor>(bus, "idle", applicationName, activityReason, "block");
-    recordingInhibitor_ =
-        std::make_unique<LogindInhibitor>(bus, "sleep:idle", applicationName, displaySleepReason, "block");
+    // Idle only: a suspend the operator asks for during a take still runs
+    // the sleep steps, which stop the take as an interruption.
+    recordingInhibitor_ = std::make_unique<LogindInhibitor>(bus, "idle", applicationName, displaySleepReason, "block");
     // Holds the sleep back until the models have stopped and saved.
     sleepDelay_ = std::make_unique<LogindInhibitor>(bus, "sleep", applicationName,
                                                     "Stopping and saving before sleep", "delay");

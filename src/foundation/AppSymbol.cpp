@@ -1,5 +1,7 @@
 #include "foundation/AppSymbol.h"
 
+#include <map>
+
 namespace kestrin {
 
 const char* systemName(AppSymbol role) {
@@ -169,82 +171,105 @@ const char* systemName(AppSymbol role) {
     return "questionmark";
 }
 
-QString freedesktopIconName(AppSymbol role) {
-    switch (role) {
-    case AppSymbol::actionsTimecodeRanges: return QStringLiteral("appointment-soon");
-    case AppSymbol::commonAbout: return QStringLiteral("help-about");
-    case AppSymbol::commonAdd: return QStringLiteral("list-add");
-    case AppSymbol::commonAlignLeft: return QStringLiteral("format-justify-left");
-    case AppSymbol::commonAlignCenter: return QStringLiteral("format-justify-center");
-    case AppSymbol::commonAlignRight: return QStringLiteral("format-justify-right");
-    case AppSymbol::commonChevronForward: return QStringLiteral("go-next");
-    case AppSymbol::commonComponentRemove: return QStringLiteral("list-remove");
-    case AppSymbol::commonCopy: return QStringLiteral("edit-copy");
+QString freedesktopIconName(std::string_view symbolName) {
+    // By the symbol's name, so that roles sharing a symbol draw one icon.
+    static const std::map<std::string_view, const char*> names{
+        {"align.horizontal.center", "format-justify-center"},
+        {"align.horizontal.left", "format-justify-left"},
+        {"align.horizontal.right", "format-justify-right"},
+        {"app.connected.to.app.below.fill", "network-wired"},
+        {"arrow.clockwise", "view-refresh"},
+        {"arrow.counterclockwise", "edit-undo"},
+        {"arrow.down", "view-sort-descending"},
+        {"arrow.triangle.2.circlepath", "view-refresh"},
+        {"arrow.up", "view-sort-ascending"},
+        {"arrow.up.and.down.and.arrow.left.and.right", "view-fullscreen"},
+        {"arrow.up.folder", "go-up"},
+        {"arrow.up.right", "document-open"},
+        {"cable.connector", "network-wired"},
+        {"camera", "camera-photo"},
+        {"camera.fill", "camera-photo"},
+        {"camera.shutter.button", "camera-photo"},
+        {"checkmark", "object-select"},
+        {"checkmark.circle.fill", "object-select"},
+        {"chevron.down", "go-down"},
+        {"chevron.down.2", "go-bottom"},
+        {"chevron.forward", "go-next"},
+        {"chevron.up", "go-up"},
+        {"chevron.up.2", "go-top"},
+        {"clock", "document-open-recent"},
+        {"display", "video-display"},
+        {"display.and.arrow.down", "video-display"},
+        {"doc.on.doc", "edit-copy"},
+        {"doc.text", "text-x-generic"},
+        {"dot.squareshape", "checkbox-checked"},
+        {"ellipsis", "view-more-horizontal"},
+        {"ellipsis.curlybraces", "view-more-horizontal"},
+        {"envelope", "mail-unread"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
+        {"externaldrive", "drive-harddisk"},
+        {"folder", "folder"},
+        {"folder.badge.plus", "folder-new"},
+        {"gear", "preferences-system"},
+        {"gearshape", "emblem-system"},
+        {"hand.raised", "security-high"},
+    // The desktop theme draws "help-about" as the letter i in a circle and
+    // "dialog-information" as a light bulb.
+        {"info", "help-about"},
+        {"info.circle", "help-about"},
+        {"inset.filled.bottomthird.rectangle", "go-bottom"},
+        {"inset.filled.topthird.rectangle", "go-top"},
+        {"lightbulb", "dialog-information"},
+        {"lightswitch.on.square", "checkbox-checked"},
+        {"line.3.horizontal", "list-drag-handle"},
+        {"lock.fill", "changes-prevent"},
+        {"lock.open.fill", "changes-allow"},
+        {"magnifyingglass", "edit-find"},
+        {"mail", "mail-message-new"},
+        {"mic", "audio-input-microphone"},
+        {"minus", "list-remove"},
+        {"minus.circle", "list-remove"},
+        {"minus.magnifyingglass", "zoom-out"},
+        {"network", "network-wired"},
+        {"note.text", "text-x-generic"},
+        {"paintbrush.pointed", "view-grid"},
+        {"paintpalette", "color-select-symbolic"},
+        {"photo.artframe", "image-x-generic"},
+        {"plus", "list-add"},
+        {"plus.magnifyingglass", "zoom-in"},
+        {"power", "application-exit"},
+        {"questionmark.circle", "help-browser"},
+        {"record.circle", "media-record"},
+        {"sidebar.trailing", "sidebar-show-right"},
+        {"slider.horizontal.3", "preferences-system"},
+        {"slider.vertical.3", "view-continuous"},
+        {"sparkles", "starred"},
+        {"square.and.arrow.down", "document-save"},
+        {"square.and.arrow.down.on.square", "document-save-as"},
+        {"square.and.arrow.up", "document-send"},
+        {"square.arrowtriangle.4.outward", "zoom-original"},
+        {"square.grid.3x2", "view-grid"},
+        {"square.resize", "zoom-fit-best"},
+        {"square.stack.3d.up", "view-paged"},
+        {"squares.below.rectangle", "view-paged"},
+        {"squareshape", "checkbox"},
+        {"stop", "media-playback-stop"},
+        {"textformat", "font-select-symbolic"},
+        {"textformat.size", "format-text-plaintext-symbolic"},
+        {"timer", "appointment-soon"},
     // "edit-delete" is drawn as a cross in a circle; the trash is the can.
-    case AppSymbol::commonDelete: return QStringLiteral("user-trash");
-    case AppSymbol::commonDiscovery: return QStringLiteral("edit-find");
-    case AppSymbol::commonDismiss: return QStringLiteral("window-close");
-    case AppSymbol::commonDrive: return QStringLiteral("drive-harddisk");
-    case AppSymbol::commonFolder: return QStringLiteral("folder");
-    case AppSymbol::commonFontSize: return QStringLiteral("format-text-plaintext-symbolic");
-    case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
-    case AppSymbol::commonFolderParent: return QStringLiteral("go-up");
-    case AppSymbol::commonLocked: return QStringLiteral("changes-prevent");
-    // The desktop theme draws "dialog-information" as a light bulb and
-    // "help-about" as the letter i in a circle.
-    case AppSymbol::commonInfo: return QStringLiteral("help-about");
-    case AppSymbol::commonNew: return QStringLiteral("document-new");
-    case AppSymbol::commonOpen: return QStringLiteral("document-open");
-    case AppSymbol::commonOrderBack: return QStringLiteral("go-bottom");
-    case AppSymbol::commonOrderBackward: return QStringLiteral("go-down");
-    case AppSymbol::commonOrderForward: return QStringLiteral("go-up");
-    case AppSymbol::commonOrderFront: return QStringLiteral("go-top");
-    case AppSymbol::commonRefresh: return QStringLiteral("view-refresh");
-    case AppSymbol::commonReset: return QStringLiteral("edit-undo");
-    case AppSymbol::commonRemove: return QStringLiteral("list-remove");
-    case AppSymbol::commonSave: return QStringLiteral("document-save");
-    case AppSymbol::commonDevice: return QStringLiteral("video-display");
-    case AppSymbol::commonSaveAs: return QStringLiteral("document-save-as");
-    case AppSymbol::commonSearch: return QStringLiteral("edit-find");
-    case AppSymbol::commonSelected: return QStringLiteral("object-select-symbolic");
-    case AppSymbol::commonSortAscending: return QStringLiteral("view-sort-ascending");
-    case AppSymbol::commonSortDescending: return QStringLiteral("view-sort-descending");
-    case AppSymbol::commonUnlocked: return QStringLiteral("changes-allow");
-    case AppSymbol::commonWarning: return QStringLiteral("dialog-warning");
-    case AppSymbol::commonZoomIn: return QStringLiteral("zoom-in");
-    case AppSymbol::commonZoomOut: return QStringLiteral("zoom-out");
-    case AppSymbol::commonZoomReset: return QStringLiteral("zoom-original");
-    case AppSymbol::connections: return QStringLiteral("network-wired");
-    case AppSymbol::onboardingNetwork: return QStringLiteral("network-wired");
-    case AppSymbol::onboardingMailingList: return QStringLiteral("mail-message-new");
-    case AppSymbol::recording: return QStringLiteral("media-record");
-    case AppSymbol::recordingMenuButtonSnapshot: return QStringLiteral("camera-photo");
-    case AppSymbol::recordingMenuButtonStart: return QStringLiteral("media-record");
-    case AppSymbol::recordingMenuButtonStop: return QStringLiteral("media-playback-stop");
-    case AppSymbol::recordingSnapshot: return QStringLiteral("camera-photo");
-    case AppSymbol::recordingSourceLost: return QStringLiteral("dialog-warning");
-    case AppSymbol::recordingVideo: return QStringLiteral("camera-web");
-    case AppSymbol::settings: return QStringLiteral("preferences-system");
-    case AppSymbol::settingsGeneral: return QStringLiteral("preferences-system");
-    case AppSymbol::settingsGeneralSACN: return QStringLiteral("display-brightness-symbolic");
-    case AppSymbol::settingsGeneralShow: return QStringLiteral("dialog-information");
-    case AppSymbol::settingsRoot: return QStringLiteral("preferences-system");
-    case AppSymbol::settingsSupport: return QStringLiteral("help-browser");
-    case AppSymbol::adjustmentsCamera: return QStringLiteral("camera-web");
-    case AppSymbol::contact: return QStringLiteral("mail-message-new");
-    case AppSymbol::events: return QStringLiteral("document-open-recent");
-    case AppSymbol::exportLogs: return QStringLiteral("document-send");
-    case AppSymbol::help: return QStringLiteral("dialog-information");
-    case AppSymbol::widgetColor: return QStringLiteral("color-select-symbolic");
-    case AppSymbol::widgetFormat: return QStringLiteral("font-select-symbolic");
-    case AppSymbol::widgetWarning: return QStringLiteral("dialog-warning");
-    case AppSymbol::eventsError: return QStringLiteral("dialog-error");
-    case AppSymbol::eventsInfo: return QStringLiteral("help-about");
-    case AppSymbol::eventsWarning: return QStringLiteral("dialog-warning");
-    case AppSymbol::quit: return QStringLiteral("application-exit");
-    default:
-        return {};
-    }
+        {"trash", "user-trash"},
+        {"tray.and.arrow.down", "media-record"},
+        {"video.badge.plus", "camera-web"},
+        {"viewfinder", "find-location"},
+        {"wand.and.stars", "starred"},
+        {"wrench.and.screwdriver", "applications-engineering"},
+        {"xmark", "window-close"},
+    };
+    const auto found = names.find(symbolName);
+    return found == names.end() ? QString() : QString::fromLatin1(found->second);
 }
+
+QString freedesktopIconName(AppSymbol role) { return freedesktopIconName(std::string_view(systemName(role))); }
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <string_view>
 
 namespace kestrin {
 
@@ -179,8 +180,11 @@ inline constexpr int appSymbolRoleCount = static_cast<int>(AppSymbol::quit) + 1;
 // named after it).
 const char* systemName(AppSymbol role);
 
-// The freedesktop icon theme name for QIcon::fromTheme, or empty when the
-// theme has no fitting icon and the bundled symbol is used.
+// The freedesktop icon theme name for QIcon::fromTheme of a symbol name, or
+// empty when the theme has no fitting icon and the bundled symbol is used.
+// Chosen by the symbol, never by the role: roles sharing a symbol draw one icon.
+QString freedesktopIconName(std::string_view symbolName);
+// The theme name of the role's symbol (systemName).
 QString freedesktopIconName(AppSymbol role);
 
 } // namespace kestrin

@@ -13,7 +13,6 @@
     X(INT,       exportLogsSystemBootTimeInfo,        "EXPORT_LOGS_SYSTEM_BOOT_TIME_INFO") \
     X(INT,       exportLogsStorageInfo,               "EXPORT_LOGS_STORAGE_INFO") \
     X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO") \
-    X(TEXT,      mainOpenDocumentProgressLabel,       "MAIN_OPEN_DOCUMENT_PROGRESS_LABEL") \
     X(TEXT,      mainHelpNotOpenedInfo,               "MAIN_HELP_NOT_OPENED_INFO") \
     X(TEXT,      mainContactNotOpenedInfo,            "MAIN_CONTACT_NOT_OPENED_INFO")
 // clang-format on

@@ -84,12 +84,17 @@ protected:
     int documentSaves = 0;
 };
 
-TEST_F(SleepAndWakeTest, ARecordingHoldsExactlyOneSleepInhibitorAndTheDisplay) {
+// A block on sleep would make logind refuse the suspend the operator asks
+// for (lid, menu, systemctl suspend) for the whole take.
+bool blocksSuspend(const test::LogindMock::Inhibitor& inhibitor) {
+    return inhibitor.mode == QStringLiteral("block") && inhibitor.what.split(QLatin1Char(':')).contains("sleep");
+}
+
+TEST_F(SleepAndWakeTest, ARecordingHoldsTheIdleSleepAndTheDisplayButNeverBlocksASuspend) {
     coordinator->start(false);
     ASSERT_TRUE(spinUntil([&] { return allRunning(); }));
     // The process activity: idle sleep is held back while the models run.
     ASSERT_TRUE(spinUntil([&] { return logind.count("idle") == 1; }));
-    EXPECT_EQ(logind.count("sleep:idle"), 0u);
     coordinator->preventDisplaySleep("Recording in progress"); // the launch step: not wanted yet
     spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(screenSaverCalls("Inhibit"), 0u);
@@ -97,22 +102,47 @@ TEST_F(SleepAndWakeTest, ARecordingHoldsExactlyOneSleepInhibitorAndTheDisplay) {
     recording->beginRecording();
     EXPECT_TRUE(coordinator->isServiceRunning(AppCoordinator::ServicesRunning::recording));
     ASSERT_TRUE(spinUntil([&] { return coordinator->sleepDisabled(); }));
-    ASSERT_TRUE(spinUntil([&] { return logind.count("sleep:idle") == 1; }));
+    // The take's own idle hold beside the activity's.
+    ASSERT_TRUE(spinUntil([&] { return logind.count("idle") == 2; }));
     EXPECT_EQ(coordinator->assertionID(), 42u);
     coordinator->preventDisplaySleep("Recording in progress"); // a second call takes no second hold
     spinFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(logind.count("sleep:idle"), 1u);
+    EXPECT_EQ(logind.count("idle"), 2u);
     EXPECT_EQ(screenSaverCalls("Inhibit"), 1u);
+    for (const auto& inhibitor : logind.inhibitors())
+        EXPECT_FALSE(blocksSuspend(inhibitor)) << inhibitor.what.toStdString() << " " << inhibitor.mode.toStdString();
 
     recording->finishRecording();
     EXPECT_FALSE(coordinator->sleepDisabled());
     EXPECT_EQ(coordinator->assertionID(), 42u) << "the identifier stays after the release";
-    ASSERT_TRUE(spinUntil([&] { return logind.count("sleep:idle") == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return logind.count("idle") == 1; }));
     ASSERT_TRUE(spinUntil([&] { return screenSaverCalls("UnInhibit") == 1; }));
     EXPECT_EQ(screenSaverMock->methodCalls("UnInhibit")[0].value(0).toUInt(), 42u);
 
     coordinator->stop(false);
     EXPECT_TRUE(spinUntil([&] { return logind.count("idle") == 0; }));
+}
+
+// The operator suspends the computer during a take: the sleep goes ahead
+// after the sleep steps, which stop the models and the take.
+TEST_F(SleepAndWakeTest, ASuspendDuringARecordingRunsTheSleepSteps) {
+    coordinator->start(false);
+    ASSERT_TRUE(spinUntil([&] { return allRunning(); }));
+    ASSERT_TRUE(spinUntil([&] { return logind.count("sleep") == 1; }));
+    recording->beginRecording();
+    ASSERT_TRUE(spinUntil([&] { return logind.count("idle") == 2; }));
+    for (const auto& inhibitor : logind.inhibitors())
+        EXPECT_FALSE(blocksSuspend(inhibitor)) << inhibitor.what.toStdString() << " " << inhibitor.mode.toStdString();
+    recording->calls.clear();
+
+    ASSERT_TRUE(logind.emitPrepareForSleep(true));
+    ASSERT_TRUE(spinUntil([&] { return coordinator->status() == 0; }));
+    EXPECT_TRUE(called("stop")) << "the recording model stops, and with it the take";
+    EXPECT_TRUE(called("stopCapture"));
+    // Only the delay, which the sleep steps let go of.
+    EXPECT_TRUE(spinUntil([&] { return logind.count("sleep") == 0; }));
+    recording->finishRecording();
+    EXPECT_TRUE(spinUntil([&] { return logind.inhibitors().empty(); }));
 }
 
 TEST_F(SleepAndWakeTest, ARecordingThatFailsAtOnceLeavesNoHoldBehind) {
@@ -122,7 +152,7 @@ TEST_F(SleepAndWakeTest, ARecordingThatFailsAtOnceLeavesNoHoldBehind) {
     recording->beginRecording();
     recording->finishRecording();
     spinFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(spinUntil([&] { return logind.count("sleep:idle") == 0; }));
+    EXPECT_TRUE(spinUntil([&] { return logind.count("idle") == 1; })) << "the activity's alone";
     EXPECT_FALSE(coordinator->sleepDisabled());
     EXPECT_EQ(screenSaverCalls("Inhibit"), screenSaverCalls("UnInhibit"));
     EXPECT_FALSE(coordinator->isServiceRunning(AppCoordinator::ServicesRunning::recording));
@@ -203,7 +233,7 @@ TEST_F(SleepAndWakeTest, SleepStopsAndSavesWakeStartsAgainWithTheNetworkDelayed)
     coordinator->handleLifecycleNotification(AppCoordinator::LifecycleNotification::screensDidWake);
     EXPECT_FALSE(called("replaceCamera"));
     spinFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(logind.count("idle"), 1u) << "one activity at a time";
+    EXPECT_EQ(logind.count("idle"), 2u) << "one activity at a time, beside the take's own hold";
     recording->finishRecording();
 }
 

@@ -42,6 +42,27 @@ TEST(AppSymbol, EveryRoleHasASymbol) {
     }
 }
 
+TEST(AppSymbol, TheThemeIconFollowsTheSymbolNotTheRole) {
+    for (int i = 0; i < appSymbolRoleCount; ++i) {
+        for (int j = i + 1; j < appSymbolRoleCount; ++j) {
+            const auto a = static_cast<AppSymbol>(i);
+            const auto b = static_cast<AppSymbol>(j);
+            if (std::string(systemName(a)) != systemName(b)) continue;
+            EXPECT_EQ(freedesktopIconName(a), freedesktopIconName(b)) << systemName(a) << ": " << i << ", " << j;
+        }
+    }
+    const struct {
+        AppSymbol role;
+        const char* icon;
+    } cases[] = {
+        {AppSymbol::settingsGeneralShow, "help-about"}, // the theme's "dialog-information" is a light bulb
+        {AppSymbol::commonNew, "list-add"},
+        {AppSymbol::adjustmentsCamera, "camera-photo"},
+        {AppSymbol::connectionGeneric, "network-wired"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(freedesktopIconName(c.role), QString::fromLatin1(c.icon)) << c.icon;
+}
+
 TEST(AppSymbol, ThemeNamesExistInTheInstalledTheme) {
     // The offscreen platform names no icon folders; the desktop ones do.
     const QString previousTheme = QIcon::themeName();
@@ -55,7 +76,9 @@ TEST(AppSymbol, ThemeNamesExistInTheInstalledTheme) {
             continue;
         }
         ++mapped;
-        EXPECT_TRUE(QIcon::hasThemeIcon(name)) << name.toStdString();
+        // Drawn from its line form where the theme has one.
+        EXPECT_TRUE(QIcon::hasThemeIcon(name) || QIcon::hasThemeIcon(name + QStringLiteral("-symbolic")))
+            << name.toStdString();
     }
     EXPECT_GT(mapped, 0);
     QIcon::setThemeName(previousTheme);

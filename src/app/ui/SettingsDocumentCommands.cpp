@@ -89,18 +89,10 @@ void SettingsDocumentCommands::importSettingsFile(const QUrl& url) {
         return;
     }
     const std::filesystem::path file = url.toLocalFile().toStdString();
-    QPointer<SettingsDocumentCommands> self(this);
     auto* settings = coordinator_.portableSettings();
     if (settings->importing()) return;
-    Q_EMIT importStarted(QString::fromStdString(file.filename().string()));
-    settings->importSettingsFileQueued(
-        file,
-        [self](double fraction) {
-            if (self) Q_EMIT self->importProgressed(fraction);
-        },
-        [self](bool imported) {
-            if (self) Q_EMIT self->importFinished(imported);
-        });
+    // No window of its own: a failure is logged by the import.
+    settings->importSettingsFileQueued(file, {}, {});
 }
 
 void SettingsDocumentCommands::newSettingsFile() {

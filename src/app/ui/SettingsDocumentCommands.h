@@ -40,12 +40,6 @@ public:
     // Starting, running or stopping a recording.
     bool recordingBusy() const;
 
-Q_SIGNALS:
-    // An open unpacks on a queue; these follow it, on the main thread.
-    void importStarted(const QString& name);
-    void importProgressed(double fraction);
-    void importFinished(bool imported);
-
 private:
     AppCoordinator& coordinator_;
     FilePicker& picker_;

@@ -78,42 +78,10 @@ QPixmap ndiSymbol(const QColor& tint, QSize size) {
     return pixmap;
 }
 
-QString themeName(AppSymbol role) {
-    switch (role) {
-    case AppSymbol::recordingFrameworkAVFVideo:
-    case AppSymbol::recordingFrameworkAVFVideoFill:
-    case AppSymbol::recordingVideo: return QStringLiteral("camera-video");
-    case AppSymbol::recordingFrameworkAVFAudio:
-    case AppSymbol::recordingAudio: return QStringLiteral("audio-input-microphone");
-    case AppSymbol::recordingCaptureDeviceOptions:
-    case AppSymbol::settingsRecordingGeneral: return QStringLiteral("emblem-system");
-    case AppSymbol::recordingOutput: return QStringLiteral("media-record");
-    case AppSymbol::recordingCapture: return QStringLiteral("video-display");
-    case AppSymbol::recordingFrameworkBlackmagic: return QStringLiteral("network-wired");
-    // The i in a circle; the theme's "dialog-information" is a light bulb.
-    case AppSymbol::recordingCaptureDeviceInfo:
-    case AppSymbol::commonInfo: return QStringLiteral("help-about");
-    case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
-    case AppSymbol::commonAdd: return QStringLiteral("list-add");
-    default: return {};
-    }
-}
-
 } // namespace
 
 QPixmap recordingSymbol(AppSymbol role, const QColor& tint, QSize size) {
-    // The shared drawing sets up the theme's search paths on first use.
-    const QPixmap fallback = ConnectionStatusStyle::symbol(role, tint, size);
-    const QString name = themeName(role);
-    if (name.isEmpty()) return fallback;
-    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
-    if (icon.isNull()) icon = QIcon::fromTheme(name);
-    QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(size);
-    if (pixmap.isNull()) return fallback;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), tint);
-    return pixmap;
+    return ConnectionStatusStyle::symbol(role, tint, size);
 }
 
 std::vector<VideoCaptureDeviceListItem> videoCaptureDeviceList(const std::vector<DiscoveredVideoDevice>& discovered,

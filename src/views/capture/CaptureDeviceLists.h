@@ -50,8 +50,8 @@ const DiscoveredVideoDevice* listedVideoCaptureDevice(const std::vector<Discover
 const DiscoveredAudioDevice* listedAudioCaptureDevice(const std::vector<DiscoveredAudioDevice>& discovered,
                                                       const AudioCaptureDevice& stored);
 
-// A symbol of the recording settings drawn from the desktop theme in the
-// tint, for the roles the shared table has no theme name for.
+// A symbol of the recording settings in the tint, drawn as every other screen
+// draws it.
 QPixmap recordingSymbol(AppSymbol role, const QColor& tint, QSize size);
 
 // The framework's icon in a picker entry (camera or microphone for the

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace kestrin::ConnectionStatusStyle {
 
@@ -109,46 +112,90 @@ QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
     });
 }
 
-// Theme names for the roles the shared table leaves without one.
-QString themeName(AppSymbol role) {
-    if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
-    switch (role) {
-    case AppSymbol::actions: return QStringLiteral("starred");
-    case AppSymbol::actionSourceGeneric: return QStringLiteral("network-transmit-receive");
-    case AppSymbol::actionsTimecodeRange: return QStringLiteral("view-more-horizontal");
-    case AppSymbol::commonAddDiscovered: return QStringLiteral("zoom-in");
-    case AppSymbol::commonInspector: return QStringLiteral("sidebar-show-right");
-    case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
-    case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
-    case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
-    case AppSymbol::commonReorderHandle: return QStringLiteral("list-drag-handle");
-    case AppSymbol::commonSizing: return QStringLiteral("zoom-fit-best");
-    case AppSymbol::commonUseDiscovered: return QStringLiteral("view-refresh");
-    case AppSymbol::connectionPreview: return QStringLiteral("find-location");
-    case AppSymbol::compositions: return QStringLiteral("view-grid");
-    case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
-    case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");
-    case AppSymbol::recordingCapture: return QStringLiteral("video-display");
-    case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
-    case AppSymbol::widgets: return QStringLiteral("view-grid");
-    case AppSymbol::widgetConfig: return QStringLiteral("applications-engineering");
-    case AppSymbol::widgetCueLightBlank:
-    case AppSymbol::widgetDiGiCoStripBlank: return QStringLiteral("checkbox");
-    case AppSymbol::widgetCueLightGroup: return QStringLiteral("view-paged");
-    case AppSymbol::widgetCueLightSlot: return QStringLiteral("checkbox-checked");
-    case AppSymbol::widgetCueLightLayout: return QStringLiteral("view-grid");
-    case AppSymbol::widgetDiGiCoStripChannel: return QStringLiteral("go-top");
-    case AppSymbol::widgetDiGiCoStripDrawer: return QStringLiteral("go-bottom");
-    case AppSymbol::widgetDiGiCoStripFader: return QStringLiteral("view-continuous");
-    case AppSymbol::widgetDiGiCoStripLayout: return QStringLiteral("view-grid");
-    case AppSymbol::widgetDiGiCoStripSlot: return QStringLiteral("checkbox-checked");
-    default: return {};
+// The filled circles with their sign cut out ("xmark.circle.fill"): the
+// theme's signs stand alone, without the disc.
+std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QSize size) {
+    QString sign;
+    if (name == "plus.circle.fill") sign = QStringLiteral("+");
+    else if (name == "xmark.circle.fill") sign = QStringLiteral("\u00D7");
+    else if (name == "arrow.up.arrow.down.circle.fill") sign = QStringLiteral("\u21C5");
+    else if (name == "info.circle.fill") sign = QStringLiteral("i");
+    else return std::nullopt;
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(square.adjusted(side / 24, side / 24, -side / 24, -side / 24));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, int(std::lround(side * 2 / 3))));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(square, Qt::AlignCenter, sign);
+    return pixmap;
+}
+
+// The severity marks of the event list, which the theme has in neither form:
+// a shape in lines around its sign ("exclamationmark.triangle",
+// "xmark.octagon"), or filled with its sign cut out ("xmark.octagon.fill").
+QPolygonF triangle(QPointF origin, qreal side, qreal inset) {
+    return QPolygonF({origin + QPointF(side / 2, inset), origin + QPointF(side - inset, side * 0.9 - inset),
+                      origin + QPointF(inset, side * 0.9 - inset)});
+}
+
+QPolygonF octagon(QPointF origin, qreal side, qreal inset) {
+    QPolygonF corners;
+    const QPointF centre = origin + QPointF(side / 2, side / 2);
+    // Flat at the top, as a stop sign.
+    const qreal radius = (side / 2 - inset) / std::cos(std::numbers::pi / 8);
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = std::numbers::pi / 8 + i * std::numbers::pi / 4;
+        corners << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
     }
+    return corners;
+}
+
+void drawCross(QPainter& painter, QPointF centre, qreal arm) {
+    painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+    painter.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+}
+
+std::optional<QPixmap> severitySymbol(std::string_view name, const QColor& tint, QSize size) {
+    if (name == "exclamationmark.triangle") {
+        return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+            painter.drawPolygon(triangle(origin, side, pen / 2));
+            const qreal x = origin.x() + side / 2;
+            painter.drawLine(QPointF(x, origin.y() + side * 0.38), QPointF(x, origin.y() + side * 0.58));
+            painter.drawPoint(QPointF(x, origin.y() + side * 0.72));
+        });
+    }
+    if (name == "xmark.octagon") {
+        return lineSymbol(tint, size, [](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+            painter.drawPolygon(octagon(origin, side, pen / 2));
+            drawCross(painter, origin + QPointF(side / 2, side / 2), side * 0.17);
+        });
+    }
+    if (name != "xmark.octagon.fill") return std::nullopt;
+    return lineSymbol(tint, size, [&tint](QPainter& painter, QPointF origin, qreal side, qreal pen) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawPolygon(octagon(origin, side, 0.5));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(QPen(Qt::black, std::max<qreal>(1.5, pen * 1.2), Qt::SolidLine, Qt::RoundCap));
+        drawCross(painter, origin + QPointF(side / 2, side / 2), side * 0.17);
+    });
 }
 
 } // namespace
 
-QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
+QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) { return symbol(systemName(role), tint, size); }
+
+QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
     static const bool themeReady = [] {
         // Platforms without a desktop theme (offscreen) look nowhere but in
         // the resources: add the system's icon folders and its default theme.
@@ -163,9 +210,11 @@ QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
         return true;
     }();
     (void)themeReady;
-    if (role == AppSymbol::updates) return downloadSymbol(tint, size);
-    if (role == AppSymbol::compositionMakeActive) return makeActiveSymbol(tint, size);
-    const QString name = themeName(role);
+    if (symbolName == systemName(AppSymbol::updates)) return downloadSymbol(tint, size);
+    if (symbolName == systemName(AppSymbol::compositionMakeActive)) return makeActiveSymbol(tint, size);
+    if (auto drawn = circledSign(symbolName, tint, size)) return *drawn;
+    if (auto drawn = severitySymbol(symbolName, tint, size)) return *drawn;
+    const QString name = freedesktopIconName(symbolName);
     // Debian's Adwaita ships the symbolic forms only, beside a few legacy
     // pictures in full colour: those are drawn as they are, since a tint
     // turns a picture into its silhouette.

@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <optional>
+#include <string_view>
 
 namespace kestrin::ConnectionStatusStyle {
 
@@ -24,8 +25,11 @@ QColor secondary();
 QColor color(const ConnectionStatus& status);
 
 // A symbol of the icon theme drawn in one colour; a plain disc where the
-// theme has none.
+// theme has none. The role's symbol is drawn by its name, so roles sharing a
+// symbol draw one picture.
 QPixmap symbol(AppSymbol role, const QColor& tint, QSize size);
+// The same by the symbol's name ("xmark.circle.fill").
+QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size);
 
 // The picture of a kind: its short name in a frame, in the given colour.
 QPixmap kindImage(ConnectionKind kind, const QColor& tint, QSize size);

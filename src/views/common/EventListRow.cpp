@@ -1,6 +1,7 @@
 #include "views/common/EventListRow.h"
 
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 #include "views/common/ViewMotion.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <string>
 
 namespace kestrin {
 
@@ -92,7 +94,9 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     symbol_->setObjectName(QStringLiteral("severity"));
     symbol_->setFixedWidth(16);
     symbol_->setAlignment(Qt::AlignCenter);
-    symbol_->setPixmap(ConnectionStatusStyle::symbol(eventSymbol(event_.severity), colourOf(event_.severity), QSize(14, 14)));
+    // The row shows the filled form of the severity's symbol; the picker the plain one.
+    const std::string filled = std::string(systemName(eventSymbol(event_.severity))) + ".fill";
+    symbol_->setPixmap(ConnectionStatusStyle::symbol(filled, colourOf(event_.severity), QSize(14, 14)));
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
@@ -103,9 +107,7 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     message_->setWordWrap(true);
     message_->setText(event_.message.resolved());
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont subheadline = message_->font();
-    subheadline.setPointSizeF(subheadline.pointSizeF() * 0.92);
-    message_->setFont(subheadline);
+    TextStyle::apply(*message_, TextStyle::Style::subheadline);
     column->addWidget(message_);
 
     // Date, a middle dot and the category, 4 apart.
@@ -113,8 +115,11 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     auto* detailsRow = new QHBoxLayout(details_);
     detailsRow->setContentsMargins(0, 0, 0, 0);
     detailsRow->setSpacing(4);
-    QFont caption = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    caption.setPointSizeF(subheadline.pointSizeF() * 0.85);
+    // The caption's size in the monospaced design.
+    QFont caption = TextStyle::font(TextStyle::Style::caption, font());
+    caption.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    caption.setStyleHint(QFont::Monospace);
+    caption.setFixedPitch(true);
     QPalette palette = details_->palette();
     palette.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
     const std::pair<const char*, QString> pieces[] = {{"date", AppEvent::dateText(event_.date)},

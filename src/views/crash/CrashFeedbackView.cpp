@@ -18,9 +18,6 @@ namespace kestrin {
 
 namespace {
 
-// Input longer than this is not an address or a name anyone types.
-constexpr int maxFieldLength = 320;
-
 QLabel* label(const char* key, QWidget* parent) {
     auto* text = new QLabel(localized(key), parent);
     text->setTextFormat(Qt::PlainText);
@@ -70,7 +67,6 @@ CrashFeedbackView::CrashFeedbackView(QString eventId, Submit submit, QWidget* pa
     name_ = new QLineEdit(this);
     name_->setPlaceholderText(localized("CRASH_FEEDBACK_NAME_PLACEHOLDER"));
     name_->setAccessibleName(localized("CRASH_FEEDBACK_NAME_LABEL"));
-    name_->setMaxLength(maxFieldLength);
     nameGroup->addWidget(name_);
     nameGroup->addWidget(caption("CRASH_FEEDBACK_REQUIRED_FIELD_MARKER", this));
     layout->addLayout(nameGroup);
@@ -80,7 +76,6 @@ CrashFeedbackView::CrashFeedbackView(QString eventId, Submit submit, QWidget* pa
     email_ = new QLineEdit(this);
     email_->setPlaceholderText(localized("CRASH_FEEDBACK_EMAIL_PLACEHOLDER"));
     email_->setAccessibleName(localized("CRASH_FEEDBACK_EMAIL_LABEL"));
-    email_->setMaxLength(maxFieldLength);
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     emailGroup->addWidget(email_);
     emailMarker_ = caption("CRASH_FEEDBACK_REQUIRED_FIELD_MARKER", this);

@@ -308,13 +308,10 @@ void MainView::buildToolBar() {
     inspectorButton_ = new QToolButton(toolBar_);
     inspectorButton_->setObjectName("inspectorButton");
     inspectorButton_->setText(text("COMMON_INSPECTOR_BUTTON_TITLE"));
-    inspectorButton_->setToolTip(text("COMMON_INSPECTOR_BUTTON_TITLE"));
     inspectorButton_->setIcon(ConnectionStatusStyle::symbol(
         AppSymbol::commonInspector, inspectorButton_->palette().color(QPalette::ButtonText), QSize(16, 16)));
     inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     inspectorButton_->setFocusPolicy(Qt::NoFocus);
-    inspectorButton_->setCheckable(true);
-    inspectorButton_->setChecked(scene_.isMainViewInspectorPresented());
     connect(inspectorButton_, &QToolButton::clicked, this,
             [this] { scene_.setIsMainViewInspectorPresented(!scene_.isMainViewInspectorPresented()); });
     toolBar_->addWidget(inspectorButton_);
@@ -460,7 +457,6 @@ void MainView::recordButtonStateChanged() {
 void MainView::inspectorPresentedChanged() {
     const bool presented = scene_.isMainViewInspectorPresented();
     inspectorColumn_->setVisible(presented);
-    inspectorButton_->setChecked(presented);
     spaceBarButton_->setInspectorPresented(presented);
     // Closing the inspector leaves no control of the key window with the keyboard focus.
     if (!presented) {

@@ -79,7 +79,6 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
 
-    followImport(commands);
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
     // Going to the background keeps the layout for the next launch.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -104,28 +103,6 @@ void MainWindow::installInspectorCommand() {
             [this] { scene_.setIsMainViewInspectorPresented(!scene_.isMainViewInspectorPresented()); });
     connect(&scene_, &SceneViewModel::isMainViewInspectorPresentedChanged, this, refresh);
     refresh();
-}
-
-void MainWindow::followImport(SettingsDocumentCommands& commands) {
-    connect(&commands, &SettingsDocumentCommands::importStarted, this, [this](const QString& name) {
-        if (importProgress_) importProgress_->deleteLater();
-        importProgress_ = new QProgressDialog(this);
-        importProgress_->setLabelText(Texts::mainOpenDocumentProgressLabel(name).resolved());
-        // The unpacking cannot be taken back halfway; it ends by itself.
-        importProgress_->setCancelButton(nullptr);
-        importProgress_->setRange(0, 100);
-        importProgress_->setMinimumDuration(500);
-        importProgress_->setWindowModality(Qt::WindowModal);
-        importProgress_->setValue(0);
-    });
-    connect(&commands, &SettingsDocumentCommands::importProgressed, this, [this](double fraction) {
-        if (importProgress_) importProgress_->setValue(int(fraction * 100));
-    });
-    connect(&commands, &SettingsDocumentCommands::importFinished, this, [this](bool) {
-        if (!importProgress_) return;
-        importProgress_->reset();
-        importProgress_->deleteLater();
-    });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

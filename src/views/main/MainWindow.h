@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include <QMessageBox>
-#include <QProgressDialog>
 
 namespace kestrin {
 
@@ -51,11 +50,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
     // Shown while an opened document is unpacked, once that takes a moment.
-    QProgressDialog* importProgressDialog() const { return importProgress_; }
 
 private:
     void presentAlert();
-    void followImport(SettingsDocumentCommands& commands);
     void installInspectorCommand();
 
     AppCoordinator& coordinator_;
@@ -63,7 +60,6 @@ private:
     MainView* mainView_ = nullptr;
     MainMenus* menus_ = nullptr;
     QPointer<QMessageBox> alertBox_;
-    QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
     QPointer<QWidget> supportWindow_;
     // The product's web site and the opener of links, for the About window.

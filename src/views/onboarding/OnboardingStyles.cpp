@@ -1,14 +1,12 @@
 #include "views/onboarding/OnboardingStyles.h"
 
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/common/TextStyle.h"
 #include "views/main/ResolutionContainer.h"
 
 #include <QFont>
-#include <QHash>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -24,46 +22,6 @@ namespace {
 QFont subheadline(QLabel& label) {
     label.setFont(QFont());
     return TextStyle::font(TextStyle::Style::subheadline, label.font());
-}
-
-// The freedesktop names of the system symbols the onboarding draws.
-QString themeName(const QString& name) {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("mic"), QStringLiteral("audio-input-microphone")},
-        {QStringLiteral("camera"), QStringLiteral("camera-web")},
-        {QStringLiteral("video.badge.plus"), QStringLiteral("camera-web")},
-        {QStringLiteral("network"), QStringLiteral("network-wired")},
-        {QStringLiteral("note.text"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("hand.raised"), QStringLiteral("security-high")},
-        {QStringLiteral("envelope"), QStringLiteral("mail-unread")},
-        {QStringLiteral("checkmark"), QStringLiteral("object-select")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("object-select")},
-        {QStringLiteral("xmark"), QStringLiteral("window-close")},
-        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
-        {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal")},
-        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-paged")},
-        {QStringLiteral("externaldrive"), QStringLiteral("drive-harddisk")},
-        {QStringLiteral("sparkles"), QStringLiteral("starred")},
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-    };
-    return names.value(name, name);
-}
-
-void prepareTheme() {
-    static const bool ready = [] {
-        // Without a desktop (offscreen) the theme is looked for in the
-        // system's icon folders.
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const auto& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory))
-            if (!paths.contains(folder)) paths << folder;
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    (void)ready;
 }
 
 } // namespace
@@ -94,27 +52,8 @@ void applySubtitle(QLabel& label, bool error) {
 }
 
 QPixmap symbol(const QString& name, const QColor& tint, QSize size) {
-    prepareTheme();
-    const QString theme = themeName(name);
-    QIcon icon = QIcon::fromTheme(theme + QStringLiteral("-symbolic"));
-    if (icon.isNull()) icon = QIcon::fromTheme(theme);
-    QPixmap drawn;
-    if (!icon.isNull()) drawn = icon.pixmap(size);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!drawn.isNull()) {
-        painter.drawPixmap(QRect(QPoint(0, 0), size), drawn);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), tint);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        const int side = std::min(size.width(), size.height()) - 2;
-        painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
-    }
-    return pixmap;
+    // As every other screen draws the symbol.
+    return ConnectionStatusStyle::symbol(name.toStdString(), tint, size);
 }
 
 } // namespace OnboardingStyle

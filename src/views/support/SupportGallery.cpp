@@ -43,9 +43,10 @@ private:
 
 const GalleryRegistration support{GalleryScreen{
     QStringLiteral("support"),
-    {QStringLiteral("empty"), QStringLiteral("typical"), QStringLiteral("many")},
+    {QStringLiteral("empty"), QStringLiteral("typical"), QStringLiteral("many"), QStringLiteral("compact")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<SupportFixture>(context, state);
+        if (state == QLatin1String("compact")) window->setHorizontalSizeClass(HorizontalSizeClass::compact);
         window->show();
         // The picture shows the finished analysis.
         QElapsedTimer waited;

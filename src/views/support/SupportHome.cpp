@@ -10,6 +10,7 @@
 #include "models/settings/support/SupportBundle.h"
 #include "models/settings/support/SupportLogAnalysis.h"
 #include "views/ViewsTexts.h"
+#include "views/common/TextStyle.h"
 #include "views/common/WindowPlacement.h"
 
 #include <QFontDatabase>
@@ -30,14 +31,11 @@ namespace {
 
 QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
 
-QLabel* label(const QString& shown, QWidget* parent, double scale = 1.0, bool bold = false) {
+QLabel* label(const QString& shown, QWidget* parent, TextStyle::Style style = TextStyle::Style::body) {
     auto* result = new QLabel(shown, parent);
     result->setTextFormat(Qt::PlainText);
     result->setWordWrap(true);
-    QFont font = result->font();
-    if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
-    result->setFont(font);
+    TextStyle::apply(*result, style);
     return result;
 }
 
@@ -45,9 +43,6 @@ QTreeWidget* table(QWidget* parent, const char* name) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(name);
     tree->setRootIsDecorated(false);
-    tree->setColumnCount(2);
-    tree->setHeaderLabels({text("EXPORT_LOGS_DATE_COLUMN_TITLE"), text("EXPORT_LOGS_ENTRY_COLUMN_TITLE")});
-    tree->header()->resizeSection(0, 140);
     tree->header()->setStretchLastSection(true);
     return tree;
 }
@@ -79,7 +74,7 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
-    layout->addWidget(label(text("EXPORT_LOGS_HEADING"), this, 1.1, true));
+    layout->addWidget(label(text("EXPORT_LOGS_HEADING"), this, TextStyle::Style::headline));
     state_ = label(QString(), this);
     state_->setObjectName("supportState");
     layout->addWidget(state_);
@@ -87,16 +82,16 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     layout->addWidget(progress_);
-    progressLabel_ = label(QString(), this, 0.85);
+    progressLabel_ = label(QString(), this, TextStyle::Style::caption);
     progressLabel_->setObjectName("supportProgressLabel");
     progressLabel_->setFont(equalWidthDigits(progressLabel_->font()));
     layout->addWidget(progressLabel_);
-    layout->addWidget(label(text("EXPORT_LOGS_EXPORT_INFO"), this, 0.85));
-    bootCount_ = label(QString(), this, 0.92);
+    layout->addWidget(label(text("EXPORT_LOGS_EXPORT_INFO"), this, TextStyle::Style::caption));
+    bootCount_ = label(QString(), this, TextStyle::Style::subheadline);
     layout->addWidget(bootCount_);
     bootTimes_ = table(this, "supportBootTimes");
     layout->addWidget(bootTimes_, 1);
-    diskCount_ = label(QString(), this, 0.92);
+    diskCount_ = label(QString(), this, TextStyle::Style::subheadline);
     layout->addWidget(diskCount_);
     diskSpaces_ = table(this, "supportDiskSpaces");
     layout->addWidget(diskSpaces_, 1);
@@ -171,12 +166,30 @@ void SupportHome::refresh() {
     export_->setEnabled(!running && !recordingActive());
 }
 
+void SupportHome::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    sizeClass_ = sizeClass;
+    fill(*diskSpaces_, false);
+}
+
 void SupportHome::fill(QTreeWidget& tree, bool bootTimes) {
     tree.clear();
+    // A compact window shows the storage reports in one column, date and entry together.
+    const bool combined = !bootTimes && sizeClass_ == HorizontalSizeClass::compact;
+    if (combined) {
+        tree.setColumnCount(1);
+        tree.setHeaderLabels({text("EXPORT_LOGS_COMBINED_COLUMN_TITLE")});
+    } else {
+        tree.setColumnCount(2);
+        tree.setHeaderLabels({text("EXPORT_LOGS_DATE_COLUMN_TITLE"), text("EXPORT_LOGS_ENTRY_COLUMN_TITLE")});
+        tree.header()->resizeSection(0, 140);
+    }
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, tree.font());
     for (const auto& usage : bootTimes ? support_->systemBootTimes() : support_->diskSpaces()) {
         // Log text is shown as it stands; tree items never read markup.
-        auto* item = new QTreeWidgetItem({DateFormatter::shortDateTime(usage.date), usage.entry});
-        item->setToolTip(1, usage.entry.toHtmlEscaped());
+        const QString date = DateFormatter::shortDateTime(usage.date);
+        auto* item = combined ? new QTreeWidgetItem({date + QLatin1Char(' ') + usage.entry})
+                              : new QTreeWidgetItem({date, usage.entry});
+        if (combined) item->setFont(0, caption);
         tree.addTopLevelItem(item);
     }
     refresh();

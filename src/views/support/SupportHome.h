@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/ui/MainInspectorPage.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -37,6 +40,8 @@ public:
     // Where the analysis reads; the application's logs folder unless set
     // before the window is first shown.
     void setLogsFolder(std::filesystem::path folder) { logsFolder_ = std::move(folder); }
+    // A compact window shows the storage reports in one combined column.
+    void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
     // Told of the bundle written, or of the reason none was.
     std::function<void(const std::filesystem::path& bundle, const QString& error)> exported;
 
@@ -66,6 +71,7 @@ private:
     std::filesystem::path logsFolder_;
     bool started_ = false;
     bool wasRecording_ = false;
+    std::optional<HorizontalSizeClass> sizeClass_;
 };
 
 } // namespace kestrin

@@ -5,6 +5,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/onboarding/OnboardingStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace kestrin {
 namespace {
@@ -78,6 +83,44 @@ TEST(ConnectionStatusStyleTest, TheLightBulbAndTheInformationCircleAreDrawnAsTho
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
     EXPECT_STREQ(systemName(AppSymbol::eventsInfo), "info.circle");
     EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
+}
+
+// Roles that share a symbol draw the same icon, on every screen that draws
+// it: the settings lists, the recording settings and the onboarding.
+TEST(ConnectionStatusStyleTest, RolesSharingASymbolDrawOneIcon) {
+    const QSize size(16, 16);
+    const QColor tint(0x20, 0x60, 0xd0);
+    const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    std::map<std::string, std::vector<AppSymbol>> bySymbol;
+    for (int raw = 0; raw < appSymbolRoleCount; ++raw)
+        bySymbol[systemName(static_cast<AppSymbol>(raw))].push_back(static_cast<AppSymbol>(raw));
+    for (const auto& [name, roles] : bySymbol) {
+        const QImage first = image(ConnectionStatusStyle::symbol(roles.front(), tint, size));
+        EXPECT_EQ(image(OnboardingStyle::symbol(QString::fromStdString(name), tint, size)), first)
+            << name << ": the onboarding";
+        for (const AppSymbol role : roles) {
+            EXPECT_EQ(image(ConnectionStatusStyle::symbol(role, tint, size)), first)
+                << name << ": role " << static_cast<int>(role);
+            EXPECT_EQ(image(recordingSymbol(role, tint, size)), first)
+                << name << ": recording settings, role " << static_cast<int>(role);
+        }
+    }
+    // The pairs that were drawn apart: the letter i in a circle, never the
+    // light bulb; the add sign for the New command; one camera.
+    const struct {
+        AppSymbol role;
+        AppSymbol same;
+    } pairs[] = {
+        {AppSymbol::settingsGeneralShow, AppSymbol::commonAbout},
+        {AppSymbol::commonNew, AppSymbol::commonAdd},
+        {AppSymbol::adjustmentsCamera, AppSymbol::connectionCuePhoto},
+        {AppSymbol::recordingVideo, AppSymbol::recordingMenuButtonSnapshot},
+        {AppSymbol::actionSourceGeneric, AppSymbol::connections},
+    };
+    for (const auto& p : pairs)
+        EXPECT_EQ(image(ConnectionStatusStyle::symbol(p.role, tint, size)),
+                  image(ConnectionStatusStyle::symbol(p.same, tint, size)))
+            << systemName(p.role);
 }
 
 } // namespace

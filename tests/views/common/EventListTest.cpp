@@ -5,12 +5,17 @@
 #include "views/common/EventListRow.h"
 #include "views/common/EventListView.h"
 #include "views/common/ViewMotion.h"
+#include "views/common/ConnectionStatusStyle.h"
+#include "views/common/TextStyle.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -161,6 +166,66 @@ TEST_F(EventListTest, ThePickersAndClearAreOfTheSmallControlSize) {
                              static_cast<QWidget*>(header.categoryPicker()),
                              static_cast<QWidget*>(header.clearButton())})
         EXPECT_NEAR(control->font().pointSizeF(), regular * 11 / 13, 0.01) << control->metaObject()->className();
+}
+
+// A row: the message in the subheadline font; the date, the dot and the
+// category in the caption's size, monospaced.
+TEST_F(EventListTest, ARowsMessageIsASubheadlineAndItsDetailsAMonospacedCaption) {
+    store.insertEvent(event("Show loaded.", AppEventSeverity::info, AppEventCategory::system));
+    const EventRow* row = page.rows()[0];
+    const QFont body = QApplication::font();
+    const QFontInfo message(row->findChild<QLabel*>("message")->font());
+    EXPECT_DOUBLE_EQ(message.pointSizeF(), QFontInfo(TextStyle::font(TextStyle::Style::subheadline, body)).pointSizeF());
+    EXPECT_FALSE(message.fixedPitch());
+    const double caption = QFontInfo(TextStyle::font(TextStyle::Style::caption, body)).pointSizeF();
+    for (const char* name : {"date", "separator", "category"}) {
+        auto* piece = row->findChild<QLabel*>(name);
+        ASSERT_NE(piece, nullptr) << name;
+        const QFontInfo shown(piece->font());
+        EXPECT_DOUBLE_EQ(shown.pointSizeF(), caption) << name;
+        EXPECT_TRUE(shown.fixedPitch()) << name << ": " << shown.family().toStdString();
+        // Every character as wide as the next.
+        const QFontMetricsF metrics(piece->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W'))) << name;
+    }
+    EXPECT_EQ(row->findChild<QLabel*>("separator")->text(), QStringLiteral("\u00B7"));
+}
+
+// The row shows its severity's symbol filled; the severity picker shows the
+// plain one, uncoloured.
+TEST_F(EventListTest, ARowsSeveritySymbolIsTheFilledOneAndThePickersThePlainOne) {
+    auto* picker = header.severityPicker();
+    // A point between the shape's edge and its sign: ink when filled, none in lines.
+    const struct {
+        AppEventSeverity severity;
+        QPointF between;
+    } cases[] = {
+        {AppEventSeverity::info, {0.22, 0.5}},
+        {AppEventSeverity::warning, {0.33, 0.65}},
+        {AppEventSeverity::error, {0.22, 0.5}},
+    };
+    for (const auto& c : cases) {
+        store.clear();
+        store.insertEvent(event("x", c.severity));
+        const QImage row = page.rows()[0]
+                               ->findChild<QLabel*>("severity")
+                               ->pixmap(Qt::ReturnByValue)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(row.isNull());
+        const std::string plainName = systemName(eventSymbol(c.severity));
+        const int index = picker->findData(static_cast<int>(c.severity));
+        ASSERT_GE(index, 0);
+        const QImage plain = picker->itemIcon(index).pixmap(row.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at(int(c.between.x() * row.width()), int(c.between.y() * row.height()));
+        EXPECT_GT(qAlpha(row.pixel(at)), 100) << plainName << ": the row's symbol is filled";
+        EXPECT_LT(qAlpha(plain.pixel(at)), 40) << plainName << ": the picker's is in lines";
+        EXPECT_EQ(plain, ConnectionStatusStyle::symbol(eventSymbol(c.severity),
+                                                       picker->palette().color(QPalette::WindowText), row.size())
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32))
+            << plainName;
+    }
 }
 
 TEST_F(EventListTest, CopyPutsTheEventsOneLineOnTheClipboard) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 
@@ -96,6 +98,39 @@ TEST(CrashFeedbackViewTest, SubmitNeedsANameAndAnAddress) {
     form.cancelButton()->click();
     EXPECT_EQ(sent.size(), 1u) << "cancel sends nothing";
     EXPECT_EQ(finished, 2);
+}
+
+// What the operator pastes is kept whole and sent as it stands: a one-letter
+// name is a name, and a long address that matches as a whole is valid.
+TEST(CrashFeedbackViewTest, PastedNamesAndAddressesAreKeptWholeWhateverTheirLength) {
+    std::vector<CrashFeedbackView::Feedback> sent;
+    CrashFeedbackView form("0123456789abcdef0123456789abcdef", [&](const auto& f) {
+        sent.push_back(f);
+        return true;
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto paste = [](QLineEdit* field, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        field->setFocus();
+        QTest::keySequence(field, QKeySequence::Paste);
+    };
+    QTest::keyClicks(form.nameField(), QStringLiteral("A"));
+    EXPECT_EQ(form.nameField()->text(), QStringLiteral("A"));
+    const QString address = QString(400, QLatin1Char('a')) + QStringLiteral("@") + QString(200, QLatin1Char('b')) +
+                            QStringLiteral(".example.org");
+    paste(form.emailField(), address);
+    EXPECT_EQ(form.emailField()->text(), address) << "nothing is cut";
+    EXPECT_FALSE(form.emailMarkerShowsError());
+    ASSERT_TRUE(form.submitButton()->isEnabled());
+    const QString name = QString(500, QLatin1Char('N'));
+    form.nameField()->selectAll();
+    paste(form.nameField(), name);
+    EXPECT_EQ(form.nameField()->text(), name);
+    QTest::mouseClick(form.submitButton(), Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, name);
+    EXPECT_EQ(sent[0].email, address);
 }
 
 TEST(MonitoringTest, AReportFromTheLastRunOpensTheWindowAndSendsWhatIsTyped) {

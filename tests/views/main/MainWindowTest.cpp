@@ -53,6 +53,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <random>
 
 #include <QFile>
 #include <QIcon>
@@ -61,6 +63,7 @@
 #include <QAbstractButton>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QToolBar>
 #include <QStyle>
 #include <QAction>
@@ -318,18 +321,39 @@ TEST_F(MainWindowTest, TheViewMenuShowsAndHidesTheInspector) {
     EXPECT_TRUE(scene_->isMainViewInspectorPresented());
     EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
     EXPECT_EQ(command->text(), localized("COMMANDS_MENU_HIDE_INSPECTOR_BUTTON_TITLE"));
-    auto* button = window_->findChild<QToolButton*>("inspectorButton");
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isChecked());
     command->trigger();
     EXPECT_FALSE(scene_->isMainViewInspectorPresented());
     EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
-    EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(changes, 2);
-    // The button shows its symbol beside its title.
+}
+
+// The toolbar's inspector button: its title beside the symbol, no hover text
+// and no pressed state; each press turns the inspector, once.
+TEST_F(MainWindowTest, TheInspectorButtonTurnsTheInspectorAndStaysAPlainButton) {
+    auto* button = window_->findChild<QToolButton*>("inspectorButton");
+    ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(button->text(), localized("COMMON_INSPECTOR_BUTTON_TITLE"));
+    EXPECT_STREQ(systemName(AppSymbol::commonInspector), "sidebar.trailing");
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    ASSERT_FALSE(scene_->isMainViewInspectorPresented());
+    int changes = 0;
+    QObject::connect(scene_.get(), &SceneViewModel::isMainViewInspectorPresentedChanged, [&] { ++changes; });
+    const QImage before = button->grab().toImage();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(scene_->isMainViewInspectorPresented());
+    EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_EQ(changes, 1);
+    // Drawn as it was before the press, while the inspector shows.
+    EXPECT_FALSE(button->isCheckable());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->grab().toImage(), before);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(scene_->isMainViewInspectorPresented());
+    EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(button->grab().toImage(), before);
 }
 
 // The sidebar opens 180 wide and may be narrowed further.
@@ -497,6 +521,67 @@ TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
     ASSERT_TRUE(test::spinUntil([&] { return document.compositions().size() == withTwo; }));
     ASSERT_EQ(picker_.requests.size(), 1u);
     EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::openFile);
+}
+
+// Opening a document runs with no window of its own: nothing appears over
+// the main window while the archive is read, and a file that cannot be read
+// is only logged.
+TEST_F(MainWindowTest, OpeningADocumentShowsNoWindowOfItsOwnAndAFailureIsOnlyLogged) {
+    auto& document = *coordinator_->portableSettings();
+    document.addComposition(Resolution(1280, 720));
+    const std::size_t withOne = document.compositions().size();
+    const fs::path saved = documentsFolder() / "Big.kestrin";
+    // Enough to read for a while: a picture of random bytes.
+    {
+        fs::create_directories(document.supportDirectory() / "Portable" / "Images");
+        std::ofstream image(document.supportDirectory() / "Portable" / "Images" / "Noise.png", std::ios::binary);
+        std::mt19937 random(7);
+        for (int i = 0; i < (48 << 20) / 4; ++i) {
+            const std::uint32_t word = random();
+            image.write(reinterpret_cast<const char*>(&word), sizeof word);
+        }
+    }
+    ASSERT_TRUE(document.exportSettingsFile(saved, true));
+    document.addComposition(Resolution(1920, 1080));
+    ASSERT_NE(document.compositions().size(), withOne);
+
+    const auto windowsOverTheMain = [&] {
+        QStringList shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window_.get() && top->isVisible()) shown << top->metaObject()->className();
+        for (QDialog* dialog : window_->findChildren<QDialog*>()) shown << dialog->metaObject()->className();
+        return shown;
+    };
+    const QStringList before = windowsOverTheMain();
+    const auto lines = test::appLines().size();
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(saved.string()))}));
+    window_->menus()->openAction()->trigger();
+    QStringList seen;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (const QString& name : windowsOverTheMain())
+            if (!before.contains(name) && !seen.contains(name)) seen << name;
+        return document.compositions().size() == withOne && !document.importing();
+    }, 20s));
+    test::spinFor(700ms);
+    for (const QString& name : windowsOverTheMain())
+        if (!before.contains(name) && !seen.contains(name)) seen << name;
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(test::appLinesSince(lines, "[Open] Big.kestrin").size(), 1u);
+
+    // Not an archive: the failure is logged, and nothing is shown.
+    const fs::path broken = documentsFolder() / "Broken.kestrin";
+    std::ofstream(broken) << "not a zip archive";
+    const auto linesBroken = test::appLines().size();
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(broken.string()))}));
+    window_->menus()->openAction()->trigger();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !test::appLinesSince(linesBroken, "[Open] failed opening Broken.kestrin because").empty(); }, 10s));
+    test::spinFor(700ms);
+    for (const QString& name : windowsOverTheMain())
+        if (!before.contains(name) && !seen.contains(name)) seen << name;
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(document.compositions().size(), withOne);
+    fs::remove(document.supportDirectory() / "Portable" / "Images" / "Noise.png");
 }
 
 TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheSourceAddedToTheNewDocumentListening) {

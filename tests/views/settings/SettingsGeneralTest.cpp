@@ -7,6 +7,7 @@
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsTexts.h"
 #include "views/settings/general/SettingsGeneral.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
@@ -86,6 +87,18 @@ TEST_F(SettingsGeneralTest, ListAndDetailFollowTheSelectedItem) {
     auto* hint = qobject_cast<QLabel*>(detail->currentEditor());
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), localized("SETTINGS_GENERAL_NONE_INFO"));
+}
+
+// The Show row's "info" is the letter i in a circle that About shows, not the
+// theme's light bulb.
+TEST_F(SettingsGeneralTest, TheShowRowShowsTheInfoSymbolOfAbout) {
+    const QSize size(18, 18);
+    const QColor tint = list->palette().color(QPalette::Text);
+    const QImage shown = list->item(0)->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(list->item(0)->text(), localized("COMMON_SETTINGS_GENERAL_SHOW_TITLE"));
+    EXPECT_EQ(shown, ConnectionStatusStyle::symbol(AppSymbol::commonAbout, tint, size)
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(SettingsGeneralTest, ShowNameCaptionWarnsOfFileNameCharactersAndIsRedOnlyWhenNamesUseIt) {

@@ -10,6 +10,8 @@
 #include "views/main/MainMenus.h"
 #include "views/main/MainWindow.h"
 #include "views/support/SupportHome.h"
+#include "views/ViewsTexts.h"
+#include "views/common/TextStyle.h"
 #include "views/about/AboutWindow.h"
 
 #include "support/ChildProcess.h"
@@ -22,6 +24,9 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -181,6 +186,76 @@ TEST_F(SupportHomeTest, TheProgressLabelsDigitsAreOfEqualWidth) {
     QApplication::setFont(before);
     ASSERT_TRUE(support);
     EXPECT_FALSE(unequal(support->progressLabel()->font())) << support->progressLabel()->font().family().toStdString();
+}
+
+// The heading in the headline font, both counts in the subheadline font; an
+// entry's cell has no hover text of its own.
+TEST_F(SupportHomeTest, TheHeadingAndCountsUseTheirTextStylesAndEntriesHaveNoHoverText) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    const auto labelShowing = [&](const QString& shown) -> QLabel* {
+        for (auto* label : support->findChildren<QLabel*>())
+            if (label->text() == shown) return label;
+        return nullptr;
+    };
+    const QFont body = QApplication::font();
+    const struct {
+        QString shown;
+        TextStyle::Style style;
+    } cases[] = {
+        {localized("EXPORT_LOGS_HEADING"), TextStyle::Style::headline},
+        {Texts::exportLogsSystemBootTimeInfo(1).resolved(), TextStyle::Style::subheadline},
+        {Texts::exportLogsStorageInfo(1).resolved(), TextStyle::Style::subheadline},
+    };
+    for (const auto& c : cases) {
+        QLabel* label = labelShowing(c.shown);
+        ASSERT_NE(label, nullptr) << c.shown.toStdString();
+        const QFont expected = TextStyle::font(c.style, body);
+        const QFontInfo shown(label->font());
+        EXPECT_DOUBLE_EQ(shown.pointSizeF(), QFontInfo(expected).pointSizeF()) << c.shown.toStdString();
+        EXPECT_EQ(shown.bold(), QFontInfo(expected).bold()) << c.shown.toStdString();
+    }
+
+    for (QTreeWidget* tree : {support->bootTimes(), support->diskSpaces()}) {
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        QTreeWidgetItem* item = tree->topLevelItem(0);
+        for (int column = 0; column < 2; ++column) {
+            const QPoint at = tree->visualItemRect(item).center();
+            const QPoint cell(tree->header()->sectionViewportPosition(column) + 10, at.y());
+            QToolTip::hideText();
+            QHelpEvent hover(QEvent::ToolTip, cell, tree->viewport()->mapToGlobal(cell));
+            QApplication::sendEvent(tree->viewport(), &hover);
+            EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+            EXPECT_TRUE(item->toolTip(column).isEmpty());
+        }
+    }
+}
+
+// In a compact window the storage reports show in one combined column, the
+// date, a space and the entry in the caption font; the launches keep two.
+TEST_F(SupportHomeTest, ACompactWindowCombinesTheStorageColumns) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    QTreeWidget* disks = support->diskSpaces();
+    ASSERT_EQ(disks->columnCount(), 2);
+    ASSERT_EQ(disks->topLevelItemCount(), 1);
+    const QString date = disks->topLevelItem(0)->text(0);
+    const QString entry = disks->topLevelItem(0)->text(1);
+    EXPECT_EQ(entry, QStringLiteral("Free Disk Space 900 MB left"));
+
+    support->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    ASSERT_EQ(disks->columnCount(), 1);
+    EXPECT_EQ(disks->headerItem()->text(0), localized("EXPORT_LOGS_COMBINED_COLUMN_TITLE"));
+    ASSERT_EQ(disks->topLevelItemCount(), 1);
+    EXPECT_EQ(disks->topLevelItem(0)->text(0), date + QStringLiteral(" ") + entry);
+    EXPECT_DOUBLE_EQ(QFontInfo(disks->topLevelItem(0)->font(0)).pointSizeF(),
+                     QFontInfo(TextStyle::font(TextStyle::Style::caption, disks->font())).pointSizeF());
+    EXPECT_EQ(support->bootTimes()->columnCount(), 2);
+    EXPECT_EQ(support->bootTimes()->headerItem()->text(0), localized("EXPORT_LOGS_DATE_COLUMN_TITLE"));
+
+    support->setHorizontalSizeClass(HorizontalSizeClass::regular);
+    EXPECT_EQ(disks->columnCount(), 2);
+    EXPECT_EQ(disks->topLevelItem(0)->text(1), entry);
 }
 
 // The About item sits in the same menu.

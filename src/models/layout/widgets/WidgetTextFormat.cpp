@@ -89,8 +89,15 @@ QString WidgetFontSize::title(Preset preset) {
 namespace {
 std::optional<double> legacyPoints(const nlohmann::ordered_json& object, const char* key) {
     const auto* value = stored::find(object, key);
-    if (!value || !value->is_number_integer()) return std::nullopt;
-    const auto size = legacyWidgetFontSizeFromRawValue(value->get<std::int64_t>());
+    if (!value) return std::nullopt;
+    // Any number with an integral value names its step: 100.0 is 100.
+    std::int64_t raw = 0;
+    try {
+        raw = stored::toInteger(*value, key, 0, 500);
+    } catch (const StoredValueError&) {
+        return std::nullopt;
+    }
+    const auto size = legacyWidgetFontSizeFromRawValue(raw);
     if (!size) return std::nullopt;
     return points(*size);
 }

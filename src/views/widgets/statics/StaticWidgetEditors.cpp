@@ -2,6 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/forms/FormLabeledMultiTextView.h"
 #include "views/forms/MultiTextEditor.h"
 #include "views/widgets/common/WidgetEditors.h"
@@ -43,36 +44,13 @@ QPixmap previewPixmap(const QImage& image) {
 // The button symbols, at opacity 0.8 in the primary colour.
 constexpr double symbolOpacity = 0.8;
 
-QIcon symbolIcon(AppSymbol symbol, const QString& fallbackText, const QColor& primary) {
-    QImage full(24, 24, QImage::Format_ARGB32_Premultiplied);
-    full.fill(Qt::transparent);
-    {
-        QPainter painter(&full);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QIcon theme = QIcon::fromTheme(freedesktopIconName(symbol) + QStringLiteral("-symbolic"));
-        if (!freedesktopIconName(symbol).isEmpty() && !theme.isNull()) {
-            painter.drawPixmap(0, 0, theme.pixmap(24, 24));
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(full.rect(), primary);
-        } else {
-            // The filled circle with its sign cut out of it.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(primary);
-            painter.drawEllipse(QRectF(1, 1, 22, 22));
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            painter.setPen(Qt::black);
-            QFont font = painter.font();
-            font.setPixelSize(16);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, fallbackText);
-        }
-    }
+QIcon symbolIcon(AppSymbol symbol, const QColor& primary) {
+    const QPixmap full = ConnectionStatusStyle::symbol(symbol, primary, QSize(24, 24));
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setOpacity(symbolOpacity);
-    painter.drawImage(0, 0, full);
+    painter.drawPixmap(0, 0, full);
     return QIcon(pixmap);
 }
 
@@ -185,7 +163,7 @@ StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticIma
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     clear_ = symbolButton(QStringLiteral("staticImageClearButton"));
-    clear_->setIcon(symbolIcon(AppSymbol::commonImportPhotoClear, QStringLiteral("\u00D7"),
+    clear_->setIcon(symbolIcon(AppSymbol::commonImportPhotoClear,
                                palette().color(QPalette::WindowText)));
     clear_->setProperty("symbol", QString::fromLatin1(systemName(AppSymbol::commonImportPhotoClear)));
     import_ = symbolButton(QStringLiteral("staticImageImportButton"));
@@ -218,8 +196,8 @@ void StaticImageWidgetImageView::refresh() {
     clear_->setVisible(widget_->imageURL().has_value());
     const bool swap = widget_->imageURL().has_value();
     const QColor primary = palette().color(QPalette::WindowText);
-    import_->setIcon(swap ? symbolIcon(AppSymbol::commonImportPhotoSwap, QStringLiteral("\u21C5"), primary)
-                          : symbolIcon(AppSymbol::commonImportPhoto, QStringLiteral("+"), primary));
+    import_->setIcon(swap ? symbolIcon(AppSymbol::commonImportPhotoSwap, primary)
+                          : symbolIcon(AppSymbol::commonImportPhoto, primary));
     import_->setProperty("symbol", importSymbol());
     static_cast<QGraphicsOpacityEffect*>(group_->graphicsEffect())->setOpacity(widget_->enabled() ? 1.0 : 0.3);
 }

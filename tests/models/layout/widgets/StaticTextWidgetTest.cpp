@@ -46,6 +46,29 @@ TEST(StaticTextWidget, StoredFormReadsBackAndOutOfRangeNumbersFallBack) {
     }
 }
 
+// Older shows wrote the size as a step number, also as 100.0; read back, the
+// widget holds the step's points and writes only them.
+TEST(StaticTextWidget, AnOlderStepSizeWrittenAsAFractionlessNumberReadsAsItsPoints) {
+    const auto widget = StaticTextWidget::make(true, QPointF(100, 40), QSizeF(320, 160), WidgetAlignment::center, true);
+    auto stored = widget->encode();
+    stored.erase("fontSizeValue");
+    stored["fontSize"] = 100.0;
+    const auto read = StaticTextWidget::decode(nlohmann::ordered_json::parse(stored.dump()), {}, std::nullopt);
+    EXPECT_EQ(read->textFormat()->fontSize().rawValue, 18);
+    const auto written = read->encode();
+    EXPECT_EQ(written.at("fontSizeValue"), 18);
+    EXPECT_FALSE(written.contains("fontSize"));
+
+    stored["row"] = 0;
+    stored["column"] = 0;
+    stored["size"] = 500.0;
+    EXPECT_EQ(StaticTextWidget::decode(nlohmann::ordered_json::parse(stored.dump()), {}, ResolutionPreset::hd1080p)
+                  ->textFormat()
+                  ->fontSize()
+                  .rawValue,
+              36);
+}
+
 TEST(StaticTextWidget, TheSubtitleFollowsTheTextAndOnlyRealEditsReport) {
     test::CountingWidgetDocument document;
     Composition composition(&document, QSizeF(1920, 1080), {}, {}, {});

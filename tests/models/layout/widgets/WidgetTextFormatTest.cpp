@@ -27,6 +27,13 @@ TEST(WidgetFontSize, ReadsTheCurrentAndTheOlderForms) {
         {R"({"fontSizeValue":40})", true, 27},
         {R"({"size":50,"fontSizeValue":40})", true, 13.5},
         {R"({"size":49})", true, 27},
+        // An integral number is the step whatever its JSON form.
+        {R"({"fontSize":100.0})", false, 18},
+        {R"({"fontSize":5e2})", false, 36},
+        {R"({"size":500.0})", true, 36},
+        {R"({"fontSize":100.5})", false, 27},
+        {R"({"fontSize":true})", false, 27},
+        {R"({"fontSize":-100})", false, 27},
         {R"([1,2])", false, 27},
     };
     for (const auto& c : cases) {
@@ -34,6 +41,10 @@ TEST(WidgetFontSize, ReadsTheCurrentAndTheOlderForms) {
     }
     // The cue-light group size reads by the same rule under its own keys.
     EXPECT_EQ(WidgetFontSize::decodeCurrent(Json::parse(R"({"groupTextSize":400})"), "groupTextSizeValue",
+                                            "groupTextSize")
+                  .rawValue,
+              31.5);
+    EXPECT_EQ(WidgetFontSize::decodeCurrent(Json::parse(R"({"groupTextSize":400.0})"), "groupTextSizeValue",
                                             "groupTextSize")
                   .rawValue,
               31.5);
