@@ -23,8 +23,11 @@ iovec field(const std::string& text) { return {const_cast<char*>(text.data()), t
 
 std::vector<std::string> journalFields(const Entry& entry) {
     // Composed as texts, never through printf, so no locale reaches them;
-    // the priorities are syslog's (3 error, 6 informational).
-    return {"MESSAGE=" + entry.message, entry.level == Level::error ? "PRIORITY=3" : "PRIORITY=6",
+    // the priorities are syslog's (3 error, 6 informational, 7 debug).
+    const char* priority = entry.level == Level::error ? "PRIORITY=3"
+                           : entry.level == Level::info ? "PRIORITY=6"
+                                                        : "PRIORITY=7";
+    return {"MESSAGE=" + entry.message, priority,
             std::string("SYSLOG_IDENTIFIER=") + subsystem, std::string("SUBSYSTEM=") + subsystem,
             "CATEGORY=" + entry.category};
 }

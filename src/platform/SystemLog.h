@@ -13,7 +13,7 @@ namespace kestrin::SystemLog {
 
 inline constexpr const char* subsystem = "app.kestrinhq.Kestrin";
 
-enum class Level { info, error };
+enum class Level { debug, info, error };
 
 struct Entry {
     Level level = Level::info;
@@ -22,6 +22,7 @@ struct Entry {
 };
 
 void write(Level level, std::string_view category, std::string_view message);
+inline void debug(std::string_view category, std::string_view message) { write(Level::debug, category, message); }
 inline void info(std::string_view category, std::string_view message) { write(Level::info, category, message); }
 inline void error(std::string_view category, std::string_view message) { write(Level::error, category, message); }
 

@@ -12,7 +12,8 @@ TEST(SystemLog, AJournalLineNamesTheSubsystemTheCategoryAndThePriority) {
         SystemLog::Level level;
         const char* priority;
     };
-    for (const Case& c : {Case{SystemLog::Level::info, "PRIORITY=6"}, Case{SystemLog::Level::error, "PRIORITY=3"}}) {
+    for (const Case& c : {Case{SystemLog::Level::debug, "PRIORITY=7"}, Case{SystemLog::Level::info, "PRIORITY=6"},
+                          Case{SystemLog::Level::error, "PRIORITY=3"}}) {
         const auto fields = SystemLog::journalFields({c.level, "mail", "API key unavailable"});
         EXPECT_EQ(fields, (std::vector<std::string>{"MESSAGE=API key unavailable", c.priority,
                                                     "SYSLOG_IDENTIFIER=app.kestrinhq.Kestrin",
