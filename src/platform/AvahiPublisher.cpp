@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
+#include "platform/SystemLog.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
@@ -43,7 +44,10 @@ using Entry = AvahiPublisher::Entry;
 // Alternative names tried at once when adding the service already collides.
 constexpr int maxImmediateCollisions = 20;
 
-std::string prefix(const Entry& e) { return "[Discovery] " + e.registration.type; }
+// The advertisement's lines, in the system log with those of the service.
+std::string prefix(const Entry& e) { return "[Discovery] " + e.registration.type + "."; }
+void discoveryInfo(std::string_view message) { SystemLog::info("network", message); }
+void discoveryError(std::string_view message) { SystemLog::error("network", message); }
 
 // The process's one Avahi client. Everything here runs either on the poll
 // thread (callbacks, which Avahi calls with the poll lock held) or on another
@@ -71,7 +75,7 @@ public:
         if (client_ && avahi_client_get_state(client_) == AVAHI_CLIENT_S_RUNNING) {
             registerEntry(client_, e);
         } else {
-            Log::networkInfo(prefix(*e) + " Avahi daemon not available; publishing once it runs");
+            discoveryInfo(prefix(*e) + " Avahi daemon not available; publishing once it runs");
         }
     }
 
@@ -102,11 +106,11 @@ private:
     AvahiConnection() {
         poll_ = avahi_threaded_poll_new();
         if (!poll_) {
-            Log::networkError("[Discovery] Cannot create the Avahi poll");
+            discoveryError("[Discovery] Cannot create the Avahi poll");
             return;
         }
         if (avahi_threaded_poll_start(poll_) < 0) {
-            Log::networkError("[Discovery] Cannot start the Avahi poll thread");
+            discoveryError("[Discovery] Cannot start the Avahi poll thread");
             avahi_threaded_poll_free(poll_);
             poll_ = nullptr;
         }
@@ -122,7 +126,7 @@ private:
         // NO_FAIL: wait for a missing daemon and come back after a restart.
         client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &clientCallback, this, &error);
         if (!client_) {
-            Log::networkError(fmt::format("[Discovery] Avahi is not available: {}", avahi_strerror(error)));
+            discoveryError(fmt::format("[Discovery] Avahi is not available: {}", avahi_strerror(error)));
         }
     }
 
@@ -134,7 +138,7 @@ private:
         const bool wasRunning = running_.exchange(state == AVAHI_CLIENT_S_RUNNING);
         switch (state) {
         case AVAHI_CLIENT_S_RUNNING:
-            if (!wasRunning && announcedLoss_) Log::networkInfo("[Discovery] Avahi daemon available again");
+            if (!wasRunning && announcedLoss_) discoveryInfo("[Discovery] Avahi daemon available again");
             announcedLoss_ = false;
             for (Entry* e : entries_) registerEntry(client, e);
             break;
@@ -148,13 +152,13 @@ private:
         case AVAHI_CLIENT_CONNECTING:
             // The daemon is gone (or not there yet); its groups went with it.
             if (wasRunning) {
-                Log::networkError("[Discovery] Avahi daemon lost; waiting for it to come back");
+                discoveryError("[Discovery] Avahi daemon lost; waiting for it to come back");
                 announcedLoss_ = true;
             }
             dropGroups();
             break;
         case AVAHI_CLIENT_FAILURE:
-            Log::networkError(
+            discoveryError(
                 fmt::format("[Discovery] Avahi client failed: {}", avahi_strerror(avahi_client_errno(client))));
             announcedLoss_ = true;
             dropGroups();
@@ -232,7 +236,7 @@ private:
         e->registration.name = alternative;
         avahi_free(alternative);
         e->setName(e->registration.name);
-        Log::networkInfo(fmt::format("{} Service name collision: {} renamed to {}", prefix(*e), Log::escaped(old),
+        discoveryInfo(fmt::format("{} Service name collision: {} renamed to {}", prefix(*e), Log::escaped(old),
                                      Log::escaped(e->registration.name)));
         if (e->events.renamed) e->events.renamed(old, e->registration.name);
     }

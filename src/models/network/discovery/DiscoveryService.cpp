@@ -8,6 +8,7 @@
 #include "foundation/SerialQueue.h"
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
+#include "platform/SystemLog.h"
 
 #include <atomic>
 #include <QObject>
@@ -28,6 +29,13 @@ const char* const queueLabel = QueueLabels::discoveryService;
 
 // Publications made and not yet withdrawn, over every service.
 std::atomic<std::size_t> liveAdvertisementCount{0};
+
+// The advertisement's lines go to the system log, beside the application's
+// own two logs, in the network category.
+void logLine(SystemLog::Level level, std::string_view message) { SystemLog::write(level, "network", message); }
+
+// "[Discovery] " and the service type as the network names it, with its final dot.
+std::string linePrefix(const std::string& serviceType) { return "[Discovery] " + serviceType + "."; }
 
 std::shared_ptr<SerialQueue> discoveryQueue() {
     static const std::shared_ptr<SerialQueue> queue = SerialQueue::named(queueLabel);
@@ -70,7 +78,7 @@ struct DiscoveryService::State {
         this->*member = std::forward<V>(value);
     }
 
-    std::string logPrefix() const { return "[Discovery] " + read(&State::discoveryProtocol).serviceType(); }
+    std::string logPrefix() const { return linePrefix(read(&State::discoveryProtocol).serviceType()); }
 
     // The remaining members run on the queue.
 
@@ -145,13 +153,13 @@ struct DiscoveryService::State {
         registration.port = servicePort;
         registration.txt = makeTXTRecord(connectionId, name ? *name : registration.name, protocol, id, osc);
 
-        const std::string prefix = "[Discovery] " + registration.type;
+        const std::string prefix = linePrefix(registration.type);
         if (!interfaceName.empty()) {
             // Advertise only where the server listens; never fall back to every interface.
             registration.interfaceIndex = if_nametoindex(interfaceName.c_str());
             if (registration.interfaceIndex == 0) {
-                Log::networkError(fmt::format("{} NetService Failed to Publish: no interface {}", prefix,
-                                              Log::escaped(interfaceName)));
+                logLine(SystemLog::Level::error, fmt::format("{} NetService Failed to Publish: no interface {}", prefix,
+                                                             Log::escaped(interfaceName)));
                 return;
             }
         }
@@ -159,13 +167,14 @@ struct DiscoveryService::State {
         ServicePublisher::Events events;
         events.published = [this, prefix](const std::string& published) {
             write(&State::publishedName, published);
-            Log::networkDebug(fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
+            logLine(SystemLog::Level::debug, fmt::format("{} NetService Published: {}", prefix, Log::escaped(published)));
         };
         events.renamed = [this](const std::string&, const std::string& newName) {
             write(&State::publishedName, newName);
         };
         events.failed = [prefix](const std::string& error) {
-            Log::networkError(fmt::format("{} NetService Failed to Publish: {}", prefix, Log::escaped(error)));
+            logLine(SystemLog::Level::error,
+                    fmt::format("{} NetService Failed to Publish: {}", prefix, Log::escaped(error)));
         };
         publisher = environment.makePublisher(registration, std::move(events));
     }
@@ -177,7 +186,7 @@ struct DiscoveryService::State {
         advertised = false;
         liveAdvertisementCount.fetch_sub(1);
         write(&State::publishedName, std::nullopt);
-        if (hadPublisher) Log::networkDebug(logPrefix() + " NetService Stopped");
+        if (hadPublisher) logLine(SystemLog::Level::debug, logPrefix() + " NetService Stopped");
     }
 
     void startWatching(const std::shared_ptr<State>&) { watching = true; }
@@ -191,7 +200,7 @@ struct DiscoveryService::State {
             if (!state) return;
             state->queue->async([state] {
                 if (!state->watching) return;
-                Log::networkDebug("[Discovery] System configuration changed");
+                logLine(SystemLog::Level::debug, "[Discovery] System configuration changed");
                 auto name = state->read(&State::connectionName);
                 auto current = state->read(&State::port);
                 if (name && current) state->doUpdate(*name, *current);

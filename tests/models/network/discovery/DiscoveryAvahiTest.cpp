@@ -8,6 +8,7 @@
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 #include "support/AvahiBrowse.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -133,6 +135,8 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(spinUntil([&] { return !named("_kestrin-osc._tcp", name).empty(); }, browseTimeout));
 
+    test::SystemLogLines journal("network");
+    const auto before = test::appLines().size();
     auto service = make(Protocol::oscTcp("1.0"));
     service->start("Taken " + tag, 53021, std::nullopt, "1.0");
     const std::string alternative = name + " #2";
@@ -143,6 +147,16 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     EXPECT_TRUE(spinUntil([&] { return service->publishedName() == alternative; }, 3000ms));
     // The other publisher keeps its name.
     for (const auto& b : named("_kestrin-osc._tcp", name)) EXPECT_EQ(b.port, 53020);
+    // The rename is told in the system log, not in the application's.
+    const std::string renamed =
+        "[Discovery] _kestrin-osc._tcp. Service name collision: " + name + " renamed to " + alternative;
+    const auto entries = journal.entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const SystemLog::Entry& e) {
+                                return e.level == SystemLog::Level::info && e.message == renamed;
+                            }),
+              1);
+    EXPECT_TRUE(test::appLinesSince(before, "[Discovery] ").empty());
 }
 
 TEST_F(DiscoveryAvahiTest, AChosenInterfaceIsTheOnlyOneAdvertisedOn) {

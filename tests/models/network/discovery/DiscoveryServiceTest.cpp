@@ -122,9 +122,12 @@ TEST_F(DiscoveryServiceTest, StartPublishesOnceAndStopWithdraws) {
     EXPECT_EQ(service->oscVersion(), "1.1");
 }
 
-// A publication, its withdrawal and a renamed computer are debug lines,
-// which the log does not keep; a publication that fails is an error line.
-TEST_F(DiscoveryServiceTest, OnlyAPublicationThatFailsIsLogged) {
+// The advertisement writes to the system log (the journal), in the network
+// category, and nothing to the application's own log: its publications,
+// withdrawals and the computer's renames at debug level, a failed
+// publication at error level, each naming the service type.
+TEST_F(DiscoveryServiceTest, TheAdvertisementsLinesGoToTheSystemLogOnly) {
+    test::SystemLogLines journal("network");
     DiscoveryService::Environment environment;
     environment.computerName = computer;
     environment.makePublisher = [this](const ServiceRegistration& r, ServicePublisher::Events events) {
@@ -141,10 +144,20 @@ TEST_F(DiscoveryServiceTest, OnlyAPublicationThatFailsIsLogged) {
     ASSERT_TRUE(spinUntil([&] { return log.count() == 2; }));
     service.stop();
     drain(service);
-    const auto lines = test::appLinesSince(before, "[Discovery] ");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(" [Error] "), std::string::npos) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with("[Discovery] _kestrin-osc._udp NetService Failed to Publish: name in use")) << lines[0];
+
+    using L = SystemLog::Level;
+    const std::vector<std::pair<L, std::string>> expected{
+        {L::debug, "[Discovery] _kestrin-osc._udp. NetService Published: Remote on Stage PC"},
+        {L::debug, "[Discovery] System configuration changed"},
+        {L::debug, "[Discovery] _kestrin-osc._udp. NetService Stopped"},
+        {L::debug, "[Discovery] _kestrin-osc._udp. NetService Published: Remote on Booth"},
+        {L::error, "[Discovery] _kestrin-osc._udp. NetService Failed to Publish: name in use"},
+        {L::debug, "[Discovery] _kestrin-osc._udp. NetService Stopped"},
+    };
+    std::vector<std::pair<L, std::string>> written;
+    for (const auto& entry : journal.entries()) written.emplace_back(entry.level, entry.message);
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(test::appLinesSince(before, "[Discovery] ").empty());
 }
 
 TEST_F(DiscoveryServiceTest, UpdateRepublishesOnlyWhilePublished) {
