@@ -12,7 +12,9 @@
 // round by round (the sides alternate, the program first in odd rounds), the
 // CPU of each side per second recorded (user and system, every thread;
 // the program's from just before its start to the end of the take, with the
-// preview running throughout), the peak resident memory of each and their
+// preview running throughout, also by thread name, so that the encoder's
+// share, the same work on both sides, stands apart from the program's own
+// frame path), the peak resident memory of each and their
 // ratios, the frames and the size of each file (same bit rate: about the
 // same size). The sound is a 1 kHz tone fed in real time into the test sound
 // server's pipe source that the program records from, and read from that
@@ -147,12 +149,13 @@ private:
 
 using bench::spawnLogged;
 
-// User and system CPU of a running process so far, every thread.
-double cpuOf(pid_t pid) {
-    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+// User and system CPU in a /proc stat file's text; the name between its
+// parentheses into name when given.
+double cpuOfStat(const std::string& text, std::string* name = nullptr) {
+    const auto open = text.find('(');
     const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+    if (name) *name = text.substr(open + 1, close - open - 1);
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     // Fields 3 on; utime and stime are fields 14 and 15.
@@ -166,6 +169,62 @@ double cpuOf(pid_t pid) {
     }
     return (utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// User and system CPU of a running process so far, every thread.
+double cpuOf(pid_t pid) { return cpuOfStat(readAll(fmt::format("/proc/{}/stat", pid))); }
+
+// The CPU of each thread of a process, by thread id, as last seen: looked
+// at again and again during a take, so that the encoder's threads, which end
+// with it, are still counted.
+class ThreadTimes {
+public:
+    explicit ThreadTimes(pid_t pid) : pid_(pid) { look(); start_ = seen_; }
+    void look() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fmt::format("/proc/{}/task", pid_), error)) {
+            std::string name;
+            const double cpu = cpuOfStat(readAll((entry.path() / "stat").string()), &name);
+            if (name.empty()) continue;
+            const long tid = std::atol(entry.path().filename().c_str());
+            seen_[tid] = {tid == pid_ ? "main thread" : name, cpu};
+        }
+    }
+    // Seconds by thread name since the first look, the most first, and what
+    // the process spent beyond them (threads that ended between two looks).
+    std::string describe(double total) const {
+        std::map<std::string, std::pair<double, int>> byName;
+        double counted = 0;
+        for (const auto& [tid, thread] : seen_) {
+            const auto before = start_.find(tid);
+            const double spent = thread.second - (before == start_.end() ? 0.0 : before->second.second);
+            if (spent <= 0) continue;
+            auto& entry = byName[thread.first];
+            entry.first += spent;
+            ++entry.second;
+            counted += spent;
+        }
+        std::vector<std::pair<std::string, std::pair<double, int>>> sorted(byName.begin(), byName.end());
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+        std::string text;
+        for (const auto& [name, entry] : sorted) {
+            if (entry.first < 0.01) continue;
+            text += fmt::format("{}{}{} {:.2f} s", text.empty() ? "" : ", ", name,
+                                entry.second > 1 ? fmt::format(" ({} threads)", entry.second) : std::string(),
+                                entry.first);
+        }
+        return text + fmt::format(", between looks {:.2f} s", std::max(0.0, total - counted));
+    }
+
+private:
+    pid_t pid_;
+    std::map<long, std::pair<std::string, double>> seen_;
+    std::map<long, std::pair<std::string, double>> start_;
+};
 
 void sendOSC(const std::string& address) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -305,6 +364,7 @@ struct Side {
     double megabytes = 0;
     long peakBefore = 0; // MB, the program's before its take
     std::string drops; // the program's lines about dropped frames
+    std::string threads; // the program's CPU by thread over the take
     double wall = 0; // seconds ffmpeg ran: longer than the picture when it fell behind
     std::optional<Sound> sound;
 };
@@ -413,6 +473,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
         side.drops += "  before the take:\n" + describe(residentMap(pid), bench::statusMegabytes(std::to_string(pid), "VmRSS"));
     }
     const double before = cpuOf(pid);
+    ThreadTimes threads(pid);
     // A start before the first frames records nothing: asked again until a movie is there.
     std::optional<fs::path> movie;
     for (int i = 0; i < 200 && !movie; ++i) {
@@ -436,6 +497,7 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
             highest = resident;
             atPeak = residentMap(pid);
         }
+        threads.look();
         std::this_thread::sleep_for(100ms);
     }
     if (atPeak) side.drops += describe(*atPeak, highest);
@@ -443,13 +505,16 @@ Side programRun(const Scenario& scenario, int seconds, bool take) {
     // Finished once the file stops growing.
     std::uintmax_t size = 0;
     for (int i = 0; i < 100; ++i) {
+        threads.look();
         std::this_thread::sleep_for(200ms);
         std::error_code error;
         const auto now = fs::file_size(*movie, error);
         if (now == size && i > 2) break;
         size = now;
     }
+    threads.look();
     side.cpu = cpuOf(pid) - before;
+    side.threads = threads.describe(side.cpu);
     finish();
     if (std::getenv("PROGRAM_BENCH_LOG")) {
         folder.setAutoRemove(false);
@@ -611,7 +676,10 @@ int main(int argc, char** argv) {
                        "{:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, program.cpu, program.seconds, perSecond(program), program.pictures,
                        program.megabytes, program.peak);
-            if (take) fmt::print("program {} peak before the take {} MB\n{}", scenario.name, program.peakBefore, program.drops);
+            if (take) {
+                fmt::print("program {} take round {} by thread: {}\n", scenario.name, round, program.threads);
+                fmt::print("program {} peak before the take {} MB\n{}", scenario.name, program.peakBefore, program.drops);
+            }
             fmt::print("ffmpeg  {} {} round {}: CPU {:.1f} s for {:.1f} s of picture ({:.3f} cores) in {:.1f} s, {} "
                        "pictures, {:.1f} MB file, peak resident {} MB\n",
                        scenario.name, what, round, reference.cpu, reference.seconds, perSecond(reference),
