@@ -24,7 +24,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -199,7 +198,7 @@ TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgem
     ASSERT_EQ(first->form(), AcknowledgementRow::Form::expandable);
     first->setExpanded(true);
     ASSERT_NE(first->notice(), nullptr);
-    EXPECT_FALSE(first->notice()->toPlainText().isEmpty());
+    EXPECT_FALSE(first->notice()->text().isEmpty());
 }
 
 } // namespace
