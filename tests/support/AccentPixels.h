@@ -3,8 +3,11 @@
 // How many pixels of a drawn picture are in a colour's hue (a style shades
 // a tint a little lighter or darker). Header only: the views tests include
 // it, the support library does not link the widgets.
+#include <QCheckBox>
 #include <QColor>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <cmath>
@@ -27,6 +30,14 @@ inline int pixelsOfHue(const QImage& image, const QColor& colour) {
 inline int accentPixels(QWidget& widget, const QRect& area = {}) {
     const QImage drawn = widget.grab(area.isNull() ? widget.rect() : area).toImage();
     return pixelsOfHue(drawn, widget.palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+// The mark of a check box (its indicator alone, not the label), in the accent
+// colour.
+inline int accentMarkPixels(QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    return accentPixels(box, box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box));
 }
 
 } // namespace kestrin::test
