@@ -27,6 +27,12 @@ FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minim
 
 FieldForm toggle(const char* labelKey) { return {.labelKey = labelKey, .control = FieldControl::toggle}; }
 
+FieldForm checkBox(const char* labelKey) {
+    FieldForm form = toggle(labelKey);
+    form.toggleStyle = FieldToggleStyle::checkBox;
+    return form;
+}
+
 FieldForm text(const char* labelKey, const char* promptKey) {
     return {.labelKey = labelKey, .control = FieldControl::text, .promptKey = promptKey};
 }

@@ -17,6 +17,9 @@ namespace kestrin {
 // whole number in a range, a picker of fixed entries, a switch.
 enum class FieldControl { text, port, number, choice, toggle };
 
+// How a toggle is drawn: a switch, or the default style, a check box.
+enum class FieldToggleStyle { switchStyle, checkBox };
+
 // What a value's control shows and takes: a flag, a number (a choice is the
 // number of its entry) or a text.
 using FieldValue = std::variant<bool, std::int64_t, QString>;
@@ -44,6 +47,7 @@ struct FieldForm {
     bool numeric = false;
     // A number's stepper moves it by this much; 0: a field alone.
     std::int64_t step = 0;
+    FieldToggleStyle toggleStyle = FieldToggleStyle::switchStyle;
 };
 
 namespace fieldforms {
@@ -54,7 +58,10 @@ FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minim
 // A whole number from minimum to maximum, typed or stepped by step.
 FieldForm stepper(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum,
                   std::int64_t step = 1);
+// A switch.
 FieldForm toggle(const char* labelKey);
+// A toggle in the default style: a check box.
+FieldForm checkBox(const char* labelKey);
 FieldForm text(const char* labelKey, const char* promptKey);
 FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices);
 } // namespace fieldforms

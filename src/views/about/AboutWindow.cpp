@@ -9,17 +9,14 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace kestrin {
 
@@ -116,13 +113,6 @@ AcknowledgementRow::AcknowledgementRow(Acknowledgement entry, LicenseFetcher& fe
     case Form::link: {
         auto* link = new QPushButton(entry_.title, this);
         link->setObjectName("acknowledgementLink");
-        link->setFlat(true);
-        link->setCursor(Qt::PointingHandCursor);
-        // In the link colour, apart from the inactive rows.
-        QPalette colours = link->palette();
-        colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
-        link->setPalette(colours);
-        link->setToolTip(entry_.repository->toString().toHtmlEscaped());
         const QUrl address = *entry_.repository;
         connect(link, &QPushButton::clicked, this, [this, address] { openUrl_(address); });
         button_ = link;
@@ -130,10 +120,9 @@ AcknowledgementRow::AcknowledgementRow(Acknowledgement entry, LicenseFetcher& fe
         break;
     }
     case Form::plain: {
-        // Inactive: nothing to open.
+        // Nothing to open: the title alone.
         auto* title = label(entry_.title, this);
         title->setObjectName("acknowledgementTitle");
-        title->setEnabled(false);
         title->setContentsMargins(4, 4, 0, 4);
         layout_->addWidget(title);
         break;
@@ -149,25 +138,13 @@ void AcknowledgementRow::setExpanded(bool expanded) {
 
 void AcknowledgementRow::showNotice() {
     if (!notice_) {
-        notice_ = new QPlainTextEdit(this);
+        // The notice as written, never read as markup; the list scrolls it.
+        notice_ = label(QString(), this, TextStyle::Style::caption);
         notice_->setObjectName("acknowledgementNotice");
-        notice_->setReadOnly(true);
-        TextStyle::apply(*notice_, TextStyle::Style::caption);
         layout_->addWidget(notice_);
     }
-    setNoticeText(entry_.text.value_or(QString()));
+    notice_->setText(entry_.text.value_or(QString()));
     fetchLicense();
-}
-
-void AcknowledgementRow::setNoticeText(const QString& text) {
-    // The notice as written; never read as markup. A short one takes the
-    // room it needs, a long one scrolls within 180 points.
-    notice_->setPlainText(text);
-    // One line spare: the frame and the margins round.
-    const int lines = std::max(1, notice_->document()->blockCount()) + 1;
-    const int needed = lines * notice_->fontMetrics().lineSpacing() + 2 * notice_->frameWidth() +
-                       int(2 * notice_->document()->documentMargin());
-    notice_->setFixedHeight(std::min(180, needed));
 }
 
 void AcknowledgementRow::fetchLicense() {
@@ -184,7 +161,7 @@ void AcknowledgementRow::fetchLicense() {
             return;
         }
         self->entry_.text = std::move(text);
-        if (self->notice_) self->setNoticeText(*self->entry_.text);
+        if (self->notice_) self->notice_->setText(*self->entry_.text);
     });
 }
 

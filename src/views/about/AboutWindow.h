@@ -12,7 +12,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -40,11 +39,10 @@ public:
     bool isExpanded() const;
     void setExpanded(bool expanded);
     // The notice shown while expanded; none before the first expansion.
-    QPlainTextEdit* notice() const { return notice_; }
+    QLabel* notice() const { return notice_; }
 
 private:
     void showNotice();
-    void setNoticeText(const QString& text);
     void fetchLicense();
 
     Acknowledgement entry_;
@@ -52,7 +50,7 @@ private:
     std::function<void(const QUrl&)> openUrl_;
     Form form_;
     QAbstractButton* button_ = nullptr;
-    QPlainTextEdit* notice_ = nullptr;
+    QLabel* notice_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     bool fetching_ = false;
 };

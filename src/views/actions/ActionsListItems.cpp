@@ -5,21 +5,19 @@
 #include "models/network/ConnectionInfo.h"
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/common/TextStyle.h"
+#include "views/settings/connections/ConnectionsListItem.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace kestrin {
 
 namespace {
 const QSize kindImageSize(40, 20);
-constexpr int barWidth = 4;
-constexpr int barHeight = 30;
 } // namespace
 
 QPixmap actionsConnectionKindImage(ActionsConnectionKind kind, const QColor& tint) {
@@ -54,7 +52,8 @@ QPixmap actionsKindImage(ActionsKind kind, const QColor& tint) {
 ActionsListItem::ActionsListItem(ConnectionInfo& info, QWidget* parent) : QWidget(parent), info_(&info) {
     setObjectName("actionsListItem");
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(barWidth + 8, 2, 4, 2);
+    layout->setContentsMargins(6, 3, 6, 3);
+    bar_ = new ConnectionStatusBar(this);
     icon_ = new QLabel(this);
     icon_->setFixedSize(kindImageSize);
     icon_->setAlignment(Qt::AlignCenter);
@@ -62,45 +61,39 @@ ActionsListItem::ActionsListItem(ConnectionInfo& info, QWidget* parent) : QWidge
     // A name comes from the operator or a peer: never rich text, one line.
     name_->setTextFormat(Qt::PlainText);
     name_->setWordWrap(false);
+    name_->setMinimumWidth(0);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(icon_);
-    layout->addWidget(name_, 1);
-    setMinimumHeight(barHeight + 4);
+    layout->addWidget(bar_, 0, Qt::AlignVCenter);
+    layout->addWidget(icon_, 0, Qt::AlignVCenter);
+    layout->addWidget(name_, 1, Qt::AlignVCenter);
     connect(&info, &ConnectionInfo::statusChanged, this, &ActionsListItem::refresh);
     connect(&info, &ConnectionInfo::nameChanged, this, &ActionsListItem::refresh);
     connect(&info, &ConnectionInfo::connectionChanged, this, &ActionsListItem::refresh);
     refresh();
 }
 
+QColor ActionsListItem::barColor() const { return bar_->upperColor(); }
+
 void ActionsListItem::refresh() {
     if (!info_) return;
     const ConnectionStatus status = info_->status();
-    barColor_ = ConnectionStatusStyle::color(status);
+    bar_->setStatuses(status, std::nullopt);
     const bool disabled = status.statusCase() == ConnectionStatus::Case::disabled;
     const QColor tint = disabled ? ConnectionStatusStyle::secondary() : palette().color(QPalette::WindowText);
     const auto source = std::dynamic_pointer_cast<ActionsConnection>(info_->connection());
     icon_->setPixmap(source ? actionsConnectionKindImage(source->kind(), tint)
                             : ConnectionStatusStyle::symbol(AppSymbol::actionSourceGeneric, tint, QSize(20, 20)));
-    // Cut to the row's width with an ellipsis.
-    name_->setText(name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, std::max(name_->width(), 80)));
-    name_->setToolTip(info_->name());
-    update();
+    showName();
 }
 
-void ActionsListItem::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar(4, (height() - barHeight) / 2.0, barWidth, barHeight);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bar, barWidth / 2.0, barWidth / 2.0);
-    painter.fillPath(capsule, barColor_);
+void ActionsListItem::showName() {
+    // Cut to the row's width with an ellipsis.
+    if (info_) name_->setText(name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, std::max(0, name_->width())));
 }
 
 void ActionsListItem::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The name is cut again to the width the row has now.
-    if (info_) name_->setText(name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, name_->width()));
+    showName();
 }
 
 // ---- Fixed rows ----

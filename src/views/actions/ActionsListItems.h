@@ -14,6 +14,7 @@ class QListWidget;
 namespace kestrin {
 
 class ConnectionInfo;
+class ConnectionStatusBar;
 class FormSection;
 
 // The row of one actions source in the actions list: a status bar, the
@@ -24,22 +25,23 @@ class ActionsListItem : public QWidget {
 public:
     explicit ActionsListItem(ConnectionInfo& info, QWidget* parent = nullptr);
 
+    ConnectionStatusBar* statusBar() const { return bar_; }
     QLabel* nameLabel() const { return name_; }
     QLabel* icon() const { return icon_; }
     // The colour the status bar is filled with now.
-    QColor barColor() const { return barColor_; }
+    QColor barColor() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void showName();
 
     QPointer<ConnectionInfo> info_;
+    ConnectionStatusBar* bar_;
     QLabel* icon_;
     QLabel* name_;
-    QColor barColor_;
 };
 
 // The picture of an actions kind, 40 by 20 points.

@@ -289,8 +289,11 @@ OSCActionsEditor::OSCActionsEditor(PortableSettings& document, QWidget* parent) 
     idRow_->setObjectName("oscActionsIdRow");
     section->addRow(idRow_);
     layout->addWidget(section);
-    info_ = new OSCActionsInfo(document_, form);
-    layout->addWidget(info_);
+    // In the regular layout, in a section of its own without header or footer.
+    infoSection_ = new FormSection(QString(), form);
+    info_ = new OSCActionsInfo(document_, infoSection_);
+    infoSection_->addWidget(info_);
+    layout->addWidget(infoSection_);
     link_ = new QPushButton(localized("ACTIONS_COMMON_OSC_ACTIONS_INFO_BUTTON_TITLE") + QStringLiteral("  \u203A"), form);
     link_->setObjectName("oscActionsInfoLink");
     link_->setFlat(true);
@@ -309,7 +312,7 @@ OSCActionsEditor::OSCActionsEditor(PortableSettings& document, QWidget* parent) 
 void OSCActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
     const bool compact = sizeClass == HorizontalSizeClass::compact;
     while (pages_->topPage()) pages_->pop();
-    info_->setVisible(!compact);
+    infoSection_->setVisible(!compact);
     link_->setVisible(compact);
 }
 

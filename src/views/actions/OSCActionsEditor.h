@@ -116,6 +116,7 @@ private:
     PortableSettings& document_;
     ConnectionEditorPages* pages_;
     StepperRow* idRow_;
+    FormSection* infoSection_;
     OSCActionsInfo* info_;
     QPushButton* link_;
 };

@@ -136,7 +136,9 @@ AudioChannelEditorTile::AudioChannelEditorTile(std::shared_ptr<AudioPreviewChann
     reset_->setAutoRaise(true);
     reset_->setToolTip(localized("AUDIO_CHANNEL_EDITOR_RESET_VOLUME_BUTTON_TITLE"));
     reset_->setAccessibleName(reset_->toolTip());
-    reset_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonReset, accent(palette()), QSize(12, 12))));
+    // A plain button: the symbol in the button's own text colour.
+    reset_->setIcon(QIcon(ConnectionStatusStyle::symbol(
+        AppSymbol::commonReset, palette().color(QPalette::Active, QPalette::ButtonText), QSize(12, 12))));
     reset_->setIconSize(QSize(12, 12));
     controls->addWidget(reset_);
     column->addLayout(controls);

@@ -11,12 +11,12 @@ class AccentCheckBox : public QCheckBox {
 public:
     explicit AccentCheckBox(const QString& text, QWidget* parent = nullptr);
 
+    // Draws the box's mark in the accent colour of its palette as it is now;
+    // a box that keeps its tint calls it again on each palette change.
+    static void tintMark(QCheckBox& box);
+
 protected:
     void changeEvent(QEvent* event) override;
-
-private:
-    void tint();
-    bool tinting_ = false;
 };
 
 } // namespace kestrin

@@ -191,5 +191,38 @@ const GalleryRegistration forms{GalleryScreen{
     {},
 }};
 
+// The entries of the interface popover as its list draws them: the default
+// entry, a chosen interface, one without addresses and a long name, in the
+// popover's 260-point width.
+const GalleryRegistration interfaceEntries{GalleryScreen{
+    QStringLiteral("network-interface-entries"),
+    {QStringLiteral("interface-chosen"), QStringLiteral("default-chosen")},
+    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
+        auto sheet = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(sheet.get());
+        column->setContentsMargins(10, 10, 10, 10);
+        column->setSpacing(4);
+        const auto interface = [](const char* name, std::optional<std::string> address,
+                                  std::optional<std::string> broadcast) {
+            NetworkInterface entry;
+            entry.name = name;
+            entry.address = std::move(address);
+            entry.broadcastAddress = std::move(broadcast);
+            return std::optional<NetworkInterface>(entry);
+        };
+        const std::vector<std::optional<NetworkInterface>> entries{
+            std::nullopt, interface("eth70", "10.77.0.1", "10.77.0.255"), interface("wlan0", std::nullopt, std::nullopt),
+            interface("enx00e04c68012345678-with-a-name-longer-than-the-popover", "192.0.2.2", "192.0.2.255")};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            auto* view = new NetworkInterfaceView(entries[i], sheet.get());
+            view->setChosen(state == QLatin1String("default-chosen") ? i == 0 : i == 1);
+            column->addWidget(view);
+        }
+        column->addStretch(1);
+        return sheet;
+    },
+    QSize(260, 240),
+}};
+
 } // namespace
 } // namespace kestrin

@@ -7,7 +7,10 @@
 #include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -21,6 +24,54 @@ namespace {
 constexpr int entryPadding = 6;
 constexpr int barWidth = 4;
 
+// The entry's mark: a rounded bar as high as the row, in the accent colour
+// when the entry is chosen.
+class SelectionBar : public QWidget {
+public:
+    explicit SelectionBar(const bool& chosen, QWidget* parent) : QWidget(parent), chosen_(chosen) {
+        setFixedWidth(barWidth);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(chosen_ ? QPalette::Highlight : QPalette::PlaceholderText));
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    const bool& chosen_;
+};
+
+// One line of the entry, cut with an ellipsis where the popover is narrower.
+class EntryLine : public QLabel {
+public:
+    EntryLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        // Names and addresses come from the system: never read as markup.
+        setTextFormat(Qt::PlainText);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Text colours, not the button's that holds it.
+        setBackgroundRole(QPalette::Window);
+        setForegroundRole(QPalette::WindowText);
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
 } // namespace
 
 QString interfaceLabel(const QString& interface) {
@@ -30,7 +81,29 @@ QString interfaceLabel(const QString& interface) {
 NetworkInterfaceView::NetworkInterfaceView(std::optional<NetworkInterface> interface, QWidget* parent)
     : QAbstractButton(parent), interface_(std::move(interface)) {
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(lines().front());
+    // Narrower than its lines where the popover is: they are cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const auto all = lines();
+    setAccessibleName(all.front());
+    // The bar, the text block and a spacer, side by side; the block is a
+    // column at the toolkit's own spacing, centred in the row.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, entryPadding, 0);
+    bar_ = new SelectionBar(chosen_, this);
+    row->addWidget(bar_);
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(0, entryPadding, 0, entryPadding);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto* line = new EntryLine(all[i], this);
+        // The address lines are footnotes to the name.
+        if (i > 0) TextStyle::apply(*line, TextStyle::Style::footnote);
+        block->addWidget(line, 0, Qt::AlignLeading);
+        if (i == 0) title_ = line;
+    }
+    row->addLayout(block);
+    row->setAlignment(block, Qt::AlignVCenter);
+    row->addStretch(1);
+    tint();
 }
 
 QString NetworkInterfaceView::chosenName() const {
@@ -40,7 +113,20 @@ QString NetworkInterfaceView::chosenName() const {
 void NetworkInterfaceView::setChosen(bool chosen) {
     if (chosen_ == chosen) return;
     chosen_ = chosen;
-    update();
+    tint();
+    bar_->update();
+}
+
+void NetworkInterfaceView::tint() {
+    // The title in the accent colour while chosen, else the primary one.
+    QPalette colours = title_->palette();
+    colours.setColor(QPalette::WindowText, palette().color(chosen_ ? QPalette::Highlight : QPalette::WindowText));
+    title_->setPalette(colours);
+}
+
+void NetworkInterfaceView::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) tint();
 }
 
 std::vector<QString> NetworkInterfaceView::lines() const {
@@ -53,45 +139,8 @@ std::vector<QString> NetworkInterfaceView::lines() const {
             Texts::connectionCommonNetworkInterfaceBroadcastLabel(text(interface_->broadcastAddress)).resolved()};
 }
 
-QFont NetworkInterfaceView::lineFont(std::size_t line) const {
-    // The address lines are footnotes to the name.
-    return line == 0 ? font() : TextStyle::font(TextStyle::Style::footnote, font());
-}
-
-QSize NetworkInterfaceView::sizeHint() const {
-    int width = 0;
-    int height = 2 * entryPadding;
-    const auto all = lines();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const QFontMetrics metrics(lineFont(i));
-        width = std::max(width, metrics.horizontalAdvance(all[i]));
-        height += metrics.height();
-    }
-    return {barWidth + 2 * entryPadding + width, height};
-}
-
 void NetworkInterfaceView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = palette().color(QPalette::Highlight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(chosen_ ? accent : palette().color(QPalette::PlaceholderText));
-    // As high as the row.
-    painter.drawRoundedRect(QRectF(0, 0, barWidth, height()), 2, 2);
-    const int textWidth = width() - barWidth - 2 * entryPadding;
-    int y = entryPadding;
-    const auto all = lines();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const QFont lineFont = this->lineFont(i);
-        const QFontMetrics metrics(lineFont);
-        painter.setFont(lineFont);
-        painter.setPen(i == 0 && chosen_ ? accent : palette().color(QPalette::WindowText));
-        // Plain text: drawText never reads markup.
-        painter.drawText(QRect(barWidth + entryPadding, y, textWidth, metrics.height()),
-                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(all[i], Qt::ElideRight, textWidth));
-        y += metrics.height();
-    }
+    // The bar and the lines draw themselves; the entry has no chrome.
 }
 
 NetworkInterfaceList::NetworkInterfaceList(NetworkModel& networkModel, Binding<QString> networkInterface,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QFrame>
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -36,18 +37,19 @@ public:
     QString chosenName() const;
     bool isChosen() const { return chosen_; }
     void setChosen(bool chosen);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::vector<QString> lines() const;
-    QFont lineFont(std::size_t line) const;
+    void tint();
 
     std::optional<NetworkInterface> interface_;
     bool chosen_ = false;
+    QWidget* bar_;
+    QLabel* title_;
 };
 
 // The host's interfaces as the network model lists them (its allow-list

@@ -19,21 +19,40 @@ namespace kestrin {
 
 MultiToggleFieldRow::MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption,
                                          QWidget* parent)
+    : MultiToggleFieldRow(label, std::move(value), std::move(caption), FieldToggleStyle::switchStyle, parent) {}
+
+MultiToggleFieldRow::MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption,
+                                         FieldToggleStyle style, QWidget* parent)
     : CaptionedRow(label, std::nullopt, true, nullptr, parent), label_(label), value_(std::move(value)),
       caption_(std::move(caption)) {
     auto* content = new QWidget(this);
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
-    switch_ = new MixedSwitch(label, content);
-    line->addWidget(switch_);
+    if (style == FieldToggleStyle::checkBox) {
+        // The row's label stands for the box's own.
+        checkBox_ = new MixedCheckBox(QString(), content, MixedCheckBox::Mark::accent);
+        checkBox_->setAccessibleName(label);
+        line->addWidget(checkBox_);
+        connect(checkBox_, &MixedCheckBox::chosen, this, &MultiToggleFieldRow::write);
+    } else {
+        switch_ = new MixedSwitch(label, content);
+        line->addWidget(switch_);
+        connect(switch_, &MixedSwitch::chosen, this, &MultiToggleFieldRow::write);
+    }
     line->addStretch(1);
     setContent(content);
-    connect(switch_, &MixedSwitch::chosen, this, [this](bool on) {
-        value_.setAll(on);
-        refresh();
-        Q_EMIT wrote();
-    });
     refresh();
+}
+
+QAbstractButton* MultiToggleFieldRow::control() const {
+    if (checkBox_) return checkBox_;
+    return switch_;
+}
+
+void MultiToggleFieldRow::write(bool on) {
+    value_.setAll(on);
+    refresh();
+    Q_EMIT wrote();
 }
 
 void MultiToggleFieldRow::refresh() {
@@ -41,7 +60,9 @@ void MultiToggleFieldRow::refresh() {
     const bool mixed = value_.isMixed();
     setLabelText(markingMixed(label_, mixed));
     const bool current = value_.first().value_or(false);
-    switch_->showValue(mixed ? std::nullopt : std::optional<bool>(current));
+    const auto shown = mixed ? std::nullopt : std::optional<bool>(current);
+    if (switch_) switch_->showValue(shown);
+    if (checkBox_) checkBox_->showValue(shown);
     setCaption(mixed || !caption_ ? std::nullopt : caption_(current));
 }
 
@@ -144,9 +165,10 @@ public:
     explicit SelectionRows(std::function<bool()> presence) : presence_(std::move(presence)) {}
 
     DrawnFieldRow toggle(const FieldRowParts& parts) const override {
-        auto* row = new MultiToggleFieldRow(parts.label, typedBinding<bool>(parts.value), captionOf(parts.form));
+        auto* row = new MultiToggleFieldRow(parts.label, typedBinding<bool>(parts.value), captionOf(parts.form),
+                                            parts.form.toggleStyle);
         row->setPresence(presence_);
-        return {row, row->toggle(), [row](QObject* context, const std::function<void()>& edited) {
+        return {row, row->control(), [row](QObject* context, const std::function<void()>& edited) {
                     QObject::connect(row, &MultiToggleFieldRow::wrote, context, edited);
                 }};
     }

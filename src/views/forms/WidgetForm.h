@@ -15,9 +15,12 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractButton;
+
 namespace kestrin {
 
 class MixedPicker;
+class MixedCheckBox;
 class MixedSwitch;
 class MultiColorPicker;
 class MultiValueTextField;
@@ -45,23 +48,34 @@ private:
     std::function<bool()> present_;
 };
 
-// A switch; its caption says what the shared value means (none while mixed).
+// A switch, or a check box tinted with the accent colour; its caption says
+// what the shared value means (none while mixed).
 class MultiToggleFieldRow : public CaptionedRow, public FieldPresence {
     Q_OBJECT
 public:
     using Caption = std::function<std::optional<LocalizedStringResource>(bool on)>;
     MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption, QWidget* parent = nullptr);
+    MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption, FieldToggleStyle style,
+                        QWidget* parent = nullptr);
     void refresh() override;
+    // The switch; none when drawn as a check box.
     MixedSwitch* toggle() const { return switch_; }
+    // The check box; none when drawn as a switch.
+    MixedCheckBox* checkBox() const { return checkBox_; }
+    // Whichever of the two is drawn.
+    QAbstractButton* control() const;
 
 Q_SIGNALS:
     void wrote();
 
 private:
+    void write(bool on);
+
     QString label_;
     MultiBinding<bool> value_;
     Caption caption_;
-    MixedSwitch* switch_;
+    MixedSwitch* switch_ = nullptr;
+    MixedCheckBox* checkBox_ = nullptr;
 };
 
 // A whole number through a formatter; a refused text says why beside it.

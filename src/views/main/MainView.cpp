@@ -385,32 +385,13 @@ QWidget* MainView::buildSidebar() {
     sidebar->setObjectName("sidebar");
     // A click into it takes the keyboard focus, which it gives back a second later.
     sidebar->setFocusPolicy(Qt::ClickFocus);
-    // The capture section: the chosen devices, then what cannot be opened.
-    auto* capture = new QWidget(sidebar);
-    auto* captureLayout = new QVBoxLayout(capture);
-    captureLayout->setContentsMargins(0, 0, 0, 0);
-    captureLayout->setSpacing(4);
+    // The capture section holds the device summary alone.
     auto* summary = new CaptureActiveDeviceSummary(device, [this] {
         scene_.setSettingsSidebarItem(SettingsRootItem::recording);
         scene_.setSettingsRecordingItem(SettingsRecordingItem::capture);
         Q_EMIT settingsRequested();
-    }, capture);
-    captureLayout->addWidget(summary);
-    accessNotice_ = new QLabel(capture);
-    accessNotice_->setObjectName("accessNotice");
-    accessNotice_->setTextFormat(Qt::PlainText);
-    accessNotice_->setWordWrap(true);
-    QPalette warning = accessNotice_->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xff, 0x9f, 0x0a));
-    accessNotice_->setPalette(warning);
-    captureLayout->addWidget(accessNotice_);
-    sidebar->setCaptureSummary(capture);
-    if (auto* permissions = coordinator_.permissionsModel()) {
-        connect(permissions, &PermissionsModel::videoPermissionChanged, this, &MainView::refreshAccessNotice);
-        connect(permissions, &PermissionsModel::audioPermissionChanged, this, &MainView::refreshAccessNotice);
-        connect(permissions, &PermissionsModel::deviceDescriptionsChanged, this, &MainView::refreshAccessNotice);
-    }
-    refreshAccessNotice();
+    }, sidebar);
+    sidebar->setCaptureSummary(summary);
     if (auto* recording = coordinator_.recordingModel()) {
         auto& view = recording->view();
         const auto lists = [summary, &view] {
@@ -475,34 +456,6 @@ void MainView::focusChanged(QWidget* old, QWidget* now) {
             focused->clearFocus();
         }
     });
-}
-
-void MainView::refreshAccessNotice() {
-    if (!accessNotice_) return;
-    const auto* permissions = coordinator_.permissionsModel();
-    QStringList lines;
-    if (permissions) {
-        // A refused device says how to allow it; one that is not there says so.
-        const auto line = [](int status, bool found, const char* refused, const char* missing) -> QString {
-            if (status == MediaAccess::denied || status == MediaAccess::restricted) return text(refused);
-            if (status == MediaAccess::authorized && found) return {};
-            return text(missing);
-        };
-        // Each followed by which device it is and why it cannot be used.
-        const auto add = [&lines](const QString& entry, const QString& device) {
-            if (entry.isEmpty()) return;
-            lines.push_back(entry);
-            if (!device.isEmpty()) lines.push_back(device);
-        };
-        add(line(permissions->videoPermission(), permissions->videoDeviceFound(),
-                 "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING", "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
-            permissions->videoDeviceDescription());
-        add(line(permissions->audioPermission(), permissions->audioDeviceFound(),
-                 "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING", "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING"),
-            permissions->audioDeviceDescription());
-    }
-    accessNotice_->setText(lines.join('\n'));
-    accessNotice_->setVisible(!lines.isEmpty());
 }
 
 void MainView::connectionsChanged() {

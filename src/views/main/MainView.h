@@ -61,8 +61,6 @@ public:
     // Over the picture while capture devices or formats change.
     CameraChangesView* cameraChanges() const { return cameraChanges_; }
     QWidget* sidebarColumn() const { return sidebarColumn_; }
-    // What the operator sees of camera and microphone access that is missing.
-    QLabel* accessNotice() const { return accessNotice_; }
     // The status message over the picture, under the dimming.
     StatusBannerArea* statusBannerArea() const { return bannerArea_; }
 
@@ -94,7 +92,6 @@ private:
     void recordButtonStateChanged();
     void inspectorPresentedChanged();
     void focusChanged(QWidget* old, QWidget* now);
-    void refreshAccessNotice();
     void buildOnboarding();
     void refreshOnboarding();
     void presentSheet();
@@ -112,7 +109,6 @@ private:
     ArrangeActions* arrange_ = nullptr;
     LayoutModeAction* layoutMode_ = nullptr;
     CameraChangesView* cameraChanges_ = nullptr;
-    QLabel* accessNotice_ = nullptr;
     QWidget* dimming_ = nullptr;
     StatusBannerArea* bannerArea_ = nullptr;
     QLabel* statusBanner_ = nullptr;

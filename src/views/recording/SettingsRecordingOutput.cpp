@@ -96,8 +96,9 @@ FileArchiveLocationRow::FileArchiveLocationRow(DeviceSettings& device, FileArchi
     choose_->setAutoRaise(true);
     choose_->setAccessibleName(text("FILE_ARCHIVE_CHOOSE_FOLDER_BUTTON_TITLE"));
     choose_->setToolTip(choose_->accessibleName());
+    // The symbol in the button's own text colour: no tint.
     choose_->setIcon(QIcon(recordingSymbol(AppSymbol::commonFolderNew,
-                                                         palette().color(QPalette::Highlight), QSize(16, 16))));
+                                           palette().color(QPalette::Active, QPalette::ButtonText), QSize(16, 16))));
     layout->addWidget(choose_);
     setContent(control_);
     connect(picker_, &QComboBox::activated, this, [this](int row) {

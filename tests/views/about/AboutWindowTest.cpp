@@ -2,6 +2,7 @@
 // copyright files of the libraries this build loads.
 #include "models/device/Acknowledgements.h"
 #include "views/about/AboutWindow.h"
+#include "views/common/TextStyle.h"
 
 #include "support/AppcastServer.h"
 #include "support/Fixtures.h"
@@ -10,7 +11,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -137,7 +139,7 @@ TEST(AboutWindow, EachAcknowledgementTakesTheFormItsEntryCallsFor) {
     rows[0]->setExpanded(true);
     ASSERT_NE(rows[0]->notice(), nullptr);
     EXPECT_TRUE(rows[0]->notice()->isVisible());
-    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Alpha <b>notice</b>"));
+    EXPECT_EQ(rows[0]->notice()->text(), QStringLiteral("Alpha <b>notice</b>"));
     rows[0]->setExpanded(false);
     EXPECT_FALSE(rows[0]->notice()->isVisible());
     QTest::mouseClick(rows[2]->button(), Qt::LeftButton);
@@ -146,6 +148,57 @@ TEST(AboutWindow, EachAcknowledgementTakesTheFormItsEntryCallsFor) {
 
     QTest::mouseClick(window.returnButton(), Qt::LeftButton);
     EXPECT_FALSE(window.showsAcknowledgements());
+}
+
+// A link is a plain button labelled with the title, with no colour or hover
+// text of its own; a row with nothing to open is its title as plain text; a
+// notice is plain text in the caption font that the list scrolls, with no
+// frame or scroll bar of its own.
+TEST(AboutWindow, TheRowsAreAButtonATitleAndACaptionNotice) {
+    QString longNotice;
+    for (int line = 0; line < 200; ++line) longNotice += QStringLiteral("Line %1 of the <i>notice</i>\n").arg(line);
+    const std::vector<Acknowledgement> entries{
+        {QStringLiteral("noticed"), longNotice, std::nullopt, std::nullopt},
+        {QStringLiteral("elsewhere"), std::nullopt, std::nullopt, QUrl(QStringLiteral("https://example.org/elsewhere"))},
+        {QStringLiteral("unlisted"), std::nullopt, std::nullopt, std::nullopt},
+    };
+    AboutWindow::Services services;
+    services.codeHosts = {QStringLiteral("github.com"), QStringLiteral("https://127.0.0.1:9")};
+    services.openUrl = [](const QUrl&) { return true; };
+    AboutWindow window(Channel::release(), nullptr, entries, services);
+    window.show();
+    QTest::mouseClick(window.acknowledgementsButton(), Qt::LeftButton);
+    const auto& rows = window.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const QPalette standard = QApplication::palette(rows[1]);
+
+    auto* link = qobject_cast<QPushButton*>(rows[1]->button());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("elsewhere"));
+    EXPECT_FALSE(link->isFlat()) << "the platform's own button";
+    EXPECT_TRUE(link->toolTip().isEmpty()) << "no hover text on a titled button";
+    EXPECT_EQ(link->palette().color(QPalette::ButtonText), standard.color(QPalette::ButtonText));
+
+    auto* title = rows[2]->findChild<QLabel*>(QStringLiteral("acknowledgementTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("unlisted"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(title->isEnabled()) << "plain text, not greyed";
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), standard.color(QPalette::WindowText));
+
+    QTest::mouseClick(rows[0]->button(), Qt::LeftButton);
+    ASSERT_TRUE(rows[0]->isExpanded());
+    auto* shown = rows[0]->findChild<QWidget*>(QStringLiteral("acknowledgementNotice"));
+    ASSERT_NE(shown, nullptr);
+    auto* notice = qobject_cast<QLabel*>(shown);
+    ASSERT_NE(notice, nullptr) << "plain text, not an editor";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notice->text(), longNotice);
+    EXPECT_EQ(notice->font(), TextStyle::font(TextStyle::Style::caption, rows[0]->font()));
+    EXPECT_TRUE(rows[0]->findChildren<QAbstractScrollArea*>().isEmpty()) << "no scroll area of its own";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GE(notice->height(), 200 * notice->fontMetrics().lineSpacing()) << "shown whole";
 }
 
 TEST(AboutWindow, TheLicenceAddressIsTheRepositorysOnTheCodeHostsInterface) {
@@ -191,14 +244,14 @@ TEST(AboutWindow, AnOpenedRowFetchesItsLicenceOrOpensTheRepository) {
 
     rows[0]->setExpanded(true);
     ASSERT_NE(rows[0]->notice(), nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return !rows[0]->notice()->toPlainText().isEmpty(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Licence of o/licensed\n"));
+    ASSERT_TRUE(test::spinUntil([&] { return !rows[0]->notice()->text().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(rows[0]->notice()->text(), QStringLiteral("Licence of o/licensed\n"));
     EXPECT_TRUE(opened.empty());
 
     rows[1]->setExpanded(true);
     ASSERT_TRUE(test::spinUntil([&] { return !opened.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://github.com/o/missing"))});
-    EXPECT_TRUE(rows[1]->notice()->toPlainText().isEmpty());
+    EXPECT_TRUE(rows[1]->notice()->text().isEmpty());
     // Shown again, it asks again.
     rows[1]->setExpanded(false);
     rows[1]->setExpanded(true);
@@ -208,7 +261,7 @@ TEST(AboutWindow, AnOpenedRowFetchesItsLicenceOrOpensTheRepository) {
     rows[0]->setExpanded(true);
     test::spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(rows[0]->notice()->toPlainText(), QStringLiteral("Licence of o/licensed\n"));
+    EXPECT_EQ(rows[0]->notice()->text(), QStringLiteral("Licence of o/licensed\n"));
 }
 
 TEST(AboutWindow, TheTermsOfUseAreOnTheWebHostAndTheMakersLogoStandsUnderTheIcon) {

@@ -9,6 +9,8 @@
 #include "models/settings/PortableSettings.h"
 #include "views/actions/OSCActionsEditor.h"
 #include "views/connections/ConnectionEditorPages.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/StepperRow.h"
 
 #include "support/Fixtures.h"
 #include "views/ApplicationRun.h"
@@ -63,6 +65,27 @@ TEST(OSCActionsLayoutTest, TheCompactLayoutOpensTheReferenceAsAPageThatFollowsTh
     EXPECT_EQ(editor.pages()->topPage(), nullptr);
     EXPECT_TRUE(editor.reference()->isVisible());
     EXPECT_FALSE(editor.referenceLink()->isVisible());
+}
+
+// In the regular layout the reference sits in a section of its own, with no
+// header or footer, lined up with the id row above it.
+TEST(OSCActionsLayoutTest, TheRegularLayoutSetsTheReferenceInASectionAlignedWithTheRowsAbove) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    OSCActionsEditor editor(*coordinator.portableSettings());
+    editor.resize(900, 700);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* reference = editor.reference();
+    ASSERT_TRUE(reference->isVisible());
+    auto* section = qobject_cast<FormSection*>(reference->parentWidget());
+    ASSERT_NE(section, nullptr) << "in a section";
+    for (auto* label : section->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(label->isVisible()) << "no header or footer: " << label->text().toStdString();
+    const int left = editor.idRow()->mapTo(&editor, QPoint()).x();
+    EXPECT_EQ(reference->mapTo(&editor, QPoint()).x(), left);
+    EXPECT_EQ(reference->width(), editor.idRow()->width());
 }
 
 // In a pane narrower than the table: the first three columns keep their

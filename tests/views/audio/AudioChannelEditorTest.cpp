@@ -17,7 +17,9 @@
 #include "views/common/ViewMotion.h"
 #include "views/main/AudioMeterBar.h"
 
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
+#include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,20 @@ TEST_F(AudioChannelViewsTest, TheSymbolButtonsKeepThePlatformsStyle) {
                                  .convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, plain);
     }
+}
+
+// The tile's reset is a plain button showing its symbol alone, in the
+// button's own text colour: no tint.
+TEST_F(AudioChannelViewsTest, TheTilesResetShowsItsSymbolUntinted) {
+    make(2);
+    AudioChannelEditorTile tile(fixture_->preview().channels()[0], {});
+    tile.show();
+    auto* reset = tile.resetButton();
+    ASSERT_TRUE(reset->isEnabled());
+    EXPECT_EQ(reset->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(test::accentPixels(*reset), 0);
+    EXPECT_TRUE(test::drawsSymbol(reset->icon(), AppSymbol::commonReset,
+                                  reset->palette().color(QPalette::Active, QPalette::ButtonText), QSize(12, 12)));
 }
 
 // Channel numbers, volumes, track numbers and order positions are drawn in

@@ -5,7 +5,12 @@
 #include "models/network/NetworkTexts.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
+#include "foundation/LocalizedStrings.h"
+#include "support/AccentPixels.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QImage>
 #include <QLabel>
@@ -14,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
@@ -143,6 +149,62 @@ TEST_F(NetworkInterfaceRowTest, TheAddressLinesAreFootnotesToTheName) {
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_LT(widths[1], widths[0] * 0.95) << "the address line is in a smaller face";
     EXPECT_GT(widths[1], widths[0] * 0.6);
+}
+
+// The text block is a column at the toolkit's own spacing: the name, then the
+// address and broadcast lines, each on its own line, leading-aligned, beside
+// the bar; the default entry's one title likewise.
+TEST_F(NetworkInterfaceRowTest, AnEntrysLinesStandAtTheDefaultSpacing) {
+    QWidget probe;
+    const int spacing = QVBoxLayout(&probe).spacing();
+    ASSERT_GT(spacing, 0);
+    NetworkInterface interface;
+    interface.name = "eth70";
+    interface.address = "10.77.0.1";
+    interface.broadcastAddress = "10.77.0.255";
+    NetworkInterfaceView entry(interface);
+    entry.resize(entry.sizeHint().width() + 40, entry.sizeHint().height());
+    entry.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto lines = entry.findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 3);
+    std::sort(lines.begin(), lines.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    EXPECT_EQ(lines[0]->text(), "eth70");
+    EXPECT_EQ(lines[1]->text(), Texts::connectionCommonNetworkInterfaceAddressLabel("10.77.0.1").resolved());
+    EXPECT_EQ(lines[2]->text(), Texts::connectionCommonNetworkInterfaceBroadcastLabel("10.77.0.255").resolved());
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(lines[i]->geometry().top() - lines[i - 1]->geometry().bottom() - 1, spacing) << i;
+        EXPECT_EQ(lines[i]->x(), lines[0]->x()) << "leading-aligned";
+        EXPECT_EQ(lines[i]->textFormat(), Qt::PlainText);
+    }
+    // Marked, the name is drawn in the accent colour; the address lines are not.
+    const QColor accent = entry.palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(test::pixelsOfHue(lines[0]->grab().toImage(), accent), 0);
+    entry.setChosen(true);
+    EXPECT_GT(test::pixelsOfHue(lines[0]->grab().toImage(), accent), 4);
+    EXPECT_EQ(test::pixelsOfHue(lines[1]->grab().toImage(), accent), 0);
+    // Clicks anywhere on the entry are the entry's.
+    QSignalSpy clicked(&entry, &QAbstractButton::clicked);
+    QTest::mouseClick(&entry, Qt::LeftButton, {}, lines[1]->geometry().center());
+    EXPECT_EQ(clicked.count(), 1);
+
+    // A name longer than the popover is cut there rather than widening it.
+    NetworkInterface longOne = interface;
+    longOne.name = "enx00e04c68012345678-with-a-name-longer-than-the-popover";
+    EXPECT_GT(NetworkInterfaceView(longOne).sizeHint().width(), 260);
+    QWidget column;
+    auto* stack = new QVBoxLayout(&column);
+    stack->addWidget(new NetworkInterfaceView(longOne, &column));
+    EXPECT_LT(column.minimumSizeHint().width(), 260);
+
+    NetworkInterfaceView defaultEntry(std::nullopt);
+    defaultEntry.resize(defaultEntry.sizeHint());
+    defaultEntry.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto title = defaultEntry.findChildren<QLabel*>();
+    ASSERT_EQ(title.size(), 1);
+    EXPECT_EQ(title[0]->text(), localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_TITLE"));
+    EXPECT_EQ(title[0]->geometry().center().y(), defaultEntry.rect().center().y()) << "centred in the row";
 }
 
 TEST_F(NetworkInterfaceRowTest, InARightToLeftLayoutThePopoverOpensLeftOfTheButton) {

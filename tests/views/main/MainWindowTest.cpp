@@ -20,6 +20,7 @@
 #include "views/common/ViewMotion.h"
 #include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
+#include "views/main/CaptureActiveDeviceSummary.h"
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionStatusPill.h"
 #include "views/common/ConnectionStatusStyle.h"
@@ -983,34 +984,31 @@ public:
     }
 };
 
-// Nothing refused but no camera at all: the models run and the sidebar says
-// what recordings lack; a refused microphone brings the permissions page.
-TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneIsMissing) {
+// Nothing refused but no camera at all: the models run, and the capture
+// section holds the device summary alone, with no notice under it; a refused
+// microphone brings the permissions page.
+TEST_F(MainWindowTest, TheCaptureSectionHoldsTheDeviceSummaryAloneWhenACameraIsMissing) {
     auto access = std::make_shared<SwitchableAccess>();
     coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
     MainWindow window(*coordinator_, *scene_, *commands_);
     window.show();
-    auto* notice = window.mainView()->accessNotice();
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
-
     coordinator_->start(false);
     EXPECT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }))
         << "no camera holds nothing back";
     EXPECT_FALSE(window.mainView()->isShowingOnboarding());
-    EXPECT_TRUE(notice->isVisible());
-    const QString shown = notice->text();
-    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING").resolved()))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("No camera: there is no /dev/video device.")));
-    EXPECT_FALSE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING").resolved()));
-    // For a person to look at, once the sidebar has laid the lines out.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.grab().save(QStringLiteral("/tmp/kestrin-main-access-missing.png"));
 
-    access->camera = true;
-    coordinator_->permissionsModel()->refreshPermissions();
-    EXPECT_FALSE(notice->isVisible());
+    auto* sidebar = window.findChild<MainViewSidebar*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_NE(qobject_cast<CaptureActiveDeviceSummary*>(sidebar->captureSection()->content()), nullptr)
+        << "the content is the summary itself";
+    // Nothing in the sidebar speaks of the missing camera.
+    for (auto* label : sidebar->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_FALSE(label->text().contains(QStringLiteral("/dev/video"))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("No camera"), Qt::CaseInsensitive))
+            << label->text().toStdString();
+    }
 
     access->audio = MediaAccess::denied;
     coordinator_->permissionsModel()->refreshPermissions();

@@ -32,6 +32,7 @@
 #include "views/recording/SettingsRecordingVideoCapture.h"
 #include "views/settings/SettingsHome.h"
 
+#include "support/AccentPixels.h"
 #include "support/FakeCaptureFrameworks.h"
 #include "support/Fixtures.h"
 #include "support/HandClock.h"
@@ -822,6 +823,21 @@ TEST_F(RecordingSettingsTest, AChosenFolderBecomesTheDestinationAndIsOfferedByEv
     pick(recordings->picker(), localized("FILE_ARCHIVE_LOCAL_LOCATION_DEFAULT"));
     EXPECT_EQ(device().recordingArchive(), FileArchive::local(std::nullopt));
     EXPECT_EQ(device().recentDirectories().size(), 1u);
+}
+
+// The new-folder buttons of the three rows show their symbol untinted.
+TEST_F(RecordingSettingsTest, TheNewFolderButtonsAreUntinted) {
+    auto* detail = open(SettingsRecordingItem::output);
+    ASSERT_NE(detail, nullptr);
+    for (const auto location :
+         {FileArchive::Location::recording, FileArchive::Location::snapshot, FileArchive::Location::cueSnapshot}) {
+        auto* row = detail->outputPage()->archiveRow(location);
+        ASSERT_NE(row, nullptr);
+        auto* choose = row->chooseButton();
+        ASSERT_TRUE(choose->isVisible());
+        EXPECT_FALSE(choose->icon().isNull());
+        EXPECT_EQ(test::accentPixels(*choose), 0) << static_cast<int>(location);
+    }
 }
 
 TEST_F(RecordingSettingsTest, CodecPickersStoreTheChoiceAndQualityShowsForH264AndHEVCOnly) {

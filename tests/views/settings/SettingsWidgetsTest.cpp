@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -143,6 +144,33 @@ TEST_F(SettingsWidgetsTest, DetailFollowsTheSelectionWithAFreshEditor) {
     document->activateComposition(QUuid(), std::nullopt);
     EXPECT_TRUE(test::spinUntil(
         [&] { return detail->hint() == localized("WIDGET_COMMON_LIST_NO_COMPOSITION_INFO"); }, 2s));
+}
+
+// The two centred hints are in the primary text colour, drawn as such.
+TEST_F(SettingsWidgetsTest, TheDetailsHintsAreInThePrimaryColour) {
+    auto* hint = detail->findChild<QLabel*>(QStringLiteral("hint"));
+    ASSERT_NE(hint, nullptr);
+    const QColor primary = QApplication::palette(hint).color(QPalette::Active, QPalette::WindowText);
+    const auto darkest = [&] {
+        const QImage drawn = hint->grab().toImage();
+        int least = 255;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) least = std::min(least, qGray(drawn.pixel(x, y)));
+        return least;
+    };
+    for (const bool withComposition : {true, false}) {
+        if (!withComposition) document->activateComposition(QUuid(), std::nullopt);
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return detail->hint() == localized(withComposition ? "WIDGET_COMMON_LIST_NONE_SELECTED_INFO"
+                                                                   : "WIDGET_COMMON_LIST_NO_COMPOSITION_INFO");
+            },
+            2s));
+        ASSERT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        EXPECT_EQ(hint->palette().color(QPalette::Active, QPalette::WindowText), primary);
+        EXPECT_LE(std::abs(darkest() - qGray(primary.rgb())), 40) << "the text is drawn in the primary colour";
+    }
 }
 
 TEST_F(SettingsWidgetsTest, DetailToolbarAsksBeforeDeletingAndSelectsTheCopies) {

@@ -29,7 +29,6 @@
 #include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -274,7 +273,7 @@ TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgem
     ASSERT_EQ(first->form(), AcknowledgementRow::Form::expandable);
     first->setExpanded(true);
     ASSERT_NE(first->notice(), nullptr);
-    EXPECT_FALSE(first->notice()->toPlainText().isEmpty());
+    EXPECT_FALSE(first->notice()->text().isEmpty());
 }
 
 } // namespace

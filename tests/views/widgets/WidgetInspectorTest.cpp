@@ -36,6 +36,7 @@
 
 #include "models/layout/LayoutTestSupport.h"
 #include "models/layout/LayoutTexts.h"
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,29 @@ TEST_F(WidgetInspectorTest, GeneralSectionMarksMixedValuesAndEditsEveryWidget) {
     EXPECT_TRUE(cue->enabled());
     EXPECT_TRUE(clock->enabled());
     EXPECT_EQ(section->enabledToggle()->checkState(), Qt::Checked);
+}
+
+// The Enabled toggle is a check box whose mark is drawn in the accent colour,
+// on and in the mixed state alike.
+TEST_F(WidgetInspectorTest, TheEnabledToggleIsTintedWithTheAccentColour) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto clock = ofKind(WidgetKind::dateTime);
+    ASSERT_TRUE(cue && clock);
+    auto* one = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue})));
+    auto* toggle = one->enabledToggle();
+    ASSERT_EQ(toggle->checkState(), Qt::Checked);
+    EXPECT_GT(test::accentMarkPixels(*toggle), 4);
+
+    clock->common().setEnabled(false);
+    settle();
+    auto* both = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue, clock})));
+    toggle = both->enabledToggle();
+    ASSERT_EQ(toggle->checkState(), Qt::PartiallyChecked) << "the mixed state stays";
+    EXPECT_GT(test::accentMarkPixels(*toggle), 4);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, toggle->height() / 2));
+    EXPECT_TRUE(clock->enabled());
+    EXPECT_EQ(toggle->checkState(), Qt::Checked);
+    EXPECT_GT(test::accentMarkPixels(*toggle), 4);
 }
 
 TEST_F(WidgetInspectorTest, ConnectionRowBindsEveryWidgetAndMakesNewConnections) {

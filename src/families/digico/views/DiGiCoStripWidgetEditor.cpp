@@ -95,8 +95,9 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     auto add = [&](FormSection* s, const char* key, FormRow* row) {
         form_.add(s, key, row, sources, &W::settingsChanged);
     };
-    auto toggle = [&](FormSection* s, const char* key, bool Settings::*member) {
-        add(s, key, new MultiToggleFieldRow(L(key), bindSetting(sources, member), noCaption));
+    auto toggle = [&](FormSection* s, const char* key, bool Settings::*member,
+                      FieldToggleStyle style = FieldToggleStyle::switchStyle) {
+        add(s, key, new MultiToggleFieldRow(L(key), bindSetting(sources, member), noCaption, style));
     };
     // The three text colour rows share one label; the section says which is meant.
     auto color = [&](FormSection* s, const char* key, StoredColor Settings::*member) {
@@ -152,7 +153,8 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     auto* fader = section(AppSymbol::widgetDiGiCoStripFader, "WIDGET_DIGICO_STRIP_FADER_SECTION_TITLE");
     toggle(fader, "WIDGET_DIGICO_STRIP_SHOW_FADER_VALUE_LABEL", &Settings::showFaderValue);
     color(fader, "slotTextColor", &Settings::slotTextColor);
-    toggle(fader, "WIDGET_DIGICO_DISPLAY_UNITS_LABEL", &Settings::displayUnits);
+    // The default toggle style, where the strip's other toggles are switches.
+    toggle(fader, "WIDGET_DIGICO_DISPLAY_UNITS_LABEL", &Settings::displayUnits, FieldToggleStyle::checkBox);
     add(fader, "WIDGET_DIGICO_FADER_DIGITS_LABEL",
         new MultiStepperFieldRow(L("WIDGET_DIGICO_FADER_DIGITS_LABEL"),
                                  bindSetting(sources, &Settings::faderFractionDigits), 0, 4, 1,

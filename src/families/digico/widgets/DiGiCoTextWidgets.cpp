@@ -25,7 +25,7 @@ std::vector<WidgetFormField> channelFields() {
                                                             "WIDGET_DIGICO_CHANNEL_NUMBER_LABEL", 1, 1024),
                                          "digicoChannelNumberField", &W::channelNumber, &W::setChannelNumber,
                                          &W::channelNumberChanged),
-        widgetFormField<W, bool>("displayUnits", fieldforms::toggle("WIDGET_DIGICO_DISPLAY_UNITS_LABEL"),
+        widgetFormField<W, bool>("displayUnits", fieldforms::checkBox("WIDGET_DIGICO_DISPLAY_UNITS_LABEL"),
                                  "digicoDisplayUnitsToggle", &W::displayUnits, &W::setDisplayUnits,
                                  &W::displayUnitsChanged),
         widgetFormField<W, std::int64_t>("faderFractionDigits",

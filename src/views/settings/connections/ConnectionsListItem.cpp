@@ -96,9 +96,7 @@ void ConnectionsListItem::refresh() {
 
 void ConnectionsListItem::showName() {
     // One line: a long name ends in an ellipsis on the side it reads from.
-    const QString shown = name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(0, name_->width()));
-    name_->setText(shown);
-    name_->setToolTip(shown == fullName_ ? QString() : fullName_);
+    name_->setText(name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(0, name_->width())));
 }
 
 void ConnectionsListItem::resizeEvent(QResizeEvent* event) {

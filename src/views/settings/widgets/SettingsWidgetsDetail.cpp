@@ -154,9 +154,6 @@ SettingsWidgetsDetail::SettingsWidgetsDetail(SceneViewModel& scene, PortableSett
     hint_->setObjectName(QStringLiteral("hint"));
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWordWrap(true);
-    QPalette secondary = hint_->palette();
-    secondary.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
-    hint_->setPalette(secondary);
     pages_->addWidget(hint_);
     pages_->addWidget(host_);
 

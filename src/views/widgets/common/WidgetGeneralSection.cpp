@@ -47,7 +47,7 @@ WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, Widg
     const WidgetSelection& widgets = proxy_.widgets();
 
     // 1 Enabled.
-    enabled_ = new MixedCheckBox(QString());
+    enabled_ = new MixedCheckBox(QString(), nullptr, MixedCheckBox::Mark::accent);
     enabled_->setObjectName(QStringLiteral("widgetEnabledToggle"));
     enabled_->setAccessibleName(localized("WIDGET_COMMON_ENABLED_LABEL"));
     connect(enabled_, &QCheckBox::clicked, this, [this] {

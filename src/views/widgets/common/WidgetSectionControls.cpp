@@ -3,6 +3,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValue.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/common/ConnectionStatusStyle.h"
 
 #include <QEvent>
@@ -131,9 +132,15 @@ void MixedPicker::showChoice(std::optional<int> index) {
     setCurrentIndex(wanted);
 }
 
-MixedCheckBox::MixedCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+MixedCheckBox::MixedCheckBox(const QString& text, QWidget* parent, Mark mark) : QCheckBox(text, parent), mark_(mark) {
     setTristate(true);
+    if (mark_ == Mark::accent) AccentCheckBox::tintMark(*this);
     connect(this, &QCheckBox::clicked, this, [this] { Q_EMIT chosen(isChecked()); });
+}
+
+void MixedCheckBox::changeEvent(QEvent* event) {
+    QCheckBox::changeEvent(event);
+    if (mark_ == Mark::accent && event->type() == QEvent::PaletteChange) AccentCheckBox::tintMark(*this);
 }
 
 void MixedCheckBox::showValue(std::optional<bool> value) {

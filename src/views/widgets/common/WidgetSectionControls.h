@@ -69,11 +69,13 @@ Q_SIGNALS:
 };
 
 // A check box with a mixed state that the operator never picks: a click on
-// a mixed box turns it on.
+// a mixed box turns it on. Its mark is in the text colour, or tinted with the
+// accent colour.
 class MixedCheckBox : public QCheckBox {
     Q_OBJECT
 public:
-    explicit MixedCheckBox(const QString& text, QWidget* parent = nullptr);
+    enum class Mark { plain, accent };
+    explicit MixedCheckBox(const QString& text, QWidget* parent = nullptr, Mark mark = Mark::plain);
     // None: the mixed state.
     void showValue(std::optional<bool> value);
 
@@ -82,6 +84,10 @@ Q_SIGNALS:
 
 protected:
     void nextCheckState() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Mark mark_;
 };
 
 // An on/off switch with a mixed state (the knob in the middle), tinted with

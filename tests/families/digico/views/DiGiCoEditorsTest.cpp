@@ -9,6 +9,7 @@
 #include "families/digico/views/DiGiCoConnectionEditor.h"
 #include "families/digico/views/DiGiCoWidgetEditors.h"
 #include "models/settings/PortableSettings.h"
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
 #include "views/ApplicationRun.h"
 #include "views/connections/ConnectionEditorRows.h"
@@ -21,9 +22,11 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -152,6 +155,39 @@ TEST_F(DiGiCoWidgetEditorsTest, TheChannelRowsWriteEverySelectedWidgetWithinThei
     EXPECT_EQ(widgets[0]->makeFormatterText(), QStringLiteral("%04 %07%08"));
     widgets[0]->setStyle(DiGiCoChannelStyle::numberNameFaderUnit);
     EXPECT_EQ(widgets[0]->makeFormatterText(), QStringLiteral("12 %04 %07%08"));
+}
+
+// The display units toggle is a check box, its mark in the accent colour,
+// with a mixed state; the snapshot elapsed widget's previous row stays a
+// switch.
+TEST_F(DiGiCoWidgetEditorsTest, TheDisplayUnitsToggleIsAnAccentCheckBox) {
+    auto widgets = added<DiGiCoChannelWidget>(2);
+    widgets[0]->setDisplayUnits(true);
+    widgets[1]->setDisplayUnits(false);
+    settle();
+    auto* editor = open<DiGiCoChannelWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    auto* row = editor->fieldRow("displayUnits");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->label()->text(), localized("WIDGET_DIGICO_DISPLAY_UNITS_LABEL") + mixedMark());
+    EXPECT_EQ(row->findChild<MixedSwitch*>(), nullptr) << "not a switch";
+    auto* box = row->findChild<QCheckBox*>();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_TRUE(widgets[0]->displayUnits());
+    EXPECT_TRUE(widgets[1]->displayUnits());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(row->label()->text(), localized("WIDGET_DIGICO_DISPLAY_UNITS_LABEL"));
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+
+    const auto elapsed = added<DiGiCoSnapshotElapsedWidget>(1);
+    auto* elapsedEditor = open<DiGiCoSnapshotElapsedWidgetEditor>({elapsed[0]});
+    ASSERT_TRUE(elapsedEditor && elapsedEditor->previousRow());
+    EXPECT_NE(elapsedEditor->previousRow()->findChild<MixedSwitch*>(), nullptr);
+    EXPECT_EQ(elapsedEditor->previousRow()->findChild<QCheckBox*>(), nullptr);
 }
 
 TEST_F(DiGiCoWidgetEditorsTest, TheChannelWidgetTakesItsNumbersAsGiven) {

@@ -11,12 +11,15 @@
 #include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
+#include "views/widgets/common/WidgetSectionControls.h"
+#include "support/AccentPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include <QDragEnterEvent>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -94,6 +97,36 @@ TEST_F(DiGiCoStripEditorTest, MixedMarksRangesAndEditsOverTwoWidgets) {
     choose(orientation->picker(), vertical);
     EXPECT_EQ(widgets[0]->settings().orientation, DiGiCoStripOrientation::vertical);
     EXPECT_EQ(widgets[1]->settings().orientation, DiGiCoStripOrientation::vertical);
+}
+
+// The display units toggle is an accent check box with a mixed state; the
+// other toggles of the strip are switches.
+TEST_F(DiGiCoStripEditorTest, TheDisplayUnitsToggleIsAnAccentCheckBox) {
+    auto widgets = added<DiGiCoStripWidget>(2);
+    auto s = widgets[1]->settings();
+    s.displayUnits = !s.displayUnits;
+    widgets[1]->setSettings(s);
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    auto* row = editor->row("WIDGET_DIGICO_DISPLAY_UNITS_LABEL");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->label()->text().endsWith(mixedMark()));
+    EXPECT_EQ(row->findChild<MixedSwitch*>(), nullptr) << "not a switch";
+    auto* box = row->findChild<QCheckBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_TRUE(widgets[0]->settings().displayUnits);
+    EXPECT_TRUE(widgets[1]->settings().displayUnits);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+    for (const char* key : {"WIDGET_DIGICO_STRIP_SHOW_CHANNEL_LABEL_LABEL", "WIDGET_DIGICO_STRIP_SHOW_FADER_VALUE_LABEL",
+                            "WIDGET_DIGICO_STRIP_SHOW_STATUS_DRAWER_LABEL"}) {
+        ASSERT_TRUE(editor->row(key)) << key;
+        EXPECT_NE(editor->row(key)->findChild<MixedSwitch*>(), nullptr) << key;
+    }
 }
 
 TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
