@@ -116,6 +116,9 @@ TEST_F(QLabSessionTest, TheFeedFollowsCueStartsStopsAndThePlayhead) {
     EXPECT_EQ(running.name, QStringLiteral("Sound 1"));
     EXPECT_EQ(running.type, QLabCueType::audio);
     EXPECT_TRUE(running.isRoot);
+    // What reaches the widgets is no "data received" of the connection: the
+    // handler's flag stays as a restart left it.
+    EXPECT_FALSE(handlerOf(*connection)->hasReceivedData());
     ASSERT_TRUE(spinUntil([&] {
         const auto pushes = latestAudio->pushes.all();
         return !pushes.empty() && pushes.back() && pushes.back()->id == cues[0].id;
