@@ -210,11 +210,9 @@ void QLabActiveWidgetHandler::rebuildRows(const std::vector<QLabActiveCue>& acti
     const auto count = static_cast<std::size_t>(qLabData_.maxCues);
     if (kept.size() > count) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(count));
     if (qLabData_.sortOrder == QLabActiveOrder::recentFirst) std::reverse(kept.begin(), kept.end());
-    // A server may repeat a cue; each id takes one row.
-    std::vector<const QLabActiveCue*> rows;
+    const auto& rows = kept;
     std::set<QUuid> ids;
-    for (const auto* cue : kept)
-        if (ids.insert(cue->id).second) rows.push_back(cue);
+    for (const auto* cue : kept) ids.insert(cue->id);
 
     // Cues that left free their texts and images, whatever the count.
     for (const auto& id : cueIds_) {

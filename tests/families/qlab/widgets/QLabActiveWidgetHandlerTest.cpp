@@ -90,9 +90,10 @@ struct ActiveFixture {
     std::vector<QString> rowNames(const std::vector<QLabActiveCue>& cues) {
         std::vector<QString> names;
         onQueue([&] {
-            for (const auto& id : handler->cueIds())
-                for (const auto& c : cues)
-                    if (c.id == id) names.push_back(c.name);
+            for (const auto& id : handler->cueIds()) {
+                const auto found = std::find_if(cues.begin(), cues.end(), [&](const auto& c) { return c.id == id; });
+                if (found != cues.end()) names.push_back(found->name);
+            }
         });
         return names;
     }
@@ -132,6 +133,20 @@ TEST(QLabActiveWidgetHandler, NewestCuesTakeTheRowsInTheChosenOrder) {
         f.onQueue([&] { f.handler->update(list); });
         EXPECT_EQ(f.rowNames(list), c.rows);
     }
+}
+
+// Each entry of the list takes a row, a cue listed twice too.
+TEST(QLabActiveWidgetHandler, ACueListedTwiceTakesTwoRows) {
+    ActiveFixture f;
+    const auto a = paused("A");
+    const std::vector<QLabActiveCue> list{a, paused("B"), a};
+    const auto calls = f.callsOf([&] { f.handler->update(list); });
+    EXPECT_EQ(f.rowNames(list), (std::vector<QString>{"A", "B", "A"}));
+    ASSERT_EQ(calls.size(), 1u);
+    Slots texts;
+    for (const auto& [slot, layer] : calls[0].layers)
+        if (slot >= 30) texts.insert(slot);
+    EXPECT_EQ(texts, range(30, 32));
 }
 
 TEST(QLabActiveWidgetHandler, RowsFillTheirSlotsAndLeavingRowsFreeThem) {
