@@ -300,10 +300,6 @@ std::shared_ptr<const CompositionLayer> QLabActiveWidgetHandler::textLayer(const
     const QSizeF limit(std::max(1.0, 2 * output.width()), std::max(1.0, 2 * output.height()));
     auto image = WidgetTextImage::generate(text, textAttributes_, limit);
     if (!image || image->isNull()) return nullptr;
-    // Nothing a server sends grows a text past its row.
-    const int height = std::min(image->height(), static_cast<int>(std::ceil(rowRect_.height())));
-    if (height < 1) return nullptr;
-    if (height < image->height()) *image = image->copy(0, 0, image->width(), height);
     if (!topAligned) y = rowTop + (rowRect_.height() - image->height()) * 0.5;
     auto layer = std::make_shared<CompositionLayer>();
     layer->frame = QRectF(x, y, image->width(), image->height());

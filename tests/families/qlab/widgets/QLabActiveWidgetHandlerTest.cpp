@@ -270,6 +270,29 @@ TEST(QLabActiveWidgetHandler, ServerTextsStayPlainAndInsideTheirRow) {
     EXPECT_LE(text->frame.height(), 40);
 }
 
+// A text size the rows cannot hold: the cue text is drawn whole, centred on
+// its row without timings, reaching over its neighbours as the size asks.
+TEST(QLabActiveWidgetHandler, ATextTallerThanItsRowIsDrawnWhole) {
+    QLabActiveWidgetData settings;
+    settings.showTiming = false;
+    ActiveFixture f(settings);
+    auto large = f.format;
+    large.fontSize.rawValue = 90;
+    f.onQueue([&] {
+        f.handler->configure(f.data, large, ActiveFixture::colors(), WidgetConnectionData{QUuid::createUuid()}, settings,
+                             Resolution(1920, 1080));
+    });
+    f.refresh();
+    std::shared_ptr<const CompositionLayer> text;
+    for (const auto& call : f.callsOf([&] { f.handler->update({paused("A")}); }))
+        for (const auto& [slot, layer] : call.layers)
+            if (slot == 30) text = layer;
+    ASSERT_TRUE(text);
+    // Rows of 40 pixels; the text of a 90-point size is taller than that.
+    EXPECT_GT(text->frame.height(), 60);
+    EXPECT_NEAR(text->frame.center().y(), 50 + 20, 0.5);
+}
+
 // The rows as they were drawn with a painter on every redraw: the row's
 // colour, its bar over the first w columns, its icons over both; a timing
 // as its glyphs painted side by side. The handler now composes them from
