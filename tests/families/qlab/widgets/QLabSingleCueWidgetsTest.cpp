@@ -185,9 +185,10 @@ TEST(QLabLatestWidgetHandler, FillsUnderTheRunAndDropsTheIconsForAWarning) {
                                 layers[modeSlot]->frame.width());
     EXPECT_GE(fill.height(), layers[textSlot]->frame.height());
     EXPECT_GE(fill.height(), layers[typeSlot]->frame.height());
-    // The text image carries no fill of its own: red only from the fill layer.
+    // The text is drawn with the text's own attributes, its fill behind its
+    // line too, over the fill layer.
     EXPECT_EQ(layers[fillSlot]->image.pixelColor(0, 0), QColor(255, 0, 0));
-    EXPECT_EQ(qAlpha(layers[textSlot]->image.pixel(0, 0)), 0);
+    EXPECT_EQ(layers[textSlot]->image.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_FALSE(drawnIn(picture(layers), QRect(int(std::ceil(fill.right())) + 1, 0, 400, 60)));
 
     f.host->condition = Condition::available(ConnectionStatus::disconnected());
