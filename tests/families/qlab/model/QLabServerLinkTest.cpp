@@ -136,6 +136,21 @@ TEST_F(QLabServerLink, AResetLinkIsAReceiveErrorAndAFailure) {
     expectNothingInTheAppLog();
 }
 
+// A workspace the server no longer lists is released, and its session ends
+// as a disconnect does: with its line.
+TEST_F(QLabServerLink, AWorkspaceNoLongerListedEndsItsSession) {
+    test::FakeQLabServer fake;
+    fake.setWorkspaces({test::FakeQLabWorkspace{}});
+    auto server = subscribe(fake.port());
+    server->requestWorkspaces();
+    ASSERT_TRUE(spinUntil([&] { return server->workspaces().size() == 1; }, 5s));
+    EXPECT_EQ(debug("[QLab Workspace] Disconnecting"), 0u);
+    fake.setWorkspaces({});
+    server->requestWorkspaces();
+    ASSERT_TRUE(spinUntil([&] { return server->workspaces().empty(); }, 5s));
+    EXPECT_EQ(debug("[QLab Workspace] Disconnecting"), 1u);
+}
+
 // A disconnect while the link is still being made leaves it going: the link
 // is made and the request it waited for goes out.
 TEST_F(QLabServerLink, ADisconnectWhileConnectingLeavesTheAttemptGoing) {
