@@ -220,7 +220,6 @@ void QLabConnectionHandler::push(F&& call) const {
 }
 
 void QLabConnectionHandler::activeCuesDidChange(const std::vector<QLabActiveCue>& activeCues) {
-    setHasReceivedData(true);
     push<QLabActiveCuesFeed>([activeCues](QLabActiveCuesFeed& feed) { feed.update(activeCues); });
 }
 

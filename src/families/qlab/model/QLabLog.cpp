@@ -2,6 +2,7 @@
 
 #include "foundation/LogText.h"
 #include "models/network/transport/OSCTCPClient.h"
+#include "platform/SystemLog.h"
 
 #include <fmt/format.h>
 
@@ -14,38 +15,46 @@ std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
     return endpoint ? fmt::format("{}:{}", e(endpoint->host), endpoint->port) : std::string("server discovery");
 }
 
+// The workspaces' and servers' lines and their clients' go to the system
+// journal under categories of their own, never into the logs that the
+// support export copies.
+constexpr const char* qlabCategory = "qlabkit";
+constexpr const char* clientCategory = "nwtcposc";
+void clientDebug(std::string_view message) { SystemLog::debug(clientCategory, message); }
+void clientError(std::string_view message) { SystemLog::error(clientCategory, message); }
+
 constexpr std::string_view clientPrefix = "[NWTcpOSC] ";
 
 class ClientTrace final : public OSCTCPClientTrace {
 public:
     void connecting(bool alreadyConnected) override {
-        Log::qlabDebug(fmt::format("{}Connecting{}", clientPrefix, alreadyConnected ? ": Already connected" : ""));
+        clientDebug(fmt::format("{}Connecting{}", clientPrefix, alreadyConnected ? ": Already connected" : ""));
     }
     void disconnecting(bool alreadyDisconnected) override {
-        Log::qlabDebug(
+        clientDebug(
             fmt::format("{}Disconnecting{}", clientPrefix, alreadyDisconnected ? ": Already disconnected" : ""));
     }
-    void setUp() override { Log::qlabDebug(fmt::format("{}Client Setup", clientPrefix)); }
-    void preparing() override { Log::qlabDebug(fmt::format("{}Client Preparing", clientPrefix)); }
-    void ready() override { Log::qlabDebug(fmt::format("{}Client Ready", clientPrefix)); }
+    void setUp() override { clientDebug(fmt::format("{}Client Setup", clientPrefix)); }
+    void preparing() override { clientDebug(fmt::format("{}Client Preparing", clientPrefix)); }
+    void ready() override { clientDebug(fmt::format("{}Client Ready", clientPrefix)); }
     void waiting(const std::error_code& error) override {
-        Log::qlabError(fmt::format("{}Client Waiting: {}", clientPrefix, e(error.message())));
+        clientError(fmt::format("{}Client Waiting: {}", clientPrefix, e(error.message())));
     }
     void failed(const std::error_code& error) override {
-        Log::qlabError(fmt::format("{}Client Failed: {}", clientPrefix, e(error.message())));
+        clientError(fmt::format("{}Client Failed: {}", clientPrefix, e(error.message())));
     }
-    void cancelled() override { Log::qlabDebug(fmt::format("{}Client Cancelled", clientPrefix)); }
+    void cancelled() override { clientDebug(fmt::format("{}Client Cancelled", clientPrefix)); }
     void sendFailed(const std::error_code& error) override {
-        Log::qlabError(fmt::format("{}Failed to send data with error {}", clientPrefix, e(error.message())));
+        clientError(fmt::format("{}Failed to send data with error {}", clientPrefix, e(error.message())));
     }
     void receiveFailed(const std::error_code& error) override {
-        Log::qlabError(fmt::format("{}Received NWError in receive(on:): {}", clientPrefix, e(error.message())));
+        clientError(fmt::format("{}Received NWError in receive(on:): {}", clientPrefix, e(error.message())));
     }
     void receivedEnd() override {
-        Log::qlabDebug(fmt::format("{}Received nil or empty Data with context: end of stream", clientPrefix));
+        clientDebug(fmt::format("{}Received nil or empty Data with context: end of stream", clientPrefix));
     }
     void parseFailed(const std::string& description) override {
-        Log::qlabError(fmt::format("{}OSC Parser error: {}", clientPrefix, Log::escaped(description, 256)));
+        clientError(fmt::format("{}OSC Parser error: {}", clientPrefix, Log::escaped(description, 256)));
     }
 };
 
@@ -60,9 +69,9 @@ void Log::qlabSendFailed(std::string_view prefix, const std::error_code& error) 
     qlabError(fmt::format("{}Failed to send OSC Message with error: {}", prefix, e(error.message())));
 }
 
-void Log::qlabInfo(std::string_view message) { networkInfo(message); }
-void Log::qlabDebug(std::string_view message) { networkDebug(message); }
-void Log::qlabError(std::string_view message) { networkError(message); }
+void Log::qlabInfo(std::string_view message) { SystemLog::info(qlabCategory, message); }
+void Log::qlabDebug(std::string_view message) { SystemLog::debug(qlabCategory, message); }
+void Log::qlabError(std::string_view message) { SystemLog::error(qlabCategory, message); }
 
 void Log::qlabUnknownData(std::string_view prefix, std::size_t byteCount, std::string_view error) {
     qlabError(fmt::format("{}Received unknown data of size {}, with error: {}", prefix, byteCount,

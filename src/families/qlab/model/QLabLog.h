@@ -25,8 +25,9 @@ std::shared_ptr<OSCTCPClientTrace> qlabClientTrace();
 // passcode.
 namespace kestrin::Log {
 
+// The workspaces' and servers' lines: the system journal, category
+// "qlabkit" (the clients' "[NWTcpOSC] " lines go there under "nwtcposc").
 void qlabInfo(std::string_view message);
-// Below what the log files keep.
 void qlabDebug(std::string_view message);
 void qlabError(std::string_view message);
 

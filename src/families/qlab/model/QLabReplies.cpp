@@ -250,13 +250,14 @@ QLabReplyValue QLabReplies::decodeValue(std::string_view json) {
     record.status = status == "ok" ? QLabReplyStatus::ok : status == "denied" ? QLabReplyStatus::denied
                                                                              : QLabReplyStatus::error;
     if (const Json* data = find(root, "data")) {
-        // A text, else a signed 64-bit integer, else a float.
+        // A text, else a signed 64-bit integer, else a float that holds it.
         if (data->is_string()) {
             record.value = QString::fromStdString(data->get<std::string>());
         } else if (const auto whole = integralValue(*data)) {
             record.value = *whole;
-        } else if (data->is_number()) {
-            record.value = static_cast<float>(data->get<double>());
+        } else if (const double d = data->is_number() ? data->get<double>() : 0.0;
+                   data->is_number() && std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
+            record.value = static_cast<float>(d);
         } else {
             fail("data", "Wrong type for Data");
         }

@@ -104,7 +104,9 @@ QLabWorkspace::QLabWorkspace(const QLabEndpoint& endpoint, const QLabServerOrigi
       heartbeatQueue_(SerialQueue::make(heartbeatQueueLabel)), name_(reply.displayName.value_or(QString())) {}
 
 QLabWorkspace::~QLabWorkspace() {
-    // Nothing waits here: the last owner may be on any queue.
+    // The session ends as a disconnect ends it, told to nobody; nothing waits
+    // here, as the last owner may be on any queue.
+    Log::qlabDebug(fmt::format("{}Disconnecting", prefix));
     if (clientDelegate_) clientDelegate_->attached = false;
     for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_})
         if (task) task->cancel();

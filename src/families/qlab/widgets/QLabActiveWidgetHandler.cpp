@@ -3,6 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -108,42 +109,45 @@ void QLabActiveWidgetHandler::setUp(const WidgetData& data, const WidgetTextForm
 }
 
 std::optional<QImage> QLabActiveWidgetHandler::timingImage(const QString& text) {
-    std::vector<const QImage*> glyphs;
-    int width = 0;
-    int height = 0;
     const QSizeF output = resolution().size();
     const QSizeF limit(std::max(1.0, 2 * output.width()), std::max(1.0, 2 * output.height()));
+    const auto whole = [&]() -> std::optional<QImage> {
+        auto image = WidgetTextImage::generate(text, textAttributes_, limit);
+        if (image) *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return image;
+    };
+    // Measured on the kind of image the text is drawn into.
+    static const QImage device = WidgetTextImage::makeImage(1, 1);
+    const QFontMetricsF metrics(textAttributes_.font, &device);
+    std::vector<std::pair<double, const QImage*>> glyphs;
+    double advance = 0;
+    int height = 0;
     for (const QChar c : text) {
         auto found = timingGlyphs_.find(c);
         if (found == timingGlyphs_.end()) {
             // Only the few characters of a time are kept.
             if (timingGlyphs_.size() > 64) timingGlyphs_.clear();
-            auto glyph = WidgetTextImage::generate(QString(c), textAttributes_, limit);
-            if (glyph) *glyph = glyph->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            std::optional<TimingGlyph> glyph;
+            if (auto image = WidgetTextImage::generate(QString(c), textAttributes_, limit))
+                glyph = TimingGlyph{image->convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                    metrics.horizontalAdvance(c)};
             found = timingGlyphs_.insert(c, std::move(glyph));
         }
-        if (!*found) {
-            auto whole = WidgetTextImage::generate(text, textAttributes_, limit);
-            if (whole) *whole = whole->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            return whole;
-        }
-        glyphs.push_back(&**found);
-        width += (*found)->width();
-        height = std::max(height, (*found)->height());
+        if (!*found) return whole();
+        glyphs.emplace_back(advance, &(*found)->image);
+        advance += (*found)->advance;
+        height = std::max(height, (*found)->image.height());
     }
+    // As wide as the laid-out text, each glyph where the layout puts it.
+    const int width = static_cast<int>(std::min(std::ceil(advance), limit.width()));
     if (glyphs.empty() || width < 1 || height < 1) return std::nullopt;
-    // The glyphs side by side, row by row: a copy, as each lies over clear pixels.
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return std::nullopt;
-    image.setDotsPerMeterX(glyphs.front()->dotsPerMeterX());
-    image.setDotsPerMeterY(glyphs.front()->dotsPerMeterY());
+    image.setDotsPerMeterX(glyphs.front().second->dotsPerMeterX());
+    image.setDotsPerMeterY(glyphs.front().second->dotsPerMeterY());
     image.fill(0);
-    std::size_t x = 0;
-    for (const auto* glyph : glyphs) {
-        const auto bytes = static_cast<std::size_t>(glyph->width()) * 4;
-        for (int y = 0; y < glyph->height(); ++y) std::memcpy(image.scanLine(y) + x, glyph->constScanLine(y), bytes);
-        x += bytes;
-    }
+    QPainter painter(&image);
+    for (const auto& [x, glyph] : glyphs) painter.drawImage(QPoint(static_cast<int>(std::lround(x)), 0), *glyph);
     return image;
 }
 
@@ -210,11 +214,9 @@ void QLabActiveWidgetHandler::rebuildRows(const std::vector<QLabActiveCue>& acti
     const auto count = static_cast<std::size_t>(qLabData_.maxCues);
     if (kept.size() > count) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(count));
     if (qLabData_.sortOrder == QLabActiveOrder::recentFirst) std::reverse(kept.begin(), kept.end());
-    // A server may repeat a cue; each id takes one row.
-    std::vector<const QLabActiveCue*> rows;
+    const auto& rows = kept;
     std::set<QUuid> ids;
-    for (const auto* cue : kept)
-        if (ids.insert(cue->id).second) rows.push_back(cue);
+    for (const auto* cue : kept) ids.insert(cue->id);
 
     // Cues that left free their texts and images, whatever the count.
     for (const auto& id : cueIds_) {
@@ -302,10 +304,6 @@ std::shared_ptr<const CompositionLayer> QLabActiveWidgetHandler::textLayer(const
     const QSizeF limit(std::max(1.0, 2 * output.width()), std::max(1.0, 2 * output.height()));
     auto image = WidgetTextImage::generate(text, textAttributes_, limit);
     if (!image || image->isNull()) return nullptr;
-    // Nothing a server sends grows a text past its row.
-    const int height = std::min(image->height(), static_cast<int>(std::ceil(rowRect_.height())));
-    if (height < 1) return nullptr;
-    if (height < image->height()) *image = image->copy(0, 0, image->width(), height);
     if (!topAligned) y = rowTop + (rowRect_.height() - image->height()) * 0.5;
     auto layer = std::make_shared<CompositionLayer>();
     layer->frame = QRectF(x, y, image->width(), image->height());

@@ -122,9 +122,14 @@ private:
     // The row's background with its bar (when given, drawn across the row)
     // and its icons over it.
     QImage composeRow(const QImage& background, const QImage* bar, const std::optional<QImage>& icons) const;
-    // A timing text (digits and punctuation) set from glyph images drawn
-    // once per configuration, so a tick at the clock's pace never lays text out.
+    // A timing text (digits and punctuation) as the text generator lays it
+    // out, set from glyph images drawn once per configuration at the
+    // glyphs' advances, so a tick at the clock's pace never lays text out.
     std::optional<QImage> timingImage(const QString& text);
+    struct TimingGlyph {
+        QImage image;
+        double advance = 0;
+    };
 
     WidgetConnectionData connection_;
     WidgetHandlerConnectionCondition condition_ = WidgetHandlerConnectionCondition::unassigned();
@@ -156,7 +161,7 @@ private:
     std::optional<std::vector<QLabActiveCue>> lastActiveCues_;
     std::vector<DrawnRow> drawn_;
     // Premultiplied ARGB32, the format the recording converts layers to.
-    QHash<QChar, std::optional<QImage>> timingGlyphs_;
+    QHash<QChar, std::optional<TimingGlyph>> timingGlyphs_;
     bool placeholderShown_ = false;
     bool forceRedraw_ = true;
     std::uint64_t nextGeneration_ = 1;

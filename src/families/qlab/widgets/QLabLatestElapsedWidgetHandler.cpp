@@ -1,6 +1,5 @@
 #include "families/qlab/widgets/QLabLatestElapsedWidgetHandler.h"
 
-#include "families/qlab/widgets/QLabActiveCueRows.h"
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "foundation/LocalizedStringResource.h"
 
@@ -38,7 +37,7 @@ QString QLabLatestElapsedWidgetHandler::fillTemplate(const QString& listName, do
     // Starts are monotonic; a negative time can only come from a reordered refresh.
     return ElapsedTemplateFamily::leadingText().fill(formatter().compiled(), std::max(elapsed, 0.0),
                                                      formatter().formatterCustomLabel(),
-                                                     {QLabActiveRows::plainLine(listName)});
+                                                     {listName});
 }
 
 bool QLabLatestElapsedWidgetHandler::isWarning() const {

@@ -76,11 +76,9 @@ QLabSingleCueRow::iconLayer(const std::optional<QImage>& image, double x, double
 }
 
 QLabSingleCueRow::Layers QLabSingleCueRow::makeLayers(const WidgetTextHandler& handler) const {
-    auto attributes = handler.attributes();
-    attributes.fillColor.reset();
     const QSizeF output = handler.resolution().size();
     const QSizeF limit(std::max(1.0, 2 * output.width()), std::max(1.0, 2 * output.height()));
-    auto text = WidgetTextImage::generate(handler.text(), attributes, limit);
+    auto text = WidgetTextImage::generate(handler.text(), handler.attributes(), limit);
     if (!text || text->isNull()) {
         QImage clear = WidgetTextImage::makeImage(1, 1);
         clear.fill(Qt::transparent);

@@ -42,7 +42,8 @@ public:
     bool hideIcons();
 
     // The pieces of the row for the handler's text and frame; the text is
-    // drawn without its fill, which is a piece of its own.
+    // drawn with its attributes, its fill behind its lines, over the fill
+    // piece under the whole run.
     Layers makeLayers(const WidgetTextHandler& handler) const;
     // Hands the row over: the pieces now drawn, and the removal of those
     // that are gone. Nothing once the host is gone or another handler is

@@ -9,13 +9,6 @@ namespace kestrin {
 
 namespace {
 
-// Notes keep their line breaks; other control characters become spaces.
-QString notesText(QString text) {
-    for (auto& c : text)
-        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n')) c = QLatin1Char(' ');
-    return text;
-}
-
 bool reported(double seconds) { return std::isfinite(seconds) && seconds >= 0; }
 
 QString timeText(double seconds) { return reported(seconds) ? QLabActiveRows::elapsedText(seconds) : QString(); }
@@ -37,9 +30,9 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
     using C = QLabLatestCustomComponent;
     const auto& cue = push.cue;
     switch (static_cast<C>(rawValue)) {
-    case C::listName: return QLabActiveRows::plainLine(push.listName);
-    case C::number: return cue ? QLabActiveRows::plainLine(cue->number) : QString();
-    case C::name: return cue ? QLabActiveRows::plainLine(cue->name) : QString();
+    case C::listName: return push.listName;
+    case C::number: return cue ? cue->number : QString();
+    case C::name: return cue ? cue->name : QString();
     case C::typeLabel: {
         if (!cue || !cue->type) return QString();
         const auto title = QLabCueTypes::title(*cue->type);
@@ -48,7 +41,7 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
     case C::preWait: return cue ? preWaitText(cue->preWait) : QString();
     case C::duration: return cue ? timeText(cue->duration) : QString();
     case C::postWait: return cue ? timeText(cue->postWait) : QString();
-    case C::notes: return cue ? notesText(cue->notes) : QString();
+    case C::notes: return cue ? cue->notes : QString();
     case C::customLabel: return customLabel;
     default: return std::nullopt;
     }

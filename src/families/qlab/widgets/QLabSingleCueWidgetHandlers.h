@@ -23,8 +23,7 @@ std::optional<QString> qLabSingleCueWarning(const WidgetHandlerConnectionConditi
 bool qLabSingleCueShown(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList);
 
 // The template of a latest-cue or playhead widget filled from one cue: the
-// server's texts on one plain line (notes may keep their lines), times that
-// QLab did not report left empty.
+// server's texts as it sent them, times that QLab did not report left empty.
 std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush& push, const QString& customLabel);
 
 // The live renderer of a latest-cue widget: the cue of its type from each

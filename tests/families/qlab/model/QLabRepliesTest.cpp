@@ -131,6 +131,17 @@ TEST(QLabRepliesTest, WorkspacesValuesAndActiveCues) {
     EXPECT_EQ(std::get<float>(*value("-2.5").value), -2.5f);
     EXPECT_EQ(std::get<float>(*value("1e19").value), 1e19f) << "beyond a signed 64-bit integer";
     EXPECT_EQ(std::get<QString>(*value(R"("ok:view")").value), QStringLiteral("ok:view"));
+    // A number no 32-bit float holds is no value of the union either.
+    EXPECT_EQ(std::get<float>(*value("3.4e38").value), 3.4e38f);
+    for (const char* tooLarge : {"1e39", "-1.5e300"}) {
+        SCOPED_TRACE(tooLarge);
+        try {
+            value(tooLarge);
+            ADD_FAILURE() << "decoded";
+        } catch (const QLabReplyError& error) {
+            EXPECT_NE(std::string(error.what()).find("Wrong type for Data"), std::string::npos) << error.what();
+        }
+    }
     EXPECT_THROW(value("true"), QLabReplyError);
     EXPECT_FALSE(QLabReplies::decodeValue(R"({"address":"/t","status":"denied"})").value);
 

@@ -1,12 +1,15 @@
 // A QLab server's own client against the fake QLab server: what its link
-// writes to the log as it is made, used and closed (the steps of the link are
-// debug lines, which the file never keeps; failures are error lines), a host
+// writes to the system journal as it is made, used and closed (the steps of
+// the link are debug lines, failures error lines, the client's under the
+// category "nwtcposc", the server's under "qlabkit"; none reaches the
+// application's own log), a host
 // that refuses it or resets it, bytes that hold no OSC packet, a message that
 // cannot be sent, and a disconnect while the link is still being made.
 #include "families/qlab/model/QLabServer.h"
 
 #include "models/network/osc/OSCArgument.h"
 #include "support/Fixtures.h"
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 #include "support/peers/FakeQLabServer.h"
 
@@ -26,13 +29,28 @@ using test::spinUntil;
 
 class QLabServerLink : public ::testing::Test {
 protected:
-    std::size_t inFile(const std::string& text) const { return appLinesSince(before, text).size(); }
-    std::size_t debug(const std::string& text) const { return debugLines.containing(text).size(); }
+    static std::string_view categoryOf(const std::string& text) {
+        return text.starts_with("[NWTcpOSC] ") ? "nwtcposc" : "qlabkit";
+    }
+    std::size_t error(const std::string& text) const {
+        return journal.count(SystemLog::Level::error, categoryOf(text), text);
+    }
+    std::size_t debug(const std::string& text) const {
+        return journal.count(SystemLog::Level::debug, categoryOf(text), text);
+    }
+    // Nothing of the link reaches the application's own log, at any level.
+    void expectNothingInTheAppLog() const {
+        for (const char* prefix : {"[NWTcpOSC] ", "[QLab Server] "}) {
+            EXPECT_TRUE(appLinesSince(before, prefix).empty()) << prefix;
+            EXPECT_TRUE(debugLines.containing(prefix).empty()) << prefix;
+        }
+    }
 
     std::shared_ptr<QLabServer> subscribe(std::uint16_t port) const {
         return QLabServer::subscribed(QUuid::createUuid(), QStringLiteral("127.0.0.1"), port, {});
     }
 
+    test::JournalLines journal;
     test::DebugLines debugLines;
     const std::size_t before = test::appLines().size();
 };
@@ -48,27 +66,26 @@ TEST_F(QLabServerLink, TheStepsOfTheLinkAreDebugLinesAndItsFailuresErrorLines) {
     for (const std::string line : {"[NWTcpOSC] Connecting", "[NWTcpOSC] Client Setup", "[NWTcpOSC] Client Preparing",
                                    "[NWTcpOSC] Client Ready", "[QLab Server] Connected"}) {
         EXPECT_EQ(debug(line), 1u) << line;
-        EXPECT_EQ(inFile(line), 0u) << line;
     }
-    EXPECT_TRUE(debugLines.containing("[NWTcpOSC] Connecting")[0].ends_with("[NWTcpOSC] Connecting"));
+    EXPECT_EQ(journal.messages(SystemLog::Level::debug, "nwtcposc", "[NWTcpOSC] Connecting"), std::vector<std::string>{"[NWTcpOSC] Connecting"});
 
     // A frame of three bytes is no OSC packet: the client and the server
     // both say so, with the size of what arrived, and the link goes on.
     fake.sendRaw({0xC0, 'x', 'y', 'z', 0xC0});
-    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Server] Received unknown data of size 5, with error: ") == 1; }, 3s));
-    EXPECT_EQ(inFile("[NWTcpOSC] OSC Parser error: "), 1u);
+    ASSERT_TRUE(spinUntil([&] { return error("[QLab Server] Received unknown data of size 5, with error: ") == 1; }, 3s));
+    EXPECT_EQ(error("[NWTcpOSC] OSC Parser error: "), 1u);
     EXPECT_TRUE(server->isClientConnected());
     // Two such frames arriving together: the bytes received are told once.
     fake.sendRaw({0xC0, 'x', 'y', 'z', 0xC0, 0xC0, 'q', 'r', 's', 0xC0});
-    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Server] Received unknown data of size 10, with error: ") == 1; }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return error("[QLab Server] Received unknown data of size 10, with error: ") == 1; }, 3s));
     test::spinFor(200ms);
-    EXPECT_EQ(inFile("[QLab Server] Received unknown data of size "), 2u);
-    EXPECT_EQ(inFile("[NWTcpOSC] OSC Parser error: "), 2u);
+    EXPECT_EQ(error("[QLab Server] Received unknown data of size "), 2u);
+    EXPECT_EQ(error("[NWTcpOSC] OSC Parser error: "), 2u);
 
     // Larger than any frame the link carries: the send fails, and says so.
     server->connect(OSCMessage{"/workspaces", {OSCArguments::string(std::string(9u << 20, 'x'))}});
-    ASSERT_TRUE(spinUntil([&] { return inFile("[QLab Server] Failed to send OSC Message with error: ") == 1; }, 3s));
-    EXPECT_EQ(inFile("[NWTcpOSC] Failed to send data with error "), 1u);
+    ASSERT_TRUE(spinUntil([&] { return error("[QLab Server] Failed to send OSC Message with error: ") == 1; }, 3s));
+    EXPECT_EQ(error("[NWTcpOSC] Failed to send data with error "), 1u);
     EXPECT_TRUE(server->isClientConnected());
 
     // Closed by this side: cancelled, no failure, and no end from the peer.
@@ -77,8 +94,8 @@ TEST_F(QLabServerLink, TheStepsOfTheLinkAreDebugLinesAndItsFailuresErrorLines) {
     EXPECT_EQ(debug("[NWTcpOSC] Disconnecting"), 1u);
     EXPECT_TRUE(spinUntil([&] { return debug("[QLab Server] Disconnected") == 1; }, 3s));
     EXPECT_EQ(debug("[NWTcpOSC] Received nil or empty Data"), 0u);
-    EXPECT_EQ(inFile("[NWTcpOSC] Client Failed: "), 0u);
-    EXPECT_EQ(inFile("[QLab Server] Disconnected"), 0u);
+    EXPECT_EQ(error("[NWTcpOSC] Client Failed: "), 0u);
+    EXPECT_EQ(error("[QLab Server] Disconnected"), 0u);
 
     // Closed by the peer: its end is read, then the link is cancelled.
     server->requestWorkspaces();
@@ -92,9 +109,10 @@ TEST_F(QLabServerLink, TheStepsOfTheLinkAreDebugLinesAndItsFailuresErrorLines) {
     auto refused = subscribe(1);
     ASSERT_TRUE(refused);
     refused->requestWorkspaces();
-    ASSERT_TRUE(spinUntil([&] { return inFile("[NWTcpOSC] Client Waiting: ") == 1; }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return error("[NWTcpOSC] Client Waiting: ") == 1; }, 3s));
     EXPECT_FALSE(refused->isClientConnected());
     EXPECT_EQ(debug("[NWTcpOSC] Client Ready"), 2u);
+    expectNothingInTheAppLog();
 }
 
 // A peer that resets the link: the read fails, then the link.
@@ -110,11 +128,27 @@ TEST_F(QLabServerLink, AResetLinkIsAReceiveErrorAndAFailure) {
     });
     auto server = subscribe(acceptor.local_endpoint().port());
     server->requestWorkspaces();
-    const bool failed = spinUntil([&] { return inFile("[QLab Server] Disconnected with error: ") == 1; }, 5s);
+    const bool failed = spinUntil([&] { return error("[QLab Server] Disconnected with error: ") == 1; }, 5s);
     peer.join();
     ASSERT_TRUE(failed);
-    EXPECT_EQ(inFile("[NWTcpOSC] Received NWError in receive(on:): "), 1u);
-    EXPECT_EQ(inFile("[NWTcpOSC] Client Failed: "), 1u);
+    EXPECT_EQ(error("[NWTcpOSC] Received NWError in receive(on:): "), 1u);
+    EXPECT_EQ(error("[NWTcpOSC] Client Failed: "), 1u);
+    expectNothingInTheAppLog();
+}
+
+// A workspace the server no longer lists is released, and its session ends
+// as a disconnect does: with its line.
+TEST_F(QLabServerLink, AWorkspaceNoLongerListedEndsItsSession) {
+    test::FakeQLabServer fake;
+    fake.setWorkspaces({test::FakeQLabWorkspace{}});
+    auto server = subscribe(fake.port());
+    server->requestWorkspaces();
+    ASSERT_TRUE(spinUntil([&] { return server->workspaces().size() == 1; }, 5s));
+    EXPECT_EQ(debug("[QLab Workspace] Disconnecting"), 0u);
+    fake.setWorkspaces({});
+    server->requestWorkspaces();
+    ASSERT_TRUE(spinUntil([&] { return server->workspaces().empty(); }, 5s));
+    EXPECT_EQ(debug("[QLab Workspace] Disconnecting"), 1u);
 }
 
 // A disconnect while the link is still being made leaves it going: the link

@@ -5,6 +5,7 @@
 // never logged, and what no QLab would send is survived.
 #include "QLabTestSupport.h"
 
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 
 #include <QCoreApplication>
@@ -44,14 +45,17 @@ protected:
         return spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms);
     }
 
-    // The workspace's session lines: debug lines, never kept in the file.
+    // The workspace's session lines: debug lines of the system journal
+    // ("qlabkit"), never in the application's own log.
     std::vector<std::string> sessionLines() const {
-        std::vector<std::string> out;
-        for (auto line : debugLines.containing("[QLab Workspace] "))
-            out.push_back(line.substr(line.find("[QLab Workspace] ")));
-        return out;
+        return journal.messages(SystemLog::Level::debug, "qlabkit", "[QLab Workspace] ");
+    }
+    // Its error lines there.
+    std::vector<std::string> errorLines(const std::string& text) const {
+        return journal.messages(SystemLog::Level::error, "qlabkit", text);
     }
 
+    test::JournalLines journal;
     test::DebugLines debugLines;
     test::FakeQLabServer server;
     test::FakeQLabWorkspace workspace;
@@ -70,6 +74,7 @@ TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrde
     EXPECT_EQ(sessionLines(), (std::vector<std::string>{"[QLab Workspace] Connecting", "[QLab Workspace] Client Connected",
                                                         "[QLab Workspace] Connected view:Y"}));
     EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
+    EXPECT_TRUE(debugLines.containing("[QLab Workspace] ").empty());
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
@@ -116,6 +121,9 @@ TEST_F(QLabSessionTest, TheFeedFollowsCueStartsStopsAndThePlayhead) {
     EXPECT_EQ(running.name, QStringLiteral("Sound 1"));
     EXPECT_EQ(running.type, QLabCueType::audio);
     EXPECT_TRUE(running.isRoot);
+    // What reaches the widgets is no "data received" of the connection: the
+    // handler's flag stays as a restart left it.
+    EXPECT_FALSE(handlerOf(*connection)->hasReceivedData());
     ASSERT_TRUE(spinUntil([&] {
         const auto pushes = latestAudio->pushes.all();
         return !pushes.empty() && pushes.back() && pushes.back()->id == cues[0].id;
@@ -167,7 +175,8 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
     // The peer closed in order: no error.
-    EXPECT_EQ(debugLines.containing("[QLab Workspace] Client Disconnected").size(), 1u);
+    const auto lines = sessionLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[QLab Workspace] Client Disconnected"), 1);
     EXPECT_TRUE(connection->info().status().showError());
     EXPECT_TRUE(spinUntil([&] {
         return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
@@ -334,7 +343,11 @@ TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
     connection->setPasscode(QStringLiteral("4518"));
     ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
     EXPECT_EQ(server.receivedPasscodes().back(), "4518");
-    for (const auto& line : test::appLinesSince(linesBefore, "")) {
+    auto lines = test::appLinesSince(linesBefore, "");
+    for (const auto level : {SystemLog::Level::debug, SystemLog::Level::info, SystemLog::Level::error})
+        for (const char* category : {"qlabkit", "nwtcposc", "network"})
+            for (auto& line : journal.messages(level, category, "")) lines.push_back(std::move(line));
+    for (const auto& line : lines) {
         EXPECT_EQ(line.find("4518"), std::string::npos) << line;
         EXPECT_EQ(line.find("9902"), std::string::npos) << line;
     }
@@ -348,9 +361,9 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     // (with the replies in flight, more than the five bytes).
     server.sendRaw({0xC0, 'x', 'y', 'z', 0xC0});
     ASSERT_TRUE(spinUntil([&] {
-        return !test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").empty();
+        return !errorLines("[QLab Workspace] Received unknown data of size ").empty();
     }));
-    const auto unknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[0];
+    const auto unknown = errorLines("[QLab Workspace] Received unknown data of size ")[0];
     EXPECT_NE(unknown.find(", with error: the data is neither an OSC message nor an OSC bundle"), std::string::npos)
         << unknown;
     // The stream is read 8192 bytes at a time: a longer frame that does not
@@ -360,16 +373,16 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     longFrame.push_back(0xC0);
     server.sendRaw(longFrame);
     ASSERT_TRUE(spinUntil([&] {
-        return test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ").size() > 1;
+        return errorLines("[QLab Workspace] Received unknown data of size ").size() > 1;
     }));
-    const auto longUnknown = test::appLinesSince(linesBefore, "[QLab Workspace] Received unknown data of size ")[1];
+    const auto longUnknown = errorLines("[QLab Workspace] Received unknown data of size ")[1];
     const auto size = std::stoul(longUnknown.substr(longUnknown.find(" of size ") + 9));
     EXPECT_GT(size, 0u) << longUnknown;
     EXPECT_LE(size, 8192u) << longUnknown;
     // A connect reply is told with its text too.
     server.sendReply("/reply/workspace/" + ws + "/connect", "{no connect json");
     ASSERT_TRUE(spinUntil([&] {
-        return !test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data {no connect json with error: ")
+        return !errorLines("[QLab Workspace] Failed to decode argument data {no connect json with error: ")
                     .empty();
     }));
     for (int i = 0; i < 200; ++i) server.sendReply("/reply/workspace/" + ws + "/thump", "{not json");
@@ -395,8 +408,9 @@ TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
     }, 10000ms)) << "the session stopped following the server";
     EXPECT_TRUE(connected(*connection));
     EXPECT_EQ(listNames().size(), 2u);
-    // Each bad reply is told with its text; the log's own limit bounds a flood.
-    const auto decodeLines = test::appLinesSince(linesBefore, "[QLab Workspace] Failed to decode argument data ");
+    // Each bad reply is told with its text, and none in the application's own log.
+    EXPECT_TRUE(test::appLinesSince(linesBefore, "[QLab Workspace] ").empty());
+    const auto decodeLines = errorLines("[QLab Workspace] Failed to decode argument data ");
     ASSERT_GE(decodeLines.size(), 2u);
     EXPECT_NE(decodeLines[1].find("[QLab Workspace] Failed to decode argument data {not json with error: "),
               std::string::npos)

@@ -90,9 +90,10 @@ struct ActiveFixture {
     std::vector<QString> rowNames(const std::vector<QLabActiveCue>& cues) {
         std::vector<QString> names;
         onQueue([&] {
-            for (const auto& id : handler->cueIds())
-                for (const auto& c : cues)
-                    if (c.id == id) names.push_back(c.name);
+            for (const auto& id : handler->cueIds()) {
+                const auto found = std::find_if(cues.begin(), cues.end(), [&](const auto& c) { return c.id == id; });
+                if (found != cues.end()) names.push_back(found->name);
+            }
         });
         return names;
     }
@@ -132,6 +133,20 @@ TEST(QLabActiveWidgetHandler, NewestCuesTakeTheRowsInTheChosenOrder) {
         f.onQueue([&] { f.handler->update(list); });
         EXPECT_EQ(f.rowNames(list), c.rows);
     }
+}
+
+// Each entry of the list takes a row, a cue listed twice too.
+TEST(QLabActiveWidgetHandler, ACueListedTwiceTakesTwoRows) {
+    ActiveFixture f;
+    const auto a = paused("A");
+    const std::vector<QLabActiveCue> list{a, paused("B"), a};
+    const auto calls = f.callsOf([&] { f.handler->update(list); });
+    EXPECT_EQ(f.rowNames(list), (std::vector<QString>{"A", "B", "A"}));
+    ASSERT_EQ(calls.size(), 1u);
+    Slots texts;
+    for (const auto& [slot, layer] : calls[0].layers)
+        if (slot >= 30) texts.insert(slot);
+    EXPECT_EQ(texts, range(30, 32));
 }
 
 TEST(QLabActiveWidgetHandler, RowsFillTheirSlotsAndLeavingRowsFreeThem) {
@@ -255,10 +270,71 @@ TEST(QLabActiveWidgetHandler, ServerTextsStayPlainAndInsideTheirRow) {
     EXPECT_LE(text->frame.height(), 40);
 }
 
+// A text size the rows cannot hold: the cue text is drawn whole, centred on
+// its row without timings, reaching over its neighbours as the size asks.
+TEST(QLabActiveWidgetHandler, ATextTallerThanItsRowIsDrawnWhole) {
+    QLabActiveWidgetData settings;
+    settings.showTiming = false;
+    ActiveFixture f(settings);
+    auto large = f.format;
+    large.fontSize.rawValue = 90;
+    f.onQueue([&] {
+        f.handler->configure(f.data, large, ActiveFixture::colors(), WidgetConnectionData{QUuid::createUuid()}, settings,
+                             Resolution(1920, 1080));
+    });
+    f.refresh();
+    std::shared_ptr<const CompositionLayer> text;
+    for (const auto& call : f.callsOf([&] { f.handler->update({paused("A")}); }))
+        for (const auto& [slot, layer] : call.layers)
+            if (slot == 30) text = layer;
+    ASSERT_TRUE(text);
+    // Rows of 40 pixels; the text of a 90-point size is taller than that.
+    EXPECT_GT(text->frame.height(), 60);
+    EXPECT_NEAR(text->frame.center().y(), 50 + 20, 0.5);
+}
+
+// A timing text takes the room the text generator lays it out in: as wide
+// as the generator's image of the same text, the trailing one ending at the
+// row's padding, in a fixed-pitch font and in a proportional one.
+TEST(QLabActiveWidgetHandler, TimingTextsAreAsWideAsTheLaidOutText) {
+    for (const auto font : {WidgetFont::menlo, WidgetFont::arial}) {
+        SCOPED_TRACE(static_cast<int>(font));
+        ActiveFixture f;
+        auto format = f.format;
+        format.font = font;
+        f.onQueue([&] {
+            f.handler->configure(f.data, format, ActiveFixture::colors(), WidgetConnectionData{QUuid::createUuid()},
+                                 f.qLab, Resolution(1920, 1080));
+        });
+        f.refresh();
+        const auto start = Clock::now();
+        const auto cue = cueNamed("Run", QLabCueState::running(0, 0.1, 0, start), 65.25);
+        f.onQueue([&] { f.handler->update({cue}); });
+        drainWidgetQueue();
+        const auto at = start + 1234ms;
+        std::map<std::uint16_t, std::shared_ptr<const CompositionLayer>> drawn;
+        for (const auto& call : f.callsOf([&] { f.handler->tickAt(at); }))
+            for (const auto& [slot, layer] : call.layers) drawn[slot] = layer;
+        ASSERT_TRUE(drawn.count(10) && drawn.count(20));
+        const auto timing = QLabActiveRows::makeCueTiming(cue, at);
+        const auto attributes = WidgetHandlerTextFormat::makeTextAttributes(
+            format, WidgetPlatformColors{f.qLab.textColor, std::nullopt, std::nullopt}, std::nullopt, 1.0, 1.0);
+        const auto leading = WidgetTextImage::generate(*timing.leading, attributes, QSizeF(3840, 2160));
+        const auto trailing = WidgetTextImage::generate(*timing.trailing, attributes, QSizeF(3840, 2160));
+        ASSERT_TRUE(leading && trailing);
+        EXPECT_EQ(drawn[20]->frame.size(), QSizeF(leading->size()));
+        EXPECT_EQ(drawn[10]->frame.size(), QSizeF(trailing->size()));
+        double padding = 0;
+        f.onQueue([&] { padding = f.handler->trailingTextPadding(); });
+        EXPECT_DOUBLE_EQ(drawn[10]->frame.right(), 100 + 400 - padding);
+    }
+}
+
 // The rows as they were drawn with a painter on every redraw: the row's
 // colour, its bar over the first w columns, its icons over both; a timing
-// as its glyphs painted side by side. The handler now composes them from
-// images made once, and must hand over the very same pixels.
+// as the text generator draws it. The handler composes them from images
+// made once, and must hand over the very same rows, and timings of the
+// generator's size with its glyphs where it draws them.
 QImage paintedRow(const QColor& fill, const QColor& bar, int barWidth, QSizeF row, const std::optional<QImage>& icons) {
     const QSize size(static_cast<int>(std::ceil(row.width())), static_cast<int>(std::ceil(row.height())));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -270,28 +346,17 @@ QImage paintedRow(const QColor& fill, const QColor& bar, int barWidth, QSizeF ro
     if (icons) painter.drawImage(QPointF(0, 0), *icons);
     return image;
 }
-QImage paintedTiming(const QString& text, const WidgetTextAttributes& attributes) {
-    const QSizeF limit(3840, 2160);
-    std::vector<QImage> glyphs;
-    int width = 0, height = 0;
-    for (const QChar c : text) {
-        auto glyph = WidgetTextImage::generate(QString(c), attributes, limit);
-        if (!glyph) return WidgetTextImage::generate(text, attributes, limit)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        width += glyph->width();
-        height = std::max(height, glyph->height());
-        glyphs.push_back(*glyph);
-    }
-    QImage image = WidgetTextImage::makeImage(width, height);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    int x = 0;
-    for (const auto& glyph : glyphs) {
-        painter.drawImage(x, 0, glyph);
-        x += glyph.width();
-    }
-    painter.end();
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+// How far a timing's picture is from the text generator's picture of the
+// same text: none when their sizes differ, else the mean difference of
+// their pixels' opacity (glyphs placed to the whole pixel, not a fraction).
+std::optional<double> timingDistance(const QImage& image, const QString& text, const WidgetTextAttributes& attributes) {
+    const auto generated = WidgetTextImage::generate(text, attributes, QSizeF(3840, 2160));
+    if (!generated || generated->size() != image.size()) return std::nullopt;
+    const QImage expected = generated->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += std::abs(qAlpha(image.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
+    return sum / (image.width() * image.height());
 }
 
 TEST(QLabActiveWidgetHandler, RowsAndTimingsKeepThePixelsOfThePaintedRows) {
@@ -345,7 +410,9 @@ TEST(QLabActiveWidgetHandler, RowsAndTimingsKeepThePixelsOfThePaintedRows) {
                     } else if (slot < 30) {
                         const auto& text = slot < 20 ? timing.trailing : timing.leading;
                         ASSERT_TRUE(text);
-                        EXPECT_EQ(image, paintedTiming(*text, attributes)) << text->toStdString();
+                        const auto distance = timingDistance(image, *text, attributes);
+                        ASSERT_TRUE(distance) << text->toStdString() << " is not of the generator's size";
+                        EXPECT_LT(*distance, 12.0) << text->toStdString();
                         ++timings;
                     }
                 }

@@ -58,15 +58,15 @@ TEST(QLabLatestElapsedWidgetHandler, CountsFromTheLatestStartAndKeepsAWarningFor
     f.widget->setStyle(QLabLatestElapsedStyle::listElapsedmmssff);
     f.start();
     const Time zero{};
-    f.push(audio(latestCue("1", zero + 5s)), "Main\nList");
+    f.push(audio(latestCue("1", zero + 5s)), "Main\u2028List");
     f.now = zero + 5s + 75456ms;
-    // The list's name on one line; hundredths cut, never rounded up.
-    EXPECT_EQ(f.tick(), "Main List " + elapsedTitle() + "01:15.45");
+    // The list's name as QLab sends it; hundredths cut, never rounded up.
+    EXPECT_EQ(f.tick(), "Main\u2028List " + elapsedTitle() + "01:15.45");
 
     // Another type's cue, or none of the type at all, changes nothing.
     f.push({{QLabCueType::video, latestCue("9", zero)}});
     f.push({});
-    EXPECT_EQ(f.tick(), "Main List " + elapsedTitle() + "01:15.45");
+    EXPECT_EQ(f.tick(), "Main\u2028List " + elapsedTitle() + "01:15.45");
 
     // The list says no cue of the type is latest: the warning stays through the ticks.
     f.push(audio(std::nullopt));

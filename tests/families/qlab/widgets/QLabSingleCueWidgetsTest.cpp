@@ -1,5 +1,5 @@
 // The QLab latest-cue and playhead widgets: their handlers' texts from the
-// pushed cues (server texts on one plain line, unreported times empty), the
+// pushed cues (server texts as sent, unreported times empty), the
 // waiting text after an edit until the next push, the row of icons, text and fill they
 // draw, and their stored forms.
 #include "models/layout/TextHandlerFixture.h"
@@ -185,9 +185,10 @@ TEST(QLabLatestWidgetHandler, FillsUnderTheRunAndDropsTheIconsForAWarning) {
                                 layers[modeSlot]->frame.width());
     EXPECT_GE(fill.height(), layers[textSlot]->frame.height());
     EXPECT_GE(fill.height(), layers[typeSlot]->frame.height());
-    // The text image carries no fill of its own: red only from the fill layer.
+    // The text is drawn with the text's own attributes, its fill behind its
+    // line too, over the fill layer.
     EXPECT_EQ(layers[fillSlot]->image.pixelColor(0, 0), QColor(255, 0, 0));
-    EXPECT_EQ(qAlpha(layers[textSlot]->image.pixel(0, 0)), 0);
+    EXPECT_EQ(layers[textSlot]->image.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_FALSE(drawnIn(picture(layers), QRect(int(std::ceil(fill.right())) + 1, 0, 400, 60)));
 
     f.host->condition = Condition::available(ConnectionStatus::disconnected());
@@ -220,6 +221,40 @@ TEST(QLabLatestWidgetHandler, NotesKeepEveryLineInTheTextPiece) {
     EXPECT_EQ(text->frame.size(), QSizeF(whole->size()));
     EXPECT_EQ(text->image.width(), line->width());
     EXPECT_GE(text->image.height(), 2 * line->height() - 1);
+}
+
+// The list name, number, name and notes go into the text as QLab sent them,
+// line breaks and tabs included, in the latest-cue and the playhead widget.
+TEST(QLabSingleCueWidgets, ServerTextsGoIntoTheTextAsSent) {
+    using C = QLabLatestCustomComponent;
+    const std::vector<std::int64_t> pieces{std::int64_t(C::listName), std::int64_t(C::delimiterSlash),
+                                           std::int64_t(C::number),   std::int64_t(C::delimiterSlash),
+                                           std::int64_t(C::name),     std::int64_t(C::delimiterSlash),
+                                           std::int64_t(C::notes)};
+    auto c = followed(QLabCueType::audio, QLabCueContinueMode::noContinue);
+    c.number = QStringLiteral("1\t2");
+    c.name = QStringLiteral("Rain\u2028Thunder");
+    c.notes = QStringLiteral("Doors\rclose\tnow");
+    const QString list = QStringLiteral("Main\u2029Act 1");
+    const QString expected = list + u'/' + c.number + u'/' + c.name + u'/' + c.notes;
+    {
+        RowFixture f;
+        f.widget->setStyle(QLabLatestStyle::custom);
+        setCustomPiecesOf(*f.widget, pieces);
+        f.make();
+        f.onQueue([&] { f.handler->update({{QLabCueType::audio, c}}, list); });
+        EXPECT_EQ(f.text(), expected);
+    }
+    {
+        TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+            Condition::available(ConnectionStatus::connected()));
+        f.widget->setStyle(QLabPlayheadStyle::custom);
+        setCustomPiecesOf(*f.widget, pieces);
+        f.widget->setCueList(QUuid::createUuid());
+        f.make();
+        f.onQueue([&] { f.handler->update(c, std::nullopt, list); });
+        EXPECT_EQ(f.text(), expected);
+    }
 }
 
 // The run's place in the box by the alignment's column and row.
@@ -258,7 +293,7 @@ TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndWaitsForTheNextPushAf
     f.widget->setStyle(QLabLatestStyle::numberNameTiming);
     f.widget->setCueList(QUuid::createUuid());
     f.make();
-    QLabLatestCues cues{{QLabCueType::audio, cue("4", "Rain\nfalls")}, {QLabCueType::video, cue("9", "Clip")}};
+    QLabLatestCues cues{{QLabCueType::audio, cue("4", "Rain falls")}, {QLabCueType::video, cue("9", "Clip")}};
     f.onQueue([&] { f.handler->update(cues, QStringLiteral("Main")); });
     // The pre-wait QLab did not report and the NaN post-wait stay empty.
     EXPECT_EQ(f.text(), QStringLiteral("4 Rain falls  01:15.50 "));
