@@ -296,6 +296,15 @@ TEST_F(MA2HandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused)
     handler->start();
     spinFor(100ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    // One error line, its error behind "with error: ", the host in brackets.
+    const auto text = connection->info().status().error().value_or(QString()).toStdString();
+    const auto id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    const auto failures = test::appLinesSince(linesBefore, "Disconnected from grandMA2");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("[Error]"), std::string::npos) << failures[0];
+    const auto expected = "[Network] Disconnected from grandMA2 with error: " + text +
+                          " for connection disconnected(Optional(\"" + text + "\")) [10.0.0.0] (" + id + ")";
+    EXPECT_TRUE(failures[0].ends_with(expected)) << failures[0] << "\n" << expected;
     holder.close();
     handler->revive();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
