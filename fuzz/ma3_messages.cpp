@@ -28,7 +28,6 @@ void checkSequence(const MA3Sequence& s) {
 void checkMaster(const MA3Master& m) {
     if (m.value && !(*m.value >= 0 && *m.value <= 100)) std::abort();
     if (m.faderPosition && !(*m.faderPosition >= 0 && *m.faderPosition <= 100)) std::abort();
-    if (m.dataPoolNumber && *m.dataPoolNumber > MA3ConsoleState::maximumObjectNumber) std::abort();
 }
 
 } // namespace

@@ -21,8 +21,6 @@ namespace {
 // A stored port is an integer of any size: never cast one no socket takes.
 std::optional<std::uint16_t> socketPort(std::int64_t port) { return udpListenerPort(port); }
 
-constexpr std::string_view midiSource = "MIDI";
-
 } // namespace
 
 const std::shared_ptr<SerialQueue>& MA2ConnectionHandler::queue() {
@@ -217,14 +215,6 @@ void MA2ConnectionHandler::stop() {
     receiving_ = false;
     if (server_) server_->close();
     input_.remove();
-    // A flood that ended since the last summary still gets its line.
-    queue()->async([weak = weak_from_this()] {
-        const auto self = weak.lock();
-        if (!self) return;
-        self->refusals_.drain([](std::string_view reason, std::string_view source, std::uint64_t count) {
-            Log::ma2MessageRefusedRepeated(count, reason, source);
-        });
-    });
 }
 
 void MA2ConnectionHandler::pushSettings(const Connection& edited) {
@@ -283,25 +273,18 @@ MA2ShowControlState MA2ConnectionHandler::state() const {
 
 // ---- on the class queue ----
 
-void MA2ConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
-    refusals_.setInterval(interval);
-}
-
+// The sender is not asked: a console is known by the port it sends to.
 void MA2ConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                                      const asio::ip::udp::endpoint& sender) {
+                                      const asio::ip::udp::endpoint&) {
     if (!receiving_) return;
     const auto result = parseMSCPacket(datagram);
-    if (const auto* error = std::get_if<MA2MSCValidationError>(&result)) {
-        refuse(message(*error), sender.address().to_string());
+    const auto* msc = std::get_if<std::optional<MIDIShowControl>>(&result);
+    if (!msc || !*msc) {
+        refuse();
         return;
     }
-    const auto& msc = std::get<std::optional<MIDIShowControl>>(result);
-    if (!msc) {
-        refuse("The datagram holds no well-formed MIDI Show Control message", sender.address().to_string());
-        return;
-    }
-    receiveShowControl(*msc);
-    forwardToActions(*msc);
+    receiveShowControl(**msc);
+    forwardToActions(**msc);
 }
 
 void MA2ConnectionHandler::receiveMIDI(std::span<const std::uint8_t> bytes) {
@@ -310,20 +293,15 @@ void MA2ConnectionHandler::receiveMIDI(std::span<const std::uint8_t> bytes) {
     if (midi::classify(bytes) != midi::Kind::showControl) return;
     const auto msc = midi::readShowControl(bytes);
     if (!msc) {
-        refuse("The MIDI message is no well-formed MIDI Show Control message", midiSource);
+        refuse();
         return;
     }
     receiveShowControl(*msc);
     forwardToActions(*msc);
 }
 
-void MA2ConnectionHandler::refuse(std::string_view reason, std::string_view source) {
-    ++refused_;
-    // By host: a sender that changes its port is still one source.
-    const auto verdict = refusals_.note(reason, source);
-    if (verdict.logInFull) Log::ma2MessageRefused(reason, source);
-    if (verdict.repeats > 0) Log::ma2MessageRefusedRepeated(verdict.repeats, reason, verdict.source);
-}
+// Dropped without a line: what a sender gets wrong tells nothing about the console.
+void MA2ConnectionHandler::refuse() { ++refused_; }
 
 void MA2ConnectionHandler::receiveShowControl(const MIDIShowControl& message) {
     setHasReceivedData(true);

@@ -3,7 +3,6 @@
 #include "families/ma2/model/MA2ActionsInputs.h"
 #include "families/ma2/model/MA2Connection.h"
 #include "families/ma2/model/MA2Messages.h"
-#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -31,14 +30,13 @@ namespace kestrin {
 // Nothing is received while the connection is disabled.
 //
 // Hostile input: a datagram or MIDI message that cannot be read is counted
-// and dropped; its reason is logged at most once per interval for one kind
-// and sender (repeats are summarised); the cue state and what the widgets
-// show stay as they were.
+// and dropped without a word; the cue state and what the widgets show stay
+// as they were.
 //
 // Threads: the network model drives the operations on the main thread. The
 // socket reports on the class queue "app.kestrinhq.Kestrin.grandMA2ConnectionHandler"
 // (shared by every grandMA2 handler), and received MIDI is moved there;
-// the device filter, the cue state and the refusal memory live there.
+// the device filter and the cue state live there.
 class MA2ConnectionHandler : public ConnectionHandlerOf<MA2Connection>,
                              public UDPServerDelegate,
                              public std::enable_shared_from_this<MA2ConnectionHandler> {
@@ -76,8 +74,6 @@ public:
     std::uint64_t refusedCount() const { return refused_.load(); }
     // A copy of the cue state; waits for the class queue.
     MA2ShowControlState state() const;
-    // On the class queue.
-    void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
 
     void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
                     const asio::ip::udp::endpoint& sender) override;
@@ -107,7 +103,7 @@ private:
     void receiveMIDI(std::span<const std::uint8_t> bytes);
     void receiveShowControl(const MIDIShowControl& message);
     void forwardToActions(const MIDIShowControl& message);
-    void refuse(std::string_view reason, std::string_view source);
+    void refuse();
     void feed(const MA2CueFeed& block) const;
     void refreshOnQueue();
 
@@ -124,7 +120,6 @@ private:
     // On the class queue.
     MSCDeviceID observedDeviceID_ = MSCDeviceID::all();
     MA2ShowControlState state_;
-    LogRepeatFilter refusals_;
     bool toldTableFull_ = false;
 };
 

@@ -13,14 +13,6 @@ KESTRIN_LOG_CATEGORY(ma2Error, logger, error, "[grandMA2] ")
 void Log::ma2InputConnectionAddFailed(std::string_view error) { inputConnectionAddFailed(error, &Log::ma2Error); }
 void Log::ma2InputAddFailed(std::string_view error) { inputAddFailed(error, &Log::ma2Error); }
 
-void Log::ma2MessageRefused(std::string_view text, std::string_view sender) {
-    ma2Error(fmt::format("Refused a grandMA2 message: {} (from {})", e(text), e(sender)));
-}
-
-void Log::ma2MessageRefusedRepeated(std::uint64_t count, std::string_view text, std::string_view sender) {
-    ma2Error(fmt::format("Refused {} more grandMA2 messages: {} (from {})", count, e(text), e(sender)));
-}
-
 void Log::ma2ExecutorTableFull(std::size_t maximum) {
     ma2Error(fmt::format("A sender named more than {} executors; cues of further executors are not kept", maximum));
 }

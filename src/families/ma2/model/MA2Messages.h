@@ -23,7 +23,7 @@ inline constexpr std::size_t headerSize = 12;
 } // namespace ma2
 
 enum class MA2MSCValidationError { lengthOutOfRange, invalidPacketIdentifier, invalidLength };
-// The log text of a refusal.
+// What the refusal means, in words.
 const char* message(MA2MSCValidationError error);
 
 // The MSC message of one datagram, none when its message part is no

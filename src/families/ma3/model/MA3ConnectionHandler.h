@@ -26,11 +26,11 @@ namespace kestrin {
 // widgets bound to the connection. Messages under "/kestrin" (after the
 // prefix, if there is one) go to the OSC actions.
 //
-// Hostile input: a message that names no object, numbers one beyond any
-// console's, carries an overlong text or arguments of no known form, or
-// would grow the tables past their bounds, is counted and dropped; its
-// reason is logged at most once per interval per kind (repeats summarised),
-// and the console state and the widgets stay as they were.
+// Hostile input: a message that names no object or carries arguments of no
+// known form is ignored. One that carries an overlong text or would grow the
+// tables past their bounds is counted and dropped; its reason is logged at
+// most once per interval per kind (repeats summarised), and the console
+// state and the widgets stay as they were.
 //
 // Threads: the network model drives the operations on the main thread. The
 // transport calls back on the class queue "app.kestrinhq.Kestrin.grandMA3ConnectionHandler"

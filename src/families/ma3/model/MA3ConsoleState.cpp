@@ -88,24 +88,19 @@ std::variant<Refusal, std::vector<MA3ConsoleState::Feed>> MA3ConsoleState::recei
         if (const auto* text = std::get_if<std::string>(&argument.value()); text && text->size() > maximumTextBytes)
             return Refusal{"A text argument is longer than " + std::to_string(maximumTextBytes) + " bytes"};
     }
-    const auto tooLarge = [](std::int64_t n) { return n > maximumObjectNumber; };
-    const auto refusedNumber = Refusal{"The address numbers an object beyond " + std::to_string(maximumObjectNumber)};
     mostRecentMessage_ = message;
     return std::visit(
         [&](const auto& m) -> std::variant<Refusal, std::vector<Feed>> {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, MA3Message::Sequence>) {
-                if (tooLarge(m.dataPool) || tooLarge(m.sequenceNumber)) return refusedNumber;
                 return receiveSequence(m.dataPool, m.sequenceNumber, arguments, now);
             } else if constexpr (std::is_same_v<M, MA3Message::GrandMaster>) {
                 const auto subtype = ma3GrandMasterFromRaw(m.subtype);
                 if (!subtype) return std::vector<Feed>{};
                 return receiveMaster(std::nullopt, {MA3MasterType::grand, *subtype, std::nullopt}, arguments);
             } else if constexpr (std::is_same_v<M, MA3Message::GrandMasterWorld>) {
-                if (tooLarge(m.dataPool) || tooLarge(m.world)) return refusedNumber;
                 return receiveMaster(m.dataPool, {MA3MasterType::grand, MA3GrandMaster::world, m.world}, arguments);
             } else if constexpr (std::is_same_v<M, MA3Message::GrandMasterUserEnv>) {
-                if (tooLarge(m.userEnv)) return refusedNumber;
                 const auto fader = arguments.size() == 3 ? ma3args::text(arguments[0]) : std::nullopt;
                 const auto subtype = fader ? ma3GrandMasterFromUserEnvFader(*fader) : std::nullopt;
                 if (!subtype) return std::vector<Feed>{};

@@ -26,8 +26,6 @@ class MA3ConsoleState {
 public:
     using Time = std::chrono::steady_clock::time_point;
 
-    // Far above a console's own numbering; a sender naming more is refused.
-    static constexpr std::int64_t maximumObjectNumber = 100000;
     static constexpr std::size_t maximumTextBytes = 1024;
     static constexpr std::size_t maximumSequences = 10000;
     static constexpr std::size_t maximumMasters = 10000;

@@ -24,9 +24,9 @@ void Log::udpListeningStopped(std::string_view kind, std::string_view status, co
                             uuidText(id)));
 }
 void Log::udpDisconnectedWithError(std::string_view kind, std::string_view error, std::string_view status,
-                                   std::string_view hostname, const QUuid& id) {
-    networkError(fmt::format("Disconnected from {} with error {} for connection {} [{}] ({})", e(kind), e(error),
-                             e(status), e(hostname), uuidText(id)));
+                                   std::string_view hostname, const QUuid& id, bool colon) {
+    networkError(fmt::format("Disconnected from {} with error{} {} for connection {} [{}] ({})", e(kind),
+                             colon ? ":" : "", e(error), e(status), e(hostname), uuidText(id)));
 }
 void Log::cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,
                                  std::string_view detail) {

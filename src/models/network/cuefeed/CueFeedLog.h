@@ -24,9 +24,10 @@ namespace kestrin::Log {
 void udpListeningStarted(std::string_view kind, std::string_view status, const QUuid& id);
 // "Stop listening for <kind> for connection <status> (<id>)"
 void udpListeningStopped(std::string_view kind, std::string_view status, const QUuid& id);
-// "Disconnected from <kind> with error <error> for connection <status> [<host>] (<id>)", an error line.
+// "Disconnected from <kind> with error <error> for connection <status> [<host>] (<id>)", an error line;
+// with colon, "with error: <error>".
 void udpDisconnectedWithError(std::string_view kind, std::string_view error, std::string_view status,
-                              std::string_view hostname, const QUuid& id);
+                              std::string_view hostname, const QUuid& id, bool colon = false);
 // A dropped datagram, in full: "Dropped a datagram of <kind> from <source> (<reason>): <detail>".
 void cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,
                             std::string_view detail);

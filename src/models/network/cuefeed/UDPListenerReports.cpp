@@ -74,8 +74,9 @@ void reportUDPListenerStatus(const Connection& connection, bool listening, const
     if (listening) {
         Log::udpListeningStarted(kind, status, connection.id());
     } else if (error) {
+        // grandMA2's line puts a colon after "with error".
         Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection.hostname().toStdString(),
-                                      connection.id());
+                                      connection.id(), connection.kind() == ConnectionKind::ma2);
     } else {
         Log::udpListeningStopped(kind, status, connection.id());
     }

@@ -1,7 +1,7 @@
 // The grandMA2 handler against a stand-in console inside the test namespace
 // (datagrams from en-kt0 to en-kt1): status, events and log lines, what the cue and
 // elapsed widgets and the MIDI actions are handed, the device filter,
-// hostile datagrams at flood rate, the refresh, restarts, failed starts and
+// hostile datagrams at flood rate (dropped without a word), the refresh, restarts, failed starts and
 // a disabled connection.
 #include "families/ma2/model/MA2ConnectionHandler.h"
 
@@ -205,11 +205,12 @@ TEST_F(MA2HandlerTest, TheDeviceFilterGuardsTheWidgetsAndTheActions) {
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("5", 3), [&] { return mainCues->pushes.all().size(); }, 2));
 }
 
-TEST_F(MA2HandlerTest, HostileDatagramsAreCountedLoggedBoundedAndChangeNothing) {
+TEST_F(MA2HandlerTest, HostileDatagramsAreDroppedSilentlyAndChangeNothing) {
     handler->start();
-    MA2ConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(10s); });
+    ASSERT_TRUE(spinUntil([&] { return eventKeys().size() == 1; }));
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("7"), [&] { return mainCues->pushes.all().size(); }, 1));
     const auto linesBeforeFlood = test::appLines().size();
+    const auto eventsBeforeFlood = eventKeys().size();
     std::string wrongHeader = MA2ConsoleSender::go("8");
     wrongHeader[0] = 'X';
     std::string wrongLength = MA2ConsoleSender::go("8");
@@ -228,22 +229,20 @@ TEST_F(MA2HandlerTest, HostileDatagramsAreCountedLoggedBoundedAndChangeNothing) 
     }
     ASSERT_TRUE(spinUntil([&] { return handler->refusedCount() >= 200; }, 10s));
     drain();
-    const auto lines = test::appLinesSince(linesBeforeFlood, "grandMA2 message");
-    EXPECT_GE(lines.size(), 1u);
-    EXPECT_LE(lines.size(), 12u);
-    if (!lines.empty()) {
-        EXPECT_NE(lines.front().find("header (from 192.0.2."), std::string::npos) << lines.front();
-    }
     EXPECT_EQ(mainCues->numbers(), std::vector<QString>{QStringLiteral("7")});
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(handler->state().mainExecutorCue()->number, QStringLiteral("7"));
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("9"), [&] { return mainCues->pushes.all().size(); }, 2));
-    // The repeats not yet summarised get their line when the handler stops.
+    // Nothing is logged or posted for them, neither while they come nor at
+    // the stop, which tells only that the socket stopped listening.
+    EXPECT_EQ(test::appLines().size(), linesBeforeFlood) << test::appLines().back();
+    EXPECT_EQ(eventKeys().size(), eventsBeforeFlood);
     handler->stop();
     drain();
-    EXPECT_TRUE(spinUntil([&] {
-        return !test::appLinesSince(linesBeforeFlood, "more grandMA2 messages").empty();
-    }, 2s));
+    spinFor(200ms);
+    const auto lines = test::appLines();
+    for (std::size_t i = linesBeforeFlood; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("Stop listening for grandMA2"), std::string::npos) << lines[i];
 }
 
 TEST_F(MA2HandlerTest, ARefreshPushesTheKeptStateAgain) {
@@ -296,6 +295,15 @@ TEST_F(MA2HandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused)
     handler->start();
     spinFor(100ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    // One error line, its error behind "with error: ", the host in brackets.
+    const auto text = connection->info().status().error().value_or(QString()).toStdString();
+    const auto id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    const auto failures = test::appLinesSince(linesBefore, "Disconnected from grandMA2");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("[Error]"), std::string::npos) << failures[0];
+    const auto expected = "[Network] Disconnected from grandMA2 with error: " + text +
+                          " for connection disconnected(Optional(\"" + text + "\")) [10.0.0.0] (" + id + ")";
+    EXPECT_TRUE(failures[0].ends_with(expected)) << failures[0] << "\n" << expected;
     holder.close();
     handler->revive();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());

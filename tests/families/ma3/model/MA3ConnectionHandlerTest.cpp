@@ -211,6 +211,8 @@ TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
     EXPECT_EQ(sequence3->pushes.all().size(), before);
 }
 
+std::vector<std::uint8_t> sequenceMessage(const std::string& cueInfo);
+
 // Past a bound a message is refused, counted and logged at a limited rate;
 // an address of no object is ignored without a line. Neither changes a widget.
 TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoWidget) {
@@ -229,25 +231,21 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     for (const auto& message : ignored) oscsend(message);
     const std::vector<std::vector<std::string>> hostile{
         {"/14.14.1.7.3", "sis", "Go", "1", huge},
-        {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
     };
     for (const auto& message : hostile) oscsend(message);
     ASSERT_TRUE(spinUntil([&] {
         drain();
-        return handler->refusedCount() >= 2;
+        return handler->refusedCount() >= 1;
     }, 3s));
-    EXPECT_EQ(handler->refusedCount(), 2u) << "only what breaks a bound is refused";
+    spinFor(100ms);
+    drain();
+    EXPECT_EQ(handler->refusedCount(), 1u) << "only what breaks a bound is refused";
     // A flood of one kind from one source is logged once until its summary.
-    for (int n = 0; n < 300; ++n) {
-        const std::string address = "/14.14.1.7." + std::to_string(3000000 + n);
-        std::vector<std::uint8_t> datagram(address.begin(), address.end());
-        datagram.resize((address.size() / 4 + 1) * 4, 0);
-        for (const char c : {',', '\0', '\0', '\0'}) datagram.push_back(static_cast<std::uint8_t>(c));
-        test::sendDatagram(port, datagram, asio::ip::make_address(kt1));
-    }
+    const auto overlong = sequenceMessage(std::string(2000, 'y'));
+    for (int n = 0; n < 300; ++n) test::sendDatagram(port, overlong, asio::ip::make_address(kt1));
     spinFor(300ms);
     drain();
-    EXPECT_GE(handler->refusedCount(), 102u);
+    EXPECT_GE(handler->refusedCount(), 101u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
     for (const auto& line : refusedLines) {
@@ -258,6 +256,27 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     EXPECT_EQ(sequence3->pushes.all().size(), shown);
     EXPECT_EQ(master->pushes.all().size(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 1u);
+}
+
+// An object address holds any number a 64-bit integer holds: a pool and a
+// sequence far beyond what a console numbers are read like any other.
+TEST_F(MA3HandlerTest, AnyNumberOfAnObjectAddressIsRead) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const struct {
+        const char* address;
+        const char* cueInfo;
+    } cases[] = {{"/14.14.1.7.3000000", "B;1 far sequence"}, {"/14.14.2000000.7.3", "C;1 far pool"}};
+    std::size_t starts = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sendUntil({c.address, "sis", "Go", "1", c.cueInfo}, [&] { return elapsed->pushes.all().size(); },
+                              ++starts))
+            << c.address;
+        EXPECT_EQ(elapsed->pushes.all().back().info, QString::fromUtf8(c.cueInfo)) << c.address;
+    }
+    EXPECT_EQ(handler->refusedCount(), 0u);
+    EXPECT_EQ(handler->state().sequenceCount(), 2u);
+    EXPECT_TRUE(sequence3->pushes.all().empty()) << "pool 1, sequence 3 was never reported";
 }
 
 TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {

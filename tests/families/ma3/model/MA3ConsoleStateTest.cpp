@@ -142,9 +142,6 @@ TEST(MA3ConsoleState, UntrustedMessagesAreRefusedOrIgnoredAndChangeNothing) {
         bool refused;
     };
     const std::vector<Case> cases{
-        {"14.14.1.6.1000001", {s("Go"), i(1), s("x")}, true},
-        {"14.14.1000001.6.1", {s("Go"), i(1), s("x")}, true},
-        {"14.14.2.1.1000001", {s("FaderMaster"), i(3), f(1.0f)}, true},
         {"14.14.1.6.3", {s("Go+"), i(1), s(huge)}, true},
         {"14.14.1.6.99999999999999999999", {s("Go"), i(1), s("x")}, false},
         {"99.99.1", {s("Go"), i(1)}, false},
