@@ -94,15 +94,6 @@ std::vector<T> ordered(const std::vector<T>& read, const stored::Json& ids, cons
         if (!taken.insert(id).second) continue;
         if (const auto found = firstOfId.find(id); found != firstOfId.end()) result.push_back(*found->second);
     }
-    // A hand-edited file may leave an object out of its list: it is not
-    // read, and the log says so, since the next save drops it for good.
-    std::size_t leftOut = 0;
-    QUuid firstLeftOut;
-    for (const auto& element : read) {
-        if (taken.count(element->id())) continue;
-        if (leftOut++ == 0) firstLeftOut = element->id();
-    }
-    if (leftOut > 0) Log::documentObjectsNotListed(key, leftOut, logtext::uuidText(firstLeftOut));
     return result;
 }
 

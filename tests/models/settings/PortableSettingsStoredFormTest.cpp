@@ -275,23 +275,16 @@ TEST_F(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
     EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
 }
 
-// A hand-edited show that leaves its OSC source out of the list loses it on
-// the next save: the log says which, once per list.
-TEST_F(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
+// The id list decides membership: a source it leaves out is not read, and
+// reading says nothing about it.
+TEST_F(PortableSettingsStoredForm, ASourceTheListLeavesOutIsDroppedWithoutALogLine) {
     Json stored = fixtureShow();
     stored["actionsConnection"] = Json::array({midiSource});
     const std::size_t before = test::appLines().size();
-    EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
-    const auto lines = test::appLinesSince(before, "not named in");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(std::string("[Settings] Left out 1 stored object not named in \"actionsConnection\" "
-                                        "(the first is ") + oscSource + ")"),
-              std::string::npos)
-        << lines[0];
-    // A list that names every object logs nothing.
-    const std::size_t after = test::appLines().size();
-    PortableSettings::decode(fixtureShow());
-    EXPECT_TRUE(test::appLinesSince(after, "not named in").empty());
+    const auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->actionsConnections().size(), 1u);
+    EXPECT_EQ(document->actionsConnections().front()->kind(), ActionsConnectionKind::midi);
+    EXPECT_TRUE(test::appLinesSince(before, "").empty());
 }
 
 TEST_F(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {
