@@ -276,19 +276,4 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
 
 } // namespace storedfile
 
-StoredFileWriter::StoredFileWriter(std::filesystem::path target, FailureReport onFailure)
-    : target_(std::move(target)), onFailure_(std::move(onFailure)) {}
-
-bool StoredFileWriter::write(std::string_view bytes) {
-    const auto failure = storedfile::writeAtomically(target_, bytes);
-    if (!failure) {
-        failing_ = false;
-        return true;
-    }
-    const bool firstOfEpisode = !failing_;
-    failing_ = true;
-    if (firstOfEpisode && onFailure_) onFailure_(*failure);
-    return false;
-}
-
 } // namespace kestrin

@@ -87,27 +87,4 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
 
 } // namespace storedfile
 
-// One stored file's writes, reporting a failing episode once: the first
-// failure after a success (or the first ever) runs onFailure with the reason;
-// later failures of the same episode are quiet until a write succeeds again.
-// While failing the data counts as unsaved, so the owner's next save tries
-// again. Used from one thread at a time (the owner's).
-class StoredFileWriter {
-public:
-    using FailureReport = std::function<void(const std::string& reason)>;
-
-    StoredFileWriter(std::filesystem::path target, FailureReport onFailure);
-
-    // True when the bytes are in the file.
-    bool write(std::string_view bytes);
-    // The last write failed (or none succeeded since a failure).
-    bool failing() const { return failing_; }
-    const std::filesystem::path& target() const { return target_; }
-
-private:
-    std::filesystem::path target_;
-    FailureReport onFailure_;
-    bool failing_ = false;
-};
-
 } // namespace kestrin

@@ -82,34 +82,23 @@ TEST_F(StoredFileWrite, AFolderThatCannotBeWrittenKeepsTheOldFile) {
 }
 
 // A full disk must never turn a stored file into an empty or partial one.
-TEST(StoredFileFullDisk, KeepsTheOldFileReportsOnceAndSucceedsOnceSpaceIsFree) {
+TEST(StoredFileFullDisk, KeepsTheOldFileAndSucceedsOnceSpaceIsFree) {
     test::SmallDisk disk(64 * 1024);
     ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
     const auto file = disk.folder() / "DeviceSettings.dat";
     const std::string old(3000, 'o');
     ASSERT_EQ(storedfile::writeAtomically(file, old), std::nullopt);
 
-    std::vector<std::string> reports;
-    StoredFileWriter writer(file, [&](const std::string& reason) { reports.push_back(reason); });
     disk.fill();
     const std::string bigger(20000, 'n');
-    EXPECT_FALSE(writer.write(bigger));
-    EXPECT_FALSE(writer.write(bigger));
-    EXPECT_TRUE(writer.failing());
+    const auto failure = storedfile::writeAtomically(file, bigger);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("No space left"), std::string::npos) << *failure;
     EXPECT_EQ(readText(file), old);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("No space left"), std::string::npos) << reports[0];
     EXPECT_EQ(namesIn(disk.folder()), (std::vector<std::string>{"DeviceSettings.dat", "filler"}));
 
     disk.removeFiller();
-    EXPECT_TRUE(writer.write(bigger));
-    EXPECT_FALSE(writer.failing());
-    EXPECT_EQ(readText(file), bigger);
-
-    // A new episode is reported again.
-    disk.fill();
-    EXPECT_FALSE(writer.write(std::string(30000, 'm')));
-    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(storedfile::writeAtomically(file, bigger), std::nullopt);
     EXPECT_EQ(readText(file), bigger);
 }
 

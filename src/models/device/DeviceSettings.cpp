@@ -277,20 +277,11 @@ void DeviceSettings::save() {
         Log::deviceSettingsWriteFailed(failure.what());
         return;
     }
-    const auto failure = storedfile::writeAtomically(settingsFileURL(), data);
-    if (!failure) {
-        writeFailing_ = false;
-        return;
+    // A failed save is logged; the previous file stays whole, and the next
+    // change schedules another save.
+    if (const auto failure = storedfile::writeAtomically(settingsFileURL(), data)) {
+        Log::deviceSettingsWriteFailed(*failure);
     }
-    // Every failed save is logged; the operator is told once until a save
-    // succeeds again. The next change schedules another save.
-    Log::deviceSettingsWriteFailed(*failure);
-    if (!writeFailing_) {
-        postEvent(AppEventSeverity::error, AppEventCategory::system,
-                  LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
-                                          {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(*failure))}});
-    }
-    writeFailing_ = true;
 }
 
 void DeviceSettings::flush() {

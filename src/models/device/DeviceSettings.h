@@ -198,7 +198,6 @@ private:
 
     CaptureControl* captureControl_ = nullptr;
     bool persistenceSuppressed_ = false;
-    bool writeFailing_ = false; // the last save failed
     Debouncer persistDebouncer_;
     bool needsSave_ = false;
     Version previousVersion_;

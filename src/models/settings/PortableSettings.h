@@ -30,7 +30,6 @@
 
 namespace kestrin {
 
-class StoredFileWriter;
 
 class Composition;
 class CompositionModel;
@@ -409,10 +408,6 @@ private:
     std::weak_ptr<CompositionModel> compositionModel_;
     std::filesystem::path supportDirectory_;
     bool versionWritten_ = false;
-    // Made here, then used only on the persist queue: reports a failing
-    // episode once.
-    std::shared_ptr<StoredFileWriter> persistWriter_;
-    std::shared_ptr<StoredFileWriter> persistWriter();
     bool unsavedOnDisk_ = false;
 };
 

@@ -94,15 +94,6 @@ std::vector<T> ordered(const std::vector<T>& read, const stored::Json& ids, cons
         if (!taken.insert(id).second) continue;
         if (const auto found = firstOfId.find(id); found != firstOfId.end()) result.push_back(*found->second);
     }
-    // A hand-edited file may leave an object out of its list: it is not
-    // read, and the log says so, since the next save drops it for good.
-    std::size_t leftOut = 0;
-    QUuid firstLeftOut;
-    for (const auto& element : read) {
-        if (taken.count(element->id())) continue;
-        if (leftOut++ == 0) firstLeftOut = element->id();
-    }
-    if (leftOut > 0) Log::documentObjectsNotListed(key, leftOut, logtext::uuidText(firstLeftOut));
     return result;
 }
 
@@ -158,6 +149,9 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
         for (const auto& element : stored::toArray(*list, key.c_str()))
             read.push_back(decodeShowConnection(member.kind, element));
     }
+    // The oldest overlays choose their widget kinds from every connection
+    // read, whether or not the id list keeps it.
+    const std::vector<std::shared_ptr<Connection>> readByKind = read;
     if (const auto* order = stored::find(json, keyText(K::connections).c_str()))
         read = ordered(read, *order, "connections");
     for (const auto& connection : read) d.connections_.push_back({connection});
@@ -222,9 +216,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
         const auto& overlays = stored::toArray(stored::require(json, "overlays"), "overlays");
         std::vector<LegacyOverlay> legacy;
         for (const auto& element : overlays) legacy.push_back(LegacyOverlay::decode(element));
-        std::vector<std::shared_ptr<Connection>> connections;
-        for (const auto& element : d.connections_) connections.push_back(element.connection);
-        for (auto& composition : LegacyOverlay::convert(legacy, connections))
+        for (auto& composition : LegacyOverlay::convert(legacy, readByKind))
             d.compositions_.push_back(std::move(composition));
     }
     d.activeCompositionId_ = placeholderCompositionId();

@@ -196,47 +196,30 @@ std::optional<std::string> PortableSettings::writeVersionAndEncode() {
     }
 }
 
-namespace {
-
-// Seals and replaces the settings file through the writer; persist queue.
-bool writeSealed(StoredFileWriter& writer, const fs::path& support, const std::string& bytes) {
+// Every failure is logged, and the previous file stays as it was.
+bool PortableSettings::writeSealedSettingsFile(const fs::path& support, const std::string& bytes) {
     try {
         const auto sealed = sealmere::Waveform::seal(bytesOf(bytes));
         backUpLegacySettingsFile(settingsFile(support), legacyFile(support));
-        return writer.write(std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()));
+        if (const auto failure = storedfile::writeAtomically(
+                settingsFile(support), std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()))) {
+            Log::portableSettingsWriteFailed(*failure);
+            return false;
+        }
+        return true;
     } catch (const std::exception& error) {
         Log::portableSettingsWriteFailed(error.what());
         return false;
     }
 }
 
-void reportWriteFailure(const std::string& reason) {
-    Log::portableSettingsWriteFailed(reason);
-    postEvent(AppEventSeverity::error, AppEventCategory::system,
-              LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
-                                      {QString::fromUtf8(settingsFileName), QString::fromStdString(Log::escaped(reason))}});
-}
-
-} // namespace
-
-bool PortableSettings::writeSealedSettingsFile(const fs::path& support, const std::string& bytes) {
-    StoredFileWriter writer(settingsFile(support), [](const std::string& reason) { Log::portableSettingsWriteFailed(reason); });
-    return writeSealed(writer, support, bytes);
-}
-
-std::shared_ptr<StoredFileWriter> PortableSettings::persistWriter() {
-    if (!persistWriter_ || persistWriter_->target() != settingsFile(supportDirectory_))
-        persistWriter_ = std::make_shared<StoredFileWriter>(settingsFile(supportDirectory_), reportWriteFailure);
-    return persistWriter_;
-}
-
 void PortableSettings::save() {
     // A debounced save that comes due while a show loads is dropped.
     if (loadingShow_ || persistenceSuppressed_) return;
     if (auto bytes = writeVersionAndEncode()) {
-        persistQueue()->async([support = supportDirectory_, bytes = std::move(*bytes), writer = persistWriter(),
+        persistQueue()->async([support = supportDirectory_, bytes = std::move(*bytes),
                                self = QPointer<PortableSettings>(this)] {
-            const bool written = writeSealed(*writer, support, bytes);
+            const bool written = writeSealedSettingsFile(support, bytes);
             postToMain(self, [self, written] { self->unsavedOnDisk_ = !written; });
         });
     }
@@ -269,10 +252,9 @@ bool PortableSettings::saveNow() {
     recordingCompositionDebouncer_->cancel();
     auto bytes = writeVersionAndEncode();
     bool written = !supportDirectory_.empty() && bytes.has_value();
-    const auto writer = bytes ? persistWriter() : nullptr;
     // Waits for every write queued before this one, then writes.
     persistQueue()->sync([&] {
-        if (bytes) written = writeSealed(*writer, supportDirectory_, *bytes);
+        if (bytes) written = writeSealedSettingsFile(supportDirectory_, *bytes);
     });
     if (bytes) unsavedOnDisk_ = !written;
     return written;

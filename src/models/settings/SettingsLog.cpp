@@ -39,10 +39,6 @@ void Log::navigationStateSaveFailed(std::string_view error) {
 void Log::navigationStateRestoreFailed(std::string_view error) {
     fileError(fmt::format("Restoring navigation state failed because {}", e(error)));
 }
-void Log::documentObjectsNotListed(std::string_view listKey, std::size_t count, std::string_view firstId) {
-    settingsError(fmt::format("Left out {} stored {} not named in \"{}\" (the first is {})", count,
-                              count == 1 ? "object" : "objects", listKey, firstId));
-}
 
 // ---- Launch record ----
 

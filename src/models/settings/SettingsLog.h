@@ -24,7 +24,6 @@ void navigationStateSaveFailed(std::string_view error);
 void navigationStateRestoreFailed(std::string_view error);
 // Objects of the document whose ids its order list ("connections",
 // "actionsConnection") does not name, and so were not read.
-void documentObjectsNotListed(std::string_view listKey, std::size_t count, std::string_view firstId);
 
 // ---- Launch record ----
 // The launch message to both logs, the computer, the program's path, the show

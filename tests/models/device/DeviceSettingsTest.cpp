@@ -230,7 +230,7 @@ TEST_F(DeviceSettingsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndNeverOverwr
     EXPECT_EQ(text.find("Created new persistent device settings"), std::string::npos) << text;
 }
 
-TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileLogsEachSaveTellsOnceAndTheNextSaveWritesIt) {
+TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileLogsEachSavePostsNothingAndTheNextSaveWritesIt) {
     test::SmallDisk disk(64 * 1024, root() / "Device");
     ASSERT_TRUE(disk.mounted()) << disk.error();
     AppCoordinator coordinator;
@@ -251,11 +251,9 @@ TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileLogsEachSaveTellsOnceAndTh
     const auto second = text.find(failed, first + 1);
     ASSERT_NE(second, std::string::npos) << text; // each failed save is logged
     EXPECT_EQ(text.find(failed, second + 1), std::string::npos) << text;
-    ASSERT_TRUE(test::spinUntil([&] { return !coordinator.eventStore()->events().empty(); }, 1000ms));
-    test::spinFor(50ms);
-    ASSERT_EQ(coordinator.eventStore()->events().size(), 1u);
-    EXPECT_EQ(coordinator.eventStore()->events().front().message.key, "EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED");
-    EXPECT_EQ(coordinator.eventStore()->events().front().severity, AppEventSeverity::error);
+    // The log is all: nothing reaches the event list.
+    test::spinFor(200ms);
+    EXPECT_TRUE(coordinator.eventStore()->events().empty());
 
     disk.removeFiller();
     settings->flush();

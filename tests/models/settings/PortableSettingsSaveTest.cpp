@@ -258,7 +258,7 @@ protected:
     std::unique_ptr<PortableSettings> document;
 };
 
-TEST_F(PortableSettingsFullDisk, KeepsTheSealedFileReportsOnceStaysUnsavedAndTheNextSaveWrites) {
+TEST_F(PortableSettingsFullDisk, KeepsTheSealedFileLogsEachFailurePostsNothingAndTheNextSaveWrites) {
     test::SmallDisk disk(64 * 1024, files.portable());
     ASSERT_TRUE(disk.mounted()) << disk.error();
     document = PortableSettings::loadShared(files.root);
@@ -269,7 +269,7 @@ TEST_F(PortableSettingsFullDisk, KeepsTheSealedFileReportsOnceStaysUnsavedAndThe
     const std::size_t failedBefore = countOf(failed);
 
     disk.fill();
-    // A debounced save and two immediate ones: one episode.
+    // A debounced save and two immediate ones: each failure is logged.
     document->moveCompositions({0}, document->compositions().size());
     test::spinFor(PortableSettings::persistInterval + 300ms);
     SettingsFolder::flush();
@@ -282,21 +282,19 @@ TEST_F(PortableSettingsFullDisk, KeepsTheSealedFileReportsOnceStaysUnsavedAndThe
     EXPECT_EQ(test::readText(files.settings()), before);
     EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettings.dat"),
               std::vector<std::string>{"PortableSettings.dat"});
-    EXPECT_EQ(countOf(failed), failedBefore + 1);
-    ASSERT_TRUE(test::spinUntil([&] { return !events.events().empty(); }, 1000ms));
-    test::spinFor(50ms);
-    ASSERT_EQ(events.events().size(), 1u);
-    EXPECT_EQ(events.events().front().message.key, "EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED");
+    EXPECT_EQ(countOf(failed), failedBefore + 3);
+    // No failure of saving reaches the event list.
+    test::spinFor(200ms);
+    EXPECT_TRUE(events.events().empty());
 
     disk.removeFiller();
     EXPECT_TRUE(document->saveNow());
     EXPECT_FALSE(document->unsavedOnDisk());
     EXPECT_EQ(SettingsFolder::opened(test::readText(files.settings())), document->encode().dump());
-    // A later episode is reported again.
     disk.fill();
     document->moveCompositions({0}, document->compositions().size());
     EXPECT_FALSE(document->saveNow());
-    EXPECT_EQ(countOf(failed), failedBefore + 2);
+    EXPECT_EQ(countOf(failed), failedBefore + 4);
 }
 
 } // namespace

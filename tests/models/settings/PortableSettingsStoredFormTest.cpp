@@ -250,6 +250,35 @@ TEST_F(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument
     }
 }
 
+// The oldest overlays choose a timecode widget's kind by the connection it
+// names among all connections read, also one the id list then leaves out.
+TEST_F(PortableSettingsStoredForm, OldestOverlaysChooseWidgetKindsFromEveryConnectionRead) {
+    constexpr const char* ltc = "0D7C2A4E-5B6F-4A81-9C3D-2E1F0A9B8C7D";
+    const Json color = {{"red", 1}, {"green", 1}, {"blue", 1}, {"opacity", 1}};
+    const Json timecodeWidget = {{"id", "0A1B2C3D-0000-4000-8000-0000000000B1"}, {"name", "Timecode"},
+                                 {"enabled", true}, {"row", 0}, {"column", 0}, {"location", {0, 0}},
+                                 {"kind", 6}, {"connectionId", ltc}, {"size", 300}, {"alignment", 1},
+                                 {"style", 1}, {"variablePattern", ""}, {"cueList", 1}, {"font", 2},
+                                 {"bold", false}, {"italic", false}, {"underline", false},
+                                 {"baseColor", color}, {"outlineColor", color}, {"staticText", ""}};
+    Json stored = fixtureShow();
+    stored.erase("compositions");
+    stored["overlays"] = Json::array({{{"widgets", Json::array({timecodeWidget})}}});
+    stored["ltcConnections"] = Json::parse(std::string(R"([{"id": ")") + ltc + R"(", "name": "Linear Timecode",
+        "enabled": false, "interface": "", "hostname": "placeholder",
+        "audioCaptureDevice": {"framework": 1, "uniqueId": ""}, "audioChannel": 1, "freewheel": false,
+        "numberFramesToFreewheel": 5, "gateValueInDecibels": -60.0, "timecodeActionsObserved": false}])");
+    stored["connections"] = Json::array({qlab});
+    const auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->compositions().size(), 3u);
+    for (const auto& composition : document->compositions()) {
+        ASSERT_EQ(composition->widgets().size(), 1u);
+        EXPECT_EQ(composition->widgets().front()->kind(), WidgetKind::ltc);
+        // Its connection is not in the show.
+        EXPECT_NE(composition->widgets().front()->connectionId(), QUuid::fromString(QString::fromLatin1(ltc)));
+    }
+}
+
 TEST_F(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
     struct Case {
         const char* name;
@@ -275,23 +304,16 @@ TEST_F(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
     EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
 }
 
-// A hand-edited show that leaves its OSC source out of the list loses it on
-// the next save: the log says which, once per list.
-TEST_F(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
+// The id list decides membership: a source it leaves out is not read, and
+// reading says nothing about it.
+TEST_F(PortableSettingsStoredForm, ASourceTheListLeavesOutIsDroppedWithoutALogLine) {
     Json stored = fixtureShow();
     stored["actionsConnection"] = Json::array({midiSource});
     const std::size_t before = test::appLines().size();
-    EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
-    const auto lines = test::appLinesSince(before, "not named in");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(std::string("[Settings] Left out 1 stored object not named in \"actionsConnection\" "
-                                        "(the first is ") + oscSource + ")"),
-              std::string::npos)
-        << lines[0];
-    // A list that names every object logs nothing.
-    const std::size_t after = test::appLines().size();
-    PortableSettings::decode(fixtureShow());
-    EXPECT_TRUE(test::appLinesSince(after, "not named in").empty());
+    const auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->actionsConnections().size(), 1u);
+    EXPECT_EQ(document->actionsConnections().front()->kind(), ActionsConnectionKind::midi);
+    EXPECT_TRUE(test::appLinesSince(before, "").empty());
 }
 
 TEST_F(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {
