@@ -41,7 +41,7 @@ void AbsoluteConnectionHandler::applyInfo(AbsoluteInfo info) {
     auto& previous = state_.cue;
     auto cue = AbsoluteCueProvider::make(info, previous ? &*previous : nullptr, now);
     // The previous cue is replaced below, so the transition takes it whole.
-    if (previous && previous->playbacksReceived != cue.playbacksReceived)
+    if (previous && !previous->sameReceivedTimes(cue))
         state_.previousTransition = AbsoluteCueTransition{std::move(*previous), now};
     state_.cue = std::move(cue);
     state_.info = std::move(info);

@@ -96,6 +96,12 @@ std::optional<AbsoluteTime> AbsoluteCueProvider::received(std::int64_t number) c
     return std::nullopt;
 }
 
+bool AbsoluteCueProvider::sameReceivedTimes(const AbsoluteCueProvider& other) const {
+    if (playbacksReceived.size() != other.playbacksReceived.size()) return false;
+    return std::all_of(playbacksReceived.begin(), playbacksReceived.end(),
+                       [&](const auto& entry) { return other.received(entry.first) == entry.second; });
+}
+
 QString AbsoluteCueProvider::playbackStatesText(const std::vector<std::int64_t>& numbers) const {
     QStringList pieces;
     for (const auto number : numbers) {

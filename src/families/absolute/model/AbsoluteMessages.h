@@ -81,6 +81,9 @@ struct AbsoluteCueProvider {
 
     const AbsolutePlaybackInfo* playback(std::int64_t number) const;
     std::optional<AbsoluteTime> received(std::int64_t number) const;
+    // The same running playbacks with the same times, in whatever order the
+    // datagrams listed them.
+    bool sameReceivedTimes(const AbsoluteCueProvider& other) const;
     // "1: Running, 3: Unknown" for the numbers asked for, in their order.
     QString playbackStatesText(const std::vector<std::int64_t>& numbers) const;
 

@@ -173,6 +173,22 @@ TEST_F(AbsoluteHandlerTest, RepeatsAreDroppedAndACueChangeMakesATransition) {
     EXPECT_EQ(handler->state().previousTransition->transitionedAt, state.previousTransition->transitionedAt);
 }
 
+// The members of a playbacks table carry no order: the same running
+// playbacks listed the other way round are no change of the running set.
+TEST_F(AbsoluteHandlerTest, TheSameRunningPlaybacksInAnotherOrderMakeNoTransition) {
+    startHandler();
+    const auto listed = [](const char* first, const char* second) {
+        return std::string(R"({"absoluteMotionControl":"AMC 1.0","currentCue":{"number":"5","label":"Open","playback":{")") +
+               first + R"(":{"state":"running"},")" + second + R"(":{"state":"running"}}}})";
+    };
+    ASSERT_TRUE(sendUntilSeen(listed("1", "2"), 1));
+    ASSERT_TRUE(sendUntilSeen(listed("2", "1"), 2));
+    const auto state = handler->state();
+    ASSERT_TRUE(state.cue);
+    ASSERT_EQ(state.cue->playbacks.front().first, 2);
+    EXPECT_FALSE(state.previousTransition);
+}
+
 TEST_F(AbsoluteHandlerTest, OnlyTheJoinedGroupOnTheChosenInterfaceArrives) {
     startHandler();
     // Another socket of the host joins another group on the same port: with
