@@ -77,6 +77,23 @@ std::int64_t toInteger(const Json& value, const char* key, std::int64_t minimum,
     fail(key, "is not an integer");
 }
 
+std::uint64_t toUnsigned(const Json& value, const char* key) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v < 0) fail(key, "is out of range");
+        return static_cast<std::uint64_t>(v);
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) fail(key, "is not an integer");
+        // 2^64 itself does not fit; every double below it converts exactly.
+        if (d < 0 || d >= 18446744073709551616.0) fail(key, "is out of range");
+        return static_cast<std::uint64_t>(d);
+    }
+    fail(key, "is not an integer");
+}
+
 int toInt(const Json& value, const char* key) {
     return static_cast<int>(
         toInteger(value, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

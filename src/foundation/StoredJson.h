@@ -37,6 +37,9 @@ bool toBool(const Json& value, const char* key);
 // value out of range is refused.
 std::int64_t toInteger(const Json& value, const char* key, std::int64_t minimum, std::int64_t maximum);
 int toInt(const Json& value, const char* key);
+// Any unsigned 64-bit integer: a negative, fractional or larger value, or a
+// bool, is refused.
+std::uint64_t toUnsigned(const Json& value, const char* key);
 // A finite number (integers accepted).
 double toDouble(const Json& value, const char* key);
 // A finite number that fits a 32-bit float.

@@ -83,9 +83,10 @@ void from_json(const stored::Json& json, MediaTime& time) {
     stored::toObject(json, "time");
     MediaTime read;
     read.value = stored::toInteger(stored::require(json, "value"), "value", INT64_MIN, INT64_MAX);
-    // A timescale of zero or below stands for no time and would divide by zero.
+    // Any 32-bit timescale: zero or below is a time that is not valid, which
+    // every use of a time already allows for.
     read.timescale = static_cast<std::int32_t>(
-        stored::toInteger(stored::require(json, "timescale"), "timescale", 1, INT32_MAX));
+        stored::toInteger(stored::require(json, "timescale"), "timescale", INT32_MIN, INT32_MAX));
     time = read;
 }
 

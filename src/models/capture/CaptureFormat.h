@@ -39,7 +39,7 @@ struct MediaTime {
     friend std::strong_ordering operator<=>(const MediaTime& a, const MediaTime& b);
 };
 
-// The stored form of a time: "value" then "timescale" (a positive 32-bit integer).
+// The stored form of a time: "value" then "timescale" (a 32-bit integer).
 void to_json(stored::Json& json, const MediaTime& time);
 void from_json(const stored::Json& json, MediaTime& time);
 

@@ -63,14 +63,14 @@ struct RecordingFrameRate {
 
     // Of a chosen rate: the timescale over the value of its shortest frame.
     static RecordingFrameRate from(const FrameRate& rate);
-    // The range, with both own durations denominator / numerator seconds.
+    // The range, with both own durations denominator / numerator seconds; no
+    // time (an invalid one) when the numerator is not a positive 32-bit integer.
     FrameRate frameRate() const;
     // Compares the durations as times, so 60/2 and 30/1 are the same.
     bool hasSameFrameDuration(const RecordingFrameRate& other) const;
     friend bool operator==(const RecordingFrameRate&, const RecordingFrameRate&) = default;
 };
-// "range", "numerator" and "denominator", all required; the numerator must be
-// a positive 32-bit integer and the denominator positive.
+// "range", "numerator" and "denominator", all required; both any integer.
 void to_json(stored::Json& json, const RecordingFrameRate& rate);
 void from_json(const stored::Json& json, RecordingFrameRate& rate);
 

@@ -19,13 +19,12 @@ bool isKnown(std::string_view key) {
     return key == "fileNameComponents" || std::find(knownKeys.begin(), knownKeys.end(), key) != knownKeys.end();
 }
 
-// A side a frame pool can hold; 0 x 0 stands for none chosen.
-constexpr std::int64_t maximumSide = 16384;
-
+// Any 32-bit size: 0 x 0 stands for none chosen, and a size no capture
+// format offers is asked for and refused like any other.
 VideoDimensions readResolution(const stored::Json& value) {
     if (value.is_object()) {
-        const auto width = stored::toInteger(stored::require(value, "width"), "width", 0, maximumSide);
-        const auto height = stored::toInteger(stored::require(value, "height"), "height", 0, maximumSide);
+        const auto width = stored::toInteger(stored::require(value, "width"), "width", INT32_MIN, INT32_MAX);
+        const auto height = stored::toInteger(stored::require(value, "height"), "height", INT32_MIN, INT32_MAX);
         return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     }
     // The older form: a number standing for one of three sizes.
@@ -98,9 +97,8 @@ void to_json(stored::Json& json, const RecordingAudioFormat& format) {
 void from_json(const stored::Json& json, RecordingAudioFormat& format) {
     stored::toObject(json, "audioFormat");
     RecordingAudioFormat read;
+    // Any rate: the capture device is asked for one of the rates it offers.
     read.sampleRate.rawValue = stored::toDouble(stored::require(json, "sampleRate"), "sampleRate");
-    if (read.sampleRate.rawValue <= 0 || read.sampleRate.rawValue > 1e6)
-        throw StoredValueError("sampleRate: out of range");
     read.bitDepth = stored::require(json, "bitDepth").get<BitDepth>();
     format = read;
 }
@@ -110,7 +108,9 @@ RecordingFrameRate RecordingFrameRate::from(const FrameRate& rate) {
 }
 
 FrameRate RecordingFrameRate::frameRate() const {
-    const MediaTime duration{denominator, static_cast<std::int32_t>(numerator)};
+    // A numerator no timescale holds gives no time, which no format matches.
+    const bool fits = numerator >= 1 && numerator <= std::numeric_limits<std::int32_t>::max();
+    const MediaTime duration = fits ? MediaTime{denominator, static_cast<std::int32_t>(numerator)} : MediaTime{};
     return {range, duration, duration};
 }
 
@@ -129,10 +129,10 @@ void from_json(const stored::Json& json, RecordingFrameRate& rate) {
     stored::toObject(json, "frameRate");
     RecordingFrameRate read;
     read.range = stored::require(json, "range").get<FrameRateRange>();
-    read.numerator = stored::toInteger(stored::require(json, "numerator"), "numerator", 1,
-                                       std::numeric_limits<std::int32_t>::max());
-    read.denominator = stored::toInteger(stored::require(json, "denominator"), "denominator", 1,
-                                         std::numeric_limits<std::int64_t>::max());
+    read.numerator = stored::toInteger(stored::require(json, "numerator"), "numerator",
+                                       std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    read.denominator = stored::toInteger(stored::require(json, "denominator"), "denominator",
+                                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
     rate = read;
 }
 

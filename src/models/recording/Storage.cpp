@@ -144,6 +144,17 @@ bool isDirectory(const std::filesystem::path& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
+// Under the mounts where removable and external disks appear: /media,
+// /run/media and /mnt.
+bool onExternalMedia(const std::filesystem::path& path) {
+    const std::filesystem::path normal = path.lexically_normal();
+    auto part = normal.begin();
+    const auto end = normal.end();
+    if (part == end || *part != "/" || ++part == end) return false;
+    if (*part == "media" || *part == "mnt") return true;
+    return *part == "run" && ++part != end && *part == "media";
+}
+
 std::filesystem::path standardLocation(QStandardPaths::StandardLocation location) {
     return QStandardPaths::writableLocation(location).toStdString();
 }
@@ -256,11 +267,13 @@ std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
         inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
     }
-    // The chosen folder is measured even when it is gone (an unplugged
-    // disk): the operator then sees that the time left is unknown, not the
-    // space of the disk that would stand in for it.
+    // A chosen folder that is gone is measured only when it lay on an
+    // external-media mount (an unplugged disk): the time left is then
+    // unknown. Any other takes go to the Desktop, so home is measured.
     inputs.folder = chosen && chosen->isLocalFile() ? std::filesystem::path(chosen->toLocalFile().toStdString())
                                                     : desktopFallbackDirectory();
+    if (chosen && chosen->isLocalFile() && !isDirectory(inputs.folder) && !onExternalMedia(inputs.folder))
+        inputs.folder = homeDirectory_;
     inputs.recording = model->recordingSettings();
     // The format the camera and microphone deliver now; before the first
     // frame the time left cannot be estimated.

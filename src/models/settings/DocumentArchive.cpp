@@ -67,7 +67,8 @@ std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entr
 
 std::optional<std::string> writeFolder(const fs::path& folder, const fs::path& target) {
     std::error_code ec;
-    fs::remove(target, ec);
+    // A file already there stays until the new archive is whole: libzip
+    // writes beside it and renames on success, and discards on failure.
     int code = 0;
     zip_t* raw = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!raw) return openErrorText(code);

@@ -23,8 +23,9 @@ struct Limits {
 };
 
 // Zips the folder's regular files and folders (an empty folder as its own
-// entry; links are left out), deflated, names in UTF-8, replacing the
-// target. The reason on failure, none on success.
+// entry; links are left out), deflated, names in UTF-8. A file at the
+// target is replaced only once the new archive is whole; on failure it is
+// left as it was. The reason on failure, none on success.
 std::optional<std::string> writeFolder(const std::filesystem::path& folder, const std::filesystem::path& target);
 
 // Unpacks the archive into the folder after checking every entry: refused

@@ -738,6 +738,18 @@ void PortableSettings::editActions(const std::function<void(ActionsSettings&)>& 
     setActions(std::move(edited));
 }
 
+void PortableSettings::commitTimecodeRange(const QUuid& id, bool start, const QString& text) {
+    bool committed = false;
+    editActions([&](ActionsSettings& actions) {
+        for (auto& range : actions.timecodeRanges) {
+            if (range.id != id) continue;
+            (start ? range.start : range.end) = text;
+            committed = start ? range.commitStart() : range.commitEnd();
+        }
+    });
+    if (committed) timecodeActionsDebouncer_->debounce([this] { applyTimecodeActionsSettingsChange(); });
+}
+
 void PortableSettings::applyCapturedMSC(const MIDIShowControl& message) {
     ActionsSettings learnt = actions_;
     bool changed = false;

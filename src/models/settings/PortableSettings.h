@@ -222,6 +222,11 @@ public:
     // Edits one part of the actions settings in place (what the actions
     // screens do); nothing happens when the edit changes nothing.
     void editActions(const std::function<void(ActionsSettings&)>& edit);
+    // Commits a timecode range's start (or end) text as the field holds it.
+    // Whenever that changes the range's text or time, the timecode actions
+    // are re-applied and saved once the edits have been quiet for the
+    // interval, so a change of the text alone saves the show too.
+    void commitTimecodeRange(const QUuid& id, bool start, const QString& text);
     // A message the MIDI processor received while a map learns.
     void applyCapturedMSC(const MIDIShowControl& message);
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }

@@ -157,16 +157,7 @@ TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& documen
 
 void TimecodeActionsEditorRange::commit(bool start) {
     // The field's own text is what is committed, typed or not.
-    const QString text = (start ? start_ : end_)->text();
-    document_.editActions([&](ActionsSettings& a) {
-        auto* range = rangeIn(a, id_);
-        if (!range) return;
-        (start ? range->start : range->end) = text;
-        if (start)
-            range->commitStart();
-        else
-            range->commitEnd();
-    });
+    document_.commitTimecodeRange(id_, start, (start ? start_ : end_)->text());
     refresh();
 }
 

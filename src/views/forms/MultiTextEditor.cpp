@@ -33,11 +33,20 @@ Qt::Alignment MultiTextEditor::lineAlignment() const {
     return Qt::AlignLeading;
 }
 
+QString MultiTextEditor::editedText() const {
+    // The plain text would turn no-break spaces into spaces and line
+    // separators into line feeds; only the breaks between paragraphs are
+    // the document's own.
+    QString text = edit_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 void MultiTextEditor::refresh() {
     const auto values = text_.values();
     const QString shown = values.empty() || text_.isMixed() ? QString() : values.front();
     refreshing_ = true;
-    if (edit_->toPlainText() != shown) edit_->setPlainText(shown);
+    if (editedText() != shown) edit_->setPlainText(shown);
     QTextOption option = edit_->document()->defaultTextOption();
     if (option.alignment() != lineAlignment()) {
         option.setAlignment(lineAlignment());
@@ -49,7 +58,7 @@ void MultiTextEditor::refresh() {
 void MultiTextEditor::edited() {
     // Text set by refresh() is no edit.
     if (refreshing_) return;
-    const QString text = edit_->toPlainText();
+    const QString text = editedText();
     if (text.isEmpty() && text_.isMixed()) return;
     text_.setAll(text);
     Q_EMIT wrote();

@@ -30,6 +30,9 @@ protected:
 
 private:
     void edited();
+    // The editor's text as written: its characters as they are, the breaks
+    // between its lines as line feeds.
+    QString editedText() const;
 
     MultiBinding<QString> text_;
     std::optional<MultiBinding<Qt::Alignment>> alignment_;

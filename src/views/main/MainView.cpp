@@ -59,6 +59,17 @@ QString text(const char* key) {
     return LocalizedStringResource::plain(key).resolved();
 }
 
+// Asks for room for the whole onboarding frame, so that the first window
+// opens showing all of it; a plain scroll area asks for at most 24 lines.
+class OnboardingFace : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QWidget* column(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(name);
@@ -179,7 +190,7 @@ void MainView::buildOnboarding() {
     if (!device || !permissions) return;
     // The pages in a frame of their own size, centred in the window.
     // A window smaller than the onboarding frame scrolls over it.
-    auto* face = new QScrollArea(this);
+    auto* face = new OnboardingFace(this);
     face->setObjectName("onboardingFace");
     face->setWidgetResizable(true);
     face->setFrameShape(QFrame::NoFrame);

@@ -152,9 +152,15 @@ SettingsRecordingGeneral::SettingsRecordingGeneral(SceneViewModel& scene, Portab
     connect(preventSleep_, &QCheckBox::clicked, this,
             [write](bool on) { write(&Recording::preventSleepAlways, on); });
     connect(dim_, &QCheckBox::clicked, this, [write](bool on) { write(&Recording::dimDisplay, on); });
-    connect(stop_, &QAbstractButton::clicked, this, [write](bool on) { write(&Recording::stopWhenLowStorage, on); });
+    // Only the operator's own change warns: a show opened with the stop
+    // already off is no edit.
+    connect(stop_, &QAbstractButton::clicked, this, [this, write](bool on) {
+        const bool before = document_.recording().stopWhenLowStorage;
+        write(&Recording::stopWhenLowStorage, on);
+        if (before != on && !document_.recording().stopWhenLowStorage)
+            scene_.setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::stopWhenStorageLow));
+    });
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingGeneral::refresh);
-    stopShown_ = document_.recording().stopWhenLowStorage;
     refresh();
 }
 
@@ -168,10 +174,6 @@ void SettingsRecordingGeneral::refresh() {
     stopRow_->setCaption(LocalizedStringResource::plain(recording.stopWhenLowStorage
                                                             ? "SETTINGS_RECORDING_STOP_LOW_STORAGE_INFO"
                                                             : "SETTINGS_RECORDING_STOP_LOW_STORAGE_WARNING"));
-    // Turning the stop off warns once; the value first shown raises nothing.
-    const bool changed = std::exchange(stopShown_, recording.stopWhenLowStorage) != recording.stopWhenLowStorage;
-    if (changed && !recording.stopWhenLowStorage)
-        scene_.setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::stopWhenStorageLow));
 }
 
 // ---- Audio section ----

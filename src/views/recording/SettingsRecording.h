@@ -69,8 +69,6 @@ private:
     QCheckBox* dim_;
     SwitchButton* stop_;
     CaptionedRow* stopRow_;
-    // The value last shown, so that only a change raises the warning.
-    bool stopShown_ = true;
 };
 
 // The audio section of the capture page: the audio source, its sample rate

@@ -51,9 +51,15 @@ TEST(MediaTime, StoredForm) {
     EXPECT_EQ(json.dump(), R"({"value":1001,"timescale":30000})");
     EXPECT_EQ(json.get<MediaTime>(), (MediaTime{1001, 30000}));
     for (const char* bad : {R"({"value":1})", R"({"timescale":1})", R"({"value":1,"timescale":2147483648})",
-                            R"({"value":1,"timescale":0})", R"({"value":1,"timescale":-5})",
                             R"({"value":1.5,"timescale":1})"}) {
         EXPECT_THROW(stored::Json::parse(bad).get<MediaTime>(), StoredValueError) << bad;
+    }
+    // Any 32-bit timescale reads; zero or below is a time that is not valid.
+    for (const auto& [text, time] : {std::pair{R"({"value":1,"timescale":0})", MediaTime{1, 0}},
+                                     std::pair{R"({"value":1,"timescale":-5})", MediaTime{1, -5}}}) {
+        const auto read = stored::Json::parse(text).get<MediaTime>();
+        EXPECT_EQ(read, time) << text;
+        EXPECT_FALSE(read.isValid()) << text;
     }
 }
 

@@ -126,11 +126,21 @@ TEST(RecordingStoredForm, MissingOrWrongRequiredMembersFailTheRead) {
         {"no dim display", Json::parse(R"({"dimDisplay": null})")},
         {"resume as number", Json::parse(R"({"resumeAfterInterruption": 1})")},
         {"resolution text", Json::parse(R"({"resolution": "1080p"})")},
-        {"resolution huge", Json::parse(R"({"resolution": {"width": 1000000, "height": 1080}})")},
-        {"resolution negative", Json::parse(R"({"resolution": {"width": -4, "height": 1080}})")},
+        {"resolution beyond 32 bits", Json::parse(R"({"resolution": {"width": 2147483648, "height": 1080}})")},
         {"no components", Json::parse(R"({"fileNameComponents": null})")},
         {"component text", Json::parse(R"({"fileNameComponents": [1, "x"]})")},
         {"frame rate without range", Json::parse(R"({"frameRate": {"numerator": 30, "denominator": 1}})")},
+        {"audio format without depth", Json::parse(R"({"audioFormat": {"sampleRate": 48000}})")},
+    };
+    for (const auto& [name, changes] : cases) {
+        EXPECT_THROW(Recording::decode(storedWith(changes)), StoredValueError) << name;
+    }
+    EXPECT_THROW(Recording::decode(Json::array()), StoredValueError);
+    // Any value of the type reads: a size, rate or fraction no device offers
+    // is asked for and refused like any other.
+    const std::vector<std::pair<const char*, Json>> read{
+        {"resolution huge", Json::parse(R"({"resolution": {"width": 1000000, "height": 1080}})")},
+        {"resolution negative", Json::parse(R"({"resolution": {"width": -4, "height": 1080}})")},
         {"frame rate zero numerator",
          Json::parse(R"({"frameRate": {"range": {"minDuration": {"value": 1, "timescale": 30},
                          "maxDuration": {"value": 1, "timescale": 30}}, "numerator": 0, "denominator": 1}})")},
@@ -140,14 +150,20 @@ TEST(RecordingStoredForm, MissingOrWrongRequiredMembersFailTheRead) {
         {"frame rate negative denominator",
          Json::parse(R"({"frameRate": {"range": {"minDuration": {"value": 1, "timescale": 30},
                          "maxDuration": {"value": 1, "timescale": 30}}, "numerator": 30, "denominator": -1}})")},
-        {"audio format without depth", Json::parse(R"({"audioFormat": {"sampleRate": 48000}})")},
         {"audio format zero rate",
          Json::parse(R"({"audioFormat": {"sampleRate": 0, "bitDepth": {"depth": 24, "float": false}}})")},
     };
-    for (const auto& [name, changes] : cases) {
-        EXPECT_THROW(Recording::decode(storedWith(changes)), StoredValueError) << name;
+    for (const auto& [name, changes] : read) {
+        const auto stored = storedWith(changes);
+        EXPECT_EQ(Recording::decode(stored).encode().at(changes.items().begin().key()),
+                  stored.at(changes.items().begin().key()))
+            << name;
     }
-    EXPECT_THROW(Recording::decode(Json::array()), StoredValueError);
+    // A numerator no timescale holds gives no time, which no format matches.
+    const FrameRateRange range{MediaTime{1, 30}, MediaTime{1, 30}, std::nullopt};
+    EXPECT_FALSE((RecordingFrameRate{range, std::int64_t(1) << 32, 1}.frameRate().minDuration.isValid()));
+    EXPECT_FALSE((RecordingFrameRate{range, 0, 1}.frameRate().minDuration.isValid()));
+    EXPECT_EQ((RecordingFrameRate{range, 30, 1}.frameRate().minDuration), (MediaTime{1, 30}));
 }
 
 TEST(RecordingStoredForm, FrameRatesCompareByDurationAsTimes) {

@@ -376,29 +376,66 @@ TEST(StorageEngineInputsTest, AChangedFrameRateMeasuresAgain) {
     EXPECT_EQ(measured.load(), settled);
 }
 
-TEST(StorageEngineInputsTest, AChosenFolderThatIsGoneGivesNoFiguresAndTheTimeLeftIsUnknown) {
+// A chosen folder that is gone: the take goes to the Desktop, so the home
+// folder is measured and the low-space stop still fires. Only a folder on an
+// external-media mount that is gone (an unplugged disk) has no figures.
+TEST(StorageEngineInputsTest, AChosenFolderThatIsGoneMeasuresHomeUnlessItWasOnExternalMedia) {
     DeviceSettings settings;
-    RecordingModel model;
+    test::RecordingModelDouble model;
     model.setDeviceSettings(&settings);
+    auto storage = Storage::make();
+    storage->setRecordingModel(&model);
+    model.modifyState([](RecordingModelState& state) { state.recording = true; });
     test::PacedCaptureSource source(model, 640, 360);
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize().has_value(); }));
-    auto* storage = model.storage();
+    const std::filesystem::path home = storage->homeDirectory();
+    std::mutex lock;
+    std::vector<std::filesystem::path> measured;
+    // Home has figures; any other folder answers as a gone one does.
+    storage->setSpaceProvider([&](const std::filesystem::path& folder) {
+        std::lock_guard guard(lock);
+        measured.push_back(folder);
+        return folder == home ? Storage::Space{std::int64_t(2) << 40, 1} : Storage::Space{};
+    });
+    const auto measure = [&](const QString& path) {
+        {
+            std::lock_guard guard(lock);
+            measured.clear();
+        }
+        settings.setRecordingArchive(FileArchive::local(QUrl::fromLocalFile(path)));
+        storage->refreshRecordingTimeEstimate();
+        EXPECT_TRUE(test::spinUntil([&] {
+            std::lock_guard guard(lock);
+            return !measured.empty();
+        }));
+        test::spinFor(std::chrono::milliseconds(50));
+        std::lock_guard guard(lock);
+        return measured.empty() ? std::filesystem::path() : measured.back();
+    };
 
     auto destination = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(destination->isValid());
-    const QString path = destination->path();
-    settings.setRecordingArchive(FileArchive::local(QUrl::fromLocalFile(path)));
-    storage->refreshRecordingTimeEstimate();
-    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes().has_value(); }));
-
-    // The disk is unplugged: the desktop's figures do not stand in for it.
+    const QString gone = destination->path();
+    EXPECT_EQ(measure(gone), std::filesystem::path(gone.toStdString())) << "a folder that is there";
     destination.reset();
-    ASSERT_FALSE(QFileInfo::exists(path));
-    storage->refreshRecordingTimeEstimate();
-    EXPECT_TRUE(test::spinUntil([&] { return !storage->freeDiskSpaceInBytes().has_value(); }));
-    EXPECT_FALSE(storage->totalDiskSpaceInBytes().has_value());
-    EXPECT_EQ(storage->recordingTimeMessage(),
-              LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
+    ASSERT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(measure(gone), home);
+    EXPECT_EQ(storage->freeDiskSpaceInBytes(), std::optional<std::int64_t>(1));
+    EXPECT_NE(std::find_if(model.calls.begin(), model.calls.end(),
+                           [](const std::string& call) { return call.starts_with("stopForLowStorage"); }),
+              model.calls.end())
+        << "the low-space stop still fires";
+
+    for (const char* unplugged : {"/media/kestrin-absent/Shows", "/run/media/operator/kestrin-absent/Shows",
+                                  "/mnt/kestrin-absent/Shows"}) {
+        SCOPED_TRACE(unplugged);
+        ASSERT_FALSE(QFileInfo::exists(QString::fromUtf8(unplugged)));
+        EXPECT_EQ(measure(QString::fromUtf8(unplugged)), std::filesystem::path(unplugged));
+        EXPECT_TRUE(test::spinUntil([&] { return !storage->freeDiskSpaceInBytes().has_value(); }));
+        EXPECT_FALSE(storage->totalDiskSpaceInBytes().has_value());
+        EXPECT_EQ(storage->recordingTimeMessage(),
+                  LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
+    }
 }
 
 // The destination and the channels are this computer's: an engine without

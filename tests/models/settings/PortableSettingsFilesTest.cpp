@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/SmallDisk.h"
 
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
@@ -240,6 +241,39 @@ TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSavi
     test::spinFor(std::chrono::milliseconds(50));
     ASSERT_EQ(events.events().size(), 1u);
     EXPECT_EQ(events.events().front().message.key, "EVENT_MESSAGE_SETTINGS_FILE_EXPORT_FAILED");
+}
+
+// Save onto the show file already there, on a volume that cannot take the
+// new one: the file saved before is still there, whole.
+TEST_F(PortableSettingsFilesTest, AFailedSaveKeepsThePreviousFileWhole) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only volume" : "full volume");
+        test::SmallDisk disk(256 * 1024);
+        ASSERT_TRUE(disk.mounted()) << disk.error();
+        const fs::path file = disk.folder() / "Show.kestrin";
+        ASSERT_TRUE(show->exportSettingsFile(file, true));
+        const std::string before = test::readText(file);
+        ASSERT_FALSE(before.empty());
+
+        // An edit, and an image that makes the new file larger than the old one.
+        show->moveCompositions({0}, 3);
+        std::mt19937 noise(7);
+        std::string image(64 * 1024, '\0');
+        for (auto& byte : image) byte = char(noise());
+        std::ofstream(first.images() / "backdrop.png", std::ios::binary) << image;
+        firstSettings.setNeedsSave(true);
+        if (readOnly) ASSERT_TRUE(disk.makeReadOnly());
+        else disk.fill();
+        EXPECT_FALSE(show->exportSettingsFile(file, true));
+
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(test::readText(file) == before);
+        EXPECT_EQ(test::runProgram({"unzip", "-tq", file.string()}).exitCode, 0);
+        EXPECT_EQ(test::runProgram({"ls", "-A", disk.folder().string()}).output,
+                  readOnly ? "Show.kestrin\n" : "Show.kestrin\nfiller\n");
+        EXPECT_TRUE(firstSettings.needsSave());
+        fs::remove(first.images() / "backdrop.png");
+    }
 }
 
 TEST_F(PortableSettingsFilesTest, NewShowClearsImagesAndTheRememberedFile) {

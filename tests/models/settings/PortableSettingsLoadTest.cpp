@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace kestrin {
 namespace {
@@ -231,6 +232,99 @@ TEST_F(PortableSettingsLoad, ACueFeedPortNoSocketTakesKeepsTheShow) {
         ASSERT_EQ(written.at(s.list).size(), 1u);
         EXPECT_EQ(written.at(s.list).at(0).at("port"), s.port);
     }
+}
+
+// Values the program never makes itself but that their type holds: each
+// opens with the whole show, nothing is set aside, and the value is written
+// back as it was. Where it is used it is bounded instead.
+TEST_F(PortableSettingsLoad, AStoredShowOpensWholeWithAnyValueOfEachType) {
+    files.writeCurrentVersion();
+    auto show = PortableSettings::makeDefault();
+    const auto composition = show->compositions().at(0);
+    for (const auto kind : {WidgetKind::qLabLatest, WidgetKind::qLabLatestElapsed, WidgetKind::qLabPlayhead})
+        ASSERT_TRUE(composition->addWidget(kind));
+    auto base = show->encode();
+    const auto timecode = ConnectionTypeRegistry::type(ConnectionKind::linearTimecode);
+    ASSERT_TRUE(timecode);
+    auto ltc = timecode->encode(*timecode->make());
+    ltc["id"] = "0A1B2C3D-0000-4000-8000-0000000000E1";
+    base["ltcConnections"] = stored::Json::array({ltc});
+    base["connections"].push_back(ltc["id"]);
+    using Pointer = stored::Json::json_pointer;
+    const auto time = [](std::int64_t value, std::int64_t timescale) {
+        return stored::Json{{"value", value}, {"timescale", timescale}};
+    };
+    const auto rate = [&](std::int64_t numerator, std::int64_t denominator, std::int64_t timescale) {
+        return stored::Json{{"range", {{"minDuration", time(1, timescale)}, {"maxDuration", time(1, timescale)}}},
+                            {"numerator", numerator},
+                            {"denominator", denominator}};
+    };
+    const auto audio = [](double sampleRate) {
+        return stored::Json{{"sampleRate", sampleRate}, {"bitDepth", {{"depth", 24}, {"float", false}}}};
+    };
+    const std::string nil = "00000000-0000-0000-0000-000000000000";
+    const struct {
+        const char* what;
+        const char* at;
+        stored::Json value;
+        stored::Json written = nullptr; // null: the value as stored
+    } cases[] = {
+        {"a recording resolution beyond 16384", "/recording/resolution", {{"width", 20000}, {"height", 10}}},
+        {"a recording resolution below zero", "/recording/resolution", {{"width", -1}, {"height", -1}}},
+        {"a sample rate of zero", "/recording/audioFormat", audio(0)},
+        {"a sample rate below zero", "/recording/audioFormat", audio(-48000)},
+        {"a sample rate above 1e6", "/recording/audioFormat", audio(2e6)},
+        {"a frame rate numerator of zero", "/recording/frameRate", rate(0, 1, 30)},
+        {"a frame rate numerator beyond 32 bits", "/recording/frameRate", rate(std::int64_t(1) << 40, 1, 30)},
+        {"a frame rate denominator of zero", "/recording/frameRate", rate(30, 0, 30)},
+        {"a frame duration timescale of zero", "/recording/frameRate", rate(30, 1, 0)},
+        {"the all-zero cue list of the latest widget", "/compositions/0/qLabLatest/0/cueList", nil},
+        {"the all-zero cue list of the latest-elapsed widget", "/compositions/0/qLabLatestElapsed/0/cueList", nil},
+        {"the all-zero cue list of the playhead widget", "/compositions/0/qLabPlayhead/0/cueList", nil},
+        // Like any connection the show lacks, it reads as no connection.
+        {"the all-zero connection of a widget", "/compositions/0/qLabLatest/0/connectionId", nil,
+         "B6844A0A-ED45-4FB6-BB3D-7BEEF54D85B8"},
+        {"a timecode audio channel beyond 32 bits", "/ltcConnections/0/audioChannel", std::int64_t(1) << 40},
+        {"a freewheel frame count beyond INT64_MAX", "/ltcConnections/0/numberFramesToFreewheel",
+         std::numeric_limits<std::uint64_t>::max()},
+        {"a widget location left of and above the frame", "/compositions/0/qLabLatest/0/location",
+         stored::Json::array({-50.0, -20.0})},
+        {"a widget size of no area", "/compositions/0/qLabLatest/0/size", stored::Json::array({0.0, -10.0})},
+        {"a custom composition resolution of no width and beyond 16384", "/compositions/0/resolution",
+         {{"width", 0}, {"height", 20000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto json = base;
+        json[Pointer(c.at)] = c.value;
+        if (std::string(c.at) == "/compositions/0/resolution") json[Pointer("/compositions/0/resolutionPreset")] = 0;
+        SettingsFolder::write(files.settings(), json.dump());
+
+        auto document = load();
+        EXPECT_EQ(document->id(), show->id());
+        EXPECT_TRUE(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").empty());
+        const auto written = document->encode();
+        const auto& expected = c.written.is_null() ? c.value : c.written;
+        EXPECT_TRUE(written.contains(Pointer(c.at)) && written.at(Pointer(c.at)) == expected)
+            << (written.contains(Pointer(c.at)) ? written.at(Pointer(c.at)).dump() : "absent");
+    }
+
+    // Where they are used, the sizes are bounded.
+    auto json = base;
+    json[Pointer("/compositions/0/resolutionPreset")] = 0;
+    json[Pointer("/compositions/0/resolution")] = {{"width", 0}, {"height", 20000}};
+    json[Pointer("/compositions/0/qLabLatest/0/size")] = stored::Json::array({0.0, -10.0});
+    json[Pointer("/recording/frameRate")] = rate(std::int64_t(1) << 40, 1, 30);
+    SettingsFolder::write(files.settings(), json.dump());
+    auto document = load();
+    const auto& opened = *document->compositions().at(0);
+    EXPECT_EQ(opened.resolution(), Resolution(1, Resolution::maximumSide));
+    const auto widget = std::find_if(opened.widgets().begin(), opened.widgets().end(),
+                                     [](const auto& w) { return w->kind() == WidgetKind::qLabLatest; });
+    ASSERT_NE(widget, opened.widgets().end());
+    EXPECT_EQ((*widget)->placement().renderSize(), QSizeF(0, 0));
+    ASSERT_TRUE(document->recording().frameRate);
+    EXPECT_FALSE(document->recording().frameRate->frameRate().minDuration.isValid());
 }
 
 // A show whose compositions are of the older preset form: the grandMA2 cue

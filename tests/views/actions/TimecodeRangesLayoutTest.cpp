@@ -191,5 +191,48 @@ TEST_F(TimecodeRangesLayoutTest, KeystrokesOnlyStoreTheTextAndACommitSaves) {
     document().setSaveHandler({});
 }
 
+// A commit that changes only a time's text (1:0:0 written back as 01:00:00,
+// an invalid end put back) re-applies and saves too: the label typed before
+// it reaches the disk, and the show is marked unsaved until then.
+TEST_F(TimecodeRangesLayoutTest, ACommitThatChangesOnlyTheTextSavesTheLabelTypedBefore) {
+    coordinator_->loadDeviceSettings();
+    ASSERT_NE(coordinator_->deviceSettings(), nullptr);
+    QTest::mouseClick(editor_->addRangeButton(), Qt::LeftButton);
+    ASSERT_EQ(editor_->ranges().size(), 1u);
+    std::vector<std::string> saved;
+    document().setSaveHandler([&] { saved.push_back(document().actions().encode().dump()); });
+    test::spinFor(PortableSettings::actionsChangeInterval + PortableSettings::persistInterval + 200ms);
+    DeviceSettings& device = *coordinator_->deviceSettings();
+    TimecodeActionsEditorRange* row = editor_->ranges()[0];
+
+    const struct {
+        const char* label;
+        bool start;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"Act 1", true, "1:0:0", "01:00:00"},
+        {"Act 2", false, "no time", "02:00:00"},
+        {"Act 3", false, "1:2:3:4", "02:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        saved.clear();
+        device.setNeedsSave(false);
+        row->labelField()->setFocus();
+        row->labelField()->selectAll();
+        QTest::keyClicks(row->labelField(), QString::fromUtf8(c.label));
+        QLineEdit& field = *(c.start ? row->startField() : row->endField());
+        commit(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(field.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(ranges()[0].startTimecode, (TimecodeObservation{1, 0, 0}));
+        EXPECT_EQ(ranges()[0].endTimecode, (TimecodeObservation{2, 0, 0}));
+        EXPECT_TRUE(test::spinUntil([&] { return !saved.empty(); }, 2s));
+        EXPECT_TRUE(!saved.empty() && saved.back().find(c.label) != std::string::npos) << "the label reaches the disk";
+        EXPECT_TRUE(device.needsSave());
+    }
+    document().setSaveHandler({});
+}
+
 } // namespace
 } // namespace kestrin

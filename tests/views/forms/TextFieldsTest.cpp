@@ -274,6 +274,27 @@ TEST(MultiTextEditorTest, EditsTheWholeTextAndFollowsTheFirstSourcesAlignment) {
     EXPECT_EQ(MultiTextEditor(test::textsOf(plain), MultiBinding<Qt::Alignment>()).lineAlignment(), Qt::AlignLeading);
 }
 
+// A keystroke writes the text as it stood with the key added: no-break
+// spaces and line separators stay what they are in every source.
+TEST(MultiTextEditorTest, AKeystrokeKeepsNoBreakSpacesAndLineSeparators) {
+    const QString stored = QStringLiteral("Act\u00a01\u2028Scene\u00a02\nFinale");
+    auto items = itemsWithTexts({"", ""});
+    for (auto& item : items) item->text = stored;
+    auto* editor = new MultiTextEditor(test::textsOf(items));
+    FieldWindow window(editor);
+    editor->refresh();
+    EXPECT_EQ(writes(items), 0) << "showing the text writes nothing";
+
+    focus(editor->editor());
+    QTest::keyClick(editor->editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor->editor(), "!");
+    EXPECT_EQ(texts(items), (std::vector<QString>{stored + "!", stored + "!"}));
+    const int written = writes(items);
+    editor->refresh();
+    EXPECT_EQ(writes(items), written) << "the shown text is the stored one";
+    EXPECT_EQ(texts(items), (std::vector<QString>{stored + "!", stored + "!"}));
+}
+
 TEST(MultiTextEditorTest, AMixedEditorIsEmptyAndWritesNothingUntilTyped) {
     auto items = itemsWithTexts({"a\nb", "c"});
     auto* editor = new MultiTextEditor(test::textsOf(items));

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTextBlock>
@@ -513,6 +514,53 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheModelsWaitForIt) {
     coordinator.permissionsModel()->refreshPermissions();
     EXPECT_TRUE(window.mainView()->isShowingOnboarding());
     EXPECT_EQ(window.mainView()->onboarding()->progress(), Progress::permissions);
+    coordinator.setDeviceSettings(nullptr);
+}
+
+// The window a newcomer first sees holds the whole onboarding frame: no
+// scrolling to reach "Get Started" or the permissions page's tick boxes.
+TEST_F(FirstStartTest, TheFirstWindowShowsTheWholeOnboardingFrame) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    auto settings = DeviceSettings::load();
+    ASSERT_TRUE(settings->onboarding().contains(DeviceSettings::Onboarding::firstLaunch));
+    AppCoordinator coordinator;
+    coordinator.setDeviceSettings(settings.get());
+    auto access = std::make_shared<ScriptedAccess>();
+    access->video = MediaAccess::authorized;
+    access->audio = MediaAccess::authorized;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
+    SceneViewModel scene(std::filesystem::path(home.path().toStdString()) / "DeviceNavigation.dat", nullptr);
+    ScriptedFilePicker picker;
+    SettingsDocumentCommands commands(coordinator, picker);
+    {
+        MainWindow window(coordinator, scene, commands);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* view = window.mainView();
+        ASSERT_TRUE(view->isShowingOnboarding());
+        auto* face = window.findChild<QScrollArea*>("onboardingFace");
+        ASSERT_NE(face, nullptr);
+        const auto shownWhole = [&](QWidget* widget) {
+            const QRect inViewport(widget->mapTo(face->viewport(), QPoint(0, 0)), widget->size());
+            const QRect inWindow(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            return face->viewport()->rect().contains(inViewport) && window.rect().contains(inWindow);
+        };
+        EXPECT_TRUE(shownWhole(view->onboarding())) << "frame at "
+                                                    << view->onboarding()->mapTo(&window, QPoint(0, 0)).y()
+                                                    << " in a window " << window.width() << " x " << window.height();
+        EXPECT_FALSE(face->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(face->horizontalScrollBar()->isVisible());
+        auto* getStarted = view->onboarding()->welcomePage()->continueButton();
+        EXPECT_TRUE(shownWhole(getStarted));
+
+        click(getStarted);
+        auto* page = view->onboarding()->permissionsPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(shownWhole(page->eulaItem()->button()));
+        EXPECT_TRUE(shownWhole(page->videoItem()->button()));
+        EXPECT_TRUE(shownWhole(page->continueButton()));
+    }
     coordinator.setDeviceSettings(nullptr);
 }
 

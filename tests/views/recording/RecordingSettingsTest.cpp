@@ -899,6 +899,53 @@ TEST_F(RecordingSettingsTest, TurningTheLowStorageStopOffWarnsOnce) {
     EXPECT_EQ(document().recording().preventSleepAlways, general->preventSleepToggle()->isChecked());
 }
 
+// Opening a show whose stop is already off is no edit: no warning then, none
+// when the settings window shows again, and the opened show keeps its stop
+// off. The operator's own switch still warns.
+TEST_F(RecordingSettingsTest, AShowOpenedWithTheLowStorageStopOffRaisesNoWarning) {
+    Recording off = document().recording();
+    off.stopWhenLowStorage = false;
+    document().setRecording(off);
+    const auto file = folder() / "Shows" / "No stop.kestrin";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(document().exportSettingsFile(file, false));
+    Recording on = document().recording();
+    on.stopWhenLowStorage = true;
+    document().setRecording(on);
+    scene_->setSettingsViewAlert(std::nullopt);
+
+    // The page has been shown, and its window closed again.
+    auto* detail = open(SettingsRecordingItem::general);
+    ASSERT_NE(detail, nullptr);
+    auto* settings = window_->settingsWindow();
+    settings->close();
+    ASSERT_TRUE(document().recording().stopWhenLowStorage);
+
+    ASSERT_TRUE(document().importSettingsFile(file));
+    EXPECT_FALSE(document().recording().stopWhenLowStorage);
+    test::spinFor(50ms);
+    EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+
+    detail = open(SettingsRecordingItem::general);
+    ASSERT_NE(detail, nullptr);
+    test::spinFor(50ms);
+    EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+    const auto cancel = settings->findChild<QAbstractButton*>("alertCancelButton");
+    EXPECT_TRUE(!cancel || !cancel->isVisible());
+    EXPECT_FALSE(document().recording().stopWhenLowStorage);
+    auto* general = detail->generalPage();
+    EXPECT_FALSE(general->stopWhenLowStorageSwitch()->isChecked());
+
+    // The operator turns it on (no warning), then off again.
+    QTest::mouseClick(general->stopWhenLowStorageSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(document().recording().stopWhenLowStorage);
+    EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+    QTest::mouseClick(general->stopWhenLowStorageSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(document().recording().stopWhenLowStorage);
+    ASSERT_TRUE(scene_->settingsViewAlert().has_value());
+    EXPECT_EQ(scene_->settingsViewAlert()->kind, SettingsViewAlert::Case::stopWhenStorageLow);
+}
+
 // The flip toggles and the display toggles draw their marks in the accent
 // colour, as the switches do.
 TEST_F(RecordingSettingsTest, TheToggleMarksAreDrawnInTheAccentColour) {

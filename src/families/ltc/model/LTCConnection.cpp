@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -114,9 +115,7 @@ const ConnectionFields<LTCConnection>& LTCConnection::fields() {
             }};
         const FieldCodec<std::uint64_t> count{
             [](const std::uint64_t& n) { return stored::Json(n); },
-            [](const stored::Json& value, const char* key) {
-                return static_cast<std::uint64_t>(stored::toInteger(value, key, 0, INT64_MAX));
-            }};
+            [](const stored::Json& value, const char* key) { return stored::toUnsigned(value, key); }};
         const FieldCodec<float> decibels{[](const float& v) { return stored::number(v, "gateValueInDecibels"); },
                                          [](const stored::Json& value, const char* key) {
                                              return stored::toFloat(value, key);
@@ -133,13 +132,16 @@ const ConnectionFields<LTCConnection>& LTCConnection::fields() {
         };
         return ConnectionFields<C>{
             requiredField("audioCaptureDevice", &C::audioCaptureDevice_, device),
-            requiredField("audioChannel", &C::audioChannel_, codecs::integer32()),
+            requiredField("audioChannel", &C::audioChannel_, codecs::integer()),
             requiredField("freewheel", &C::freewheel_, codecs::boolean())
                 .shownAs<bool>(fieldforms::toggle("CONNECTION_LTC_FREEWHEEL_LABEL"), &C::freewheel, &C::setFreewheel),
             requiredField("numberFramesToFreewheel", &C::numberFramesToFreewheel_, count)
                 .shownAs<std::int64_t>(fieldforms::number("CONNECTION_LTC_FREEWHEEL_FRAMES_LABEL",
                                                           "CONNECTION_LTC_FREEWHEEL_PLACEHOLDER", 1, 30),
-                                       [](const C& c) { return static_cast<std::int64_t>(c.numberFramesToFreewheel()); },
+                                       [](const C& c) {
+                                           return static_cast<std::int64_t>(
+                                               std::min<std::uint64_t>(c.numberFramesToFreewheel(), INT64_MAX));
+                                       },
                                        [](C& c, std::int64_t n) {
                                            c.setNumberFramesToFreewheel(static_cast<std::uint64_t>(n));
                                        }),

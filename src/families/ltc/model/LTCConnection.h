@@ -59,8 +59,8 @@ public:
     // at once, without restarting the input.
     void setAudioCaptureDevice(const AudioCaptureDevice& device);
     // Counted from 1; stored as set, the handler and decoder judge it.
-    int audioChannel() const { return audioChannel_; }
-    void setAudioChannel(int channel) { assign(audioChannel_, channel); }
+    std::int64_t audioChannel() const { return audioChannel_; }
+    void setAudioChannel(std::int64_t channel) { assign(audioChannel_, channel); }
     bool freewheel() const { return freewheel_; }
     void setFreewheel(bool freewheel) { assign(freewheel_, freewheel); }
     std::uint64_t numberFramesToFreewheel() const { return numberFramesToFreewheel_; }
@@ -99,7 +99,7 @@ private:
     static float sliderFor(float gate);
 
     AudioCaptureDevice audioCaptureDevice_;
-    int audioChannel_ = 1;
+    std::int64_t audioChannel_ = 1;
     bool freewheel_ = false;
     std::uint64_t numberFramesToFreewheel_ = defaultFramesToFreewheel;
     float gateValueInDecibels_ = defaultGate;

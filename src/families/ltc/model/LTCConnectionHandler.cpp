@@ -17,6 +17,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace kestrin {
 
 using namespace logtext;
@@ -47,9 +50,16 @@ std::uint64_t framesToFreewheel(const LTCConnection& connection) {
     return connection.freewheel() ? connection.numberFramesToFreewheel() : 0;
 }
 
+// A stored channel beyond what a channel index holds is beyond every
+// source's channels all the same.
+int boundedChannel(std::int64_t channel) { return int(std::clamp<std::int64_t>(channel, INT_MIN, INT_MAX)); }
+
 // Channels count from 1 in the settings and from 0 in the decoder; the
 // lowest setting has no channel before it.
-int decoderChannel(int channel) { return channel == INT_MIN ? INT_MIN : channel - 1; }
+int decoderChannel(std::int64_t channel) {
+    const int bounded = boundedChannel(channel);
+    return bounded == INT_MIN ? INT_MIN : bounded - 1;
+}
 } // namespace
 
 const std::shared_ptr<SerialQueue>& LTCConnectionHandler::queue() {
@@ -211,7 +221,7 @@ void LTCConnectionHandler::start() {
         inputDevice_ = device;
     }
     auto error = startAudioInput(device);
-    if (!error) error = registerTimecodeObserver(device, connection->audioChannel());
+    if (!error) error = registerTimecodeObserver(device, boundedChannel(connection->audioChannel()));
     if (!error) {
         hasListened_ = true;
         // A source read on its own may be taken by the recording in a moment.

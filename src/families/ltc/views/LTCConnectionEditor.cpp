@@ -114,7 +114,7 @@ QFrame* popup(QWidget* anchor, QWidget* content, int width) {
 }
 } // namespace
 
-LTCChannelCaption ltcChannelCaption(int channel, std::optional<std::int64_t> observedCount) {
+LTCChannelCaption ltcChannelCaption(std::int64_t channel, std::optional<std::int64_t> observedCount) {
     const bool inRange = channel >= 1 && channel <= 999;
     if (!observedCount) return {LocalizedStringResource::plain("CONNECTION_LTC_AUDIO_CHANNEL_UNKNOWN_INFO"), inRange};
     if (inRange && channel <= *observedCount) return {Texts::connectionLTCAudioChannelCountInfo(*observedCount), true};
@@ -253,7 +253,7 @@ LTCAudioCaptureDeviceEditor::LTCAudioCaptureDeviceEditor(LTCConnection& connecti
         text("CONNECTION_LTC_AUDIO_CHANNEL_LABEL"),
         MultiBinding<std::int64_t>::single(bindConnection<std::int64_t>(
             connection, [](const LTCConnection& c) { return std::int64_t(c.audioChannel()); },
-            [](LTCConnection& c, std::int64_t v) { c.setAudioChannel(static_cast<int>(v)); })),
+            [](LTCConnection& c, std::int64_t v) { c.setAudioChannel(v); })),
         ChannelFormatter{}, text("CONNECTION_LTC_AUDIO_CHANNEL_PLACEHOLDER"));
     channel_ = field->lineEdit();
     channel_->setObjectName(QStringLiteral("audioChannelField"));

@@ -35,7 +35,7 @@ struct LTCChannelCaption {
     LocalizedStringResource caption;
     bool valid = true;
 };
-LTCChannelCaption ltcChannelCaption(int channel, std::optional<std::int64_t> observedCount);
+LTCChannelCaption ltcChannelCaption(std::int64_t channel, std::optional<std::int64_t> observedCount);
 
 // The audio options of the connection's device (its audio connection and
 // channel count) as a card offers them, and the warning when the recording

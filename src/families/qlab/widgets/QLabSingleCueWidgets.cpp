@@ -3,6 +3,7 @@
 #include "families/qlab/widgets/QLabCountdownText.h"
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "foundation/StoredJson.h"
+#include "foundation/StoredUuid.h"
 
 namespace kestrin {
 
@@ -18,11 +19,8 @@ WidgetCustomComponent piece(C raw, Sort sort, const char* name) {
     return c;
 }
 
-QUuid listAt(const nlohmann::ordered_json& object) {
-    const QUuid id(QString::fromStdString(stored::toString(stored::require(object, "cueList"), "cueList")));
-    if (id.isNull()) throw StoredValueError("\"cueList\" is not a UUID.");
-    return id;
-}
+// Any UUID, the all-zero one included; only a text that is none fails.
+QUuid listAt(const nlohmann::ordered_json& object) { return stored::toUuid(stored::require(object, "cueList"), "cueList"); }
 
 std::vector<C> numberName() { return {C::number, C::name}; }
 std::vector<C> numberNameTiming() { return {C::number, C::name, C::preWait, C::duration, C::postWait}; }

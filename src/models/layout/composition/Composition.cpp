@@ -237,7 +237,10 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
         if (c.preset_ == ResolutionPreset::custom) {
             Resolution r;
             stored::require(object, "resolution").get_to(r);
-            size = r.size();
+            const auto side = [](std::int32_t value) { return std::clamp<std::int32_t>(value, 1, Resolution::maximumSide); };
+            const Resolution bounded(side(r.width()), side(r.height()));
+            if (bounded != r) c.storedResolution_ = r;
+            size = bounded.size();
         } else {
             size = presetSize(c.preset_);
         }
@@ -341,7 +344,7 @@ nlohmann::ordered_json Composition::encode() const {
     object["name"] = name_.toStdString();
     object["defaultForResolution"] = defaultForResolution_;
     object["resolutionPreset"] = static_cast<int>(preset_);
-    if (preset_ == ResolutionPreset::custom) object["resolution"] = resolution_;
+    if (preset_ == ResolutionPreset::custom) object["resolution"] = storedResolution_.value_or(resolution_);
     object["oscId"] = oscId_;
     for (auto kind : allWidgetKinds()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -410,6 +413,7 @@ void Composition::setHeight(double height) {
 
 void Composition::setResolutionValue(const Resolution& resolution) {
     if (resolution == resolution_) return;
+    storedResolution_.reset();
     resolution_ = resolution;
     Q_EMIT resolutionChanged();
 }

@@ -203,6 +203,9 @@ private:
     double width_ = 1920;
     double height_ = 1080;
     Resolution resolution_{1920, 1080};
+    // A stored custom resolution outside 1...maximumSide: the composition
+    // works at it bounded and writes it back as it was until it is resized.
+    std::optional<Resolution> storedResolution_;
     std::int64_t oscId_ = 1;
     std::vector<std::shared_ptr<Widget>> widgets_;
     std::vector<QUuid> zOrder_;

@@ -71,8 +71,8 @@ void to_json(nlohmann::ordered_json& json, const Resolution& resolution) {
 }
 
 void from_json(const nlohmann::ordered_json& json, Resolution& resolution) {
-    const auto width = stored::toInteger(stored::require(json, "width"), "width", 1, Resolution::maximumSide);
-    const auto height = stored::toInteger(stored::require(json, "height"), "height", 1, Resolution::maximumSide);
+    const auto width = stored::toInteger(stored::require(json, "width"), "width", INT32_MIN, INT32_MAX);
+    const auto height = stored::toInteger(stored::require(json, "height"), "height", INT32_MIN, INT32_MAX);
     resolution = Resolution(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 

@@ -47,8 +47,9 @@ private:
     std::int32_t height_ = 0;
 };
 
-// {"width": w, "height": h}. Reading refuses a fraction, a value outside
-// 1...maximumSide and a missing member (StoredValueError).
+// {"width": w, "height": h}. Reading takes any 32-bit integers and refuses a
+// fraction, a larger value and a missing member (StoredValueError); what
+// uses a resolution bounds it to 1...maximumSide.
 void to_json(nlohmann::ordered_json& json, const Resolution& resolution);
 void from_json(const nlohmann::ordered_json& json, Resolution& resolution);
 

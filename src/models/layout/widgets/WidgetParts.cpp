@@ -1,6 +1,7 @@
 #include "models/layout/widgets/WidgetParts.h"
 
 #include "foundation/StoredJson.h"
+#include "foundation/StoredUuid.h"
 #include "models/layout/widgets/Widget.h"
 
 #include <algorithm>
@@ -60,10 +61,8 @@ std::unique_ptr<WidgetConnectionCommon> WidgetConnectionCommon::converting(Widge
 }
 
 std::unique_ptr<WidgetConnectionCommon> WidgetConnectionCommon::decode(const nlohmann::ordered_json& object) {
-    const auto text = stored::toString(stored::require(object, "connectionId"), "connectionId");
-    const QUuid id = QUuid::fromString(QString::fromStdString(text));
-    if (id.isNull()) throw StoredValueError("\"connectionId\" is not a UUID.");
-    return std::make_unique<WidgetConnectionCommon>(id);
+    // Any UUID: the all-zero one names no connection, as an unknown one does.
+    return std::make_unique<WidgetConnectionCommon>(stored::toUuid(stored::require(object, "connectionId"), "connectionId"));
 }
 
 void WidgetConnectionCommon::encode(nlohmann::ordered_json& object) const {

@@ -33,7 +33,10 @@ bool movesBottom(WidgetResizeDirection d) {
     return d == WidgetResizeDirection::down || d == WidgetResizeDirection::downLeading ||
            d == WidgetResizeDirection::downTrailing;
 }
-QSizeF rounded(QSizeF size) { return {roundHalfAway(size.width()), roundHalfAway(size.height())}; }
+// A stored size of no area or below reaches the handlers as no area.
+QSizeF rounded(QSizeF size) {
+    return {std::max(0.0, roundHalfAway(size.width())), std::max(0.0, roundHalfAway(size.height()))};
+}
 } // namespace
 
 WidgetPlacement::WidgetPlacement(QUuid id, std::optional<QPointF> location, QSizeF size)
@@ -350,10 +353,10 @@ std::pair<QPointF, QSizeF> WidgetPlacement::decode(const nlohmann::ordered_json&
         if (array.size() != 2) throw StoredValueError(std::string("\"") + key + "\" does not hold two numbers.");
         return std::pair(stored::toDouble(array[0], key), stored::toDouble(array[1], key));
     };
+    // Any numbers: a widget off the frame's edge is clipped where it is
+    // drawn, and the handlers see a size below zero as no area.
     const auto [x, y] = pair("location");
-    if (x < 0 || y < 0) throw StoredValueError("\"location\" is negative.");
     const auto [w, h] = pair("size");
-    if (!(w > 0) || !(h > 0)) throw StoredValueError("\"size\" is not positive.");
     return {QPointF(x, y), QSizeF(w, h)};
 }
 

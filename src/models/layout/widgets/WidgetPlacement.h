@@ -53,7 +53,7 @@ public:
     void setPositionOffset(std::optional<std::pair<double, double>> offset) { positionOffset_ = offset; }
     QSizeF size() const noexcept { return size_; }
     void setSize(QSizeF size);
-    // The size rounded half away from zero, per side.
+    // The size rounded half away from zero, per side, and no less than 0.
     QSizeF renderSize() const noexcept { return renderSize_; }
     std::optional<QSizeF> targetSize() const noexcept { return targetSize_; }
     void setTargetSize(std::optional<QSizeF> size);
@@ -89,8 +89,8 @@ public:
 
     // "location" and "size" as two-number arrays in the widget's object.
     void encode(nlohmann::ordered_json& object) const;
-    // Refuses a missing member, a non-finite or negative location and a
-    // size that is not finite and positive (StoredValueError).
+    // Any two finite numbers each; refuses a missing member or another
+    // kind of value (StoredValueError).
     static std::pair<QPointF, QSizeF> decode(const nlohmann::ordered_json& object);
 
 Q_SIGNALS:

@@ -78,9 +78,9 @@ Result write(const fs::path& folder, const Sources& sources, const QDateTime& no
         ec.clear();
     }
 
+    // A failed write leaves no partial archive and keeps a file of that name.
     if (auto failure = documentarchive::writeFolder(logs, bundle)) {
         result.error = *failure;
-        fs::remove(bundle, ec);
     } else {
         result.bundle = bundle;
     }

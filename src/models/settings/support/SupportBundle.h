@@ -40,7 +40,8 @@ QString fileName(const QDateTime& now);
 bool isCrashReport(const QString& relativePath);
 
 // Writes the bundle into the folder and removes the copies again. The path
-// written, or the reason nothing was (a partial archive is removed).
+// written, or the reason nothing was (no partial archive is left, and a file
+// already at that name stays as it was).
 struct Result {
     std::optional<std::filesystem::path> bundle;
     std::string error;

@@ -63,6 +63,8 @@ TEST(LTCConnection, AStoredFormWithAMissingOrWrongMemberIsRefused) {
         {"audioChannel", nullptr},       {"audioChannel", "2"},           {"audioChannel", 1.5},
         {"freewheel", nullptr},          {"numberFramesToFreewheel", -1}, {"audioCaptureDevice", nullptr},
         {"gateValueInDecibels", "loud"}, {"timecodeActionsObserved", 1},  {"gateValueInDecibels", 1e40},
+        {"numberFramesToFreewheel", 1.5}, {"numberFramesToFreewheel", 1.8446744073709552e19},
+        {"audioChannel", 9.3e18},
     };
     for (const auto& c : cases) {
         auto json = storedConnection();
@@ -72,6 +74,32 @@ TEST(LTCConnection, AStoredFormWithAMissingOrWrongMemberIsRefused) {
             json[c.key] = c.value;
         }
         EXPECT_THROW(LTCConnection::decode(json), StoredValueError) << c.key << " " << c.value.dump();
+    }
+}
+
+// Any channel and any frame count is stored as set, as wide as its type.
+TEST(LTCConnection, AStoredChannelAndFrameCountReadAsAnyValueOfTheirType) {
+    const struct {
+        stored::Json channel;
+        std::int64_t readChannel;
+        stored::Json frames;
+        std::uint64_t readFrames;
+    } cases[] = {
+        {std::int64_t(1) << 40, std::int64_t(1) << 40, std::numeric_limits<std::uint64_t>::max(),
+         std::numeric_limits<std::uint64_t>::max()},
+        {-5, -5, 0, 0},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min(), 1.8e19,
+         std::uint64_t(18000000000000000000u)},
+        {3.0, 3, 12.0, 12},
+    };
+    for (const auto& c : cases) {
+        auto json = storedConnection();
+        json["audioChannel"] = c.channel;
+        json["numberFramesToFreewheel"] = c.frames;
+        const auto connection = LTCConnection::decode(json);
+        EXPECT_EQ(connection->audioChannel(), c.readChannel) << c.channel.dump();
+        EXPECT_EQ(connection->numberFramesToFreewheel(), c.readFrames) << c.frames.dump();
+        EXPECT_EQ(connection->encode()["numberFramesToFreewheel"].get<std::uint64_t>(), c.readFrames);
     }
 }
 

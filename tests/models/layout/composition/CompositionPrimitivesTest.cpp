@@ -56,12 +56,14 @@ TEST(Resolution, StoredFormRoundTripsAndRefusesWhatNoOutputHas) {
     EXPECT_EQ(json.get<Resolution>(), Resolution(1920, 1080));
     EXPECT_EQ(Json::parse(R"({"width":1920.0,"height":1080})").get<Resolution>(), Resolution(1920, 1080));
     for (const char* bad : {R"({"width":1920.5,"height":1080})", R"({"height":1080})", R"({"width":1920})",
-                            R"({"width":0,"height":1080})", R"({"width":-4,"height":1080})",
-                            R"({"width":16385,"height":1080})", R"({"width":"1920","height":1080})",
+                            R"({"width":"1920","height":1080})", R"({"width":2147483648,"height":1080})",
                             R"({"width":true,"height":1080})", R"({"width":1e300,"height":1080})"}) {
         EXPECT_THROW(Json::parse(bad).get<Resolution>(), StoredValueError) << bad;
     }
-    EXPECT_EQ(Json::parse(R"({"width":16384,"height":16384})").get<Resolution>(), Resolution(16384, 16384));
+    // Any 32-bit side reads; what uses a resolution bounds it.
+    EXPECT_EQ(Json::parse(R"({"width":0,"height":1080})").get<Resolution>(), Resolution(0, 1080));
+    EXPECT_EQ(Json::parse(R"({"width":-4,"height":1080})").get<Resolution>(), Resolution(-4, 1080));
+    EXPECT_EQ(Json::parse(R"({"width":16385,"height":-2147483648})").get<Resolution>(), Resolution(16385, INT32_MIN));
 }
 
 TEST(Resolution, DisplayNameNeedsTheExactFormat) {

@@ -88,12 +88,20 @@ TEST(CompositionStoredForm, RequiredMembersAndCustomSizesAreChecked) {
         object.erase(key);
         EXPECT_THROW(Composition::decode(object, std::nullopt, nullptr), StoredValueError) << key;
     }
-    // Sizes that would make every scale factor infinite, or bitmaps huge.
-    for (const Json& size : {Json{{"width", 0}, {"height", 1000}}, Json{{"width", -5}, {"height", 1000}},
-                             Json{{"width", 16385}, {"height", 1000}}, Json{{"width", 1920.5}, {"height", 1000}}}) {
+    Json fraction = stored;
+    fraction["resolution"] = Json{{"width", 1920.5}, {"height", 1000}};
+    EXPECT_THROW(Composition::decode(fraction, std::nullopt, nullptr), StoredValueError);
+    // Sizes that would make every scale factor infinite, or bitmaps huge: the
+    // composition works at them bounded and writes them back as they were.
+    for (const auto& [size, bounded] : {std::pair{Json{{"width", 0}, {"height", 1000}}, Resolution(1, 1000)},
+                                        std::pair{Json{{"width", -5}, {"height", 1000}}, Resolution(1, 1000)},
+                                        std::pair{Json{{"width", 16385}, {"height", 1000}}, Resolution(16384, 1000)}}) {
         Json object = stored;
         object["resolution"] = size;
-        EXPECT_THROW(Composition::decode(object, std::nullopt, nullptr), StoredValueError) << size;
+        const auto read = Composition::decode(object, std::nullopt, nullptr);
+        EXPECT_EQ(read->resolution(), bounded) << size;
+        EXPECT_EQ(read->width(), bounded.size().width()) << size;
+        EXPECT_EQ(read->encode().at("resolution"), size);
     }
     Json largest = stored;
     largest["resolution"] = Json{{"width", 16384}, {"height", 16384}};

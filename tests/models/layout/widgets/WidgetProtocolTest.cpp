@@ -351,12 +351,9 @@ TEST(WidgetStoredForm, EveryKeyRoundTripsAndAPresetRenewsTheFontSize) {
     EXPECT_EQ(migrated->placement().size(), QSizeF(480, 240));
 }
 
-TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
+TEST(WidgetStoredForm, PlacementReadsAnyNumbersAndRefusesTheRest) {
     const char* refused[] = {
         R"({"location":[0,0]})",
-        R"({"location":[0,0],"size":[0,10]})",
-        R"({"location":[0,0],"size":[10,-1]})",
-        R"({"location":[-1,0],"size":[10,10]})",
         R"({"location":[0,0],"size":[10]})",
         R"({"location":[0,null],"size":[10,10]})",
         R"({"location":"0,0","size":[10,10]})",
@@ -369,6 +366,11 @@ TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
     const auto [location, size] = WidgetPlacement::decode(Json::parse(R"({"location":[0,2.5],"size":[10,20]})"));
     EXPECT_EQ(location, QPointF(0, 2.5));
     EXPECT_EQ(size, QSizeF(10, 20));
+    // Off the frame's edge and of no area: read as stored; the handlers see no area.
+    const auto [off, none] = WidgetPlacement::decode(Json::parse(R"({"location":[-1,-3],"size":[0,-10]})"));
+    EXPECT_EQ(off, QPointF(-1, -3));
+    EXPECT_EQ(none, QSizeF(0, -10));
+    EXPECT_EQ(WidgetPlacement(QUuid::createUuid(), off, none).renderSize(), QSizeF(0, 0));
 }
 
 TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {

@@ -5,12 +5,14 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -114,6 +116,28 @@ TEST_F(SupportBundleTest, AFolderThatCannotBeWrittenGivesTheReasonAndLeavesNoCop
     EXPECT_FALSE(result.bundle.has_value());
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(listing(logs()), before);
+}
+
+TEST_F(SupportBundleTest, AFailedWriteKeepsABundleOfTheSameName) {
+    test::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    const QDateTime now(QDate(2024, 5, 1), QTime(14, 3, 59));
+    const auto first = supportbundle::write(disk.folder(), sources(), now);
+    ASSERT_TRUE(first.bundle.has_value()) << first.error;
+    const std::string before = readFile(*first.bundle);
+
+    // Logs that make the new bundle larger than the one there, on a full volume.
+    std::string noise(32 * 1024, '\0');
+    std::mt19937 random(7);
+    for (auto& byte : noise) byte = char(random());
+    writeFile(logs() / "KestrinLog2.log", noise);
+    disk.fill();
+    const auto again = supportbundle::write(disk.folder(), sources(), now);
+    EXPECT_FALSE(again.bundle.has_value());
+    EXPECT_FALSE(again.error.empty());
+    EXPECT_TRUE(fs::exists(*first.bundle));
+    EXPECT_TRUE(readFile(*first.bundle) == before);
+    EXPECT_EQ(listing(disk.folder()), (std::set<std::string>{first.bundle->filename().string(), "filler"}));
 }
 
 // ---- Log analysis ----
