@@ -291,7 +291,7 @@ void MA3ConnectionHandler::process(const std::string& address, const std::vector
         refuse(refusal->reason);
         return;
     }
-    feed(std::get<std::vector<MA3ConsoleState::Feed>>(result));
+    feed(std::move(std::get<std::vector<MA3ConsoleState::Feed>>(result)));
 }
 
 void MA3ConnectionHandler::refuse(std::string_view reason) {
@@ -305,10 +305,21 @@ void MA3ConnectionHandler::refuse(std::string_view reason) {
     if (verdict.repeats > 0) Log::ma3MessageRefusedRepeated(verdict.repeats, reason, verdict.source);
 }
 
-void MA3ConnectionHandler::feed(const std::vector<MA3ConsoleState::Feed>& feeds) const {
+void MA3ConnectionHandler::feed(std::vector<MA3ConsoleState::Feed> feeds) {
+    if (feeds.empty() || !feeds_ || !networkModel() || refreshWaitsForRoom_) return;
+    // A sender faster than the widgets draw would otherwise leave a turn
+    // per message waiting, and the memory they hold resident after it.
+    if (widgetTurns_.full()) {
+        refreshWhenRoom();
+        return;
+    }
+    post(std::move(feeds));
+}
+
+void MA3ConnectionHandler::post(std::vector<MA3ConsoleState::Feed> feeds) const {
     const auto widgets = feeds_;
     if (feeds.empty() || !widgets || !networkModel()) return;
-    widgets->queue()->async([widgets, connectionId = connectionId(), feeds] {
+    widgetTurns_.post(*widgets->queue(), [widgets, connectionId = connectionId(), feeds = std::move(feeds)] {
         using S = MA3ConsoleState;
         const auto live = widgets->feeds(connectionId);
         for (const auto& item : feeds) {
@@ -340,6 +351,29 @@ void MA3ConnectionHandler::feed(const std::vector<MA3ConsoleState::Feed>& feeds)
     });
 }
 
-void MA3ConnectionHandler::refreshOnQueue() { feed(state_.refresh()); }
+void MA3ConnectionHandler::refreshWhenRoom() {
+    refreshWaitsForRoom_ = true;
+    widgetTurns_.whenRoom([weak = weak_from_this()] {
+        queue()->async([weak] {
+            if (const auto self = weak.lock()) self->refreshIfWaiting();
+        });
+    });
+}
+
+void MA3ConnectionHandler::refreshIfWaiting() {
+    if (!refreshWaitsForRoom_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto due = lastRoomRefresh_ + roomRefreshSpacing; now < due) {
+        queue()->asyncAfter(due - now, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refreshIfWaiting();
+        });
+        return;
+    }
+    refreshWaitsForRoom_ = false;
+    lastRoomRefresh_ = now;
+    refreshOnQueue();
+}
+
+void MA3ConnectionHandler::refreshOnQueue() { post(state_.refresh()); }
 
 } // namespace kestrin
