@@ -351,22 +351,28 @@ void MA2ConnectionHandler::post(std::vector<MA2CueFeed> blocks) const {
     const auto feeds = feeds_;
     if (!feeds || !networkModel() || blocks.empty()) return;
     widgetTurns_.post(*feeds->queue(), [feeds, connectionId = connectionId(), blocks = std::move(blocks)] {
-        const auto live = feeds->feeds(connectionId);
+        // The handlers by kind, once a turn: a refresh hands every executor.
+        std::vector<std::shared_ptr<WidgetMA2CueFeed>> cueHandlers;
+        std::vector<std::shared_ptr<WidgetMA2ElapsedFeed>> timerHandlers;
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            if (auto cue = std::dynamic_pointer_cast<WidgetMA2CueFeed>(feed)) cueHandlers.push_back(std::move(cue));
+            else if (auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed))
+                timerHandlers.push_back(std::move(timer));
+        }
+        // Chosen first, called after, so an update never sees the set half-walked.
+        std::vector<WidgetMA2CueFeed*> cues;
+        std::vector<WidgetMA2ElapsedFeed*> elapsed;
         for (const auto& block : blocks) {
-            // Chosen first, called after, so an update never sees the set half-walked.
-            std::vector<std::shared_ptr<WidgetMA2CueFeed>> cues;
-            std::vector<std::shared_ptr<WidgetMA2ElapsedFeed>> elapsed;
-            for (const auto& feed : live) {
-                if (auto cue = std::dynamic_pointer_cast<WidgetMA2CueFeed>(feed)) {
-                    if (block.cue && cue->ma2Data().admits(block.executor, block.cueWidgets))
-                        cues.push_back(std::move(cue));
-                } else if (auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed)) {
-                    if (block.elapsedCue && timer->ma2Data().admits(block.executor, block.elapsedWidgets))
-                        elapsed.push_back(std::move(timer));
-                }
-            }
-            for (const auto& handler : cues) handler->update(*block.cue, block.executor);
-            for (const auto& handler : elapsed) handler->update(*block.elapsedCue, block.executor);
+            cues.clear();
+            elapsed.clear();
+            if (block.cue)
+                for (const auto& cue : cueHandlers)
+                    if (cue->ma2Data().admits(block.executor, block.cueWidgets)) cues.push_back(cue.get());
+            if (block.elapsedCue)
+                for (const auto& timer : timerHandlers)
+                    if (timer->ma2Data().admits(block.executor, block.elapsedWidgets)) elapsed.push_back(timer.get());
+            for (auto* handler : cues) handler->update(*block.cue, block.executor);
+            for (auto* handler : elapsed) handler->update(*block.elapsedCue, block.executor);
         }
     });
 }
