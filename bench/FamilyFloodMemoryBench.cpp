@@ -580,6 +580,21 @@ Memory settledMemory(pid_t pid) {
     return least;
 }
 
+// User and system CPU of a running process so far, every thread.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3 on; utime and stime are fields 14 and 15.
+    for (int index = 3; fields >> field && index <= 15; ++index)
+        if (index >= 14) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
 std::string programExecutable() {
     const char* other = std::getenv("FLOOD_BENCH_EXECUTABLE");
     return other && *other ? other : KESTRIN_EXECUTABLE;
@@ -672,6 +687,7 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
     fmt::print("  before: {}\n", memoryText(figures.before));
     std::uint64_t sent = 0;
     std::uint32_t seed = 80;
+    const double cpuBefore = cpuSecondsOf(pid);
     for (const auto& group : *targets) {
         if (group.empty()) continue;
         std::vector<std::unique_ptr<Flood>> floods;
@@ -686,7 +702,8 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
         std::uint64_t groupSent = 0;
         for (const auto& flood : floods) groupSent += flood->sent();
         sent += groupSent;
-        fmt::print("  after {} s on {}: {}; {} sent\n", seconds, fmt::join(names, ", "), memoryText(pid), groupSent);
+        fmt::print("  after {} s on {}: {}; {} sent; the program's CPU since before: {:.1f} s\n", seconds,
+                   fmt::join(names, ", "), memoryText(pid), groupSent, cpuSecondsOf(pid) - cpuBefore);
     }
     std::this_thread::sleep_for(std::chrono::seconds(quietSeconds) - 3s);
     figures.after = settledMemory(pid);
