@@ -31,7 +31,7 @@
 //   bench_FamilyFloodMemoryBench [seconds a flood, default 30] [datagrams a second a port, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
 //       [the busy program's cores, default 2; 0 leaves the busy run out]
-//       [the cores the program shares with the senders, default 4; 0 leaves that run out]
+//       [the cores the program shares with the senders, default 7; 0 leaves that run out]
 //       [1 for the free run, the default; 0 leaves it out]
 // FLOOD_BENCH_KEEP=1 keeps each run's folder (the program's log) and names it;
 // FLOOD_BENCH_ATTACH runs a command ({} the program's process id) before the
@@ -733,7 +733,7 @@ int main(int argc, char** argv) {
     const std::string corpus = argc > 4 ? argv[4] : "fuzz/corpus";
     const int cores = int(std::thread::hardware_concurrency());
     const int busyCores = std::min(countArgument(argc, argv, 5, 2), cores - 1);
-    const int sharedCores = std::min(countArgument(argc, argv, 6, 4), cores - 1);
+    const int sharedCores = std::min(countArgument(argc, argv, 6, 7), cores - 1);
     fmt::print("the program without floods:\n");
     const auto without = programRun(seconds, 0, quietSeconds, corpus);
     const bool freeRun = countArgument(argc, argv, 7, 1) > 0;
