@@ -7,11 +7,13 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "models/network/midi/MIDIInput.h"
 #include "models/network/services/MIDIService.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,8 +106,14 @@ private:
     void receiveShowControl(const MIDIShowControl& message);
     void forwardToActions(const MIDIShowControl& message);
     void refuse();
-    void feed(const MA2CueFeed& block) const;
+    // A message's cues to the widgets; while too many turns wait for them,
+    // none, and the whole state once they have room.
+    void feed(const MA2CueFeed& block);
+    // The blocks in one turn, in order.
+    void post(std::vector<MA2CueFeed> blocks) const;
     void refreshOnQueue();
+    void refreshWhenRoom();
+    void refreshIfWaiting();
 
     const std::shared_ptr<MIDIService> service_;
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
@@ -121,6 +129,14 @@ private:
     MSCDeviceID observedDeviceID_ = MSCDeviceID::all();
     MA2ShowControlState state_;
     bool toldTableFull_ = false;
+    // The turns waiting for the widgets, and whether a refresh waits for
+    // them to have room (the cues since are in it).
+    WidgetTurns widgetTurns_;
+    bool refreshWaitsForRoom_ = false;
+    // A refresh costs what the state holds: while a sender keeps the
+    // widgets behind, one at most this often.
+    static constexpr std::chrono::milliseconds roomRefreshSpacing{100};
+    std::chrono::steady_clock::time_point lastRoomRefresh_;
 };
 
 } // namespace kestrin
