@@ -37,6 +37,7 @@
 #include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
+#include "views/settings/SettingsHome.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
 #include "models/recording/RecordingDeviceApplication.h"
@@ -987,6 +988,46 @@ public:
 // Nothing refused but no camera at all: the models run, and the capture
 // section holds the device summary alone, with no notice under it; a refused
 // microphone brings the permissions page.
+TEST_F(MainWindowTest, ADoubleClickOnASidebarRowOpensTheSettingsWindowOnThatRow) {
+    coordinator_->start(false);
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    auto& document = *coordinator_->portableSettings();
+    std::set<QUuid> earlier;
+    for (const auto& source : document.actionsConnections()) earlier.insert(source->id());
+    document.removeActionsConnections(earlier);
+    ASSERT_TRUE(document.addActionsConnection(ActionsConnectionKind::osc));
+    const auto connection = document.addConnection(ConnectionKind::customOSC);
+    ASSERT_NE(connection, nullptr);
+    auto* sidebar = window_->findChild<MainViewSidebar*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    ConnectionStatusItem* connectionRow = nullptr;
+    for (auto* row : sidebar->connectionsStatus()->items())
+        if (row->elementId() == connection->id()) connectionRow = row;
+    ASSERT_NE(connectionRow, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return connectionRow->isVisible() && sidebar->actionsConnectionsStatus()->items().front()->isVisible();
+    }));
+    // One click selects nothing and opens nothing.
+    QTest::mouseClick(connectionRow, Qt::LeftButton);
+    EXPECT_EQ(window_->settingsWindow(), nullptr);
+    QTest::mouseDClick(connectionRow, Qt::LeftButton);
+    ASSERT_NE(window_->settingsWindow(), nullptr) << "the double click opens no settings window";
+    EXPECT_TRUE(window_->settingsWindow()->isVisible());
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
+    EXPECT_EQ(scene_->settingsConnectionsItems(),
+              (std::set<SettingsConnectionsItem>{SettingsConnectionsItem::connection(connection->id())}));
+
+    window_->settingsWindow()->hide();
+    auto* sourceRow = sidebar->actionsConnectionsStatus()->items().front();
+    QTest::mouseDClick(sourceRow, Qt::LeftButton);
+    EXPECT_TRUE(window_->settingsWindow()->isVisible()) << "the actions row opens no settings window";
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::actions);
+    EXPECT_EQ(scene_->settingsActionsItems(), (std::set<SettingsActionsItem>{SettingsActionsItem::connection(
+                                                  document.actionsConnections().front()->id())}));
+}
+
 TEST_F(MainWindowTest, TheCaptureSectionHoldsTheDeviceSummaryAloneWhenACameraIsMissing) {
     auto access = std::make_shared<SwitchableAccess>();
     coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
