@@ -392,6 +392,34 @@ TEST_F(MainWindowTest, APreviewWhoseSourceGoesQuietShowsTheSourceLostScreenUntil
     EXPECT_TRUE(window_->mainView()->cameraPreview()->image());
 }
 
+TEST_F(MainWindowTest, TheStatusBannerWritesItsTextInThePrimaryColourOnRed) {
+    auto* banner = window_->findChild<QLabel*>("statusBanner");
+    ASSERT_NE(banner, nullptr);
+    model().view().showStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    Motion::finishAll();
+    ASSERT_TRUE(banner->isVisible());
+    const QImage picture = banner->grab().toImage();
+    const QColor primary = window_->palette().color(QPalette::WindowText);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    int primaryPixels = 0;
+    int whitePixels = 0;
+    // Inside the rounded corners, where the banner is all red but its text.
+    for (int y = 4; y < picture.height() - 4; ++y) {
+        for (int x = 4; x < picture.width() - 4; ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (near(pixel, primary)) ++primaryPixels;
+            if (near(pixel, Qt::white)) ++whitePixels;
+        }
+    }
+    EXPECT_GT(primaryPixels, 10) << "the message is not drawn in the primary colour";
+    EXPECT_EQ(whitePixels, 0) << "the message is drawn in white";
+    const QColor middle = picture.pixelColor(1, picture.height() / 2);
+    EXPECT_GT(middle.red(), 150) << "the banner is red";
+    EXPECT_LT(middle.green(), 100);
+}
+
 TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimming) {
     feed();
     auto* banner = window_->findChild<QLabel*>("statusBanner");
