@@ -1054,6 +1054,9 @@ TEST_F(MainWindowTest, ADoubleClickOnASidebarRowOpensTheSettingsWindowOnThatRow)
     EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::actions);
     EXPECT_EQ(scene_->settingsActionsItems(), (std::set<SettingsActionsItem>{SettingsActionsItem::connection(
                                                   document.actionsConnections().front()->id())}));
+    // The show goes back as it was for the cases after this one.
+    document.removeConnections({connection->id()});
+    document.removeActionsConnections({document.actionsConnections().front()->id()});
 }
 
 TEST_F(MainWindowTest, TheCaptureSectionHoldsTheDeviceSummaryAloneWhenACameraIsMissing) {
