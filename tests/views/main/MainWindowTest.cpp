@@ -1196,6 +1196,22 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
 
 // Any address makes a link, percent-encoded so that it stays one address;
 // only no address (or one that cannot be encoded) leaves the address as text.
+// A window made as the program makes it writes to the maker's support address
+// unless another is set: Contact is the item that opens a message, not a
+// blank row.
+TEST_F(MainWindowTest, TheSupportMenuOffersContactToTheMakersSupportAddress) {
+    auto* menu = window_->menuBar()->findChild<QMenu*>("supportMenu");
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2) << "Export Logs, then Contact";
+    QAction* contact = items.back();
+    ASSERT_EQ(contact, window_->menus()->contactAction()) << "the contact item is plain text: " << contact->text().toStdString();
+    EXPECT_EQ(contact->text(), localized("COMMANDS_MENU_CONTACT_BUTTON_TITLE"));
+    EXPECT_TRUE(contact->isEnabled());
+    EXPECT_EQ(MainMenus::supportEmailMessageURL(MainMenus::Support{}.emailAddress).toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:support@kestrinhq.app?subject=Kestrin%20Support%20Request"));
+}
+
 TEST(MainMenusSupport, ContactLinksAnyAddressPercentEncoded) {
     const struct {
         QString address;
