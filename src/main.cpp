@@ -125,9 +125,9 @@ int run(QApplication& app, kestrin::SingleInstance& instance, const QStringList&
 
     // ---- Main window ----
     kestrin::MainMenus::Support support;
-    // The support address is a setting of the environment until the
-    // settings screens hold it.
-    support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
+    // The maker's support address, unless the environment sets another.
+    if (qEnvironmentVariableIsSet("KESTRIN_SUPPORT_EMAIL"))
+        support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
     // The product's web site, where the help page is, unless it is set apart.
     if (qEnvironmentVariableIsSet("KESTRIN_WEB_HOST")) support.webHost = qEnvironmentVariable("KESTRIN_WEB_HOST");
     // Every window carries Kestrin's icon.
