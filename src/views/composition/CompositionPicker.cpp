@@ -200,6 +200,8 @@ CompositionListItem::CompositionListItem(Composition& composition, PortableSetti
     QPalette secondary = caption_->palette();
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     caption_->setPalette(secondary);
+    // In a list a label would draw in the list's text colour.
+    caption_->setForegroundRole(QPalette::WindowText);
     texts->addWidget(name_);
     texts->addWidget(caption_);
     layout->addWidget(bar_);

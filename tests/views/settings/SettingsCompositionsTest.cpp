@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -463,6 +464,29 @@ TEST_F(SettingsCompositionsTest, TheListRowsShowNamePresetAndSizeAndTheActiveBar
     document.activateComposition(b->id(), std::nullopt);
     EXPECT_FALSE(rowA->isActive());
     EXPECT_TRUE(rowB->isActive());
+}
+
+// The darkest grey drawn inside a part of the list, as the list shows it.
+int darkest(QWidget& viewport, const QRect& area) {
+    const QImage drawn = viewport.grab(area).toImage();
+    int lowest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) lowest = std::min(lowest, qGray(drawn.pixel(x, y)));
+    return lowest;
+}
+
+// In the list the name is in the primary colour and the preset and size
+// under it in the secondary one.
+TEST_F(SettingsCompositionsTest, TheRowCaptionIsInTheSecondaryColour) {
+    add(1920, 1080, QString(80, QLatin1Char('W')));
+    auto* list = page->list();
+    auto* row = qobject_cast<CompositionListItem*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(row, nullptr);
+    QApplication::processEvents();
+    const auto inList = [&](QLabel* label) { return QRect(label->mapTo(list->viewport(), QPoint(0, 0)), label->size()); };
+    EXPECT_LT(darkest(*list->viewport(), inList(row->nameLabel())), 60);
+    EXPECT_GT(darkest(*list->viewport(), inList(row->captionLabel())), 90);
+
 }
 
 TEST_F(SettingsCompositionsTest, SortingComparesNamesAsAFileBrowserDoes) {
