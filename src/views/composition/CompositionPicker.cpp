@@ -225,10 +225,8 @@ void CompositionListItem::refresh() {
 }
 
 void CompositionListItem::showName() {
-    // A long name ends in an ellipsis; the whole of it is the tooltip.
-    const QString shown = name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(name_->width(), 40));
-    name_->setText(shown);
-    name_->setToolTip(shown == fullName_ ? QString() : fullName_.toHtmlEscaped());
+    // One line: a long name ends in an ellipsis.
+    name_->setText(name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(name_->width(), 40)));
 }
 
 void CompositionListItem::resizeEvent(QResizeEvent* event) {

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -476,8 +478,8 @@ int darkest(QWidget& viewport, const QRect& area) {
 }
 
 // In the list the name is in the primary colour and the preset and size
-// under it in the secondary one.
-TEST_F(SettingsCompositionsTest, TheRowCaptionIsInTheSecondaryColour) {
+// under it in the secondary one; the name, cut short or not, has no hover text.
+TEST_F(SettingsCompositionsTest, TheRowCaptionIsSecondaryAndTheNameHasNoHoverText) {
     add(1920, 1080, QString(80, QLatin1Char('W')));
     auto* list = page->list();
     auto* row = qobject_cast<CompositionListItem*>(list->itemWidget(list->item(0)));
@@ -487,6 +489,12 @@ TEST_F(SettingsCompositionsTest, TheRowCaptionIsInTheSecondaryColour) {
     EXPECT_LT(darkest(*list->viewport(), inList(row->nameLabel())), 60);
     EXPECT_GT(darkest(*list->viewport(), inList(row->captionLabel())), 90);
 
+    ASSERT_TRUE(row->nameLabel()->text().endsWith(QChar(0x2026))) << "the name is cut short";
+    QToolTip::hideText();
+    const QPoint at = row->nameLabel()->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, row->nameLabel()->mapToGlobal(at));
+    QApplication::sendEvent(row->nameLabel(), &hover);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
 }
 
 TEST_F(SettingsCompositionsTest, SortingComparesNamesAsAFileBrowserDoes) {
