@@ -166,8 +166,6 @@ void CompositionPicker::rebuild() {
     const auto& compositions = document_.compositions();
     for (std::size_t i = 0; i < compositions.size(); ++i) {
         combo_->addItem(labels.at(qsizetype(i)), compositions[i]->id());
-        // Names are the operator's text: never read as markup (tooltips would).
-        combo_->setItemData(combo_->count() - 1, labels.at(qsizetype(i)).toHtmlEscaped(), Qt::ToolTipRole);
     }
     showSelection();
 }
