@@ -793,6 +793,30 @@ TEST_F(CompositionCanvasTest, AnotherButtonLeavesThePrimarysPressOnTheEmptyCanva
     EXPECT_DOUBLE_EQ(container->state().lastTransform().tx, start.tx - 120);
 }
 
+// The warning badge of a widget without a connection is the filled triangle
+// in yellow with its exclamation mark cut out, as the system symbol is.
+TEST_F(CompositionCanvasTest, TheWarningBadgeIsAYellowTriangleWithItsMarkCutOut) {
+    ASSERT_TRUE(a->connection());
+    const QRect box = layer()->boxFrame(*a).toAlignedRect();
+    const QImage drawn = layer()->grab(box).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect badge;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 80) badge |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(badge.isEmpty()) << "a yellow badge";
+    int opaqueDark = 0, translucent = 0;
+    for (int y = badge.top(); y <= badge.bottom(); ++y)
+        for (int x = badge.left(); x <= badge.right(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.alpha() > 200 && qGray(c.rgb()) < 80) ++opaqueDark;
+            if (c.alpha() < 160) ++translucent;
+        }
+    EXPECT_EQ(opaqueDark, 0) << "no black mark over the triangle";
+    EXPECT_GT(translucent, 4) << "the mark shows the box behind it";
+}
+
 // ---- Motion on the canvas ----
 
 // Motions are looked at frame by frame: held still and set to a moment.
