@@ -238,14 +238,15 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     footerLayout->addWidget(main_);
     form->addWidget(footer);
 
-    // Return applies and Escape cancels, only while editing.
+    // Return applies and Escape cancels, only while editing, wherever the
+    // keyboard is in the window: the default and cancel actions.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this, this, &CompositionResolutionView::pressMain,
-                                       Qt::WidgetWithChildrenShortcut);
+                                       Qt::WindowShortcut);
         editingShortcuts_.push_back(shortcut);
     }
     editingShortcuts_.push_back(new QShortcut(QKeySequence(Qt::Key_Escape), this, this,
-                                              &CompositionResolutionView::cancel, Qt::WidgetWithChildrenShortcut));
+                                              &CompositionResolutionView::cancel, Qt::WindowShortcut));
 
     // The state starts from the composition, with no reaction run.
     preset_ = composition.resolutionPreset();

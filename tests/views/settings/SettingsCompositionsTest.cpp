@@ -320,6 +320,39 @@ TEST_F(SettingsCompositionsTest, RenamingWritesEachKeystrokeAndSavesAndTheEmptyN
     EXPECT_EQ(field->text(), "Remote");
 }
 
+// While the sizing is being edited, Return applies it and Escape drops it
+// wherever the keyboard is in the window, the name field included.
+TEST_F(SettingsCompositionsTest, ReturnAndEscapeReachTheSizingEditFromAnywhereInTheWindow) {
+    const auto a = add(1920, 1080);
+    select({a});
+    auto* editor = detail->editor();
+    ASSERT_NE(editor, nullptr);
+    auto* sizing = editor->resolutionView();
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail.get()));
+    const auto chooseInEdit = [&](ResolutionPreset preset) {
+        QTest::mouseClick(sizing->mainButton(), Qt::LeftButton);
+        ASSERT_TRUE(sizing->isEditing());
+        auto* picker = sizing->presetPicker();
+        const int row = picker->findData(static_cast<int>(preset));
+        picker->setCurrentIndex(row);
+        Q_EMIT picker->activated(row);
+        editor->nameField()->setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return editor->nameField()->hasFocus(); }, 2000ms));
+    };
+    chooseInEdit(ResolutionPreset::hd720p);
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(sizing->isEditing());
+    EXPECT_EQ(a->width(), 1280);
+
+    chooseInEdit(ResolutionPreset::hd4k);
+    QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(sizing->isEditing());
+    EXPECT_EQ(a->width(), 1280);
+    EXPECT_EQ(sizing->width(), 1280) << "the edit is dropped";
+    EXPECT_EQ(a->name(), title(ResolutionPreset::hd720p).resolved()) << "the keys did not type into the name";
+}
+
 TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesItsControlsWouldNotTake) {
     // Stored values outside what the fields accept: no free OSC number, the
     // widest side, a name with spaces around it.
