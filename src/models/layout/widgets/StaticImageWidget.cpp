@@ -296,7 +296,10 @@ void StaticImageWidget::reloadImage() {
 void StaticImageWidget::finishLoad(std::uint64_t generation, const fs::path& file, StaticImageReadResult result) {
     // A newer load was asked for while this one ran: its answer wins.
     if (generation != loadGeneration_) return;
-    if (!result.ok()) logStaticImageRefused(file.string(), description(*result.refusal).toStdString());
+    // A file that cannot be read is no picture, silently; only a picture
+    // refused for its size, which the decode could not hold, is logged.
+    if (result.refusal == StaticImageRefusal::tooLarge)
+        logStaticImageRefused(file.string(), description(*result.refusal).toStdString());
     // Zero stands for no picture: a loaded image's key never is.
     const qint64 previous = image_ ? image_->cacheKey() : 0;
     if (result.ok()) {

@@ -406,10 +406,12 @@ TEST_F(StaticImageStoreTest, AFileGoneOrBrokenLoadsAsNoPictureAndTheNewestLoadWi
     EXPECT_EQ(widget->common().listSubtitle(), QString()) << "a picture without a chosen file";
 }
 
-// A picture that is refused shows the default image, and the log says
-// which file and why.
-TEST_F(StaticImageStoreTest, ARefusedPictureIsLoggedWithItsFileAndReason) {
+// A picture refused for its size shows the default image, and the log says
+// which file and why; a file that is no picture, cut short or gone shows the
+// default image with nothing logged.
+TEST_F(StaticImageStoreTest, OnlyAPictureRefusedForItsSizeIsLogged) {
     auto widget = addWidget();
+    const QByteArray png = encoded(picture(48, 48), "png");
     const QByteArray jpeg = encoded(picture(64, 64).convertToFormat(QImage::Format_RGB32), "jpeg");
     // A 200 MB bitmap of 7300 x 7300 pixels, most of it a hole in the file.
     QByteArray bmpHeader(54, 0);
@@ -425,33 +427,50 @@ TEST_F(StaticImageStoreTest, ARefusedPictureIsLoggedWithItsFileAndReason) {
     qToLittleEndian<quint16>(32, bmpHeader.data() + 28);
     struct Case {
         std::string name;
-        QByteArray bytes;
-        std::size_t size; // the file's whole size; 0: the bytes alone
-        StaticImageRefusal refusal;
+        std::optional<QByteArray> bytes; // none: no file at all
+        std::size_t size;                // the file's whole size; 0: the bytes alone
+        bool logged;
     };
     const Case cases[] = {
-        {"huge.png", pngClaiming(30000, 30000), 0, StaticImageRefusal::tooLarge},
-        {"cut.jpg", jpeg.left(jpeg.size() / 2), 0, StaticImageRefusal::damaged},
-        {"large.bmp", bmpHeader, 54 + std::size_t(body), StaticImageRefusal::tooLarge},
-        {"notes.png", QByteArray("not a picture"), 0, StaticImageRefusal::unsupportedFormat},
+        {"huge.png", pngClaiming(30000, 30000), 0, true},
+        {"large.bmp", bmpHeader, 54 + std::size_t(body), true},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), 0, false},
+        {"notes.png", QByteArray("not a picture"), 0, false},
+        {"gone.png", std::nullopt, 0, false},
     };
+    const fs::path good = portableImagesFolder() / "good.png";
+    {
+        QFile out(QString::fromStdString(good.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(png);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // From a loaded picture, so that the end of the load shows.
+        widget->setImageURL(good);
+        ASSERT_TRUE(spinUntil([&] { return widget->image().has_value(); }));
         const fs::path file = portableImagesFolder() / c.name;
-        {
+        if (c.bytes) {
             QFile out(QString::fromStdString(file.string()));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(c.bytes);
+            out.write(*c.bytes);
             if (c.size > 0) {
                 ASSERT_TRUE(out.resize(static_cast<qint64>(c.size)));
             }
         }
         const auto before = test::appLines().size();
         widget->setImageURL(file);
-        const std::string expected = "Not showing the image " + file.string() + ": " + description(c.refusal).toStdString();
-        EXPECT_TRUE(spinUntil([&] { return !test::appLinesSince(before, expected).empty(); })) << expected;
-        EXPECT_FALSE(widget->image());
+        ASSERT_TRUE(spinUntil([&] { return !widget->image().has_value(); }));
         EXPECT_EQ(widget->imagePreview().cacheKey(), StaticImageWidget::defaultImage().cacheKey());
+        const auto lines = test::appLinesSince(before, "Not showing the image");
+        if (c.logged) {
+            const std::string expected =
+                "Not showing the image " + file.string() + ": " + description(StaticImageRefusal::tooLarge).toStdString();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines.front().find(expected), std::string::npos) << lines.front();
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
         fs::remove(file);
     }
 }
