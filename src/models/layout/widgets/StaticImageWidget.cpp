@@ -18,8 +18,6 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -333,15 +331,6 @@ void StaticImageWidget::embedImage(const fs::path& source, bool deletingSource) 
 }
 
 void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
-    // Outside bytes: checked (header first, then a bounded decode) before the
-    // document changes at all.
-    const auto checked = staticimage::readFile(source);
-    if (!checked.ok()) {
-        const QString why = description(*checked.refusal);
-        logImageImportFailed(fmt::format("{} ({})", why.toStdString(), source.string()));
-        Q_EMIT imageImportFinished(why);
-        return;
-    }
     const fs::path folder = portableImagesFolder();
     const auto previous = imageURL_;
     std::error_code ec;

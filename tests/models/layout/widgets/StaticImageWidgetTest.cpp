@@ -191,7 +191,8 @@ protected:
         return found;
     }
     // Embeds and waits until the widget has taken the file (or refused it).
-    static QString embed(StaticImageWidget& widget, const fs::path& file) {
+    // A file that is no picture loads as none.
+    static QString embed(StaticImageWidget& widget, const fs::path& file, bool picture = true) {
         std::optional<QString> failure;
         auto connection = QObject::connect(&widget, &StaticImageWidget::imageImportFinished,
                                            [&](const QString& why) { failure = why; });
@@ -200,7 +201,7 @@ protected:
         QObject::disconnect(connection);
         // The loading of the new copy and the queued deletion check.
         test::spinFor(std::chrono::milliseconds(50));
-        EXPECT_TRUE(spinUntil([&] { return !widget.imageURL() || widget.image().has_value(); }));
+        EXPECT_TRUE(spinUntil([&] { return !widget.imageURL() || widget.image().has_value() == picture; }));
         return failure.value_or(QStringLiteral("never finished"));
     }
 
@@ -239,12 +240,11 @@ TEST_F(StaticImageStoreTest, EmbedsACopyLoadsItAndNamesItAfterTheChosenFile) {
     EXPECT_EQ(copies().size(), 1u) << "the replaced copy went, no widget used it";
 }
 
-TEST_F(StaticImageStoreTest, RefusedFilesLeaveTheWidgetAndTheFolderAsTheyWere) {
+// Whatever file is picked is copied in; one that is no picture (or too large
+// to hold) then loads as none. Only a copy that fails is an import failure,
+// and it leaves the widget as it was.
+TEST_F(StaticImageStoreTest, APickedFileIsCopiedInAndOnlyAFailedCopyIsAnImportFailure) {
     auto widget = addWidget();
-    const auto good = write("good.png", encoded(picture(64, 64), "png"));
-    ASSERT_EQ(embed(*widget, good), QString());
-    const auto before = widget->imageURL();
-    const auto savesBefore = document_.saves;
     const QByteArray jpeg = encoded(picture(64, 64).convertToFormat(QImage::Format_RGB32), "jpeg");
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, QByteArray>>{
              {"huge.png", pngClaiming(20000, 20000)},
@@ -252,20 +252,33 @@ TEST_F(StaticImageStoreTest, RefusedFilesLeaveTheWidgetAndTheFolderAsTheyWere) {
              {"notes.png", QByteArray("not a picture")},
          }) {
         SCOPED_TRACE(name);
+        ASSERT_EQ(embed(*widget, write("good.png", encoded(picture(64, 64), "png"))), QString());
+        ASSERT_TRUE(widget->image());
         const auto lines = test::appLines().size();
+        const auto saves = document_.saves;
         const auto file = write(name, bytes);
-        const QString why = embed(*widget, file);
-        EXPECT_FALSE(why.isEmpty());
-        EXPECT_EQ(test::appLinesSince(lines, "Importing an image failed because " + why.toStdString() + " (" +
-                                                 file.string() + ")")
-                      .size(),
-                  1u);
-        EXPECT_EQ(widget->imageURL(), before);
-        EXPECT_TRUE(widget->image());
-        EXPECT_EQ(copies().size(), 1u);
+        EXPECT_EQ(embed(*widget, file, false), QString());
+        ASSERT_TRUE(widget->imageURL());
+        EXPECT_EQ(widget->imageURL()->extension(), fs::path(name).extension());
+        EXPECT_FALSE(widget->image());
+        EXPECT_EQ(widget->common().listSubtitle(), "kestrinhq");
+        EXPECT_GT(document_.saves, saves);
+        EXPECT_TRUE(spinUntil([&] { return copies().size() == 1u; })) << "the good copy went, no widget uses it";
+        EXPECT_TRUE(test::appLinesSince(lines, "Importing an image failed").empty());
     }
-    EXPECT_EQ(embed(*widget, picked_ / "missing.png"), description(StaticImageRefusal::unreadable));
-    EXPECT_EQ(document_.saves, savesBefore);
+
+    // A file that cannot be copied: the line, and the widget keeps its picture.
+    ASSERT_EQ(embed(*widget, write("good.png", encoded(picture(64, 64), "png"))), QString());
+    const auto before = widget->imageURL();
+    const auto saves = document_.saves;
+    const auto lines = test::appLines().size();
+    const std::string why = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    EXPECT_EQ(embed(*widget, picked_ / "missing.png"), QString::fromStdString(why));
+    EXPECT_EQ(test::appLinesSince(lines, "Importing an image failed because " + why).size(), 1u);
+    EXPECT_EQ(widget->imageURL(), before);
+    EXPECT_TRUE(widget->image());
+    EXPECT_EQ(copies().size(), 1u);
+    EXPECT_EQ(document_.saves, saves);
 }
 
 TEST_F(StaticImageStoreTest, IdenticalPicturesShareOneCopyUntilTheLastWidgetLetsGo) {
