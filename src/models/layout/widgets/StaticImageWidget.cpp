@@ -333,6 +333,18 @@ void StaticImageWidget::embedImage(const fs::path& source, bool deletingSource) 
 void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
     const fs::path folder = portableImagesFolder();
     const auto previous = imageURL_;
+    // Embedding replaces the picture: the widget's own copy picked again is
+    // saved with the newly picked file and loaded anew like any other.
+    const auto take = [this, &source](const fs::path& copy) {
+        if (copy == imageURL_) {
+            if (auto* owner = composition(); owner && owner->portableSettings())
+                owner->portableSettings()->scheduleSave(false, false);
+            reloadImage();
+        } else {
+            setImageURL(copy);
+        }
+        setImageImportURL(addressOf(source));
+    };
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path candidate = it->path();
@@ -340,8 +352,7 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
         if (candidate.filename().string().starts_with('.')) continue;
         if (!isEmbeddedCopy(candidate) || !sameContent(candidate, source)) continue;
         logImageImportDuplicate();
-        setImageURL(candidate);
-        setImageImportURL(addressOf(source));
+        take(candidate);
         postToMain(this, [this, previous] { deleteEmbeddedImageIfUnused(previous); });
         Q_EMIT imageImportFinished(QString());
         return;
@@ -359,8 +370,7 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
         Q_EMIT imageImportFinished(QString::fromStdString(ec.message()));
         return;
     }
-    setImageURL(destination);
-    setImageImportURL(addressOf(source));
+    take(destination);
     postToMain(this, [this, previous] { deleteEmbeddedImageIfUnused(previous); });
     if (deletingSource && fs::exists(source, ec)) {
         fs::remove(source, ec);

@@ -288,8 +288,10 @@ TEST_F(StaticImageStoreTest, IdenticalPicturesShareOneCopyUntilTheLastWidgetLets
     ASSERT_EQ(embed(*first, write("a.png", bytes)), QString());
     // The same picture under another name, for another widget and again for the first.
     ASSERT_EQ(embed(*second, write("b.png", bytes)), QString());
+    const auto saves = document_.saves;
     ASSERT_EQ(embed(*first, write("c.png", bytes)), QString());
     EXPECT_EQ(copies().size(), 1u);
+    EXPECT_GT(document_.saves, saves) << "the newly picked file is saved with the same copy";
     EXPECT_EQ(first->imageURL(), second->imageURL());
     EXPECT_EQ(first->common().listSubtitle(), "c.png");
 
