@@ -119,7 +119,8 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
         << row->preview()->pixmap().width() << "x" << row->preview()->pixmap().height();
     EXPECT_TRUE(spinUntil([&] { return device.needsSave(); }));
 
-    // A refused file keeps the picture, and the row says nothing of it.
+    // A file that is no picture is taken in like any other and shows as no
+    // picture; the row says nothing of it.
     const fs::path junk = folder() / "junk.png";
     {
         QFile out(QString::fromStdString(junk.string()));
@@ -133,7 +134,11 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     QTest::mouseClick(row->importButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(widgets[0]->imageURL(), kept);
+    ASSERT_TRUE(widgets[0]->imageURL());
+    EXPECT_NE(widgets[0]->imageURL(), kept);
+    EXPECT_TRUE(spinUntil([&] { return !widgets[0]->image().has_value(); }));
+    EXPECT_TRUE(spinUntil([&] { return !fs::exists(*kept); })) << "no widget uses the replaced copy";
+    const auto junkCopy = *widgets[0]->imageURL();
     QStringList shown;
     for (auto* label : row->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
@@ -149,7 +154,7 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     EXPECT_FALSE(widgets[0]->imageURL());
     ASSERT_TRUE(spinUntil([&] { return !row->clearButton()->isVisible(); }));
     EXPECT_EQ(row->importSymbol(), "plus.circle.fill");
-    EXPECT_TRUE(spinUntil([&] { return !fs::exists(*kept); })) << "no widget uses the copy any more";
+    EXPECT_TRUE(spinUntil([&] { return !fs::exists(junkCopy); })) << "no widget uses the copy any more";
 }
 
 TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColourAtFourFifths) {
