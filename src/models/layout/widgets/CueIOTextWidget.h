@@ -50,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void ioVariableNamesChanged();
+    // The text as typed changed, its names perhaps not.
+    void ioVariableNamesStringChanged();
 
 protected:
     CueIOTextWidget(Parts parts, int style, QString customLabel, std::vector<QString> names);
