@@ -183,6 +183,29 @@ V4L2VideoDevice::V4L2VideoDevice(DiscoveredVideoDevice device, std::unique_ptr<k
 
 V4L2VideoDevice::~V4L2VideoDevice() { stopDelivery(); }
 
+std::optional<std::string> V4L2VideoDevice::lockForConfiguration() {
+    v4l2_priority priority = V4L2_PRIORITY_RECORD;
+    const int error = stream_.device().call(VIDIOC_S_PRIORITY, &priority);
+    if (error == ENOTTY || error == EINVAL)
+        return std::nullopt;
+    if (error != 0)
+        return std::string("another application holds the camera's settings: ") + std::strerror(error);
+    std::lock_guard guard(lock_);
+    prioritized_ = true;
+    return std::nullopt;
+}
+
+void V4L2VideoDevice::unlockForConfiguration() {
+    {
+        std::lock_guard guard(lock_);
+        if (!prioritized_)
+            return;
+        prioritized_ = false;
+    }
+    v4l2_priority priority = V4L2_PRIORITY_DEFAULT;
+    (void)stream_.device().call(VIDIOC_S_PRIORITY, &priority);
+}
+
 std::optional<CaptureVideoFormat> V4L2VideoDevice::activeFormat() const {
     std::lock_guard guard(lock_);
     return active_;

@@ -290,6 +290,46 @@ TEST_F(V4L2SessionTest, AFormatChangeWhileStreamingRestartsWithTheNewFormatAndRa
     EXPECT_EQ(samples.received[0]->durationNanoseconds, 40'000'000);
 }
 
+// The camera's configuration lock is its file's record priority: taken when
+// the camera becomes the input, given back when it stops being one, and a
+// format change is refused while another application holds it.
+TEST_F(V4L2SessionTest, TheInputHoldsTheCamerasRecordPriorityAndAFormatIsRefusedWhileAnotherHoldsIt) {
+    attach();
+    EXPECT_EQ(provider->device->record().priorities, (std::vector<v4l2_priority>{V4L2_PRIORITY_RECORD}));
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(provider->device->record().priorities.size(), 1u); // held, not taken again
+    auto* device = provider->device;
+    ASSERT_FALSE(session->configure([](CaptureConfiguration& c) -> std::optional<CaptureFailure> {
+        c.removeVideoInput();
+        return std::nullopt;
+    }));
+    EXPECT_EQ(device->record().priorities,
+              (std::vector<v4l2_priority>{V4L2_PRIORITY_RECORD, V4L2_PRIORITY_DEFAULT}));
+
+    // Another application holds the priority: the input is still made, but
+    // no format reaches the camera until it lets go.
+    provider->faults.setPriorityError = EBUSY;
+    attach();
+    session->start();
+    const auto failed = session->setVideoFormat(nv12Small, 25.0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error, CaptureError::deviceConfigurationFailed);
+    EXPECT_NE(failed->underlying.find("another application holds the camera's settings"), std::string::npos);
+    EXPECT_EQ(session->activeVideoFormat(), yuyvSmall);
+    EXPECT_EQ(provider->device->record().format->pixelformat, V4L2_PIX_FMT_YUYV);
+    provider->device->refusePriority(0);
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(session->activeVideoFormat(), nv12Small);
+    EXPECT_EQ(provider->device->record().format->pixelformat, V4L2_PIX_FMT_NV12);
+    session->stop();
+
+    // A driver that keeps no priorities refuses nothing.
+    provider->faults.setPriorityError = ENOTTY;
+    attach();
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(session->activeVideoFormat(), nv12Small);
+}
+
 TEST_F(V4L2SessionTest, AFormatTheCameraRefusesIsARuntimeError) {
     provider->faults.substitutePixelFormat = V4L2_PIX_FMT_MJPEG;
     attach();

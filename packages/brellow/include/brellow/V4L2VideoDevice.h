@@ -50,8 +50,11 @@ public:
     CaptureDeviceInfo info() const override { return device_.info; }
     std::vector<CaptureVideoFormat> formats() const override { return device_.formats; }
     std::optional<CaptureVideoFormat> activeFormat() const override;
-    std::optional<std::string> lockForConfiguration() override { return std::nullopt; }
-    void unlockForConfiguration() override {}
+    // The record priority of the camera's file: while it is held no other
+    // file may change the camera's format, rate or controls. A driver that
+    // keeps no priorities has nothing to hold and never refuses.
+    std::optional<std::string> lockForConfiguration() override;
+    void unlockForConfiguration() override;
     void setActiveFormat(const CaptureVideoFormat& format) override;
     std::optional<FrameDuration> frameDuration() const override;
     void setFrameDuration(FrameDuration duration) override;
@@ -76,6 +79,7 @@ private:
     std::function<void(VideoSampleRef)> onSample_;
     std::function<void(const DeliveryEnd&)> onEnd_;
     bool delivering_ = false;
+    bool prioritized_ = false;
     std::atomic<bool> ended_{false};
     std::atomic<std::int64_t> dropped_{0};
 };
