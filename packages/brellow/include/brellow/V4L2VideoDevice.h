@@ -25,7 +25,7 @@ public:
 
     // The frame as a sample in a format the capture source takes: NV12 as
     // '420v' and UYVY as '2vuy' copied, YUYV converted to NV12 ('420v'),
-    // MJPEG decoded into full-range NV12 ('420f'). None for a frame shorter
+    // MJPEG decoded and narrowed to the video range ('420v'). None for a frame shorter
     // than its format needs, an odd size, a JPEG that does not decode or has
     // another size, and any other pixel format.
     VideoSampleRef sample(const kestrin::V4L2StreamFrame& frame);
