@@ -67,7 +67,8 @@ OSCActionsInfoItem::OSCActionsInfoItem(const QString& text, bool heading, QWidge
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setMargin(4);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // At the leading edge, halfway down a row that another cell makes taller.
+    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QFont caption = TextStyle::font(TextStyle::Style::caption, font());
     caption.setBold(heading);
     setFont(caption);
