@@ -211,5 +211,32 @@ TEST(OSCActionsLayoutTest, AOneLineCellStandsHalfwayDownARowThatAnotherCellMakes
     EXPECT_LE(leading, 4 + 2 + 3);
 }
 
+// The first column of dark text of a widget, in the editor's coordinates.
+int textStart(QWidget& widget, QWidget& editor) {
+    const QImage drawn = widget.grab().toImage();
+    for (int x = 0; x < drawn.width(); ++x)
+        for (int y = 0; y < drawn.height(); ++y)
+            if (drawn.pixelColor(x, y).lightness() < 110) return widget.mapTo(&editor, QPoint(x, 0)).x();
+    return -1;
+}
+
+// In the compact layout the link is a row of the form like the id row: its
+// title starts where the id row's label does.
+TEST(OSCActionsLayoutTest, TheCompactLinkLinesUpWithTheIdRow) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    OSCActionsEditor editor(*coordinator.portableSettings());
+    editor.resize(900, 700);
+    editor.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.referenceLink()->isVisible());
+    const int label = textStart(*editor.idRow()->label(), editor);
+    ASSERT_GE(label, 0);
+    EXPECT_NEAR(textStart(*editor.referenceLink(), editor), label, 2);
+}
+
 } // namespace
 } // namespace kestrin
