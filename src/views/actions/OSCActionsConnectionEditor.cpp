@@ -4,6 +4,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
@@ -35,9 +36,11 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     };
 
     auto* enabledSection = new FormSection(QString(), this);
-    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](OSCActionsConnection& s) { s.setEnabled(on); }); });
+    enabled_ = ActionsFormParts::checkBox(localized("CONNECTION_COMMON_ENABLED_LABEL"), [edit](bool on) {
+        edit([on](OSCActionsConnection& s) { s.setEnabled(on); });
+    });
     enabled_->setObjectName("oscActionsEnabledToggle");
-    enabledSection->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_ENABLED_LABEL"), enabled_));
+    enabledSection->addWidget(enabled_);
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 

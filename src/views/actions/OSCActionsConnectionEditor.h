@@ -10,6 +10,7 @@ class QLineEdit;
 
 namespace kestrin {
 
+class AccentCheckBox;
 class ActionsConnectionEditorInfo;
 class CaptionedRow;
 class FormRow;
@@ -34,7 +35,7 @@ public:
                                QWidget* parent = nullptr);
     ~OSCActionsConnectionEditor() override;
 
-    SwitchButton* enabledToggle() const { return enabled_; }
+    AccentCheckBox* enabledToggle() const { return enabled_; }
     ActionsConnectionEditorInfo& info() const { return *info_; }
     QComboBox* methodPicker() const { return method_; }
     FormRow* interfaceRow() const;
@@ -51,7 +52,7 @@ private:
     void refresh();
 
     std::weak_ptr<OSCActionsConnection> connection_;
-    SwitchButton* enabled_;
+    AccentCheckBox* enabled_;
     std::unique_ptr<ActionsConnectionEditorInfo> info_;
     QComboBox* method_;
     NetworkInterfaceRow* interfaceRow_ = nullptr;

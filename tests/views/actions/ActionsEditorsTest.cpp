@@ -22,6 +22,7 @@
 #include "views/forms/StepperRow.h"
 #include "views/common/ConnectionStatusStyle.h"
 
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
 #include "support/SecondaryClicks.h"
 
@@ -29,7 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -432,6 +435,55 @@ TEST(SettingsActionsTest, ARightClickOnAnUnselectedSourceKeepsTheSelection) {
     ASSERT_TRUE(scene.settingsViewAlert());
     EXPECT_EQ(scene.settingsViewAlert()->ids, std::vector{c->id()});
     EXPECT_EQ(scene.settingsActionsItems(), selected);
+}
+
+// An actions source's Enabled toggle is a check box with its own label, its
+// mark in the accent colour, at the head of the editor the list opens; a
+// click on it turns the source off and on.
+TEST(SettingsActionsTest, ASourcesEnabledToggleIsAnAccentCheckBoxWithItsOwnLabel) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto osc = makeOSCActionsConnection();
+    const auto midi = makeMIDIActionsConnection();
+    osc->setEnabled(true);
+    midi->setEnabled(true);
+    document.setActionsConnections({osc, midi});
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    const std::pair<std::shared_ptr<ActionsConnection>, const char*> sources[] = {
+        {osc, "oscActionsEnabledToggle"}, {midi, "midiActionsEnabledToggle"}};
+    for (const auto& [source, name] : sources) {
+        SCOPED_TRACE(name);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(list->row(source->id())).center());
+        ASSERT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::connection(source->id())});
+        QWidget* editor = detail->currentEditor();
+        ASSERT_NE(editor, nullptr);
+        auto* box = editor->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << "a check box";
+        ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+        EXPECT_EQ(box->text(), localized("CONNECTION_COMMON_ENABLED_LABEL"));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_GT(test::accentMarkPixels(*box), 4);
+        // The label is the box's own, not a row title beside it.
+        for (auto* label : editor->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_NE(label->text(), box->text());
+            }
+        }
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(source->enabled());
+        EXPECT_FALSE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(source->enabled());
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "views/actions/MIDIActionsConnectionEditor.h"
 #include "views/actions/SettingsActions.h"
 #include "views/actions/TimecodeActionsEditor.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/Stepper.h"
 
 #include "views/ApplicationRun.h"
