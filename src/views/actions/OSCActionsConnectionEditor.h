@@ -18,7 +18,6 @@ class MultiValueTextField;
 class NetworkInterfaceRow;
 class NetworkModel;
 class OSCActionsConnection;
-class SwitchButton;
 class ToggleFieldRow;
 
 // The settings form of one OSC actions source: enabled, status and name,
@@ -45,7 +44,7 @@ public:
     FormRow* versionRow() const { return versionRow_; }
     QComboBox* versionPicker() const { return version_; }
     CaptionedRow* bundleRow() const { return bundleRow_; }
-    SwitchButton* bundleToggle() const { return bundle_; }
+    AccentCheckBox* bundleToggle() const { return bundle_; }
     ToggleFieldRow* systemCommandsRow() const { return systemCommandsRow_; }
 
 private:
@@ -62,7 +61,7 @@ private:
     FormRow* versionRow_;
     QComboBox* version_;
     CaptionedRow* bundleRow_;
-    SwitchButton* bundle_;
+    AccentCheckBox* bundle_;
     ToggleFieldRow* systemCommandsRow_;
 };
 

@@ -20,6 +20,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/common/ConnectionStatusStyle.h"
 
 #include "support/AccentPixels.h"
@@ -484,6 +485,46 @@ TEST(SettingsActionsTest, ASourcesEnabledToggleIsAnAccentCheckBoxWithItsOwnLabel
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(source->enabled());
     }
+}
+
+// The bundle timing row of an OSC actions source: its title, a check box
+// with its mark in the accent colour, and the caption of the value shown; a
+// click on the box writes the source and turns the caption.
+TEST(SettingsActionsTest, TheBundleTimingToggleIsAnAccentCheckBoxUnderItsRowTitle) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto osc = makeOSCActionsConnection();
+    document.setActionsConnections({osc});
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(list->row(osc->id())).center());
+    auto* editor = qobject_cast<OSCActionsConnectionEditor*>(detail->currentEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* box = editor->findChild<QCheckBox*>(QStringLiteral("oscActionsBundleToggle"));
+    ASSERT_NE(box, nullptr) << "a check box";
+    ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(editor->bundleRow()->label()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"));
+    EXPECT_TRUE(box->text().isEmpty()) << "the row's title names it";
+    ASSERT_TRUE(osc->ignoreBundleTimeTags());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(osc->ignoreBundleTimeTags());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
+    // A change made elsewhere shows in the box.
+    osc->setIgnoreBundleTimeTags(true);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
 }
 
 } // namespace
