@@ -527,5 +527,44 @@ TEST(SettingsActionsTest, TheBundleTimingToggleIsAnAccentCheckBoxUnderItsRowTitl
     EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
 }
 
+// The timecode actions' own toggle is a check box with its own label and an
+// accent-coloured mark; the switches are the rows of the sources.
+TEST(SettingsActionsTest, TheTimecodeActionsToggleIsAnAccentCheckBoxWithItsOwnLabel) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(2)).center());
+    ASSERT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::timecode()});
+    QWidget* editor = detail->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* box = editor->findChild<QCheckBox*>(QStringLiteral("timecodeActionsEnabledToggle"));
+    ASSERT_NE(box, nullptr) << "a check box";
+    ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->text(), localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ENABLED_LABEL"));
+    for (auto* label : editor->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_NE(label->text(), box->text());
+        }
+    }
+    ASSERT_FALSE(document.actions().timecodeEnabled);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(document.actions().timecodeEnabled);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+    // Turned off elsewhere, the box follows.
+    document.editActions([](ActionsSettings& a) { a.timecodeEnabled = false; });
+    EXPECT_FALSE(box->isChecked());
+}
+
 } // namespace
 } // namespace kestrin

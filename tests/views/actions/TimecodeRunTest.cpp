@@ -117,6 +117,7 @@ TEST_F(TimecodeRunTest, AMIDITimecodeRunStartsAndStopsTheRecordingAtTheRangesEnd
     QTest::mouseClick(items.viewport(), Qt::LeftButton, {}, items.visualItemRect(timecodeRow).center());
     auto* timecode = editorOf<TimecodeActionsEditor>(*settings);
     ASSERT_NE(timecode, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return timecode->enabledToggle()->isVisible(); }));
     QTest::mouseClick(timecode->enabledToggle(), Qt::LeftButton);
     QTest::mouseClick(timecode->addRangeButton(), Qt::LeftButton);
     ASSERT_EQ(timecode->ranges().size(), 1u);
