@@ -181,7 +181,6 @@ TimecodeActionsEditorRangeLink::TimecodeActionsEditorRangeLink(PortableSettings&
     : QPushButton(parent), document_(document), id_(id) {
     setObjectName("timecodeRangeLink");
     setFlat(true);
-    setFont(monospaced(font()));
     setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
