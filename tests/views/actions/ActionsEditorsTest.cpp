@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kestrin {
 namespace {
@@ -564,6 +565,57 @@ TEST(SettingsActionsTest, TheTimecodeActionsToggleIsAnAccentCheckBoxWithItsOwnLa
     // Turned off elsewhere, the box follows.
     document.editActions([](ActionsSettings& a) { a.timecodeEnabled = false; });
     EXPECT_FALSE(box->isChecked());
+}
+
+// The add menu, opened from its button, shows each kind's picture at its own
+// 40 by 20 before the kind's title, not shrunk into a small square.
+TEST(ActionsButtonsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* add = new AddActionButton(document, scene);
+    layout->addWidget(add);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu& menu = *add->menu();
+    // Per entry: the width and height of the first run of dark columns in
+    // its row (the picture; a gap parts it from the title).
+    std::vector<QSize> pictures;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (!menu.isVisible() || !pictures.empty()) return;
+        const QImage drawn = menu.grab().toImage();
+        for (QAction* entry : add->entries()) {
+            const QRect row = menu.actionGeometry(entry);
+            int first = -1, last = -1, top = row.bottom(), bottom = row.top();
+            for (int x = row.left(); x <= row.right(); ++x) {
+                bool ink = false;
+                for (int y = row.top(); y <= row.bottom(); ++y) {
+                    if (drawn.pixelColor(x, y).lightness() >= 110) continue;
+                    ink = true;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                if (ink && first < 0) first = x;
+                if (ink) last = x;
+                if (!ink && first >= 0) break;
+            }
+            pictures.push_back(first < 0 ? QSize() : QSize(last - first + 1, bottom - top + 1));
+        }
+        menu.close();
+    });
+    poll.start();
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const QSize& picture : pictures) {
+        EXPECT_GE(picture.width(), 36) << picture.width() << "x" << picture.height();
+        EXPECT_LE(picture.width(), 40);
+        EXPECT_GE(picture.height(), 12);
+        EXPECT_LE(picture.height(), 20);
+    }
 }
 
 } // namespace
