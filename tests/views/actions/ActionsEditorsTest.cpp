@@ -25,6 +25,7 @@
 
 #include "support/AccentPixels.h"
 #include "support/Fixtures.h"
+#include "support/LeadingPicture.h"
 #include "support/SecondaryClicks.h"
 
 #include <gtest/gtest.h>
@@ -579,31 +580,14 @@ TEST(ActionsButtonsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QMenu& menu = *add->menu();
-    // Per entry: the width and height of the first run of dark columns in
-    // its row (the picture; a gap parts it from the title).
+    // Per entry: the picture its row starts with.
     std::vector<QSize> pictures;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
         if (!menu.isVisible() || !pictures.empty()) return;
         const QImage drawn = menu.grab().toImage();
-        for (QAction* entry : add->entries()) {
-            const QRect row = menu.actionGeometry(entry);
-            int first = -1, last = -1, top = row.bottom(), bottom = row.top();
-            for (int x = row.left(); x <= row.right(); ++x) {
-                bool ink = false;
-                for (int y = row.top(); y <= row.bottom(); ++y) {
-                    if (drawn.pixelColor(x, y).lightness() >= 110) continue;
-                    ink = true;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-                if (ink && first < 0) first = x;
-                if (ink) last = x;
-                if (!ink && first >= 0) break;
-            }
-            pictures.push_back(first < 0 ? QSize() : QSize(last - first + 1, bottom - top + 1));
-        }
+        for (QAction* entry : add->entries()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(entry)));
         menu.close();
     });
     poll.start();
