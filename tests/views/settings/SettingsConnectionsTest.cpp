@@ -794,5 +794,32 @@ TEST_F(SettingsConnectionsTest, TheFoundDevicesMenuShowsEachFamilysPictureAtFort
     }
 }
 
+// The add menu shows each kind's picture fitted into 40 by 20, not shrunk
+// into a small square.
+TEST_F(SettingsConnectionsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
+    SettingsHome& settings = open();
+    AddConnectionButton& button = *page(settings).addButton();
+    QMenu& menu = *button.addMenu();
+    std::vector<QSize> pictures;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (!menu.isVisible() || !pictures.empty()) return;
+        const QImage drawn = menu.grab().toImage();
+        for (QAction* kind : menu.actions())
+            if (!kind->isSeparator()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(kind)));
+        menu.close();
+    });
+    poll.start();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    ASSERT_EQ(pictures.size(), 20u);
+    for (const QSize& picture : pictures) {
+        EXPECT_GT(picture.width(), 20) << picture.width() << "x" << picture.height();
+        EXPECT_LE(picture.width(), 40);
+        EXPECT_LE(picture.height(), 20);
+    }
+}
+
 } // namespace
 } // namespace kestrin

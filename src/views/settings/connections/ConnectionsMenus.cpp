@@ -27,6 +27,7 @@ void select(SceneViewModel& scene, const QUuid& id) {
 
 AddConnectionMenu::AddConnectionMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
     : QMenu(parent), scene_(scene), document_(document) {
+    showKindImagesAtFullSize(*this);
     setObjectName("addConnectionMenu");
     setTitle(text("ADD_CONNECTION_BUTTON_TITLE"));
     build();
