@@ -349,7 +349,7 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     auto* freewheel = new FormSection(QString(), this);
     freewheelSection_ = freewheel;
     freewheel->setObjectName(QStringLiteral("freewheelSection"));
-    freewheel_ = fields.toggle("freewheel", QStringLiteral("freewheelToggle"));
+    freewheel_ = fields.checkBox("freewheel", QStringLiteral("freewheelToggle"));
     freewheel->addRow(freewheel_);
     frames_ = fields.number("numberFramesToFreewheel", QStringLiteral("framesField"));
     // The field and its reset button are one row, off while freewheel is.
