@@ -138,10 +138,10 @@ LTCAudioCaptureDeviceOptions::LTCAudioCaptureDeviceOptions(LTCConnection& connec
     section->addRow(channelsRow_);
     layout->addWidget(section);
 
-    warning_ = FormStyle::plainLabel(text("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"), this);
+    warning_ = FormStyle::captionLabel(this);
     warning_->setObjectName(QStringLiteral("recordingDeviceWarning"));
+    warning_->setText(text("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"));
     warning_->setAlignment(Qt::AlignCenter);
-    warning_->setWordWrap(true);
     FormStyle::styleCaption(warning_, true);
     layout->addWidget(warning_);
 

@@ -16,6 +16,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -234,6 +235,27 @@ TEST_F(LTCEditorTest, TheCardsOptionsArePickedOnlyWhereTheRecordingDoesNotUseThe
     options.show();
     EXPECT_TRUE(options.warning()->isVisible());
     EXPECT_FALSE(options.channelsPicker()->isVisible());
+}
+
+// The card the recording records from: the options popover opened from its
+// button warns in the caption font and the secondary colour, centred.
+TEST_F(LTCEditorTest, TheSharedCardWarningIsACentredCaption) {
+    recording.setAudioCaptureDevice(card().device);
+    choose(card().device);
+    QTest::mouseClick(input().optionsButton(), Qt::LeftButton);
+    ASSERT_NE(input().optionsPopup(), nullptr);
+    auto* warning = input().optionsPopup()->findChild<QLabel*>(QStringLiteral("recordingDeviceWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), localized("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"));
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, editor->font());
+    EXPECT_EQ(warning->font().pointSizeF(), caption.pointSizeF());
+    EXPECT_EQ(warning->font().bold(), caption.bold());
+    EXPECT_EQ(warning->palette().color(QPalette::Active, QPalette::WindowText),
+              QPalette().color(QPalette::PlaceholderText));
+    EXPECT_TRUE(warning->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(warning->wordWrap());
+    input().optionsPopup()->close();
 }
 
 TEST_F(LTCEditorTest, OptionsOfTheCardAreWrittenIntoTheConnectionsSource) {
