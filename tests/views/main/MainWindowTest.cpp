@@ -1087,8 +1087,9 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
     }
 }
 
-// Every item shows its symbol from the application's table; a theme name the
-// theme lacks would leave the item without one.
+// Every item that has a symbol shows it from the application's table (a
+// theme name the theme lacks would leave the item without one); Settings and
+// Quit are plain items.
 TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     QMenuBar bar;
     ScriptedFilePicker picker;
@@ -1104,7 +1105,6 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     } cases[] = {
         {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
         {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
-        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
         {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
         {menus.helpAction(), AppSymbol::help},
     };
@@ -1120,6 +1120,9 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
         EXPECT_EQ(shown, symbol);
     }
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
+    for (QAction* plain : {menus.settingsAction(), menus.quitAction()}) {
+        EXPECT_TRUE(plain->icon().isNull()) << plain->objectName().toStdString();
+    }
 }
 
 // Any address makes a link, percent-encoded so that it stays one address;
