@@ -240,8 +240,16 @@ TEST_F(UpdaterViewsTest, TheMenusCheckIsDisabledDuringARecording) {
     source = std::make_unique<test::PacedCaptureSource>(model, 320, 180, false);
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame(); }, 8000ms));
     ASSERT_TRUE(check->isEnabled());
+    // The item follows the movie file being written, not the record button:
+    // while the start is still on its way it stays enabled.
+    std::vector<std::pair<RecordButtonState, bool>> seen;
+    QObject::connect(&model, &RecordingModel::recordButtonStateChanged, &window,
+                     [&] { seen.emplace_back(model.recordButtonState(), check->isEnabled()); });
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 8000ms));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::pair(RecordButtonState::starting, true));
+    EXPECT_EQ(seen.back(), std::pair(RecordButtonState::started, false));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(controller().canCheckForUpdates()) << "the service itself could check";
     // The settings page still asks, and the updater refuses.
