@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -137,22 +139,29 @@ TEST_F(UpdaterViewsTest, ThePageEditsTheStoredChoicesAndShowsOutsideEditsWithout
     EXPECT_EQ(settings.updater().interval(), Interval::weekly);
 }
 
-// Download and install says what it does here, as nothing installs by itself,
-// and turns on the controller's handing of a found download to the browser.
-TEST_F(UpdaterViewsTest, DownloadAndInstallSaysTheBrowserDownloadsAndNothingInstalls) {
+// The page's three rows show their pickers and the channel's footer only:
+// download and install adds no text of its own, and turns on the
+// controller's handing of a found download to the browser.
+TEST_F(UpdaterViewsTest, DownloadAndInstallTurnsOnDownloadsAndAddsNoText) {
     UpdaterEditor editor(settings, coordinator.get());
     editor.show();
-    EXPECT_TRUE(editor.methodFooter()->isHidden());
+    const auto shownTexts = [&] {
+        std::vector<QString> texts;
+        for (auto* label : editor.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&editor) && !label->text().isEmpty()) texts.push_back(label->text());
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    std::vector<QString> expected{text("UPDATER_AUTOMATIC_UPDATES_LABEL"), text("UPDATER_CHANNEL_LABEL"),
+                                  text("UPDATER_CHANNEL_FOOTER_RELEASE_LABEL"), text("UPDATER_FREQUENCY_LABEL")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shownTexts(), expected);
     editor.methodPicker()->setFocus();
     QTest::keyClick(editor.methodPicker(), Qt::Key_Down);
     ASSERT_EQ(settings.updater().method(), Method::downloadInstall);
     EXPECT_TRUE(controller().automaticallyDownloadsUpdates());
-    EXPECT_FALSE(editor.methodFooter()->isHidden());
-    EXPECT_EQ(editor.methodFooter()->text(), text("UPDATER_AUTOMATIC_UPDATES_INSTALL_FOOTER"));
-    EXPECT_EQ(editor.methodFooter()->textFormat(), Qt::PlainText);
-    QTest::keyClick(editor.methodPicker(), Qt::Key_Up);
-    EXPECT_EQ(settings.updater().method(), Method::check);
-    EXPECT_TRUE(editor.methodFooter()->isHidden());
+    EXPECT_EQ(shownTexts(), expected);
 }
 
 TEST_F(UpdaterViewsTest, CheckNowOnThePageAsksTheCoordinatorsUpdater) {
