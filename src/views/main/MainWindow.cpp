@@ -80,9 +80,10 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
 
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
-    // Going to the background keeps the layout for the next launch.
+    // Going to the background keeps the layout for the next launch; another
+    // window in front, or none of ours active, does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) scene_.saveNavigationState();
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) scene_.saveNavigationState();
     });
     presentAlert();
 }

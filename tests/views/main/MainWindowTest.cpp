@@ -55,6 +55,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <QFile>
@@ -747,6 +748,25 @@ TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
     ASSERT_TRUE(test::spinUntil([&] { return launches() == already + 1; }));
     test::spinFor(50ms);
     EXPECT_EQ(launches(), already + 1);
+}
+
+// The layout is written when the application goes to the background, and
+// only then: becoming inactive or active again writes nothing.
+TEST_F(MainWindowTest, GoingToTheBackgroundAloneWritesTheNavigationState) {
+    const fs::path file = folder() / "DeviceNavigation.dat";
+    fs::remove(file);
+    scene_->setIsMainViewSidebarAudioSectionExpanded(true);
+    // The desktop's notices of the application's state.
+    for (const auto state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+        Q_EMIT qGuiApp->applicationStateChanged(state);
+        EXPECT_FALSE(fs::exists(file)) << "state " << int(state);
+    }
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("\"isMainViewSidebarAudioSectionExpanded\":true"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"isMainViewInspectorPresented\":false"), std::string::npos) << written;
 }
 
 TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
