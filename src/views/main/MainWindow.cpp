@@ -141,9 +141,16 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
+SettingsHome* MainWindow::settingsWindow() const { return settingsWindow_.data(); }
+
 void MainWindow::openSettingsWindow() {
-    // A window of its own, kept when closed, so its selections come back.
-    if (!settingsWindow_) settingsWindow_ = new SettingsHome(coordinator_, scene_, this);
+    // Made at each opening and gone when closed; its page, selections and
+    // pending alert live in the scene model and come back with it.
+    if (!settingsWindow_) {
+        auto* window = new SettingsHome(coordinator_, scene_, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        settingsWindow_ = window;
+    }
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
