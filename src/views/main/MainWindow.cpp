@@ -179,6 +179,7 @@ void MainWindow::openAboutWindow() {
     }
     aboutWindow_->show();
     aboutWindow_->raise();
+    aboutWindow_->activateWindow();
 }
 
 void MainWindow::presentAlert() {

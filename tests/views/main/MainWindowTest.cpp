@@ -58,7 +58,9 @@
 #include <iterator>
 #include <random>
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QIcon>
 #include <QImage>
 
@@ -723,6 +725,13 @@ TEST_F(MainWindowTest, TheMenuBarHoldsExactlyThreeMenusOfTheApplicationsOwn) {
     window_->aboutAction()->trigger();
     ASSERT_NE(window_->aboutWindow(), nullptr);
     EXPECT_TRUE(window_->aboutWindow()->isVisible());
+    // Asked for again while open, the same window comes forward.
+    QPointer<QWidget> about = window_->aboutWindow();
+    window_->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+    window_->aboutAction()->trigger();
+    EXPECT_EQ(window_->aboutWindow(), about.data());
+    EXPECT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == about.data(); }));
 }
 
 // The first show logs the show's launch report under its name and posts
