@@ -737,6 +737,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsExactlyThreeMenusOfTheApplicationsOwn) {
 // The first show logs the show's launch report under its name and posts
 // the launch event, once.
 TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
+    // The launch reports of the windows the cases before made may have used
+    // up the burst of system lines; the log takes 20 more each second.
+    test::spinFor(1500ms);
     Recording recording = coordinator_->portableSettings()->recording();
     recording.showName = QStringLiteral("Gala Night");
     coordinator_->portableSettings()->setRecording(recording);
