@@ -26,6 +26,7 @@
 #include "views/settings/connections/ConnectionsMenus.h"
 #include "views/settings/connections/SettingsConnections.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "support/GrantedAccess.h"
 #include "support/ScriptedFilePicker.h"
 
@@ -402,38 +403,18 @@ using test::GrantedAccess;
 
 // An operator adds the connection in the settings window and picks the
 // sound server's source and the channel: the show keeps both.
-class LTCSettingsWindowTest : public test::DesktopHomeTest {
+class LTCSettingsWindowTest : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
+    void beforeWindow() override {
         // The capture source lists the sound server's sources once it runs.
         coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
         coordinator_->start(false);
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         coordinator_->portableSettings()->setConnections({});
     }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
@@ -486,35 +467,13 @@ TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
 // The settings window while a recording runs: of the LTC connection's
 // detail only the sound source's information and options buttons take a
 // click; their popovers open with their contents disabled.
-class LTCRecordingLockTest : public test::DesktopHomeTest {
+class LTCRecordingLockTest : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         coordinator_->portableSettings()->setConnections({});
     }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(LTCRecordingLockTest, BothPopoversOpenDuringARecordingWithTheirContentsDisabled) {
