@@ -440,6 +440,22 @@ TEST(SettingsActionsTest, ARightClickOnAnUnselectedSourceKeepsTheSelection) {
     EXPECT_EQ(scene.settingsActionsItems(), selected);
 }
 
+// The actions page's list and its detail side by side, as the settings
+// window shows them.
+struct ActionsPages {
+    ActionsPages(SceneViewModel& scene, PortableSettings& document)
+        : list(new SettingsActions(scene, document, nullptr)), detail(new SettingsActionsDetail(scene, document, nullptr)) {
+        auto* columns = new QHBoxLayout(&window);
+        columns->addWidget(list);
+        columns->addWidget(detail, 1);
+        window.resize(1000, 640);
+        window.show();
+    }
+    QWidget window;
+    SettingsActions* list;
+    SettingsActionsDetail* detail;
+};
+
 // An actions source's Enabled toggle is a check box with its own label, its
 // mark in the accent colour, at the head of the editor the list opens; a
 // click on it turns the source off and on.
@@ -451,15 +467,10 @@ TEST(SettingsActionsTest, ASourcesEnabledToggleIsAnAccentCheckBoxWithItsOwnLabel
     osc->setEnabled(true);
     midi->setEnabled(true);
     document.setActionsConnections({osc, midi});
-    QWidget window;
-    auto* columns = new QHBoxLayout(&window);
-    auto* list = new SettingsActions(scene, document, nullptr);
-    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
-    columns->addWidget(list);
-    columns->addWidget(detail, 1);
-    window.resize(1000, 640);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ActionsPages pages(scene, document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages.window));
+    SettingsActions* list = pages.list;
+    SettingsActionsDetail* detail = pages.detail;
     QListWidget& rows = *list->list();
     const std::pair<std::shared_ptr<ActionsConnection>, const char*> sources[] = {
         {osc, "oscActionsEnabledToggle"}, {midi, "midiActionsEnabledToggle"}};
@@ -497,15 +508,10 @@ TEST(SettingsActionsTest, TheBundleTimingToggleIsAnAccentCheckBoxUnderItsRowTitl
     SceneViewModel scene(std::filesystem::path(), nullptr);
     const auto osc = makeOSCActionsConnection();
     document.setActionsConnections({osc});
-    QWidget window;
-    auto* columns = new QHBoxLayout(&window);
-    auto* list = new SettingsActions(scene, document, nullptr);
-    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
-    columns->addWidget(list);
-    columns->addWidget(detail, 1);
-    window.resize(1000, 640);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ActionsPages pages(scene, document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages.window));
+    SettingsActions* list = pages.list;
+    SettingsActionsDetail* detail = pages.detail;
     QListWidget& rows = *list->list();
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(list->row(osc->id())).center());
     auto* editor = qobject_cast<OSCActionsConnectionEditor*>(detail->currentEditor());
@@ -534,15 +540,10 @@ TEST(SettingsActionsTest, TheBundleTimingToggleIsAnAccentCheckBoxUnderItsRowTitl
 TEST(SettingsActionsTest, TheTimecodeActionsToggleIsAnAccentCheckBoxWithItsOwnLabel) {
     PortableSettings document;
     SceneViewModel scene(std::filesystem::path(), nullptr);
-    QWidget window;
-    auto* columns = new QHBoxLayout(&window);
-    auto* list = new SettingsActions(scene, document, nullptr);
-    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
-    columns->addWidget(list);
-    columns->addWidget(detail, 1);
-    window.resize(1000, 640);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ActionsPages pages(scene, document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages.window));
+    SettingsActions* list = pages.list;
+    SettingsActionsDetail* detail = pages.detail;
     QListWidget& rows = *list->list();
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(2)).center());
     ASSERT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::timecode()});
