@@ -25,7 +25,7 @@ constexpr int nameRole = Qt::UserRole + 1;
 
 MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared_ptr<MIDIActionsConnection> connection,
                                                                      NetworkModel* networkModel, QWidget* parent)
-    : QComboBox(parent), connection_(connection), networkModel_(networkModel) {
+    : HeldListPicker([this] { rebuild(); }, parent), connection_(connection), networkModel_(networkModel) {
     setObjectName("midiActionsDevicePicker");
     connect(this, &QComboBox::activated, this, [this](int index) {
         auto source = connection_.lock();
@@ -41,8 +41,7 @@ MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared
             // The list follows the computer's devices; an open list is left
             // as it is and catches up when it closes.
             connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-                if (view()->isVisible()) stale_ = true;
-                else rebuild();
+                if (!holds()) rebuild();
             });
         }
     }
@@ -54,19 +53,7 @@ void MIDIActionsConnectionDeviceEditor::showPopup() {
     QComboBox::showPopup();
 }
 
-void MIDIActionsConnectionDeviceEditor::hidePopup() {
-    QComboBox::hidePopup();
-    if (!stale_) return;
-    // After the choice that closed the list has been taken from it.
-    QMetaObject::invokeMethod(
-        this, [this] {
-            if (stale_ && !view()->isVisible()) rebuild();
-        },
-        Qt::QueuedConnection);
-}
-
 void MIDIActionsConnectionDeviceEditor::rebuild() {
-    stale_ = false;
     auto source = connection_.lock();
     if (!source) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;

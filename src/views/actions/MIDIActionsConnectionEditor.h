@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/forms/HeldListPicker.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
@@ -20,19 +22,16 @@ class NetworkModel;
 // outputs, each by its own id (two of one name are two entries). The list
 // follows the outputs the MIDI service finds (an open list once it closes),
 // and is read again each time it opens. Main thread.
-class MIDIActionsConnectionDeviceEditor : public QComboBox {
+class MIDIActionsConnectionDeviceEditor : public HeldListPicker {
     Q_OBJECT
 public:
     MIDIActionsConnectionDeviceEditor(std::shared_ptr<MIDIActionsConnection> connection, NetworkModel* networkModel,
                                       QWidget* parent = nullptr);
     void rebuild();
     void showPopup() override;
-    void hidePopup() override;
 
 private:
     std::weak_ptr<MIDIActionsConnection> connection_;
-    // The devices changed while the list was open.
-    bool stale_ = false;
     QPointer<NetworkModel> networkModel_;
     std::weak_ptr<MIDIOutputEndpoints> endpoints_;
 };

@@ -16,6 +16,7 @@
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
+#include "views/forms/HeldListPicker.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
 #include "views/settings/SettingsPages.h"
@@ -57,34 +58,6 @@ private:
     static constexpr Value minimum = 1;
     static constexpr Value maximum = 999;
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
-};
-
-// A picker whose list holds still while it is open: what changed meanwhile
-// shows once it closes, after the choice that closed it has been taken.
-class HeldListPicker : public QComboBox {
-public:
-    HeldListPicker(std::function<void()> caughtUp, QWidget* parent) : QComboBox(parent), caughtUp_(std::move(caughtUp)) {}
-    // Whether a new list must wait for the open one to close.
-    bool holds() {
-        if (view()->isVisible()) stale_ = true;
-        return stale_;
-    }
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        if (!stale_) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!stale_ || view()->isVisible()) return;
-                stale_ = false;
-                caughtUp_();
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    std::function<void()> caughtUp_;
-    bool stale_ = false;
 };
 
 bool holdsList(QComboBox* picker) {
