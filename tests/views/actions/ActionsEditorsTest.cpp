@@ -582,18 +582,7 @@ TEST(ActionsButtonsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QMenu& menu = *add->menu();
     // Per entry: the picture its row starts with.
-    std::vector<QSize> pictures;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
-        if (!menu.isVisible() || !pictures.empty()) return;
-        const QImage drawn = menu.grab().toImage();
-        for (QAction* entry : add->entries()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(entry)));
-        menu.close();
-    });
-    poll.start();
-    QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    const auto pictures = test::openedMenuPictures(*add, menu, [&] { return add->entries(); });
     ASSERT_EQ(pictures.size(), 2u);
     for (const QSize& picture : pictures) {
         EXPECT_GE(picture.width(), 36) << picture.width() << "x" << picture.height();

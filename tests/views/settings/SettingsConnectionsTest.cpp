@@ -774,18 +774,7 @@ TEST_F(SettingsConnectionsTest, TheFoundDevicesMenuShowsEachFamilysPictureAtFort
     SettingsHome& settings = open();
     AddDiscoveredConnectionButton& button = *page(settings).addDiscoveredButton();
     QMenu& menu = *button.menu();
-    std::vector<QSize> pictures;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
-        if (!menu.isVisible() || !pictures.empty()) return;
-        const QImage drawn = menu.grab().toImage();
-        for (QAction* family : menu.actions()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(family)));
-        menu.close();
-    });
-    poll.start();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    const auto pictures = test::openedMenuPictures(button, menu, [&] { return test::menuRows(menu); });
     ASSERT_EQ(pictures.size(), 2u);
     for (const QSize& picture : pictures) {
         EXPECT_GE(picture.width(), 36) << picture.width() << "x" << picture.height();
@@ -801,19 +790,7 @@ TEST_F(SettingsConnectionsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) 
     SettingsHome& settings = open();
     AddConnectionButton& button = *page(settings).addButton();
     QMenu& menu = *button.addMenu();
-    std::vector<QSize> pictures;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
-        if (!menu.isVisible() || !pictures.empty()) return;
-        const QImage drawn = menu.grab().toImage();
-        for (QAction* kind : menu.actions())
-            if (!kind->isSeparator()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(kind)));
-        menu.close();
-    });
-    poll.start();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    const auto pictures = test::openedMenuPictures(button, menu, [&] { return test::menuRows(menu); });
     ASSERT_EQ(pictures.size(), 20u);
     for (const QSize& picture : pictures) {
         EXPECT_GT(picture.width(), 20) << picture.width() << "x" << picture.height();
