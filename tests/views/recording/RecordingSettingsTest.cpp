@@ -926,8 +926,11 @@ TEST_F(RecordingSettingsTest, AShowOpenedWithTheLowStorageStopOffRaisesNoWarning
     test::spinFor(50ms);
     EXPECT_FALSE(scene_->settingsViewAlert().has_value());
 
+    // The window is made anew at each opening.
     detail = open(SettingsRecordingItem::general);
     ASSERT_NE(detail, nullptr);
+    settings = window_->settingsWindow();
+    ASSERT_NE(settings, nullptr);
     test::spinFor(50ms);
     EXPECT_FALSE(scene_->settingsViewAlert().has_value());
     const auto cancel = settings->findChild<QAbstractButton*>("alertCancelButton");
