@@ -59,21 +59,18 @@ void PermissionsModel::setNeedsOnboarding(bool value) {
     }
 }
 
-void PermissionsModel::setDeviceDescription(MediaAccess::Media media, const QString& text, bool found) {
-    const bool video = media == MediaAccess::Media::video;
-    QString& stored = video ? videoDeviceDescription_ : audioDeviceDescription_;
-    bool& storedFound = video ? videoDeviceFound_ : audioDeviceFound_;
-    if (stored == text && storedFound == found) return;
+void PermissionsModel::setDeviceDescription(MediaAccess::Media media, const QString& text) {
+    QString& stored = media == MediaAccess::Media::video ? videoDeviceDescription_ : audioDeviceDescription_;
+    if (stored == text) return;
     stored = text;
-    storedFound = found;
     Q_EMIT deviceDescriptionsChanged();
 }
 
 void PermissionsModel::refreshPermissions() {
     const auto video = access_->look(MediaAccess::Media::video);
     const auto audio = access_->look(MediaAccess::Media::audio);
-    setDeviceDescription(MediaAccess::Media::video, video.description, video.hasDevice);
-    setDeviceDescription(MediaAccess::Media::audio, audio.description, audio.hasDevice);
+    setDeviceDescription(MediaAccess::Media::video, video.description);
+    setDeviceDescription(MediaAccess::Media::audio, audio.description);
     setVideoPermission(video.status);
     setAudioPermission(audio.status);
     const int photos = access_->photosAddOnlyStatus();
@@ -93,7 +90,7 @@ void PermissionsModel::request(MediaAccess::Media media) {
         postToMain(guard, [self, access, media, granted] {
             const auto looked = access->look(media);
             const int status = granted ? MediaAccess::authorized : looked.status;
-            self->setDeviceDescription(media, looked.description, looked.hasDevice);
+            self->setDeviceDescription(media, looked.description);
             if (media == MediaAccess::Media::video) {
                 self->setVideoPermission(status);
             } else {

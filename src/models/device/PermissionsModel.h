@@ -48,9 +48,6 @@ public:
     // be used; empty when the platform says nothing.
     QString videoDeviceDescription() const { return videoDeviceDescription_; }
     QString audioDeviceDescription() const { return audioDeviceDescription_; }
-    // False when the last look found no such device at all.
-    bool videoDeviceFound() const { return videoDeviceFound_; }
-    bool audioDeviceFound() const { return audioDeviceFound_; }
 
     // Reads the statuses and decides whether onboarding is needed.
     void refreshPermissions();
@@ -84,7 +81,7 @@ protected:
 private:
     void setNeedsOnboarding(bool value);
     void request(MediaAccess::Media media);
-    void setDeviceDescription(MediaAccess::Media media, const QString& text, bool found);
+    void setDeviceDescription(MediaAccess::Media media, const QString& text);
 
     std::shared_ptr<MediaAccess> access_;
     bool needsOnboarding_ = false;
@@ -96,8 +93,6 @@ private:
     PermissionResult photosAddOnlyPermissionResult_;
     QString videoDeviceDescription_;
     QString audioDeviceDescription_;
-    bool videoDeviceFound_ = true;
-    bool audioDeviceFound_ = true;
 };
 
 } // namespace kestrin

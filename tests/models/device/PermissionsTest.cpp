@@ -302,13 +302,14 @@ TEST(CaptureDeviceAccess, TheListedDevicesDecideAndAreNamed) {
         catalog->reached = c.reached;
         auto files = std::make_shared<DeviceFiles>();
         files->status = c.files;
-        CountingPermissionsModel model(std::make_shared<CaptureDeviceAccess>(catalog, files));
+        const auto access = std::make_shared<CaptureDeviceAccess>(catalog, files);
+        CountingPermissionsModel model(access);
         model.refreshPermissions();
         EXPECT_EQ(model.videoPermission(), c.videoStatus);
         EXPECT_EQ(model.audioPermission(), c.audioStatus);
         EXPECT_EQ(model.videoDeviceDescription().toStdString(), c.videoText);
         EXPECT_EQ(model.audioDeviceDescription().toStdString(), c.audioText);
-        EXPECT_EQ(model.videoDeviceFound(), c.found);
+        EXPECT_EQ(access->look(MediaAccess::Media::video).hasDevice, c.found);
         EXPECT_EQ(model.needsOnboarding(), c.videoStatus != MediaAccess::authorized ||
                                                c.audioStatus != MediaAccess::authorized);
     }
