@@ -256,7 +256,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     c.height_ = size.height();
     c.resolution_ = Resolution(int(size.width()), int(size.height()));
 
-    if (const auto* osc = stored::find(object, "oscId")) {
+    if (const auto* osc = stored::find(object, "oscId", true)) {
         c.oscId_ = stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX);
     } else {
         c.oscId_ = nextFreeOscId(usedOscIds);

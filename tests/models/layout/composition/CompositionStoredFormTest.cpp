@@ -121,6 +121,9 @@ TEST(CompositionStoredForm, AMissingOscIdTakesTheLowestFreeNumber) {
     for (const auto& [used, expected] : cases) {
         EXPECT_EQ(Composition::decode(stored, std::nullopt, nullptr, used)->oscId(), expected);
     }
+    // Stored as null, the number is missing too.
+    stored["oscId"] = nullptr;
+    EXPECT_EQ(Composition::decode(stored, std::nullopt, nullptr, {1, 2, 3})->oscId(), 4);
 }
 
 TEST(CompositionStoredForm, WidgetsFollowTheStoredListAndTheDrawingOrderNamesEachOnce) {
@@ -233,7 +236,7 @@ TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
 }
 
 TEST(CompositionStoredForm, TheNumberIsAnIntegerOrTheCompositionIsRefused) {
-    for (const Json& value : {Json(nullptr), Json("3"), Json(2.5)}) {
+    for (const Json& value : {Json("3"), Json(2.5)}) {
         Json stored = fixture();
         stored["oscId"] = value;
         EXPECT_THROW(Composition::decode(stored, std::nullopt, nullptr, {}), StoredValueError) << value.dump();
