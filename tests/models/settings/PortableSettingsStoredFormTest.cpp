@@ -363,6 +363,9 @@ TEST_F(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
     const auto numbered = PortableSettings::decode(stored);
     for (const auto& c : numbered->compositions()) ids.push_back(c->oscId());
     EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 2, 3, 2, 4}));
+    // Each element is a composition with its widget list.
+    stored["overlays2"][1].erase("widgets");
+    EXPECT_THROW(PortableSettings::decode(stored), StoredValueError);
 
     // Without either form the legacy overlays are required.
     stored.erase("overlays2");

@@ -83,11 +83,15 @@ TEST(CompositionStoredForm, FixedPresetsWriteNoResolutionAndReadTheirSize) {
 
 TEST(CompositionStoredForm, RequiredMembersAndCustomSizesAreChecked) {
     const Json stored = fixture();
-    for (const char* key : {"id", "name", "defaultForResolution", "resolutionPreset", "resolution"}) {
+    for (const char* key : {"id", "name", "defaultForResolution", "resolutionPreset", "resolution", "widgets"}) {
         Json object = stored;
         object.erase(key);
         EXPECT_THROW(Composition::decode(object, std::nullopt, nullptr), StoredValueError) << key;
     }
+    // The id list is required also of an older form read with a preset.
+    Json unlisted = stored;
+    unlisted.erase("widgets");
+    EXPECT_THROW(Composition::decode(unlisted, ResolutionPreset::hd720p, nullptr), StoredValueError);
     Json fraction = stored;
     fraction["resolution"] = Json{{"width", 1920.5}, {"height", 1000}};
     EXPECT_THROW(Composition::decode(fraction, std::nullopt, nullptr), StoredValueError);
