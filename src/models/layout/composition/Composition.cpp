@@ -727,7 +727,8 @@ void Composition::distribute(const std::set<QUuid>& ids, CompositionDistribution
         } else {
             location.setY(limited);
         }
-        if (location != p->location()) p->setLocation(location);
+        // Assigned also when unchanged: observers hear nothing, the widget still reports.
+        p->setLocation(location);
         cursor += extent(*p) + gap;
     }
 }
