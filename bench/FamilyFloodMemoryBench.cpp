@@ -1,32 +1,46 @@
 // Floods of random and mutated datagrams on the family ports of the program
 // itself (build/src/kestrin started as an operator starts it: its main
 // window showing the synthetic camera's 720p30 preview, on the offscreen
-// platform), with no take running. Its show holds one enabled connection of
-// every family kind (two of ETC Response and of STS, one of each format)
-// and, in each composition, a widget of every kind the flooded families
-// feed, on their connections; the floods come one after the other, first on the grandMA2, grandMA3,
-// DiGiCo and ETC Response ports, then on the PRG, ShowMotion, PosiStageNet
-// and STS ones, each port at the rate for the given time, from a thread of
-// its own. Each port is sent a seed of its own family's fuzz corpus with a
-// few bytes changed or, half of those, only numbered afresh (nine in ten:
-// numbers that still read, so every table a handler or widget keeps per id
-// or per text sees new keys) or random
-// bytes (one in ten), from senders that keep changing (127/8 addresses and
-// ports), so every table kept per sender does too. Reports the program's
-// resident memory (the heaps by arena) before, after each flood and after a
-// quiet spell, first for the same run without floods, then with them: once
-// with the program free to use every core, once busy, pinned to fewer cores
-// than the senders have (so it falls behind them), and once sharing fewer
-// cores than a flood has senders with them, as a program sharing its
-// machine with what floods it does (the senders then take the cores from
-// the program's threads, so that the queues between them fill). Goal: every
-// flooded run leaves within 20 MB more than the run without. Run inside a
+// platform, its support folder holding the show), with no take running.
+// The operator's show holds one enabled connection each of grandMA2 and 3,
+// OSC, disguise, PosiStageNet, sACN, OTP, STS, ShowMotion, DiGiCo and QLab
+// and, in each composition, a widget of every kind those families feed, on
+// their connections; one flood comes on their ten ports at once (sACN and
+// OTP share one, each sent its own; QLab listens on none), 15 million
+// datagrams at the defaults. FLOOD_BENCH_SHOW=feeds holds a connection of
+// every kind instead (two of ETC Response and of STS, one of each format),
+// flooded one after the other, first on the grandMA2, grandMA3, DiGiCo and
+// ETC Response ports, then on the PRG, ShowMotion, PosiStageNet and STS
+// ones. Each port is flooded at the rate for the given time, from a thread
+// of its own, with a seed of its own family's fuzz corpus with a few bytes
+// changed or, half of those, only numbered afresh (nine in ten: numbers
+// that still read, so every table a handler or widget keeps per id or per
+// text sees new keys) or random bytes (one in ten), from senders that keep
+// changing (127/8 addresses and ports), so every table kept per sender does
+// too. Reports the program's resident memory (VmRSS; its private and
+// anonymous memory, the heaps by arena) before, after each flood and at the
+// end of a quiet spell, first for the same run without floods, then with
+// them: once with the program free to use every core, once busy, pinned to
+// fewer cores than the senders have (so it falls behind them), and once
+// sharing fewer cores than a flood has senders with them, as a program
+// sharing its machine with what floods it does (the senders then take the
+// cores from the program's threads, so that the queues between them fill).
+// Goal: in every flooded run the program holds within 20 MB more resident
+// memory 20 s after the last datagram than before the floods. Run inside a
 // network namespace, from the source tree's top:
 //   bench_FamilyFloodMemoryBench [seconds a flood, default 30] [datagrams a second a port, default 50000]
 //       [quiet seconds after, default 20] [corpus folder, default fuzz/corpus]
 //       [the busy program's cores, default 2; 0 leaves the busy run out]
-//       [the cores the program shares with the senders, default 4; 0 leaves that run out]
+//       [the cores the program shares with the senders, default 7; 0 leaves that run out]
+//       [1 for the free run, the default; 0 leaves it out]
 // FLOOD_BENCH_KEEP=1 keeps each run's folder (the program's log) and names it;
+// FLOOD_BENCH_ATTACH runs a command ({} the program's process id) before the
+// floods of each run and kills the program at the end, so that a
+// profiler it attaches ("heaptrack -p {} -o FILE") is left what was live then;
+// FLOOD_BENCH_INSPECT runs a command ({} the same, {folder} the run's folder,
+// {when} "before" or "after") at the figures before and after ("gdb -p {}
+// -batch -ex 'call (void) malloc_stats()'" writes the heaps into the
+// program's log; stopping the program, it changes what follows);
 // FLOOD_BENCH_EXECUTABLE runs another build of the program in its place;
 // FLOOD_BENCH_KINDS (case names, comma-separated: "prg,sts") floods those
 // families' ports alone, to find which one a growth comes from.
@@ -111,19 +125,38 @@ std::vector<std::string> seedFolders(ConnectionKind kind) {
     case ConnectionKind::showMotion: return {"showmotion_datagram"};
     case ConnectionKind::psn: return {"psn_packet"};
     case ConnectionKind::sts: return {"sts_messages"};
+    case ConnectionKind::customOSC: return {"osc_decode"};
+    case ConnectionKind::disguise: return {"osc_decode"};
+    case ConnectionKind::sACN: return {"sacn_packet"};
+    case ConnectionKind::otp: return {"otp_message"};
     default: return {};
     }
 }
 
-// The two floods, one after the other: which families each is on. ETC
-// Response and STS have two connections each, one of each format.
+// Whether FLOOD_BENCH_SHOW asks for the show of cue feeds in place of the
+// operator's show.
+bool feedsShow() {
+    const char* show = std::getenv("FLOOD_BENCH_SHOW");
+    return show && std::string_view(show) == "feeds";
+}
+
+// The floods, one after the other: which families each is on. The
+// operator's show: one flood on the ten ports of grandMA2 and 3, OSC,
+// disguise, PosiStageNet, sACN and OTP (who share one), STS, ShowMotion and
+// DiGiCo, with a QLab connection beside them (which listens on no port of
+// its own). The show of cue feeds: two floods, ETC Response and STS with
+// two connections each, one of each format.
 const std::vector<std::vector<ConnectionKind>>& floodGroups() {
-    static const std::vector<std::vector<ConnectionKind>> groups{
+    static const std::vector<std::vector<ConnectionKind>> feeds{
         {ConnectionKind::ma2, ConnectionKind::ma3, ConnectionKind::digico, ConnectionKind::etcResponse,
          ConnectionKind::etcResponse},
         {ConnectionKind::prg, ConnectionKind::showMotion, ConnectionKind::psn, ConnectionKind::sts,
          ConnectionKind::sts}};
-    return groups;
+    static const std::vector<std::vector<ConnectionKind>> operatorShow{
+        {ConnectionKind::ma2, ConnectionKind::ma3, ConnectionKind::customOSC, ConnectionKind::disguise,
+         ConnectionKind::psn, ConnectionKind::sACN, ConnectionKind::otp, ConnectionKind::sts,
+         ConnectionKind::showMotion, ConnectionKind::digico, ConnectionKind::qLab}};
+    return feedsShow() ? feeds : operatorShow;
 }
 
 // Where the program and the senders run: everywhere; the program on the
@@ -359,6 +392,8 @@ std::shared_ptr<Connection> connectionOf(ConnectionKind kind, int copy, std::set
         if (copy > 0 && kind == ConnectionKind::etcResponse) stored["format"] = 2;
         if (copy > 0 && kind == ConnectionKind::sts) stored["method"] = 1;
         for (const char* key : {"port", "receivePort"}) {
+            // QLab's is the workspace's port, which it connects to.
+            if (kind == ConnectionKind::qLab) break;
             if (!stored.contains(key) || !stored[key].is_number_integer()) continue;
             auto port = stored[key].get<std::int64_t>();
             while (takenPorts.count(port)) port += 1;
@@ -374,6 +409,8 @@ std::shared_ptr<Connection> connectionOf(ConnectionKind kind, int copy, std::set
             takenPorts.insert(feed->port());
             ports.push_back(std::uint16_t(feed->port()));
         }
+    // sACN's and OTP's port, which they share.
+    if (ports.empty() && (kind == ConnectionKind::sACN || kind == ConnectionKind::otp)) ports.push_back(5568);
     connection->setEnabled(true);
     return connection;
 }
@@ -420,13 +457,15 @@ std::optional<std::vector<std::vector<Target>>> writeShow(const fs::path& suppor
             for (const auto& folder : seedFolders(kind))
                 for (auto& seed : corpusSeeds(fs::path(corpus) / folder)) seeds.push_back(std::move(seed));
             if (!floodsKind(kind)) continue;
+            // sACN and OTP each sent their own on the port they share.
             for (const auto port : ports)
                 groupTargets.push_back({fmt::format("{}{}", caseName(kind), copy ? " (2)" : ""), port, seeds});
         }
     }
+    // The show of cue feeds holds a connection of every other kind too.
     for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
         std::vector<std::uint16_t> ports;
-        if (!flooded.count(kind))
+        if (feedsShow() && !flooded.count(kind))
             if (auto connection = connectionOf(kind, 0, takenPorts, ports)) connections.push_back({connection});
     }
     auto document = PortableSettings::makeDefault();
@@ -466,8 +505,11 @@ std::optional<std::vector<std::vector<Target>>> writeShow(const fs::path& suppor
 }
 
 // Where the program's anonymous memory lies, in MB: the main heap, the
-// threads' heaps (their mappings start on a 64 MB boundary) and the rest.
+// threads' heaps (their mappings start on a 64 MB boundary) and the rest;
+// and its resident and private memory in all.
 struct Memory {
+    double resident = 0;
+    double privateMemory = 0;
     double anonymous = 0;
     double mainHeap = 0;
     double threadHeaps = 0;
@@ -477,6 +519,7 @@ struct Memory {
 
 Memory memoryOf(pid_t pid) {
     Memory memory;
+    memory.resident = double(bench::statusKilobytes(std::to_string(pid), "VmRSS")) / 1024;
     std::ifstream smaps(fmt::format("/proc/{}/smaps", pid));
     enum { none, main, thread, other } kind = none;
     for (std::string line; std::getline(smaps, line);) {
@@ -491,6 +534,9 @@ Memory memoryOf(pid_t pid) {
             else if (!path.empty()) kind = none;
             else if (from % (64ul << 20) == 0) kind = thread;
             else kind = other;
+        } else if ((std::sscanf(line.c_str(), "Private_Clean: %ld kB", &kilobytes) == 1 ||
+                    std::sscanf(line.c_str(), "Private_Dirty: %ld kB", &kilobytes) == 1)) {
+            memory.privateMemory += double(kilobytes) / 1024;
         } else if (std::sscanf(line.c_str(), "Anonymous: %ld kB", &kilobytes) == 1 && kind != none) {
             const double megabytes = double(kilobytes) / 1024;
             memory.anonymous += megabytes;
@@ -505,23 +551,48 @@ Memory memoryOf(pid_t pid) {
     return memory;
 }
 
-std::string memoryText(pid_t pid) {
-    const auto memory = memoryOf(pid);
-    return fmt::format("{} MB resident, {:.1f} MB anonymous: main heap {:.1f} MB, {} thread heaps {:.1f} MB, other "
-                       "{:.1f} MB",
-                       bench::statusMegabytes(std::to_string(pid), "VmRSS"), memory.anonymous, memory.mainHeap,
+std::string memoryText(const Memory& memory) {
+    return fmt::format("{:.1f} MB resident, {:.1f} MB private, {:.1f} MB anonymous: main heap {:.1f} MB, {} thread "
+                       "heaps {:.1f} MB, other {:.1f} MB",
+                       memory.resident, memory.privateMemory, memory.anonymous, memory.mainHeap,
                        memory.threadHeapCount, memory.threadHeaps, memory.other);
 }
 
-// The least anonymous memory over three seconds: the preview's spare
+std::string memoryText(pid_t pid) { return memoryText(memoryOf(pid)); }
+
+// The least of each figure over three seconds: the preview's spare
 // pictures (a 720p one is 3.5 MB) come and go on their own.
-double settledAnonymous(pid_t pid) {
-    double least = memoryOf(pid).anonymous;
+Memory settledMemory(pid_t pid) {
+    Memory least = memoryOf(pid);
     for (int i = 0; i < 12; ++i) {
         std::this_thread::sleep_for(250ms);
-        least = std::min(least, memoryOf(pid).anonymous);
+        const auto now = memoryOf(pid);
+        least.resident = std::min(least.resident, now.resident);
+        least.privateMemory = std::min(least.privateMemory, now.privateMemory);
+        if (now.anonymous < least.anonymous) {
+            const auto resident = least.resident;
+            const auto privateMemory = least.privateMemory;
+            least = now;
+            least.resident = resident;
+            least.privateMemory = privateMemory;
+        }
     }
     return least;
+}
+
+// User and system CPU of a running process so far, every thread.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3 on; utime and stime are fields 14 and 15.
+    for (int index = 3; fields >> field && index <= 15; ++index)
+        if (index >= 14) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
 std::string programExecutable() {
@@ -530,9 +601,11 @@ std::string programExecutable() {
 }
 
 struct Figures {
-    double before = 0;
-    double after = 0;
-    double growth() const { return after - before; }
+    Memory before;
+    Memory after;
+    double residentGrowth() const { return after.resident - before.resident; }
+    double privateGrowth() const { return after.privateMemory - before.privateMemory; }
+    double anonymousGrowth() const { return after.anonymous - before.anonymous; }
 };
 
 // One run of the program: its show written, started, the floods (none at
@@ -561,10 +634,13 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
         command.push_back(std::move(arg));
     const pid_t pid = bench::spawnLogged(command, (root / "program.log").string());
     if (pid <= 0) return std::nullopt;
+    pid_t attached = -1;
     const auto finish = [&] {
-        ::kill(pid, SIGTERM);
+        // A profiler attached is left what was live at the last figure.
+        ::kill(pid, attached > 0 ? SIGKILL : SIGTERM);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        if (attached > 0) ::waitpid(attached, &status, 0);
         if (keep) fmt::print("  the run's folder: {}\n", root.string());
     };
     std::set<std::uint16_t> wanted;
@@ -579,13 +655,39 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
     }
     for (const auto port : wanted)
         if (!bound.count(port)) fmt::print("  port {} is not listening\n", port);
+    static bool toldPorts = false;
+    if (!std::exchange(toldPorts, true)) fmt::print("  the program listens on UDP ports {}\n", fmt::join(bound, ", "));
     // The preview and every handler settled.
     std::this_thread::sleep_for(8s);
     Figures figures;
-    figures.before = settledAnonymous(pid);
-    fmt::print("  before: {}\n", memoryText(pid));
+    const auto withPid = [&](const char* variable) {
+        const char* value = std::getenv(variable);
+        std::string command = value ? value : "";
+        for (auto at = command.find("{}"); at != std::string::npos; at = command.find("{}"))
+            command.replace(at, 2, std::to_string(pid));
+        for (auto at = command.find("{folder}"); at != std::string::npos; at = command.find("{folder}"))
+            command.replace(at, 8, root.string());
+        return command;
+    };
+    if (const auto attach = withPid("FLOOD_BENCH_ATTACH"); !attach.empty()) {
+        attached = bench::spawnLogged({"sh", "-c", attach}, (root / "attach.log").string());
+        std::this_thread::sleep_for(15s);
+    }
+    const auto inspect = [&](const char* when) {
+        auto command = withPid("FLOOD_BENCH_INSPECT");
+        for (auto at = command.find("{when}"); at != std::string::npos; at = command.find("{when}"))
+            command.replace(at, 6, when);
+        if (command.empty()) return;
+        const pid_t inspector = bench::spawnLogged({"sh", "-c", command}, "/dev/null");
+        int status = 0;
+        if (inspector > 0) ::waitpid(inspector, &status, 0);
+    };
+    figures.before = settledMemory(pid);
+    inspect("before");
+    fmt::print("  before: {}\n", memoryText(figures.before));
     std::uint64_t sent = 0;
     std::uint32_t seed = 80;
+    const double cpuBefore = cpuSecondsOf(pid);
     for (const auto& group : *targets) {
         if (group.empty()) continue;
         std::vector<std::unique_ptr<Flood>> floods;
@@ -600,11 +702,13 @@ std::optional<Figures> programRun(int seconds, int rate, int quietSeconds, const
         std::uint64_t groupSent = 0;
         for (const auto& flood : floods) groupSent += flood->sent();
         sent += groupSent;
-        fmt::print("  after {} s on {}: {}; {} sent\n", seconds, fmt::join(names, ", "), memoryText(pid), groupSent);
+        fmt::print("  after {} s on {}: {}; {} sent; the program's CPU since before: {:.1f} s\n", seconds,
+                   fmt::join(names, ", "), memoryText(pid), groupSent, cpuSecondsOf(pid) - cpuBefore);
     }
     std::this_thread::sleep_for(std::chrono::seconds(quietSeconds) - 3s);
-    figures.after = settledAnonymous(pid);
-    fmt::print("  {} s after the last: {}; {} sent in all\n", quietSeconds, memoryText(pid), sent);
+    figures.after = settledMemory(pid);
+    inspect("after");
+    fmt::print("  {} s after the last: {}; {} sent in all\n", quietSeconds, memoryText(figures.after), sent);
     finish();
     return figures;
 }
@@ -629,11 +733,15 @@ int main(int argc, char** argv) {
     const std::string corpus = argc > 4 ? argv[4] : "fuzz/corpus";
     const int cores = int(std::thread::hardware_concurrency());
     const int busyCores = std::min(countArgument(argc, argv, 5, 2), cores - 1);
-    const int sharedCores = std::min(countArgument(argc, argv, 6, 4), cores - 1);
+    const int sharedCores = std::min(countArgument(argc, argv, 6, 7), cores - 1);
     fmt::print("the program without floods:\n");
     const auto without = programRun(seconds, 0, quietSeconds, corpus);
-    fmt::print("the program with floods of {} datagrams a second a port, {} s each:\n", rate, seconds);
-    const auto with = programRun(seconds, rate, quietSeconds, corpus);
+    const bool freeRun = countArgument(argc, argv, 7, 1) > 0;
+    std::optional<Figures> with;
+    if (freeRun) {
+        fmt::print("the program with floods of {} datagrams a second a port, {} s each:\n", rate, seconds);
+        with = programRun(seconds, rate, quietSeconds, corpus);
+    }
     std::optional<Figures> busy;
     if (busyCores > 0) {
         fmt::print("the same floods, the program on {} cores and the senders on the other {}:\n", busyCores,
@@ -642,19 +750,18 @@ int main(int argc, char** argv) {
     }
     std::optional<Figures> shared;
     if (sharedCores > 0) {
-        std::size_t senders = 0;
-        for (const auto& group : floodGroups()) senders = std::max(senders, group.size());
-        fmt::print("the same floods, the program and its {} senders a flood sharing {} cores:\n", senders,
-                   sharedCores);
+        fmt::print("the same floods, the program and its senders sharing {} cores:\n", sharedCores);
         shared = programRun(seconds, rate, quietSeconds, corpus, Placement{sharedCores, true});
     }
-    if (!without || !with || (busyCores > 0 && !busy) || (sharedCores > 0 && !shared)) return 1;
+    if (!without || (freeRun && !with) || (busyCores > 0 && !busy) || (sharedCores > 0 && !shared)) return 1;
     const auto tell = [&](const char* run, const Figures& figures) {
-        fmt::print("{}: anonymous resident memory {} s after the last datagram: {:+.1f} MB since before the floods "
-                   "({:+.1f} MB without floods): the floods leave {:+.1f} MB (goal: within 20 MB)\n",
-                   run, quietSeconds, figures.growth(), without->growth(), figures.growth() - without->growth());
+        fmt::print("{}: {} s after the last datagram the program holds {:+.1f} MB resident since before the floods "
+                   "(goal: within 20 MB; {:+.1f} MB without floods); private {:+.1f} MB ({:+.1f} MB), anonymous "
+                   "{:+.1f} MB ({:+.1f} MB)\n",
+                   run, quietSeconds, figures.residentGrowth(), without->residentGrowth(), figures.privateGrowth(),
+                   without->privateGrowth(), figures.anonymousGrowth(), without->anonymousGrowth());
     };
-    tell("free", *with);
+    if (with) tell("free", *with);
     if (busy) tell("busy", *busy);
     if (shared) tell("shared", *shared);
     return 0;

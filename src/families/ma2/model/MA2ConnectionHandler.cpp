@@ -322,36 +322,60 @@ void MA2ConnectionHandler::forwardToActions(const MIDIShowControl& message) {
     inputs_.showControl(message);
 }
 
-void MA2ConnectionHandler::feed(const MA2CueFeed& block) const {
+void MA2ConnectionHandler::feed(const MA2CueFeed& block) {
+    if (!feeds_ || !networkModel() || roomRefresh_.waiting()) return;
+    // A sender faster than the widgets draw would otherwise leave a turn
+    // per message waiting, and the memory they hold resident after it.
+    if (widgetTurns_.full()) {
+        roomRefresh_.request(widgetTurns_, queue(), [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refreshOnQueue();
+        });
+        return;
+    }
+    post({block});
+}
+
+void MA2ConnectionHandler::post(std::vector<MA2CueFeed> blocks) const {
     const auto feeds = feeds_;
-    if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), block] {
-        // Chosen first, called after, so an update never sees the set half-walked.
-        std::vector<std::shared_ptr<WidgetMA2CueFeed>> cues;
-        std::vector<std::shared_ptr<WidgetMA2ElapsedFeed>> elapsed;
+    if (!feeds || !networkModel() || blocks.empty()) return;
+    widgetTurns_.post(*feeds->queue(), [feeds, connectionId = connectionId(), blocks = std::move(blocks)] {
+        // The handlers by kind, once a turn: a refresh hands every executor.
+        std::vector<std::shared_ptr<WidgetMA2CueFeed>> cueHandlers;
+        std::vector<std::shared_ptr<WidgetMA2ElapsedFeed>> timerHandlers;
         for (const auto& feed : feeds->feeds(connectionId)) {
-            if (auto cue = std::dynamic_pointer_cast<WidgetMA2CueFeed>(feed)) {
-                if (block.cue && cue->ma2Data().admits(block.executor, block.cueWidgets)) cues.push_back(std::move(cue));
-            } else if (auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed)) {
-                if (block.elapsedCue && timer->ma2Data().admits(block.executor, block.elapsedWidgets))
-                    elapsed.push_back(std::move(timer));
-            }
+            if (auto cue = std::dynamic_pointer_cast<WidgetMA2CueFeed>(feed)) cueHandlers.push_back(std::move(cue));
+            else if (auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed))
+                timerHandlers.push_back(std::move(timer));
         }
-        for (const auto& handler : cues) handler->update(*block.cue, block.executor);
-        for (const auto& handler : elapsed) handler->update(*block.elapsedCue, block.executor);
+        // Chosen first, called after, so an update never sees the set half-walked.
+        std::vector<WidgetMA2CueFeed*> cues;
+        std::vector<WidgetMA2ElapsedFeed*> elapsed;
+        for (const auto& block : blocks) {
+            cues.clear();
+            elapsed.clear();
+            if (block.cue)
+                for (const auto& cue : cueHandlers)
+                    if (cue->ma2Data().admits(block.executor, block.cueWidgets)) cues.push_back(cue.get());
+            if (block.elapsedCue)
+                for (const auto& timer : timerHandlers)
+                    if (timer->ma2Data().admits(block.executor, block.elapsedWidgets)) elapsed.push_back(timer.get());
+            for (auto* handler : cues) handler->update(*block.cue, block.executor);
+            for (auto* handler : elapsed) handler->update(*block.elapsedCue, block.executor);
+        }
     });
 }
 
 void MA2ConnectionHandler::refreshOnQueue() {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) return;
-    postToFeeds<WidgetMA2ElapsedFeed>(feeds, connectionId(), [states = state_.elapsedStates()](const auto& timer) {
-        const auto data = timer->ma2Data();
-        for (const auto& state : states) {
-            if (data.follows(state.mode, state.executor)) timer->setElapsedState(state);
-        }
-    });
-    for (const auto& block : state_.cueFeeds()) feed(block);
+    widgetTurns_.postToFeeds<WidgetMA2ElapsedFeed>(
+        feeds, connectionId(), [states = state_.elapsedStates()](const auto& timer) {
+            const auto data = timer->ma2Data();
+            for (const auto& state : states) {
+                if (data.follows(state.mode, state.executor)) timer->setElapsedState(state);
+            }
+        });
+    post(state_.cueFeeds());
 }
 
 } // namespace kestrin

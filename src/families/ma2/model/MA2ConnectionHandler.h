@@ -7,11 +7,13 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "models/network/midi/MIDIInput.h"
 #include "models/network/services/MIDIService.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,7 +106,11 @@ private:
     void receiveShowControl(const MIDIShowControl& message);
     void forwardToActions(const MIDIShowControl& message);
     void refuse();
-    void feed(const MA2CueFeed& block) const;
+    // A message's cues to the widgets; while too many turns wait for them,
+    // none, and the whole state once they have room.
+    void feed(const MA2CueFeed& block);
+    // The blocks in one turn, in order.
+    void post(std::vector<MA2CueFeed> blocks) const;
     void refreshOnQueue();
 
     const std::shared_ptr<MIDIService> service_;
@@ -121,6 +127,10 @@ private:
     MSCDeviceID observedDeviceID_ = MSCDeviceID::all();
     MA2ShowControlState state_;
     bool toldTableFull_ = false;
+    // The turns waiting for the widgets, and whether a refresh waits for
+    // them to have room (the cues since are in it).
+    WidgetTurns widgetTurns_;
+    RoomRefresh roomRefresh_;
 };
 
 } // namespace kestrin

@@ -291,7 +291,7 @@ void MA3ConnectionHandler::process(const std::string& address, const std::vector
         refuse(refusal->reason);
         return;
     }
-    feed(std::get<std::vector<MA3ConsoleState::Feed>>(result));
+    feed(std::move(std::get<std::vector<MA3ConsoleState::Feed>>(result)));
 }
 
 void MA3ConnectionHandler::refuse(std::string_view reason) {
@@ -305,41 +305,69 @@ void MA3ConnectionHandler::refuse(std::string_view reason) {
     if (verdict.repeats > 0) Log::ma3MessageRefusedRepeated(verdict.repeats, reason, verdict.source);
 }
 
-void MA3ConnectionHandler::feed(const std::vector<MA3ConsoleState::Feed>& feeds) const {
+void MA3ConnectionHandler::feed(std::vector<MA3ConsoleState::Feed> feeds) {
+    if (feeds.empty() || !feeds_ || !networkModel() || roomRefresh_.waiting()) return;
+    // A sender faster than the widgets draw would otherwise leave a turn
+    // per message waiting, and the memory they hold resident after it.
+    if (widgetTurns_.full()) {
+        roomRefresh_.request(widgetTurns_, queue(), [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refreshOnQueue();
+        });
+        return;
+    }
+    post(std::move(feeds));
+}
+
+void MA3ConnectionHandler::post(std::vector<MA3ConsoleState::Feed> feeds) const {
     const auto widgets = feeds_;
     if (feeds.empty() || !widgets || !networkModel()) return;
-    widgets->queue()->async([widgets, connectionId = connectionId(), feeds] {
+    widgetTurns_.post(*widgets->queue(), [widgets, connectionId = connectionId(), feeds = std::move(feeds)] {
         using S = MA3ConsoleState;
-        const auto live = widgets->feeds(connectionId);
+        // The handlers by kind, once a turn: a refresh hands every sequence.
+        std::vector<std::shared_ptr<WidgetMA3CueFeed>> cues;
+        std::vector<std::shared_ptr<WidgetMA3ElapsedFeed>> timers;
+        std::vector<std::shared_ptr<WidgetMA3MasterFeed>> masters;
+        for (const auto& handler : widgets->feeds(connectionId)) {
+            if (auto h = std::dynamic_pointer_cast<WidgetMA3CueFeed>(handler)) cues.push_back(std::move(h));
+            if (auto h = std::dynamic_pointer_cast<WidgetMA3ElapsedFeed>(handler)) timers.push_back(std::move(h));
+            if (auto h = std::dynamic_pointer_cast<WidgetMA3MasterFeed>(handler)) masters.push_back(std::move(h));
+        }
+        // Chosen first, called after, so an update never sees the set half-walked.
+        std::vector<WidgetMA3CueFeed*> chosenCues;
+        std::vector<WidgetMA3ElapsedFeed*> chosenTimers;
+        std::vector<std::pair<WidgetMA3ElapsedFeed*, MA3ElapsedState>> restored;
+        std::vector<WidgetMA3MasterFeed*> chosenMasters;
         for (const auto& item : feeds) {
-            // Chosen first, called after, so an update never sees the set half-walked.
-            std::vector<std::function<void()>> calls;
-            for (const auto& handler : live) {
-                if (const auto* cue = std::get_if<S::CueFeed>(&item)) {
-                    if (auto h = std::dynamic_pointer_cast<WidgetMA3CueFeed>(handler);
-                        h && h->ma3Data().admits(cue->dataPool, cue->sequence, cue->newest))
-                        calls.push_back([h, cue] { h->update(cue->dataPool, cue->sequence, cue->state); });
-                } else if (const auto* elapsed = std::get_if<S::ElapsedFeed>(&item)) {
-                    if (auto h = std::dynamic_pointer_cast<WidgetMA3ElapsedFeed>(handler);
-                        h && h->ma3Data().admits(elapsed->dataPool, elapsed->sequence, elapsed->newest))
-                        calls.push_back([h, elapsed] { h->update(elapsed->dataPool, elapsed->sequence, elapsed->cue); });
-                } else if (const auto* restore = std::get_if<S::RestoreFeed>(&item)) {
-                    if (auto h = std::dynamic_pointer_cast<WidgetMA3ElapsedFeed>(handler)) {
-                        const auto data = h->ma3Data();
-                        if (data.admits(restore->dataPool, restore->sequence, restore->newest))
-                            calls.push_back([h, state = restore->stateFor(data)] { h->setElapsedState(state); });
-                    }
-                } else if (const auto* master = std::get_if<S::MasterFeed>(&item)) {
-                    if (auto h = std::dynamic_pointer_cast<WidgetMA3MasterFeed>(handler);
-                        h && h->ma3Data().admits(master->master.dataPoolNumber, master->address))
-                        calls.push_back([h, master] { h->update(master->address, master->master); });
+            if (const auto* cue = std::get_if<S::CueFeed>(&item)) {
+                chosenCues.clear();
+                for (const auto& h : cues)
+                    if (h->ma3Data().admits(cue->dataPool, cue->sequence, cue->newest)) chosenCues.push_back(h.get());
+                for (auto* h : chosenCues) h->update(cue->dataPool, cue->sequence, cue->state);
+            } else if (const auto* elapsed = std::get_if<S::ElapsedFeed>(&item)) {
+                chosenTimers.clear();
+                for (const auto& h : timers)
+                    if (h->ma3Data().admits(elapsed->dataPool, elapsed->sequence, elapsed->newest))
+                        chosenTimers.push_back(h.get());
+                for (auto* h : chosenTimers) h->update(elapsed->dataPool, elapsed->sequence, elapsed->cue);
+            } else if (const auto* restore = std::get_if<S::RestoreFeed>(&item)) {
+                restored.clear();
+                for (const auto& h : timers) {
+                    const auto data = h->ma3Data();
+                    if (data.admits(restore->dataPool, restore->sequence, restore->newest))
+                        restored.emplace_back(h.get(), restore->stateFor(data));
                 }
+                for (const auto& [h, state] : restored) h->setElapsedState(state);
+            } else if (const auto* master = std::get_if<S::MasterFeed>(&item)) {
+                chosenMasters.clear();
+                for (const auto& h : masters)
+                    if (h->ma3Data().admits(master->master.dataPoolNumber, master->address))
+                        chosenMasters.push_back(h.get());
+                for (auto* h : chosenMasters) h->update(master->address, master->master);
             }
-            for (const auto& call : calls) call();
         }
     });
 }
 
-void MA3ConnectionHandler::refreshOnQueue() { feed(state_.refresh()); }
+void MA3ConnectionHandler::refreshOnQueue() { post(state_.refresh()); }
 
 } // namespace kestrin

@@ -8,9 +8,11 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "models/network/osc/OSCTransportHandler.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,7 +100,11 @@ private:
     // On the class queue.
     void process(const std::string& address, const std::vector<OSCArgument>& arguments);
     void refuse(std::string_view reason);
-    void feed(const std::vector<MA3ConsoleState::Feed>& feeds) const;
+    // A message's feeds to the widgets; while too many turns wait for them,
+    // none, and the whole state once they have room.
+    void feed(std::vector<MA3ConsoleState::Feed> feeds);
+    // The feeds in one turn, in order.
+    void post(std::vector<MA3ConsoleState::Feed> feeds) const;
     void refreshOnQueue();
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
@@ -111,6 +117,10 @@ private:
     LogRepeatFilter refusals_;
     // The text of the last parse failure that was let through to the log.
     std::optional<std::string> errorMessage_;
+    // The turns waiting for the widgets, and whether a refresh waits for
+    // them to have room (the feeds since are in it).
+    WidgetTurns widgetTurns_;
+    RoomRefresh roomRefresh_;
 };
 
 } // namespace kestrin

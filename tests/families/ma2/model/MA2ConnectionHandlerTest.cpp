@@ -1,12 +1,14 @@
 // The grandMA2 handler against a stand-in console inside the test namespace
 // (datagrams from en-kt0 to en-kt1): status, events and log lines, what the cue and
 // elapsed widgets and the MIDI actions are handed, the device filter,
-// hostile datagrams at flood rate (dropped without a word), the refresh, restarts, failed starts and
-// a disabled connection.
+// hostile datagrams at flood rate (dropped without a word), a console faster
+// than the widgets, the refresh, restarts, failed starts and a disabled
+// connection.
 #include "families/ma2/model/MA2ConnectionHandler.h"
 
 #include "families/ma2/model/MA2ConsoleSender.h"
 #include "families/ma2/model/WidgetMA2Handlers.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
@@ -21,6 +23,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
+#include <future>
 #include <mutex>
 
 namespace kestrin {
@@ -261,6 +264,54 @@ TEST_F(MA2HandlerTest, ARefreshPushesTheKeptStateAgain) {
     // The cue widget following every executor gets only the newest cue.
     ASSERT_EQ(allCues->pushes.all().size(), cuesBefore + 1);
     EXPECT_EQ(allCues->pushes.all().back().number, QStringLiteral("2"));
+}
+
+// A console faster than the widgets draw: the turns waiting for them stay
+// bounded, every message still reaches the actions and the kept state, and
+// once the widgets have room they are handed that state.
+TEST_F(MA2HandlerTest, AConsoleFasterThanTheWidgetsLeavesABoundedBacklogAndTheWidgetsEndOnItsState) {
+    handler->start();
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("1"), [&] { return allCues->pushes.all().size(); }, 1));
+    drain();
+    const auto cuesBefore = allCues->pushes.all().size();
+    const auto elapsedBefore = allElapsed->pushes.all().size();
+    const auto forwardedBefore = forwardedCount();
+    // The widgets' queue held up until every message has been read.
+    std::promise<void> open;
+    feeds->queue()->async([gate = open.get_future().share()] { gate.wait(); });
+    constexpr int burst = 600;
+    constexpr int executors = 20;
+    const auto cue = [](int i) { return std::to_string(i + 2); };
+    for (int i = 0; i < burst; ++i) {
+        const auto on = std::to_string(i % executors + 1) + ".1";
+        console.send(kt1, port,
+                     MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 1, 1, MA2ConsoleSender::cueOn(cue(i), on))));
+        // In steps the socket's buffer holds.
+        if (i % 50 == 49) {
+            ASSERT_TRUE(spinUntil([&] { return forwardedCount() >= forwardedBefore + std::size_t(i + 1); }, 3s)) << i;
+        }
+    }
+    MA2ConnectionHandler::queue()->sync([] {});
+    EXPECT_EQ(forwardedCount(), forwardedBefore + burst) << "every message reached the actions";
+    EXPECT_EQ(handler->state().cueFeeds().size(), std::size_t(1 + 1 + 2 * executors)) << "and the kept state";
+    open.set_value();
+    const auto last = QString::fromStdString(cue(burst - 1));
+    EXPECT_TRUE(spinUntil([&] {
+        drain();
+        const auto pushes = allCues->pushes.all();
+        return pushes.size() > cuesBefore && pushes.back().number == last;
+    }, 3s)) << "the widgets ended on " << allCues->numbers().back().toStdString();
+    spinFor(300ms);
+    drain();
+    EXPECT_LE(allCues->pushes.all().size() - cuesBefore, WidgetTurns::maximumWaiting + 1) << "turns that waited";
+    EXPECT_LE(allElapsed->pushes.all().size() - elapsedBefore, WidgetTurns::maximumWaiting + executors + 1);
+    // The widget of executor 5 ends on the last cue sent there, and the
+    // elapsed widget on the kept state.
+    const auto onFive = executor5Cues->pushes.all();
+    ASSERT_FALSE(onFive.empty());
+    EXPECT_EQ(onFive.back().number, QString::fromStdString(cue(burst - executors + 4)));
+    ASSERT_FALSE(allElapsed->states.all().empty());
+    EXPECT_EQ(allElapsed->states.all().back().lastExecutor, (MA2Executor{1, executors}));
 }
 
 TEST_F(MA2HandlerTest, ARestartOnANewPortListensThereAndADisabledConnectionTakesNothing) {

@@ -1,10 +1,12 @@
 // The grandMA3 handler against an independent OSC sender (liblo's oscsend)
 // inside the test namespace: status, events and log lines, what the cue,
 // elapsed and master widgets and the OSC actions are handed, the prefix,
-// the version, hostile messages at flood rate and the refresh.
+// the version, hostile messages at flood rate, a console faster than the
+// widgets and the refresh.
 #include "families/ma3/model/MA3ConnectionHandler.h"
 
 #include "families/ma3/model/WidgetMA3Handlers.h"
+#include "models/network/cuefeed/WidgetTurns.h"
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
 #include "support/ChildProcess.h"
@@ -21,6 +23,7 @@
 #include <asio/ip/udp.hpp>
 #include <asio/write.hpp>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -277,6 +280,78 @@ TEST_F(MA3HandlerTest, AnyNumberOfAnObjectAddressIsRead) {
     EXPECT_EQ(handler->refusedCount(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 2u);
     EXPECT_TRUE(sequence3->pushes.all().empty()) << "pool 1, sequence 3 was never reported";
+}
+
+// An OSC message with a string, an integer and a string (",sis"), from the
+// format's layout: each string ends in one to four NULs, the integer is
+// four bytes, most significant first.
+std::vector<std::uint8_t> sisMessage(const std::string& address, const std::string& first, std::int32_t number,
+                                     const std::string& last) {
+    std::vector<std::uint8_t> out;
+    const auto string = [&](const std::string& text) {
+        out.insert(out.end(), text.begin(), text.end());
+        out.resize((out.size() / 4 + 1) * 4, 0);
+    };
+    string(address);
+    string(",sis");
+    string(first);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(std::uint32_t(number) >> shift));
+    string(last);
+    return out;
+}
+
+// A console faster than the widgets draw: the turns waiting for them stay
+// bounded, every message still reaches the kept state, and once the
+// widgets have room they are handed that state.
+TEST_F(MA3HandlerTest, AConsoleFasterThanTheWidgetsLeavesABoundedBacklogAndTheWidgetsEndOnItsState) {
+    const auto everySequence =
+        std::make_shared<FakeCueWidget>(WidgetMA3CueData{P::all, 1, Q::all, 1, std::nullopt});
+    feeds->add(connection->id(), everySequence);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go+", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+    drain();
+    const auto allBefore = everySequence->pushes.all().size();
+    const auto elapsedBefore = elapsed->pushes.all().size();
+    // The widgets' queue held up until every message has been read.
+    std::promise<void> open;
+    feeds->queue()->async([gate = open.get_future().share()] { gate.wait(); });
+    constexpr int burst = 600;
+    constexpr int sequences = 20;
+    const auto info = [](int i) { return "A;" + std::to_string(i + 2) + " c"; };
+    for (int i = 0; i < burst; ++i) {
+        const auto address = "/14.14.1.7." + std::to_string(i % sequences + 1);
+        test::sendDatagram(port, sisMessage(address, "Go+", 1, info(i)), asio::ip::make_address(kt1));
+        // In steps the socket's buffer holds.
+        if (i % 50 == 49) spinFor(20ms);
+    }
+    const auto lastOnThree = QString::fromStdString(info(burst - sequences + 2));
+    // The last message read: the kept state of the last sequence holds its cue.
+    const auto lastKept = [&] {
+        for (const auto& feed : handler->state().refresh())
+            if (const auto* cue = std::get_if<MA3ConsoleState::CueFeed>(&feed); cue && cue->sequence == sequences)
+                return cue->state && cue->state->cueInfo == QString::fromStdString(info(burst - 1));
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(lastKept, 3s));
+    EXPECT_EQ(handler->state().sequenceCount(), std::size_t(sequences));
+    open.set_value();
+    EXPECT_TRUE(spinUntil([&] {
+        drain();
+        const auto pushes = sequence3->pushes.all();
+        return !pushes.empty() && pushes.back() && pushes.back()->cueInfo == lastOnThree;
+    }, 3s)) << "the widget of sequence 3 ended on the last cue sent there";
+    spinFor(300ms);
+    drain();
+    EXPECT_LE(everySequence->pushes.all().size() - allBefore, WidgetTurns::maximumWaiting + sequences)
+        << "turns that waited";
+    EXPECT_LE(elapsed->pushes.all().size() - elapsedBefore, WidgetTurns::maximumWaiting + sequences);
+    const auto shown = everySequence->pushes.all();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(shown.back());
+    EXPECT_EQ(shown.back()->cueInfo, QString::fromStdString(info(burst - 1))) << "the newest sequence's cue";
+    ASSERT_FALSE(elapsed->states.all().empty());
+    EXPECT_EQ(elapsed->states.all().back().lastSequenceNumber, std::optional<std::int64_t>(sequences));
 }
 
 TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
