@@ -55,7 +55,11 @@ std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw) {
 }
 
 QString Recording::showNumberText() const {
-    return QStringLiteral("%1").arg(showNumber, std::clamp(showNumberLength, 1, 10), 10, QLatin1Char('0'));
+    // The sign goes before the padding zeros: -7 at three digits is "-007".
+    const bool negative = showNumber < 0;
+    const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(showNumber) : static_cast<std::uint64_t>(showNumber);
+    const QString digits = QString::number(magnitude).rightJustified(std::clamp(showNumberLength, 1, 10), QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 QString Recording::composedFileName(const QDateTime& date, bool withMilliseconds) const {

@@ -35,15 +35,21 @@ VideoDimensions readResolution(const stored::Json& value) {
     return {1280, 720};
 }
 
-// Optional integers whose unlisted values fall back rather than fail.
+// Optional integers whose unlisted values fall back rather than fail; a
+// number with an integral value counts (80.0 is 80), null reads as absent.
 std::optional<std::int64_t> optionalInteger(const stored::Json& json, const char* key) {
-    const auto* value = stored::find(json, key);
-    if (!value || !value->is_number_integer()) return std::nullopt;
-    return value->get<std::int64_t>();
+    const auto* value = stored::find(json, key, true);
+    if (!value) return std::nullopt;
+    try {
+        return stored::toInteger(*value, key, std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max());
+    } catch (const StoredValueError&) {
+        return std::nullopt;
+    }
 }
 
 bool optionalBool(const stored::Json& json, const char* key, bool absent) {
-    const auto* value = stored::find(json, key);
+    const auto* value = stored::find(json, key, true);
     return value ? stored::toBool(*value, key) : absent;
 }
 
@@ -172,7 +178,7 @@ Recording Recording::decode(const stored::Json& json) {
                                           std::numeric_limits<std::int64_t>::min(),
                                           std::numeric_limits<std::int64_t>::max());
     r.showNumberLength = static_cast<int>(std::clamp<std::int64_t>(length, 1, 10));
-    if (const auto* always = stored::find(json, "preventSleepAlways"))
+    if (const auto* always = stored::find(json, "preventSleepAlways", true))
         r.preventSleepAlways = stored::toBool(*always, "preventSleepAlways");
     else
         r.preventSleepAlways = !stored::toBool(stored::require(json, "preventSleep"), "preventSleep");
@@ -181,7 +187,7 @@ Recording Recording::decode(const stored::Json& json) {
     r.stopWhenLowStorage = optionalBool(json, "stopWhenLowStorage", true);
     r.stopWhenLowBattery = optionalBool(json, "stopWhenLowBattery", true);
     r.resolution = readResolution(stored::require(json, "resolution"));
-    if (const auto* rate = stored::find(json, "frameRate")) r.frameRate = rate->get<RecordingFrameRate>();
+    if (const auto* rate = stored::find(json, "frameRate", true)) r.frameRate = rate->get<RecordingFrameRate>();
     r.quality = RecordingQuality::ultraHigh;
     if (const auto value = optionalInteger(json, "quality")) {
         for (int q = 0; q <= static_cast<int>(RecordingQuality::ultraHigh); ++q)
@@ -190,7 +196,7 @@ Recording Recording::decode(const stored::Json& json) {
     r.videoCodec = RecordingVideoCodec::h264;
     if (const auto value = optionalInteger(json, "videoCodec"); value && *value >= 1 && *value <= 5)
         r.videoCodec = static_cast<RecordingVideoCodec>(*value);
-    if (const auto* format = stored::find(json, "audioFormat")) r.audioFormat = format->get<RecordingAudioFormat>();
+    if (const auto* format = stored::find(json, "audioFormat", true)) r.audioFormat = format->get<RecordingAudioFormat>();
     const auto audio = optionalInteger(json, "audioCodec");
     r.audioCodec = audio && *audio == 2 ? RecordingAudioCodec::linearPCM : RecordingAudioCodec::aac;
     r.assignAudioChannelLayout = optionalBool(json, "assignAudioChannelLayout", false);

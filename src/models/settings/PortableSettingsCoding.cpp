@@ -179,37 +179,20 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
         actionsRead = ordered(actionsRead, *order, "actionsConnection");
     d.actionsConnections_ = std::move(actionsRead);
 
-    // Compositions, from the newest form present. Elements stored without an
-    // OSC id take the lowest free one, so no two share a number.
+    // Compositions, from the newest form present. An element of the current
+    // list stored without an OSC id reads with no number in use: it takes 1.
     std::set<std::int64_t> usedOscIds;
     if (const auto* list = stored::find(json, keyText(K::compositions).c_str())) {
-        std::vector<const stored::Json*> withoutOscId;
-        for (const auto& element : stored::toArray(*list, "compositions")) {
-            stored::toObject(element, "composition");
-            if (const auto* osc = stored::find(element, "oscId"))
-                usedOscIds.insert(stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX));
-        }
-        for (const auto& element : *list) {
-            if (stored::find(element, "oscId")) {
-                d.compositions_.push_back(Composition::decode(element, std::nullopt, &d));
-                continue;
-            }
-            stored::Json numbered = element;
-            const std::int64_t oscId = Composition::nextFreeOscId(usedOscIds);
-            usedOscIds.insert(oscId);
-            numbered["oscId"] = oscId;
-            d.compositions_.push_back(Composition::decode(numbered, std::nullopt, &d));
-        }
+        for (const auto& element : stored::toArray(*list, "compositions"))
+            d.compositions_.push_back(Composition::decode(element, std::nullopt, &d));
     } else if (const auto* older = stored::find(json, keyText(K::overlays).c_str())) {
         const auto& elements = stored::toArray(*older, "overlays2");
         for (const auto preset : {ResolutionPreset::hd720p, ResolutionPreset::hd1080p, ResolutionPreset::hd4k}) {
+            // A stored number is kept; without one each takes the lowest not yet taken.
             for (const auto& element : elements) {
-                stored::Json numbered = element;
-                stored::toObject(numbered, "composition");
-                const std::int64_t oscId = Composition::nextFreeOscId(usedOscIds);
-                usedOscIds.insert(oscId);
-                numbered["oscId"] = oscId;
-                d.compositions_.push_back(Composition::decode(numbered, preset, &d));
+                auto composition = Composition::decode(element, preset, &d, usedOscIds);
+                usedOscIds.insert(composition->oscId());
+                d.compositions_.push_back(std::move(composition));
             }
         }
     } else {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QTimeZone>
 
 namespace kestrin {
@@ -34,6 +36,9 @@ TEST(RecordingFileNameTest, NamesFromComponents) {
         {"empty name falls back to the defaults", "", 1, 3, {C::delimiterPeriod, C::showName}, false, "2024-03-05 20-15-07"},
         {"empty list falls back to the defaults", "Gala", 1, 3, {}, false, "Gala.2024-03-05 20-15-07"},
         {"oversized padding is held to ten digits", "", 7, 1000, {C::showNumber}, false, "0000000007"},
+        {"a negative number keeps its sign before the zeros", "", -7, 3, {C::showNumber}, false, "-007"},
+        {"the smallest number", "", std::numeric_limits<std::int64_t>::min(), 3, {C::showNumber}, false,
+         "-9223372036854775808"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

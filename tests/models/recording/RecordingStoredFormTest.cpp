@@ -110,11 +110,38 @@ TEST(RecordingStoredForm, OlderAndUnlistedValuesReadAsTheirFallbacks) {
          }},
         {"huge padding", Json::parse(R"({"showNumberLength": 1000000000})"),
          [](const Recording& r) { EXPECT_EQ(r.showNumberLength, 10); }},
+        {"integral numbers", Json::parse(R"({"quality": 80.0, "videoCodec": 3.0, "audioCodec": 2.0})"),
+         [](const Recording& r) {
+             EXPECT_EQ(r.quality, RecordingQuality::high);
+             EXPECT_EQ(r.videoCodec, RecordingVideoCodec::proRes422);
+             EXPECT_EQ(r.audioCodec, RecordingAudioCodec::linearPCM);
+         }},
+        {"fractions fall back", Json::parse(R"({"quality": 80.5, "videoCodec": 3.5, "audioCodec": 2.5})"),
+         [](const Recording& r) {
+             EXPECT_EQ(r.quality, RecordingQuality::ultraHigh);
+             EXPECT_EQ(r.videoCodec, RecordingVideoCodec::h264);
+             EXPECT_EQ(r.audioCodec, RecordingAudioCodec::aac);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(Recording::decode(storedWith(c.changes)));
     }
+    // An optional member stored as null reads as absent.
+    Json nulls = storedWith(Json::object());
+    for (const char* key : {"stopWhenLowStorage", "stopWhenLowBattery", "assignAudioChannelLayout", "frameRate",
+                            "audioFormat", "quality", "videoCodec", "audioCodec"})
+        nulls[key] = nullptr;
+    const Recording read = Recording::decode(nulls);
+    EXPECT_TRUE(read.stopWhenLowStorage);
+    EXPECT_TRUE(read.stopWhenLowBattery);
+    EXPECT_FALSE(read.assignAudioChannelLayout);
+    EXPECT_FALSE(read.frameRate);
+    EXPECT_FALSE(read.audioFormat);
+    EXPECT_EQ(read.quality, RecordingQuality::ultraHigh);
+    Json olderSleep = storedWith(Json::parse(R"({"preventSleep": true})"));
+    olderSleep["preventSleepAlways"] = nullptr;
+    EXPECT_FALSE(Recording::decode(olderSleep).preventSleepAlways);
 }
 
 TEST(RecordingStoredForm, MissingOrWrongRequiredMembersFailTheRead) {

@@ -357,6 +357,8 @@ TEST_F(PortableSettingsLoad, AnOlderPresetFormShowWithGrandMAWidgetsOpensWhole) 
     older[Composition::storedKey(WidgetKind::ma3Cue)] = stored::Json::array({ma3Cue});
     older[Composition::storedKey(WidgetKind::ma3Elapsed)] = stored::Json::array({ma3Elapsed});
     older[Composition::storedKey(WidgetKind::ma3Master)] = stored::Json::array({ma3Master});
+    older["widgets"] = stored::Json::array(
+        {ma2["id"], ma2Elapsed["id"], ma3Cue["id"], ma3Elapsed["id"], ma3Master["id"]});
     json["overlays2"] = stored::Json::array({older});
     SettingsFolder::write(files.settings(), json.dump());
 

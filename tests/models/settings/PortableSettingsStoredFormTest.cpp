@@ -39,7 +39,8 @@ Json fixtureShow() {
       "compositions": [
         {"id": "11111111-2222-4333-8444-555555555555", "name": "Main", "oscId": 4, "resolutionPreset": 2,
          "defaultForResolution": true, "futureMember": {"kept": [1, 2, 3]},
-         "cueLight": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
+         "cueLight": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}],
+         "widgets": ["99999999-2222-4333-8444-555555555555"]}
       ],
       "absoluteConnections": [],
       "cueLightConnections": [
@@ -327,29 +328,44 @@ TEST_F(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDIS
     EXPECT_NE(dynamic_cast<MIDIActionsConnection*>(document->actionsConnections()[1].get()), nullptr);
 }
 
-TEST_F(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumbers) {
+// The current list is read with no number in use: each composition stored
+// without one takes 1, whatever the others hold.
+TEST_F(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeOne) {
     Json stored = fixtureShow();
     stored["compositions"] = Json::array({
-        Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
-        Json::object({{"id", "11111111-2222-4333-8444-000000000002"}, {"name", "B"}, {"oscId", 1}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
-        Json::object({{"id", "11111111-2222-4333-8444-000000000003"}, {"name", "C"}, {"resolutionPreset", 2}, {"defaultForResolution", true}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2},
+                      {"defaultForResolution", false}, {"widgets", Json::array()}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000002"}, {"name", "B"}, {"oscId", 3}, {"resolutionPreset", 2},
+                      {"defaultForResolution", false}, {"widgets", Json::array()}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000003"}, {"name", "C"}, {"resolutionPreset", 2},
+                      {"defaultForResolution", true}, {"widgets", Json::array()}}),
     });
     auto document = PortableSettings::decode(stored);
     std::vector<std::int64_t> ids;
     for (const auto& c : document->compositions()) ids.push_back(c->oscId());
-    EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 3}));
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 3, 1}));
 }
 
 TEST_F(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
     Json stored = fixtureShow();
     stored.erase("compositions");
-    stored["overlays2"] = Json::array({Json::object({{"name", "A"}}), Json::object({{"name", "B"}})});
+    stored["overlays2"] = Json::array({Json::object({{"name", "A"}, {"widgets", Json::array()}}),
+                                       Json::object({{"name", "B"}, {"widgets", Json::array()}})});
     auto document = PortableSettings::decode(stored);
     ASSERT_EQ(document->compositions().size(), 6u);
     std::vector<std::int64_t> ids;
     for (const auto& c : document->compositions()) ids.push_back(c->oscId());
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(document->encode().contains("overlays2"));
+    // A stored number is kept for each preset; the others take what is left.
+    stored["overlays2"][0]["oscId"] = 2;
+    ids.clear();
+    const auto numbered = PortableSettings::decode(stored);
+    for (const auto& c : numbered->compositions()) ids.push_back(c->oscId());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 2, 3, 2, 4}));
+    // Each element is a composition with its widget list.
+    stored["overlays2"][1].erase("widgets");
+    EXPECT_THROW(PortableSettings::decode(stored), StoredValueError);
 
     // Without either form the legacy overlays are required.
     stored.erase("overlays2");

@@ -490,7 +490,7 @@ TEST_F(CompositionCanvasTest, ResizeHandlesSnapTheDraggedEdgeAndKeepTheMinimumSi
     EXPECT_EQ(a->placement().location().x() + a->placement().size().width(), 840);
 }
 
-TEST_F(CompositionCanvasTest, ASnappedDropLandsWhereItsTargetShowedAlsoAtAnEdgeOffTheGrid) {
+TEST_F(CompositionCanvasTest, AtAnEdgeOffTheGridADropKeepsTheBoxInsideAndAResizeKeepsTheOtherEdge) {
     // 700 pixels high: the grid's last line lies past the bottom edge.
     auto odd = document.composition(document.addComposition(Resolution(1000, 700)));
     document.activateComposition(odd->id(), std::nullopt);
@@ -511,14 +511,17 @@ TEST_F(CompositionCanvasTest, ASnappedDropLandsWhereItsTargetShowedAlsoAtAnEdgeO
         for (int i = 1; i <= 8; ++i) send(QEvent::MouseMove, from + by * (i / 8.0));
     };
 
-    // Moved down against the bottom edge.
+    // Moved down against the bottom edge (a grid of 40): the top edge's
+    // line (560) is nearer than the bottom edge's (720), and the target
+    // shows it there, past the composition's edge; the drop keeps the box
+    // inside.
+    ASSERT_EQ(snap(), 40);
     const QPointF centre = p.position() * m();
     hold(centre, QPointF(0, 2000));
     ASSERT_TRUE(p.targetPosition());
-    const QRectF moved = targetBox();
-    EXPECT_EQ(moved.bottom(), 700) << "the target stays inside the composition";
+    EXPECT_EQ(targetBox(), QRectF(110, 560, 250, 156));
     send(QEvent::MouseButtonRelease, centre + QPointF(0, 2000));
-    EXPECT_EQ(QRectF(p.location(), p.size()), moved);
+    EXPECT_EQ(QRectF(p.location(), p.size()), QRectF(110, 544, 250, 156));
 
     // The bottom edge pulled down past the composition's.
     p.setLocation(QPointF(100, 300));

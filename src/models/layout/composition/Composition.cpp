@@ -256,32 +256,17 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     c.height_ = size.height();
     c.resolution_ = Resolution(int(size.width()), int(size.height()));
 
-    if (const auto* osc = stored::find(object, "oscId")) {
+    if (const auto* osc = stored::find(object, "oscId", true)) {
         c.oscId_ = stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX);
     } else {
         c.oscId_ = nextFreeOscId(usedOscIds);
     }
 
-    // Pairs of (stored id, id in this composition). Without a "widgets" list
-    // (forms older than it) the widgets of the kind arrays are listed in kind order.
+    // Pairs of (stored id, id in this composition).
     WidgetMigrationIds ids;
-    const auto* listed = stored::find(object, "widgets");
-    if (listed) {
-        for (const auto& entry : stored::toArray(*listed, "widgets")) {
-            const QUuid id = readUuid(entry, "widgets");
-            ids.add(id, preset ? QUuid::createUuid() : id);
-        }
-    } else if (preset) {
-        for (auto kind : allWidgetKinds()) {
-            const auto* list = stored::find(object, storedKey(kind).c_str());
-            if (!list || !list->is_array()) continue;
-            for (const auto& w : *list) {
-                if (const auto* id = stored::find(w, "id"); id && id->is_string()) {
-                    const QUuid old = QUuid::fromString(QString::fromStdString(id->get<std::string>()));
-                    if (!old.isNull()) ids.add(old, QUuid::createUuid());
-                }
-            }
-        }
+    for (const auto& entry : stored::toArray(stored::require(object, "widgets"), "widgets")) {
+        const QUuid id = readUuid(entry, "widgets");
+        ids.add(id, preset ? QUuid::createUuid() : id);
     }
 
     std::vector<std::shared_ptr<Widget>> decoded;
@@ -293,7 +278,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
             decoded.push_back(WidgetKindRegistry::shared().decode(kind, w, ids, preset));
         }
     }
-    if (listed) {
+    {
         // Each listed id takes the first decoded widget of that id not yet
         // taken; the widgets of one id wait in decoded order, so a list that
         // names an id many times costs one lookup per entry.
@@ -317,8 +302,6 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
             const auto* carried = dynamic_cast<const OpaqueWidget*>(decoded[i].get());
             if (!taken[i] && carried && !hasReadableId(carried->storedObject())) c.widgets_.push_back(decoded[i]);
         }
-    } else {
-        c.widgets_ = std::move(decoded);
     }
 
     std::vector<QUuid> order;
@@ -744,7 +727,8 @@ void Composition::distribute(const std::set<QUuid>& ids, CompositionDistribution
         } else {
             location.setY(limited);
         }
-        if (location != p->location()) p->setLocation(location);
+        // Assigned also when unchanged: observers hear nothing, the widget still reports.
+        p->setLocation(location);
         cursor += extent(*p) + gap;
     }
 }

@@ -206,12 +206,15 @@ LegacyWidget LegacyWidget::decode(const Json& object) {
     if (const auto* list = stored::find(object, "customStyleComponents"); list && list->is_array()) {
         std::vector<std::int64_t> raws;
         bool integers = true;
+        // A number with an integral value counts (3.0 is 3); one element
+        // of any other kind, or beyond 64 bits, empties the list.
         for (const auto& e : *list) {
-            if (!e.is_number_integer()) {
+            try {
+                raws.push_back(stored::toInteger(e, "customStyleComponents", i64min, i64max));
+            } catch (const StoredValueError&) {
                 integers = false;
                 break;
             }
-            raws.push_back(e.get<std::int64_t>());
         }
         const auto rule = legacyComponentRule(w.kind);
         if (integers && rule.keeps) {

@@ -151,15 +151,9 @@ void WidgetPlacement::move(QPointF p, std::optional<double> snapInterval) {
         const double b = roundHalfAway((centre + half) / s) * s - half;
         return std::abs(centre - a) < std::abs(centre - b) ? a : b;
     };
-    setTargetPosition(centreInside(QPointF(snap(p.x(), hw), snap(p.y(), hh)), size_));
-}
-
-QPointF WidgetPlacement::centreInside(QPointF centre, QSizeF size) const {
-    if (!compositionSize()) return centre;
-    const QPointF half(size.width() / 2, size.height() / 2);
-    const auto [x0, x1] = xRange(size.width());
-    const auto [y0, y1] = yRange(size.height());
-    return QPointF(clampSafe(centre.x() - half.x(), x0, x1), clampSafe(centre.y() - half.y(), y0, y1)) + half;
+    // The nearer grid line, also one past the composition's edge: the drop
+    // keeps the box inside.
+    setTargetPosition(QPointF(snap(p.x(), hw), snap(p.y(), hh)));
 }
 
 void WidgetPlacement::endInteraction() {

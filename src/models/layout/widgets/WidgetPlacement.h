@@ -106,9 +106,6 @@ private:
     void locationDidChange();
     void sizeDidChange();
     void reportWidget();
-    // The centre of a box of the size moved inside the composition, as a
-    // drop places it: a snap target shows where the widget will land.
-    QPointF centreInside(QPointF centre, QSizeF size) const;
     // Limits in which a side may lie; collapsed to the minimum for a
     // composition smaller than it, so a clamp never has lo > hi.
     std::pair<double, double> widthLimits() const;

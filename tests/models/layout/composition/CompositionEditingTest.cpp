@@ -1,4 +1,5 @@
 #include "../LayoutTestSupport.h"
+#include "support/Fixtures.h"
 
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/tracking/AutoPointWidgets.h"
@@ -126,6 +127,28 @@ TEST(CompositionEditing, DistributeEvensTheGapsBetweenTheOuterWidgets) {
     tall.composition.distribute(tall.ids({0, 1, 2}), CompositionDistribution::vertically);
     EXPECT_EQ(tall.w[1]->placement().location().y(), 100); // span 600, sizes 1200: gap -300
     EXPECT_EQ(tall.w[2]->placement().location().y(), 200);
+}
+
+// Every distributed widget's location is assigned, also where it stays: no
+// observer hears of it, and each widget reports itself changed.
+TEST(CompositionEditing, DistributingWidgetsAlreadyEvenAssignsEachLocationAgain) {
+    Four four;
+    for (std::size_t i = 0; i < 3; ++i) {
+        four.w[i]->placement().setSize(QSizeF(100, 100));
+        four.w[i]->placement().setLocation(QPointF(500.0 * double(i), 50));
+    }
+    ASSERT_TRUE(spinUntil([&] { return four.document.applied.size() == 3; }));
+    four.document.applied.clear();
+    int observed = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        QObject::connect(&four.w[i]->placement(), &WidgetPlacement::locationChanged, [&] { ++observed; });
+    four.composition.distribute(four.ids({0, 1, 2}), CompositionDistribution::horizontally);
+    EXPECT_TRUE(spinUntil([&] { return four.document.applied.size() == 3; }));
+    std::set<QUuid> reported;
+    for (const auto& ids : four.document.applied) reported.insert(ids.begin(), ids.end());
+    EXPECT_EQ(reported, four.ids({0, 1, 2}));
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(four.w[1]->placement().location(), QPointF(500, 50));
 }
 
 TEST(CompositionEditing, ResizingMovesWidgetsByTheAnchorOrScalesThem) {

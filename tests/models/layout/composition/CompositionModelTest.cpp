@@ -212,26 +212,22 @@ TEST(CompositionModel, StartBuildsOnceAndReportsRunning) {
     EXPECT_EQ(fresh.sink->tables()[0].offsets.at(a->id()), 0);
 }
 
-// The handlers a first start builds replace any the activation built, and
-// show the waiting text: their connections are asked for data again, or a
-// point that reached the replaced handler and never changes again is lost.
-TEST(CompositionModel, AFirstStartAsksTheConnectionsOfTheHandlersItBuilds) {
+// A start builds the handlers and asks the connections for nothing: they
+// push their data as it arrives.
+TEST(CompositionModel, AStartAsksTheConnectionsForNothing) {
     Model m;
-    const QUuid connection = QUuid::createUuid();
-    auto bound = boundTo(connection, true);
-    auto disabled = boundTo(QUuid::createUuid(), false);
-    Composition composition(nullptr, QSizeF(1920, 1080), {bound, disabled}, {}, {});
+    auto bound = TestTextWidget::make(true);
+    bound->connection()->setConnectionId(QUuid::createUuid());
+    Composition composition(nullptr, QSizeF(1920, 1080), {bound}, {}, {});
     m.active = &composition;
     m.model->start();
     m.settle();
     EXPECT_EQ(m.handlers(), 1u);
-    ASSERT_EQ(m.refreshed.size(), 1u);
-    EXPECT_EQ(m.refreshed[0], std::set<QUuid>{connection});
-
+    EXPECT_TRUE(m.refreshed.empty());
     m.model->stop();
-    m.model->start(); // already initialized: builds nothing, asks nothing
+    m.model->start();
     m.settle();
-    EXPECT_EQ(m.refreshed.size(), 1u);
+    EXPECT_TRUE(m.refreshed.empty());
 }
 
 TEST(CompositionModel, ConnectionsAreAskedForDataOfNewAndReconfiguredWidgets) {

@@ -83,11 +83,15 @@ TEST(CompositionStoredForm, FixedPresetsWriteNoResolutionAndReadTheirSize) {
 
 TEST(CompositionStoredForm, RequiredMembersAndCustomSizesAreChecked) {
     const Json stored = fixture();
-    for (const char* key : {"id", "name", "defaultForResolution", "resolutionPreset", "resolution"}) {
+    for (const char* key : {"id", "name", "defaultForResolution", "resolutionPreset", "resolution", "widgets"}) {
         Json object = stored;
         object.erase(key);
         EXPECT_THROW(Composition::decode(object, std::nullopt, nullptr), StoredValueError) << key;
     }
+    // The id list is required also of an older form read with a preset.
+    Json unlisted = stored;
+    unlisted.erase("widgets");
+    EXPECT_THROW(Composition::decode(unlisted, ResolutionPreset::hd720p, nullptr), StoredValueError);
     Json fraction = stored;
     fraction["resolution"] = Json{{"width", 1920.5}, {"height", 1000}};
     EXPECT_THROW(Composition::decode(fraction, std::nullopt, nullptr), StoredValueError);
@@ -121,6 +125,9 @@ TEST(CompositionStoredForm, AMissingOscIdTakesTheLowestFreeNumber) {
     for (const auto& [used, expected] : cases) {
         EXPECT_EQ(Composition::decode(stored, std::nullopt, nullptr, used)->oscId(), expected);
     }
+    // Stored as null, the number is missing too.
+    stored["oscId"] = nullptr;
+    EXPECT_EQ(Composition::decode(stored, std::nullopt, nullptr, {1, 2, 3})->oscId(), 4);
 }
 
 TEST(CompositionStoredForm, WidgetsFollowTheStoredListAndTheDrawingOrderNamesEachOnce) {
@@ -233,7 +240,7 @@ TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
 }
 
 TEST(CompositionStoredForm, TheNumberIsAnIntegerOrTheCompositionIsRefused) {
-    for (const Json& value : {Json(nullptr), Json("3"), Json(2.5)}) {
+    for (const Json& value : {Json("3"), Json(2.5)}) {
         Json stored = fixture();
         stored["oscId"] = value;
         EXPECT_THROW(Composition::decode(stored, std::nullopt, nullptr, {}), StoredValueError) << value.dump();

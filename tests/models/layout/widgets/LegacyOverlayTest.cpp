@@ -165,6 +165,20 @@ TEST(LegacyWidget, CustomStyleComponentsThatAreNotAListOfIntegersReadAsEmpty) {
                     .customStyleComponents.empty());
     EXPECT_TRUE(
         LegacyWidget::decode(legacy({{"kind", 101}, {"customStyleComponents", {1, 2}}})).customStyleComponents.empty());
+    // A list of integers also when written as 9.0; 9.5 or a number beyond
+    // 64 bits is not an integer, and the list reads as empty.
+    const struct {
+        Json stored;
+        std::vector<std::int64_t> kept;
+    } cases[] = {
+        {Json::parse("[9.0, 101.0, 5]"), {9, 101, 5}},
+        {Json::parse("[9, 9.5]"), {}},
+        {Json::parse("[9, 18446744073709551615]"), {}},
+    };
+    for (const auto& c : cases) {
+        const auto w = LegacyWidget::decode(legacy({{"kind", 1}, {"customStyleComponents", c.stored}}));
+        EXPECT_EQ(w.customStyleComponents, c.kept) << c.stored.dump();
+    }
 }
 
 TEST(LegacyWidget, ComponentNumbersAreKeptOnlyWhereTheKindsComponentsHaveThem) {

@@ -67,6 +67,14 @@ TEST(WidgetPlacement, DragTargetsSnapToTheNearerEdge) {
     }
 }
 
+// The composition's bottom edge (700) lies between grid lines: the nearer
+// line may be the one past it, and the target shows it there.
+TEST(WidgetPlacement, ADragTargetMayLieOnTheGridLinePastTheEdge) {
+    Placed placed(QPointF(400, 600), QSizeF(200, 100), QSizeF(1000, 700));
+    placed.p().move(QPointF(500, 660), 60);
+    EXPECT_EQ(placed.p().targetPosition(), QPointF(500, 670));
+}
+
 TEST(WidgetPlacement, EndInteractionClearsTheTransientState) {
     WidgetPlacement p(QUuid::createUuid(), QPointF(10, 10), QSizeF(100, 50));
     p.move(QPointF(300, 300), 20);

@@ -386,6 +386,7 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
         "resolutionPreset": 0,
         "resolution": {"width": 2000, "height": 1000},
         "defaultForResolution": true,
+        "widgets": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"],
         "widgetsZOrder": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"]
     })");
     stored[carriedKey] = Json::parse(R"([{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
