@@ -285,7 +285,9 @@ void SettingsHome::presentAlert() {
     primary->setObjectName("alertPrimaryButton");
     QPushButton* cancel = box->addButton(text(SettingsAlertActions::cancelButton().titleKey), QMessageBox::RejectRole);
     cancel->setObjectName("alertCancelButton");
-    box->setDefaultButton(cancel);
+    // The action button comes first and is the default one (Return), as in
+    // the main window's alerts; Escape is Cancel.
+    box->setDefaultButton(primary);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, primary, shown] {
         const bool confirmed = box->clickedButton() == primary;
