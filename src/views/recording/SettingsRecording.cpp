@@ -497,6 +497,11 @@ SettingsRecordingDetail::SettingsRecordingDetail(SceneViewModel& scene, Portable
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
     connect(&scene_, &SceneViewModel::settingsRecordingItemChanged, this, &SettingsRecordingDetail::showItem);
+    // Another show brings its own recording settings: the sub-page is made
+    // anew on them, and an edit open on the previous show's goes with it.
+    connect(&document_, &PortableSettings::loadingShowChanged, this, [this] {
+        if (!document_.loadingShow()) showItem();
+    });
     if (model_)
         connect(&model_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
                 &SettingsRecordingDetail::lockWhileRecording);

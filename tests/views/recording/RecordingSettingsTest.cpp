@@ -883,6 +883,25 @@ TEST_F(RecordingSettingsTest, LeavingTheCaptureSubPageInEditModeDropsTheEdit) {
     EXPECT_FALSE(detail->capturePage()->videoSection()->isEditing());
 }
 
+// Another show brings its own recording settings: the sub-page is made
+// anew on them, so an edit left open on the previous show's is gone.
+TEST_F(RecordingSettingsTest, AnotherShowOpenedBuildsTheSubPageAnewOutOfEditMode) {
+    discoverCameras();
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* section = detail->capturePage()->videoSection();
+    QTest::mouseClick(section->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(section->isEditing());
+    pick(section->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+
+    ASSERT_TRUE(document().newSettingsFile());
+    test::spinFor(30ms);
+    ASSERT_NE(detail->capturePage(), nullptr);
+    auto* shown = detail->capturePage()->videoSection();
+    EXPECT_FALSE(shown->isEditing());
+    EXPECT_EQ(shown->editButton()->text(), localized("SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
+}
+
 TEST_F(RecordingSettingsTest, TurningTheLowStorageStopOffWarnsOnce) {
     auto* detail = open(SettingsRecordingItem::general);
     ASSERT_NE(detail, nullptr);
