@@ -73,11 +73,14 @@ CapturePopover::CapturePopover(QWidget* content, int width, QWidget* parent)
 
 void CapturePopover::showBeside(QWidget* button) {
     adjustSize();
-    QPoint at = button->mapToGlobal(QPoint(button->width(), 0));
+    // Attached at the middle of the button's trailing edge, on its trailing side.
+    const bool rightToLeft = button->layoutDirection() == Qt::RightToLeft;
+    const QPoint trailing = button->mapToGlobal(QPoint(rightToLeft ? 0 : button->width(), button->height() / 2));
+    QPoint at(rightToLeft ? trailing.x() - width() : trailing.x(), trailing.y() - height() / 2);
     if (const QScreen* screen = button->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(qMin(at.x(), area.right() - width()));
-        at.setY(qMin(at.y(), area.bottom() - height()));
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() - width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - height())));
     }
     move(at);
     show();

@@ -46,6 +46,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -731,6 +732,47 @@ TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWh
     EXPECT_EQ(video->infoPopover()->content()->geometry().topLeft(), QPoint(10 + frame, 10 + frame));
     EXPECT_EQ(video->infoPopover()->width(), 280 + 2 * frame);
     video->infoPopover()->close();
+}
+
+// Each panel stands beside its button, at the middle of the button's
+// trailing edge.
+TEST_F(RecordingSettingsTest, TheSourcePanelsOpenAtTheTrailingPointOfTheirButtons) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::blackmagic, "card-1", true, {"Embedded", 0}};
+    source.name = "DeckLink Duo";
+    source.connections = {"Embedded", "Analog"};
+    view().setAudioCaptureDevicesList({source});
+    CaptureControl* control = device().captureControl();
+    device().setCaptureControl(nullptr);
+    device().setAudioCaptureDevice(source.device);
+    device().setCaptureControl(control);
+    DiscoveredVideoDevice ndi = camera("STAGE (Cam 2)", "STAGE (Cam 2)", CaptureFramework::ndi);
+    view().setVideoCaptureDevicesList({ndi});
+    select(ndi.device);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    // Where the screen leaves the panels room on the buttons' trailing side.
+    auto* settings = window_->settingsWindow();
+    settings->move(settings->screen()->availableGeometry().topLeft() - QPoint(650, 0));
+    test::spinFor(30ms);
+    auto* video = detail->capturePage()->videoSection()->deviceEditor();
+    auto* audio = detail->capturePage()->audioSection()->deviceEditor();
+
+    const auto expectBeside = [](QWidget* button, QWidget* popover) {
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isVisible());
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        // Within the few points of frame the platform may add.
+        const QRect shown = popover->frameGeometry();
+        EXPECT_NEAR(shown.left(), at.right() + 1, 3);
+        EXPECT_NEAR(shown.center().y(), at.center().y(), 3);
+    };
+    QTest::mouseClick(video->infoButton(), Qt::LeftButton);
+    expectBeside(video->infoButton(), video->infoPopover());
+    video->infoPopover()->close();
+    QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
+    expectBeside(audio->optionsButton(), audio->optionsPopover());
+    audio->optionsPopover()->close();
 }
 
 TEST_F(RecordingSettingsTest, TheFileNamePreviewFollowsTheChipsAndTheShowName) {
