@@ -45,6 +45,13 @@ QToolButton* plainButton(AppSymbol symbol, const QString& title, QWidget* parent
 
 bool busy(const RecordingViewModel& view) { return view.recordingButtonState() != RecordButtonState::stopped; }
 
+// A panel takes no input while a recording is busy, also one already open.
+void followBusy(QWidget& panel, const RecordingViewModel& view) {
+    panel.setEnabled(!busy(view));
+    QObject::connect(&view, &RecordingViewModel::recordingButtonStateChanged, &panel,
+                     [&panel, &view] { panel.setEnabled(!busy(view)); });
+}
+
 // Names given by devices, each its own value.
 void fillNames(QComboBox& picker, const QStringList& names, const QString& current) {
     const QSignalBlocker blocker(&picker);
@@ -301,7 +308,7 @@ void RecordingVideoCaptureDeviceEditor::refresh() {
 
 void RecordingVideoCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.videoCaptureDevice().framework);
-    panel->setEnabled(!busy(view_));
+    followBusy(*panel, view_);
     panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
     infoPopover_->showBeside(info_);
@@ -363,7 +370,7 @@ void RecordingAudioCaptureDeviceEditor::refresh() {
 
 void RecordingAudioCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.audioCaptureDevice().framework);
-    panel->setEnabled(!busy(view_));
+    followBusy(*panel, view_);
     panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
     infoPopover_->showBeside(info_);

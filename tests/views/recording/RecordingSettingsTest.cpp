@@ -735,7 +735,7 @@ TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWh
 }
 
 // Each panel stands beside its button, at the middle of the button's
-// trailing edge.
+// trailing edge; the info panel takes no input while a recording is busy.
 TEST_F(RecordingSettingsTest, TheSourcePanelsOpenAtTheTrailingPointOfTheirButtons) {
     DiscoveredAudioDevice source;
     source.device = AudioCaptureDevice{CaptureFramework::blackmagic, "card-1", true, {"Embedded", 0}};
@@ -769,6 +769,11 @@ TEST_F(RecordingSettingsTest, TheSourcePanelsOpenAtTheTrailingPointOfTheirButton
     };
     QTest::mouseClick(video->infoButton(), Qt::LeftButton);
     expectBeside(video->infoButton(), video->infoPopover());
+    // Open while a recording starts and ends: disabled while it is busy.
+    view().setRecordingButtonState(RecordButtonState::starting);
+    EXPECT_FALSE(video->infoPopover()->content()->isEnabled());
+    view().setRecordingButtonState(RecordButtonState::stopped);
+    EXPECT_TRUE(video->infoPopover()->content()->isEnabled());
     video->infoPopover()->close();
     QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
     expectBeside(audio->optionsButton(), audio->optionsPopover());
