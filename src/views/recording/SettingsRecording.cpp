@@ -20,13 +20,13 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/recording/ChangesInProgressInfo.h"
 #include "views/recording/SettingsRecordingOutput.h"
 #include "views/recording/SettingsRecordingVideoCapture.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -242,17 +241,8 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     form->addRow(delay_);
     layout->addWidget(form);
 
-    progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
+    progress_ = new ChangesInProgressInfo(model_.view(), [this] { return model_.view().audioChangesInProgress(); }, this);
     progress_->setObjectName("audioChangesInProgressInfo");
-    progress_->setForegroundRole(QPalette::PlaceholderText);
-    progress_->hide();
-    progressFade_ = new QVariantAnimation(this);
-    progressFade_->setObjectName("audioChangesInProgressFade");
-    connect(progressFade_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setProgressOpacity(value.toDouble()); });
-    connect(progressFade_, &QVariantAnimation::finished, this, [this] {
-        if (!model_.view().audioChangesInProgress()) progress_->hide();
-    });
     layout->addWidget(progress_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -294,45 +284,9 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
         connect(&view, signal, this, &SettingsRecordingAudioCapture::refresh);
     }
     connect(&view, &RecordingViewModel::recordingButtonStateChanged, this, &SettingsRecordingAudioCapture::refresh);
-    connect(&view, &RecordingViewModel::audioChangesInProgressChanged, this,
-            &SettingsRecordingAudioCapture::showProgress);
+    connect(&view, &RecordingViewModel::audioChangesInProgressChanged, progress_, &ChangesInProgressInfo::follow);
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingAudioCapture::refresh);
     refresh();
-    showProgress();
-}
-
-void SettingsRecordingAudioCapture::setProgressOpacity(double opacity) {
-    progressOpacity_ = opacity;
-    // The section's own placeholder colour, let through as far as the text shows.
-    QColor colour = palette().color(QPalette::PlaceholderText);
-    colour.setAlphaF(colour.alphaF() * float(opacity));
-    QPalette shown = progress_->palette();
-    shown.setColor(QPalette::PlaceholderText, colour);
-    progress_->setPalette(shown);
-}
-
-void SettingsRecordingAudioCapture::showProgress() {
-    const auto& view = model_.view();
-    const bool shown = view.audioChangesInProgress();
-    progressFade_->stop();
-    if (shown) progress_->show();
-    const auto animation = view.currentAnimation();
-    if (!animation || animation->duration.count() <= 0) {
-        setProgressOpacity(shown ? 1 : 0);
-        progress_->setVisible(shown);
-        return;
-    }
-    progressFade_->setDuration(int(animation->duration.count()));
-    QEasingCurve curve(QEasingCurve::Linear);
-    if (animation->curve == ViewAnimation::Curve::easeIn) {
-        // The standard ease-in, (0.42, 0) to (1, 1).
-        curve = QEasingCurve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
-    }
-    progressFade_->setEasingCurve(curve);
-    progressFade_->setStartValue(progressOpacity_);
-    progressFade_->setEndValue(shown ? 1.0 : 0.0);
-    progressFade_->start();
 }
 
 void SettingsRecordingAudioCapture::edit() {

@@ -382,10 +382,10 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
         if (configuration.mirrorV() != on) configuration.setMirrorV(on);
     });
 
-    progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
+    progress_ = new ChangesInProgressInfo(view_, [this] { return view_.videoChangesInProgress(); }, this);
     progress_->setObjectName("videoChangesInProgressInfo");
-    progress_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(progress_);
+    connect(&view_, &RecordingViewModel::videoChangesInProgressChanged, progress_, &ChangesInProgressInfo::follow);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -494,7 +494,6 @@ void SettingsRecordingVideoCapture::refresh() {
     auto& configuration = deviceSettings_.videoCaptureDeviceConfiguration();
     flipH_->setChecked(configuration.mirrorH());
     flipV_->setChecked(configuration.mirrorV());
-    progress_->setVisible(view_.videoChangesInProgress());
     cancel_->setVisible(editing_);
     reset_->setVisible(editing_);
     cancel_->setEnabled(!recording);

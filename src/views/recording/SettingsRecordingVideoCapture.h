@@ -3,6 +3,7 @@
 #include "models/capture/CaptureFormat.h"
 #include "models/layout/composition/Resolution.h"
 #include "views/forms/FormRow.h"
+#include "views/recording/ChangesInProgressInfo.h"
 
 #include <QPointer>
 
@@ -146,7 +147,7 @@ private:
     FormRow* flipRow_;
     QCheckBox* flipH_;
     QCheckBox* flipV_;
-    QLabel* progress_;
+    ChangesInProgressInfo* progress_;
     QPushButton* cancel_;
     QPushButton* reset_;
     QPushButton* edit_;

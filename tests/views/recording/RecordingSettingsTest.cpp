@@ -655,6 +655,33 @@ TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
     EXPECT_FALSE(progress->isVisibleTo(audio));
 }
 
+// A size picked while viewing: the video section's in-progress text comes
+// in with the same ease-in of 0.2 s, and goes once the change is over.
+TEST_F(RecordingSettingsTest, TheVideoChangesTextEasesInOverAFifthOfASecond) {
+    discoverCameras();
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* video = detail->capturePage()->videoSection();
+    QLabel* progress = video->progressInfo();
+    EXPECT_FALSE(progress->isVisibleTo(video));
+    std::vector<int> ink;
+    {
+        test::HandClock clock;
+        pick(video->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+        ASSERT_TRUE(view().videoChangesInProgress());
+        ASSERT_TRUE(progress->isVisibleTo(video));
+        for (auto step : {0ms, 100ms, 120ms}) {
+            clock.step(step);
+            ink.push_back(inkOf(video, progress));
+        }
+    }
+    ASSERT_GT(ink[2], 40) << "the text in full";
+    EXPECT_LE(ink[0], 3) << "not yet at the start";
+    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
+    EXPECT_FALSE(progress->isVisibleTo(video));
+}
+
 TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWhileRecording) {
     DiscoveredAudioDevice source;
     source.device = AudioCaptureDevice{CaptureFramework::blackmagic, "card-1", true, {"Embedded", 0}};
