@@ -21,13 +21,13 @@
 #include "views/forms/Stepper.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/recording/ChangesInProgressInfo.h"
+#include "views/recording/SectionEditKeys.h"
 #include "views/recording/SettingsRecordingOutput.h"
 #include "views/recording/SettingsRecordingVideoCapture.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QHBoxLayout>
@@ -275,6 +275,7 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     connect(edit_, &QPushButton::clicked, this, [this] { editing_ ? apply() : edit(); });
     connect(cancel_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::cancel);
     connect(reset_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::reset);
+    new SectionEditKeys(*this, [this] { return editing_; }, *edit_, *cancel_, [this] { cancel(); });
     for (auto signal : {&RecordingViewModel::audioChangesInProgressChanged, &RecordingViewModel::videoChangesInProgressChanged,
                         &RecordingViewModel::activeAudioCaptureDeviceChanged,
                         &RecordingViewModel::activeAudioCaptureSampleRateChanged,
@@ -310,20 +311,6 @@ void SettingsRecordingAudioCapture::reset() {
 void SettingsRecordingAudioCapture::setEditing(bool editing) {
     editing_ = editing;
     refresh();
-}
-
-void SettingsRecordingAudioCapture::keyPressEvent(QKeyEvent* event) {
-    if (editing_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (edit_->isEnabled()) edit_->click();
-        event->accept();
-        return;
-    }
-    if (editing_ && event->key() == Qt::Key_Escape) {
-        if (cancel_->isEnabled()) cancel();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void SettingsRecordingAudioCapture::refresh() {

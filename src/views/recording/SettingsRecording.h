@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QScrollArea;
@@ -100,9 +99,6 @@ public:
     void apply();
     void cancel();
     void reset();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

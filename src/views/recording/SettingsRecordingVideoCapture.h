@@ -127,10 +127,6 @@ public:
     void cancel();
     void reset();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refresh();
     void setEditing(bool editing);
@@ -139,8 +135,6 @@ private:
     DeviceSettings& deviceSettings_;
     PortableSettings& document_;
     bool editing_ = false;
-    // The window whose unclaimed Return and Escape this section takes.
-    QPointer<QWidget> keyWindow_;
     RecordingVideoCaptureDeviceEditor* device_;
     SettingsRecordingResolution* resolution_;
     SettingsRecordingFrameRate* frameRate_;

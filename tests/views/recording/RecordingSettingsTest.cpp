@@ -602,6 +602,42 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
     EXPECT_TRUE(device().needsSave());
 }
 
+// In edit mode the audio section's Return applies and Escape cancels
+// wherever the focus is in the window, as the video section's do.
+TEST_F(RecordingSettingsTest, TheAudioSectionsReturnAndEscapeWorkFromAnywhereInTheWindow) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
+    source.name = "Interface";
+    source.supportsFormats = true;
+    source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
+    const BitDepth twentyFour{24, false};
+    source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
+    view().setAudioCaptureDevicesList({source});
+    view().setActiveAudioCaptureDeviceEntry(source);
+    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
+    view().setActiveAudioCaptureBitDepth(twentyFour);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* audio = detail->capturePage()->audioSection();
+    QWidget* elsewhere = window_->settingsWindow()->sidebar();
+    ASSERT_FALSE(audio->isAncestorOf(elsewhere));
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(audio->isEditing());
+    elsewhere->setFocus();
+    QTest::keyClick(elsewhere, Qt::Key_Escape);
+    EXPECT_FALSE(audio->isEditing());
+    EXPECT_FALSE(document().recording().audioFormat.has_value());
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    pick(audio->sampleRatePicker(), SampleRate{96000}.label());
+    elsewhere->setFocus();
+    QTest::keyClick(elsewhere, Qt::Key_Return);
+    EXPECT_FALSE(audio->isEditing());
+    ASSERT_TRUE(test::spinUntil([&] { return document().recording().audioFormat.has_value(); }, 2000ms));
+    EXPECT_EQ(document().recording().audioFormat->sampleRate, SampleRate{96000});
+}
+
 // How much of a label's text shows in its section: the greatest distance of
 // a pixel from the corner's background, in grey levels.
 int inkOf(QWidget* section, QWidget* label) {
