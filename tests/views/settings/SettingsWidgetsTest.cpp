@@ -251,6 +251,20 @@ TEST_F(SettingsWidgetsTest, ASecondaryClickOnAnUnselectedRowKeepsTheSelection) {
     EXPECT_EQ(scene->selectedSettingsWidgetIds(), two);
 }
 
+// A row's name, cut short or not, has no hover text.
+TEST_F(SettingsWidgetsTest, ARowsNameHasNoHoverText) {
+    composition->widgets()[0]->common().setName(QString(120, QLatin1Char('W')));
+    QApplication::processEvents();
+    auto* list = page->list();
+    ASSERT_GT(list->count(), 0);
+    QToolTip::hideText();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
 TEST_F(SettingsWidgetsTest, ToolbarSortsAndAddsToTheActiveComposition) {
     composition->widgets()[0]->common().setName("b");
     composition->widgets()[1]->common().setName("c");

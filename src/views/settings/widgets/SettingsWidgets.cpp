@@ -165,7 +165,6 @@ void SettingsWidgetsList::rebuild() {
             item->setData(subtitleRole, common.listSubtitle());
             item->setData(enabledRole, common.enabled());
             item->setData(runningIdRole, common.runningId());
-            item->setToolTip(common.name());
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
             for (auto signal : {&WidgetCommon::nameChanged, &WidgetCommon::listSubtitleChanged,
                                 &WidgetCommon::enabledChanged}) {
