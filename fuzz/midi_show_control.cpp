@@ -12,10 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto message = kestrin::midi::readShowControl(bytes);
     const auto carried = kestrin::midi::readShowControlData(bytes);
     // The carried form is the event form with data, and nothing else; only
-    // a packet names the no-filter device FF.
+    // a packet names the no-filter device FF and the no-command byte FE.
     if (carried && !carried->data) std::abort();
     if (carried && size >= 3 && bytes[2] == 0xFF) {
         if (message || carried->deviceId != 0xFF) std::abort();
+    } else if (carried && size >= 6 && bytes[5] == 0xFE) {
+        if (message || carried->command != kestrin::MSCCommand::none) std::abort();
     } else if (carried && (!message || !(*carried == *message))) {
         std::abort();
     }

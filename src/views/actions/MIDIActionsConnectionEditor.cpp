@@ -6,6 +6,7 @@
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
@@ -24,7 +25,7 @@ constexpr int nameRole = Qt::UserRole + 1;
 
 MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared_ptr<MIDIActionsConnection> connection,
                                                                      NetworkModel* networkModel, QWidget* parent)
-    : QComboBox(parent), connection_(connection), networkModel_(networkModel) {
+    : HeldListPicker([this] { rebuild(); }, parent), connection_(connection), networkModel_(networkModel) {
     setObjectName("midiActionsDevicePicker");
     connect(this, &QComboBox::activated, this, [this](int index) {
         auto source = connection_.lock();
@@ -40,8 +41,7 @@ MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared
             // The list follows the computer's devices; an open list is left
             // as it is and catches up when it closes.
             connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-                if (view()->isVisible()) stale_ = true;
-                else rebuild();
+                if (!holds()) rebuild();
             });
         }
     }
@@ -53,19 +53,7 @@ void MIDIActionsConnectionDeviceEditor::showPopup() {
     QComboBox::showPopup();
 }
 
-void MIDIActionsConnectionDeviceEditor::hidePopup() {
-    QComboBox::hidePopup();
-    if (!stale_) return;
-    // After the choice that closed the list has been taken from it.
-    QMetaObject::invokeMethod(
-        this, [this] {
-            if (stale_ && !view()->isVisible()) rebuild();
-        },
-        Qt::QueuedConnection);
-}
-
 void MIDIActionsConnectionDeviceEditor::rebuild() {
-    stale_ = false;
     auto source = connection_.lock();
     if (!source) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;
@@ -102,9 +90,11 @@ MIDIActionsConnectionEditor::MIDIActionsConnectionEditor(std::shared_ptr<MIDIAct
     };
 
     auto* enabledSection = new FormSection(QString(), this);
-    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](MIDIActionsConnection& s) { s.setEnabled(on); }); });
+    enabled_ = ActionsFormParts::checkBox(localized("CONNECTION_COMMON_ENABLED_LABEL"), [edit](bool on) {
+        edit([on](MIDIActionsConnection& s) { s.setEnabled(on); });
+    });
     enabled_->setObjectName("midiActionsEnabledToggle");
-    enabledSection->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_ENABLED_LABEL"), enabled_));
+    enabledSection->addWidget(enabled_);
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 

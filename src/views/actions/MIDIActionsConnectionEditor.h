@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/forms/HeldListPicker.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
@@ -8,31 +10,28 @@
 
 namespace kestrin {
 
+class AccentCheckBox;
 class ActionsConnectionEditorInfo;
 class FormRow;
 class MIDIActionsConnection;
 class MIDIOutputEndpoints;
 class NetworkModel;
-class SwitchButton;
 
 // The MIDI device a MIDI actions source connects to: unassigned, the stored
 // device marked missing while it is absent, then the computer's MIDI
 // outputs, each by its own id (two of one name are two entries). The list
 // follows the outputs the MIDI service finds (an open list once it closes),
 // and is read again each time it opens. Main thread.
-class MIDIActionsConnectionDeviceEditor : public QComboBox {
+class MIDIActionsConnectionDeviceEditor : public HeldListPicker {
     Q_OBJECT
 public:
     MIDIActionsConnectionDeviceEditor(std::shared_ptr<MIDIActionsConnection> connection, NetworkModel* networkModel,
                                       QWidget* parent = nullptr);
     void rebuild();
     void showPopup() override;
-    void hidePopup() override;
 
 private:
     std::weak_ptr<MIDIActionsConnection> connection_;
-    // The devices changed while the list was open.
-    bool stale_ = false;
     QPointer<NetworkModel> networkModel_;
     std::weak_ptr<MIDIOutputEndpoints> endpoints_;
 };
@@ -47,7 +46,7 @@ public:
                                 QWidget* parent = nullptr);
     ~MIDIActionsConnectionEditor() override;
 
-    SwitchButton* enabledToggle() const { return enabled_; }
+    AccentCheckBox* enabledToggle() const { return enabled_; }
     QComboBox* methodPicker() const { return method_; }
     FormRow* deviceRow() const { return deviceRow_; }
     MIDIActionsConnectionDeviceEditor* devicePicker() const { return device_; }
@@ -57,7 +56,7 @@ private:
     void refresh();
 
     std::weak_ptr<MIDIActionsConnection> connection_;
-    SwitchButton* enabled_;
+    AccentCheckBox* enabled_;
     std::unique_ptr<ActionsConnectionEditorInfo> info_;
     QComboBox* method_;
     FormRow* deviceRow_;

@@ -13,7 +13,7 @@ namespace kestrin {
 
 ConnectionMIDIDevicePicker::ConnectionMIDIDevicePicker(ConnectionBase& connection, Stored stored, Choose choose,
                                                        std::shared_ptr<MIDIOutputEndpoints> endpoints, QWidget* parent)
-    : QComboBox(parent), connection_(&connection), stored_(std::move(stored)), choose_(std::move(choose)),
+    : HeldListPicker([this] { rebuild(); }, parent), connection_(&connection), stored_(std::move(stored)), choose_(std::move(choose)),
       endpoints_(endpoints) {
     setAccessibleName(localized("CONNECTION_COMMON_MIDI_DEVICE_LABEL"));
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -26,8 +26,7 @@ ConnectionMIDIDevicePicker::ConnectionMIDIDevicePicker(ConnectionBase& connectio
     if (endpoints) {
         // An open list is left as it is; it catches up when it closes.
         connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-            if (view()->isVisible()) stale_ = true;
-            else rebuild();
+            if (!holds()) rebuild();
         });
     }
     connect(&connection, &ConnectionBase::settingsChanged, this, &ConnectionMIDIDevicePicker::rebuild);
@@ -39,19 +38,7 @@ void ConnectionMIDIDevicePicker::showPopup() {
     QComboBox::showPopup();
 }
 
-void ConnectionMIDIDevicePicker::hidePopup() {
-    QComboBox::hidePopup();
-    if (!stale_) return;
-    // After the choice that closed the list has been taken from it.
-    QMetaObject::invokeMethod(
-        this, [this] {
-            if (stale_ && !view()->isVisible()) rebuild();
-        },
-        Qt::QueuedConnection);
-}
-
 void ConnectionMIDIDevicePicker::rebuild() {
-    stale_ = false;
     if (!connection_) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;
     if (const auto list = endpoints_.lock()) endpoints = list->endpoints();

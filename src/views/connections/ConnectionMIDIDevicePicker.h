@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/forms/HeldListPicker.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
@@ -20,7 +22,7 @@ class MIDIOutputEndpoints;
 // unplugged source stays chosen until the operator picks another. Follows
 // the source list (an open list once it closes) and the connection's
 // changes. Main thread.
-class ConnectionMIDIDevicePicker : public QComboBox {
+class ConnectionMIDIDevicePicker : public HeldListPicker {
     Q_OBJECT
 public:
     using Stored = std::function<std::int32_t()>;
@@ -31,15 +33,12 @@ public:
                                std::shared_ptr<MIDIOutputEndpoints> endpoints, QWidget* parent = nullptr);
     void rebuild();
     void showPopup() override;
-    void hidePopup() override;
 
 private:
     QPointer<ConnectionBase> connection_;
     Stored stored_;
     Choose choose_;
     std::weak_ptr<MIDIOutputEndpoints> endpoints_;
-    // The sources changed while the list was open.
-    bool stale_ = false;
 };
 
 } // namespace kestrin

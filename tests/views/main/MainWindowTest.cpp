@@ -56,9 +56,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QIcon>
 #include <QImage>
 
@@ -751,11 +754,21 @@ TEST_F(MainWindowTest, TheMenuBarHoldsExactlyThreeMenusOfTheApplicationsOwn) {
     window_->aboutAction()->trigger();
     ASSERT_NE(window_->aboutWindow(), nullptr);
     EXPECT_TRUE(window_->aboutWindow()->isVisible());
+    // Asked for again while open, the same window comes forward.
+    QPointer<QWidget> about = window_->aboutWindow();
+    window_->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+    window_->aboutAction()->trigger();
+    EXPECT_EQ(window_->aboutWindow(), about.data());
+    EXPECT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == about.data(); }));
 }
 
 // The first show logs the show's launch report under its name and posts
 // the launch event, once.
 TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
+    // The launch reports of the windows the cases before made may have used
+    // up the burst of system lines; the log takes 20 more each second.
+    test::spinFor(1500ms);
     Recording recording = coordinator_->portableSettings()->recording();
     recording.showName = QStringLiteral("Gala Night");
     coordinator_->portableSettings()->setRecording(recording);
@@ -776,6 +789,25 @@ TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
     ASSERT_TRUE(test::spinUntil([&] { return launches() == already + 1; }));
     test::spinFor(50ms);
     EXPECT_EQ(launches(), already + 1);
+}
+
+// The layout is written when the application goes to the background, and
+// only then: becoming inactive or active again writes nothing.
+TEST_F(MainWindowTest, GoingToTheBackgroundAloneWritesTheNavigationState) {
+    const fs::path file = folder() / "DeviceNavigation.dat";
+    fs::remove(file);
+    scene_->setIsMainViewSidebarAudioSectionExpanded(true);
+    // The desktop's notices of the application's state.
+    for (const auto state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+        Q_EMIT qGuiApp->applicationStateChanged(state);
+        EXPECT_FALSE(fs::exists(file)) << "state " << int(state);
+    }
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("\"isMainViewSidebarAudioSectionExpanded\":true"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"isMainViewInspectorPresented\":false"), std::string::npos) << written;
 }
 
 TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
@@ -1159,8 +1191,9 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
     }
 }
 
-// Every item shows its symbol from the application's table; a theme name the
-// theme lacks would leave the item without one.
+// Every item that has a symbol shows it from the application's table (a
+// theme name the theme lacks would leave the item without one); Settings and
+// Quit are plain items.
 TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     QMenuBar bar;
     ScriptedFilePicker picker;
@@ -1176,7 +1209,6 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     } cases[] = {
         {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
         {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
-        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
         {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
         {menus.helpAction(), AppSymbol::help},
     };
@@ -1192,6 +1224,9 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
         EXPECT_EQ(shown, symbol);
     }
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
+    for (QAction* plain : {menus.settingsAction(), menus.quitAction()}) {
+        EXPECT_TRUE(plain->icon().isNull()) << plain->objectName().toStdString();
+    }
 }
 
 // Any address makes a link, percent-encoded so that it stays one address;

@@ -21,6 +21,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "views/ApplicationRun.h"
 #include "views/PointerDrag.h"
 #include "support/ScriptedFilePicker.h"
@@ -43,18 +44,11 @@ namespace {
 using namespace std::chrono_literals;
 using Names = std::vector<QString>;
 
-class ConnectionsReorderTest : public test::DesktopHomeTest {
+class ConnectionsReorderTest : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         // The new show's own connection goes, so the list holds only these.
         document().setConnections({});
         for (const char* name : {"A", "B", "C", "D"}) {
@@ -70,15 +64,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(settings_));
         list_ = qobject_cast<SettingsConnections*>(settings_->pageViews(SettingsRootItem::connections).content);
         ASSERT_NE(list_, nullptr);
-    }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
     }
 
     PortableSettings& document() const { return *coordinator_->portableSettings(); }
@@ -115,12 +100,6 @@ protected:
         for (const int row : rows) indexes.push_back(model().index(row, 0));
         return std::unique_ptr<QMimeData>(model().mimeData(indexes));
     }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
     SettingsHome* settings_ = nullptr;
     SettingsConnections* list_ = nullptr;
 };

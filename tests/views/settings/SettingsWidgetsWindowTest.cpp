@@ -16,6 +16,7 @@
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -30,34 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SettingsWidgetsWindowTest : public test::DesktopHomeTest {
+class SettingsWidgetsWindowTest : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        // Past the introduction: the window opens on its working face.
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-    }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(SettingsWidgetsWindowTest, PickingAndEditingAWidgetInTheSettingsWindow) {

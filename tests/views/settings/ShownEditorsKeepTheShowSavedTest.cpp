@@ -17,6 +17,7 @@
 #include "views/settings/SettingsHome.h"
 
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -29,38 +30,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ShownEditorsTest : public test::DesktopHomeTest {
+class ShownEditorsTest : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
     PortableSettings& document() const { return *coordinator_->portableSettings(); }
     bool needsSave() const { return coordinator_->deviceSettings()->needsSave(); }
     // Past the quiet interval in which an edit would reach the document.
     static void settle() { test::spinFor(400ms); }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(ShownEditorsTest, ShowingEveryFamilysEditorsLeavesTheShowSaved) {

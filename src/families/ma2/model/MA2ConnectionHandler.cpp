@@ -323,11 +323,13 @@ void MA2ConnectionHandler::forwardToActions(const MIDIShowControl& message) {
 }
 
 void MA2ConnectionHandler::feed(const MA2CueFeed& block) {
-    if (!feeds_ || !networkModel() || refreshWaitsForRoom_) return;
+    if (!feeds_ || !networkModel() || roomRefresh_.waiting()) return;
     // A sender faster than the widgets draw would otherwise leave a turn
     // per message waiting, and the memory they hold resident after it.
     if (widgetTurns_.full()) {
-        refreshWhenRoom();
+        roomRefresh_.request(widgetTurns_, queue(), [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refreshOnQueue();
+        });
         return;
     }
     post({block});
@@ -361,29 +363,6 @@ void MA2ConnectionHandler::post(std::vector<MA2CueFeed> blocks) const {
             for (auto* handler : elapsed) handler->update(*block.elapsedCue, block.executor);
         }
     });
-}
-
-void MA2ConnectionHandler::refreshWhenRoom() {
-    refreshWaitsForRoom_ = true;
-    widgetTurns_.whenRoom([weak = weak_from_this()] {
-        queue()->async([weak] {
-            if (const auto self = weak.lock()) self->refreshIfWaiting();
-        });
-    });
-}
-
-void MA2ConnectionHandler::refreshIfWaiting() {
-    if (!refreshWaitsForRoom_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (const auto due = lastRoomRefresh_ + roomRefreshSpacing; now < due) {
-        queue()->asyncAfter(due - now, [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) self->refreshIfWaiting();
-        });
-        return;
-    }
-    refreshWaitsForRoom_ = false;
-    lastRoomRefresh_ = now;
-    refreshOnQueue();
 }
 
 void MA2ConnectionHandler::refreshOnQueue() {

@@ -112,8 +112,6 @@ private:
     // The blocks in one turn, in order.
     void post(std::vector<MA2CueFeed> blocks) const;
     void refreshOnQueue();
-    void refreshWhenRoom();
-    void refreshIfWaiting();
 
     const std::shared_ptr<MIDIService> service_;
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
@@ -132,11 +130,7 @@ private:
     // The turns waiting for the widgets, and whether a refresh waits for
     // them to have room (the cues since are in it).
     WidgetTurns widgetTurns_;
-    bool refreshWaitsForRoom_ = false;
-    // A refresh costs what the state holds: while a sender keeps the
-    // widgets behind, one at most this often.
-    static constexpr std::chrono::milliseconds roomRefreshSpacing{100};
-    std::chrono::steady_clock::time_point lastRoomRefresh_;
+    RoomRefresh roomRefresh_;
 };
 
 } // namespace kestrin

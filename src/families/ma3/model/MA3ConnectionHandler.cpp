@@ -306,11 +306,13 @@ void MA3ConnectionHandler::refuse(std::string_view reason) {
 }
 
 void MA3ConnectionHandler::feed(std::vector<MA3ConsoleState::Feed> feeds) {
-    if (feeds.empty() || !feeds_ || !networkModel() || refreshWaitsForRoom_) return;
+    if (feeds.empty() || !feeds_ || !networkModel() || roomRefresh_.waiting()) return;
     // A sender faster than the widgets draw would otherwise leave a turn
     // per message waiting, and the memory they hold resident after it.
     if (widgetTurns_.full()) {
-        refreshWhenRoom();
+        roomRefresh_.request(widgetTurns_, queue(), [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refreshOnQueue();
+        });
         return;
     }
     post(std::move(feeds));
@@ -364,29 +366,6 @@ void MA3ConnectionHandler::post(std::vector<MA3ConsoleState::Feed> feeds) const 
             }
         }
     });
-}
-
-void MA3ConnectionHandler::refreshWhenRoom() {
-    refreshWaitsForRoom_ = true;
-    widgetTurns_.whenRoom([weak = weak_from_this()] {
-        queue()->async([weak] {
-            if (const auto self = weak.lock()) self->refreshIfWaiting();
-        });
-    });
-}
-
-void MA3ConnectionHandler::refreshIfWaiting() {
-    if (!refreshWaitsForRoom_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (const auto due = lastRoomRefresh_ + roomRefreshSpacing; now < due) {
-        queue()->asyncAfter(due - now, [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) self->refreshIfWaiting();
-        });
-        return;
-    }
-    refreshWaitsForRoom_ = false;
-    lastRoomRefresh_ = now;
-    refreshOnQueue();
 }
 
 void MA3ConnectionHandler::refreshOnQueue() { post(state_.refresh()); }

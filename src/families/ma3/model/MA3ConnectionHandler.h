@@ -106,8 +106,6 @@ private:
     // The feeds in one turn, in order.
     void post(std::vector<MA3ConsoleState::Feed> feeds) const;
     void refreshOnQueue();
-    void refreshWhenRoom();
-    void refreshIfWaiting();
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const MA3ActionsInputs inputs_;
@@ -122,11 +120,7 @@ private:
     // The turns waiting for the widgets, and whether a refresh waits for
     // them to have room (the feeds since are in it).
     WidgetTurns widgetTurns_;
-    bool refreshWaitsForRoom_ = false;
-    // A refresh costs what the state holds: while a sender keeps the
-    // widgets behind, one at most this often.
-    static constexpr std::chrono::milliseconds roomRefreshSpacing{100};
-    std::chrono::steady_clock::time_point lastRoomRefresh_;
+    RoomRefresh roomRefresh_;
 };
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,6 +81,50 @@ private:
                 whenRoom = nullptr;
             }
             if (work) work();
+        }
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A refresh a connection holds back while its widgets are behind (what
+// arrives meanwhile is in it): it runs on the connection's queue once they
+// have room, and while a sender keeps them behind at most once a spacing,
+// since a refresh costs all the connection holds. Used on that queue.
+class RoomRefresh {
+public:
+    static constexpr std::chrono::milliseconds spacing{100};
+
+    bool waiting() const { return state_->waiting; }
+
+    // refresh should hold its owner weakly; the wait holds this weakly.
+    void request(const WidgetTurns& turns, std::shared_ptr<SerialQueue> queue, std::function<void()> refresh) {
+        state_->waiting = true;
+        state_->refresh = std::move(refresh);
+        state_->queue = queue;
+        turns.whenRoom([weak = std::weak_ptr<State>(state_), queue = std::move(queue)] {
+            queue->async([weak] { State::runIfWaiting(weak); });
+        });
+    }
+
+private:
+    struct State {
+        bool waiting = false;
+        std::function<void()> refresh;
+        std::shared_ptr<SerialQueue> queue;
+        std::chrono::steady_clock::time_point last;
+
+        static void runIfWaiting(const std::weak_ptr<State>& weak) {
+            const auto state = weak.lock();
+            if (!state || !state->waiting) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (const auto due = state->last + spacing; now < due) {
+                state->queue->asyncAfter(due - now, [weak] { runIfWaiting(weak); });
+                return;
+            }
+            state->waiting = false;
+            state->last = now;
+            const auto refresh = state->refresh;
+            if (refresh) refresh();
         }
     };
     const std::shared_ptr<State> state_ = std::make_shared<State>();

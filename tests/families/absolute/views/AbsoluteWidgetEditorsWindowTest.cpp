@@ -26,6 +26,7 @@
 #include "views/forms/WidgetForm.h"
 
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -44,27 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 using Playbacks = std::vector<std::int64_t>;
 
-class AbsoluteWidgetEditorsWindowTest : public test::DesktopHomeTest {
+class AbsoluteWidgetEditorsWindowTest : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-    }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
 
     // What the composition's live handler of the widget holds, read on its queue.
     template <class Handler, class Read>
@@ -83,12 +65,6 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(AbsoluteWidgetEditorsWindowTest, EachAbsoluteKindIsEditedOnTheWidgetsPageAndTheLiveHandlerFollows) {

@@ -16,6 +16,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -25,12 +26,16 @@
 #include "views/settings/connections/ConnectionsMenus.h"
 #include "views/settings/connections/SettingsConnections.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowFixture.h"
 #include "support/GrantedAccess.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -135,6 +140,42 @@ TEST_F(LTCEditorTest, TheButtonsFollowTheListedSource) {
     EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
 }
 
+// A source found while the operator has the device list open: the open list
+// stays as it was, and it lists the source once it closes.
+TEST_F(LTCEditorTest, ASourceFoundWhileTheListIsOpenIsListedOnceItCloses) {
+    choose(microphone().device);
+    auto* picker = input().devicePicker();
+    const int shown = picker->count();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(picker->view()->isVisible());
+    auto another = microphone();
+    another.device.uniqueId = QStringLiteral("alsa_input.pci");
+    another.name = QStringLiteral("Built-in Audio");
+    recording.setAudioCaptureDevicesList({microphone(), another, card(), sender()});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->count(), shown) << "the open list stays";
+    EXPECT_EQ(picker->findText(another.name), -1);
+    QTest::keyClick(picker->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !picker->view()->isVisible(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return picker->findText(another.name) >= 0; }, 2000ms));
+    EXPECT_EQ(picker->currentText(), microphone().name);
+    EXPECT_EQ(connection->audioCaptureDevice(), microphone().device);
+
+    // Closed by choosing: the entry clicked is the one stored, though the
+    // list moved under it meanwhile.
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(picker->view()->isVisible());
+    recording.setAudioCaptureDevicesList({card(), sender(), another});
+    const QModelIndex shownCard = picker->model()->index(picker->findText(card().name), 0);
+    // A release this soon after the opening press would count as that click's.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(picker->view()->viewport(), Qt::LeftButton, {}, picker->view()->visualRect(shownCard).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !picker->view()->isVisible(); }, 2000ms));
+    EXPECT_EQ(connection->audioCaptureDevice(), card().device);
+    EXPECT_TRUE(test::spinUntil([&] { return picker->findText(microphone().name) < 0; }, 2000ms));
+    EXPECT_EQ(picker->currentText(), card().name);
+}
+
 TEST_F(LTCEditorTest, BothDeviceButtonsAreDrawnWithoutAFrame) {
     // The NDI sender shows the information button, the card the options button.
     const struct {
@@ -233,6 +274,27 @@ TEST_F(LTCEditorTest, TheCardsOptionsArePickedOnlyWhereTheRecordingDoesNotUseThe
     options.show();
     EXPECT_TRUE(options.warning()->isVisible());
     EXPECT_FALSE(options.channelsPicker()->isVisible());
+}
+
+// The card the recording records from: the options popover opened from its
+// button warns in the caption font and the secondary colour, centred.
+TEST_F(LTCEditorTest, TheSharedCardWarningIsACentredCaption) {
+    recording.setAudioCaptureDevice(card().device);
+    choose(card().device);
+    QTest::mouseClick(input().optionsButton(), Qt::LeftButton);
+    ASSERT_NE(input().optionsPopup(), nullptr);
+    auto* warning = input().optionsPopup()->findChild<QLabel*>(QStringLiteral("recordingDeviceWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), localized("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"));
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, editor->font());
+    EXPECT_EQ(warning->font().pointSizeF(), caption.pointSizeF());
+    EXPECT_EQ(warning->font().bold(), caption.bold());
+    EXPECT_EQ(warning->palette().color(QPalette::Active, QPalette::WindowText),
+              QPalette().color(QPalette::PlaceholderText));
+    EXPECT_TRUE(warning->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(warning->wordWrap());
+    input().optionsPopup()->close();
 }
 
 TEST_F(LTCEditorTest, OptionsOfTheCardAreWrittenIntoTheConnectionsSource) {
@@ -341,38 +403,18 @@ using test::GrantedAccess;
 
 // An operator adds the connection in the settings window and picks the
 // sound server's source and the channel: the show keeps both.
-class LTCSettingsWindowTest : public test::DesktopHomeTest {
+class LTCSettingsWindowTest : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
+    void beforeWindow() override {
         // The capture source lists the sound server's sources once it runs.
         coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
         coordinator_->start(false);
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         coordinator_->portableSettings()->setConnections({});
     }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
@@ -425,35 +467,13 @@ TEST_F(LTCSettingsWindowTest, AnAddedConnectionTakesTheChosenSourceAndChannel) {
 // The settings window while a recording runs: of the LTC connection's
 // detail only the sound source's information and options buttons take a
 // click; their popovers open with their contents disabled.
-class LTCRecordingLockTest : public test::DesktopHomeTest {
+class LTCRecordingLockTest : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        DesktopHomeTest::SetUp();
-        coordinator_ = std::make_unique<AppCoordinator>();
-        coordinator_->loadDeviceSettings();
-        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
-        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         coordinator_->portableSettings()->setConnections({});
     }
-    void TearDown() override {
-        window_.reset();
-        commands_.reset();
-        scene_.reset();
-        coordinator_->stop(true);
-        test::spinFor(20ms);
-        coordinator_.reset();
-        DesktopHomeTest::TearDown();
-    }
-
-    std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SceneViewModel> scene_;
-    ScriptedFilePicker picker_;
-    std::unique_ptr<SettingsDocumentCommands> commands_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(LTCRecordingLockTest, BothPopoversOpenDuringARecordingWithTheirContentsDisabled) {
