@@ -17,6 +17,7 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
 #include "support/Fixtures.h"
+#include "support/InkBox.h"
 #include "support/SecondaryClicks.h"
 #include "support/SymbolImages.h"
 
@@ -259,27 +260,17 @@ TEST_F(SettingsCompositionsTest, ADropReordersTheDocumentAndTheListFollows) {
     EXPECT_EQ(ids(), (std::vector<QUuid>{c->id(), a->id(), b->id()}));
 }
 
-// Where the drawn text of a label stands within it: the box of its dark ink.
-QRect inkBox(QLabel& label) {
-    const QImage drawn = label.grab().toImage();
-    QRect box;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            if (drawn.pixelColor(x, y).lightness() < 110) box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 TEST_F(SettingsCompositionsTest, TheNoneNoteStandsInTheMiddleAndTheCountAsAFormRowAtTheTop) {
     const auto a = add(1920, 1080);
     const auto b = add(1280, 720);
     QLabel& note = *detail->note();
-    const QRect none = inkBox(note);
+    const QRect none = test::inkBox(note);
     ASSERT_FALSE(none.isEmpty());
     EXPECT_NEAR(none.center().x(), note.width() / 2, note.width() / 20);
     EXPECT_NEAR(none.center().y(), note.height() / 2, note.height() / 20);
 
     select({a, b});
-    const QRect count = inkBox(note);
+    const QRect count = test::inkBox(note);
     ASSERT_FALSE(count.isEmpty());
     EXPECT_LT(count.left(), 30) << "at the leading edge";
     EXPECT_LT(count.top(), 30) << "at the top";
