@@ -492,7 +492,9 @@ void SettingsRecordingDetail::showItem() {
     if (!item) {
         auto* none = new QLabel(text("SETTINGS_RECORDING_NONE_INFO"));
         none->setObjectName("settingsRecordingNone");
-        none->setAlignment(Qt::AlignCenter);
+        // A plain row of the form, at the inset of the sub-pages' rows.
+        none->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        none->setContentsMargins(12, 8, 12, 8);
         page = none;
     } else if (*item == SettingsRecordingItem::general) {
         page = new SettingsRecordingGeneral(scene_, document_);

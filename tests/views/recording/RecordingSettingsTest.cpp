@@ -36,6 +36,7 @@
 #include "support/FakeCaptureFrameworks.h"
 #include "support/Fixtures.h"
 #include "support/HandClock.h"
+#include "support/InkBox.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,26 @@ protected:
     std::unique_ptr<SettingsDocumentCommands> commands_;
     std::unique_ptr<MainWindow> window_;
 };
+
+// Control-clicking the selected sub-page empties the selection: the detail
+// takes the none text as its title and shows it as a plain row at its top.
+TEST_F(RecordingSettingsTest, DeselectingTheSubPageShowsTheNoneTextAsAPlainRow) {
+    auto* detail = open(SettingsRecordingItem::general);
+    ASSERT_NE(detail, nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(scene_->settingsRecordingItem(), std::nullopt);
+    EXPECT_EQ(detail->titleLabel()->text(), localized("SETTINGS_RECORDING_NONE_INFO"));
+    auto* none = detail->findChild<QLabel*>("settingsRecordingNone");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), localized("SETTINGS_RECORDING_NONE_INFO"));
+    const QRect ink = test::inkBox(*none);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.left(), 30);
+    EXPECT_LT(ink.top(), 30);
+}
 
 TEST_F(RecordingSettingsTest, ShowingEverySubPageWritesNothing) {
     discoverCameras();
