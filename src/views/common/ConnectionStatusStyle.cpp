@@ -114,6 +114,28 @@ QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
 
 // The filled circles with their sign cut out ("xmark.circle.fill"): the
 // theme's signs stand alone, without the disc.
+// "record.circle" (a ring around the record dot) and "record.circle.fill" (a
+// filled disc with the dot parted from it by a clear ring). The theme's record
+// picture is a plain disc.
+QPixmap recordCircle(bool filled, const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(centre, side * 11 / 24, side * 11 / 24);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(centre, side * (filled ? 8 : 9) / 24, side * (filled ? 8 : 9) / 24);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(tint);
+    painter.drawEllipse(centre, side * (filled ? 5 : 6) / 24, side * (filled ? 5 : 6) / 24);
+    return pixmap;
+}
+
 std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QSize size) {
     QString sign;
     if (name == "plus.circle.fill") sign = QStringLiteral("+");
@@ -212,6 +234,8 @@ QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
     (void)themeReady;
     if (symbolName == systemName(AppSymbol::updates)) return downloadSymbol(tint, size);
     if (symbolName == systemName(AppSymbol::compositionMakeActive)) return makeActiveSymbol(tint, size);
+    if (symbolName == "record.circle" || symbolName == "record.circle.fill")
+        return recordCircle(symbolName == "record.circle.fill", tint, size);
     if (auto drawn = circledSign(symbolName, tint, size)) return *drawn;
     if (auto drawn = severitySymbol(symbolName, tint, size)) return *drawn;
     const QString name = freedesktopIconName(symbolName);

@@ -46,6 +46,22 @@ TEST(SettingsBadge, SymbolStaysInsideThePaddingOnAGradientWithRoundedCorners) {
     EXPECT_GT(tile.pixelColor(40, 3).blue(), tile.pixelColor(40, 3).red());
 }
 
+// The recording page's badge draws "record.circle": a white ring around a
+// white dot, the tile's red between them, along the row through the middle.
+TEST(SettingsBadge, TheRecordingBadgeDrawsARingAroundTheRecordDot) {
+    const QImage tile = SettingsBadge::render(AppSymbol::recording, QColor(255, 59, 48), 20, 5, 2.5, 4.0).toImage();
+    ASSERT_EQ(tile.size(), QSize(80, 80));
+    int whiteRuns = 0;
+    bool inWhite = false;
+    for (int x = 40; x < 80; ++x) {
+        const QColor c = tile.pixelColor(x, 40);
+        const bool white = c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        if (white && !inWhite) ++whiteRuns;
+        inWhite = white;
+    }
+    EXPECT_EQ(whiteRuns, 2) << "the dot, then the ring";
+}
+
 class StorageMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
