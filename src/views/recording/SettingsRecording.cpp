@@ -16,6 +16,7 @@
 #include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/common/AccentCheckBox.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/common/TextStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
@@ -45,13 +46,14 @@ namespace {
 
 QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
 
-AppSymbol symbolOf(SettingsRecordingItem item) {
+QPixmap rowSymbol(SettingsRecordingItem item, const QColor& tint, QSize size) {
     switch (item) {
-    case SettingsRecordingItem::general: return AppSymbol::settingsRecordingGeneral;
-    case SettingsRecordingItem::capture: return AppSymbol::recordingCapture;
-    case SettingsRecordingItem::output: return AppSymbol::recordingOutput;
+    case SettingsRecordingItem::general: return recordingSymbol(AppSymbol::settingsRecordingGeneral, tint, size);
+    case SettingsRecordingItem::capture: return recordingSymbol(AppSymbol::recordingCapture, tint, size);
+    // The output row shows the filled record circle, not the output tray.
+    case SettingsRecordingItem::output: return ConnectionStatusStyle::symbol("record.circle.fill", tint, size);
     }
-    return AppSymbol::settingsRecordingGeneral;
+    return recordingSymbol(AppSymbol::settingsRecordingGeneral, tint, size);
 }
 
 QLabel* sectionHeader(AppSymbol symbol, const char* key, QWidget* parent, QHBoxLayout*& line) {
@@ -87,7 +89,7 @@ SettingsRecording::SettingsRecording(SceneViewModel& scene, QWidget* parent) : Q
     setSelectionMode(QAbstractItemView::SingleSelection);
     for (const SettingsRecordingItem item : SettingsItems::allRecordingItems) {
         const QColor tint = palette().color(QPalette::Text);
-        auto* row = new QListWidgetItem(QIcon(recordingSymbol(symbolOf(item), tint, QSize(18, 18))),
+        auto* row = new QListWidgetItem(QIcon(rowSymbol(item, tint, QSize(18, 18))),
                                         SettingsItems::title(item), this);
         row->setData(Qt::UserRole, static_cast<int>(item));
     }

@@ -301,6 +301,29 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
+// The output row shows the filled record circle: a disc whose centre dot a
+// clear ring parts from its rim, along the row through the middle.
+TEST_F(RecordingSettingsTest, TheOutputRowShowsTheFilledRecordCircle) {
+    ASSERT_NE(open(SettingsRecordingItem::general), nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), localized("COMMON_SETTINGS_RECORDING_OUTPUT_TITLE"));
+    const QImage icon = list->item(2)->icon().pixmap(QSize(18, 18)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    const int middle = icon.height() / 2;
+    const auto inked = [&](int x) { return qAlpha(icon.pixel(x, middle)) > 128; };
+    const int centre = icon.width() / 2;
+    int x = centre;
+    ASSERT_TRUE(inked(x)) << "the dot";
+    while (x < icon.width() && inked(x)) ++x;
+    const int ringStart = x;
+    while (x < icon.width() && !inked(x)) ++x;
+    EXPECT_GT(ringStart, centre);
+    EXPECT_LT(x, icon.width()) << "a rim past the clear ring";
+    EXPECT_GT(x, ringStart) << "a clear ring between dot and rim";
+}
+
 // Control-clicking the selected sub-page empties the selection: the detail
 // takes the none text as its title and shows it as a plain row at its top.
 TEST_F(RecordingSettingsTest, DeselectingTheSubPageShowsTheNoneTextAsAPlainRow) {
