@@ -136,6 +136,33 @@ QPixmap recordCircle(bool filled, const QColor& tint, QSize size) {
     return pixmap;
 }
 
+// "display.and.arrow.down": a display on its stand with an arrow pointing
+// down in its screen. The theme has the display alone.
+QPixmap displayAndArrowDown(const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    const qreal stroke = std::max<qreal>(1.0, side / 12);
+    QPen pen(tint, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF screen(square.left() + stroke, square.top() + side * 0.12, side - 2 * stroke, side * 0.62);
+    painter.drawRoundedRect(screen, side * 0.08, side * 0.08);
+    const qreal foot = square.top() + side * 0.88;
+    painter.drawLine(QPointF(square.center().x(), screen.bottom()), QPointF(square.center().x(), foot));
+    painter.drawLine(QPointF(square.left() + side * 0.3, foot), QPointF(square.right() - side * 0.3, foot));
+    const qreal x = screen.center().x();
+    const qreal top = screen.top() + side * 0.12;
+    const qreal tip = screen.bottom() - side * 0.12;
+    painter.drawLine(QPointF(x, top), QPointF(x, tip));
+    painter.drawPolyline(QPolygonF({QPointF(x - side * 0.14, tip - side * 0.14), QPointF(x, tip),
+                                    QPointF(x + side * 0.14, tip - side * 0.14)}));
+    return pixmap;
+}
+
 std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QSize size) {
     QString sign;
     if (name == "plus.circle.fill") sign = QStringLiteral("+");
@@ -234,6 +261,7 @@ QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
     (void)themeReady;
     if (symbolName == systemName(AppSymbol::updates)) return downloadSymbol(tint, size);
     if (symbolName == systemName(AppSymbol::compositionMakeActive)) return makeActiveSymbol(tint, size);
+    if (symbolName == "display.and.arrow.down") return displayAndArrowDown(tint, size);
     if (symbolName == "record.circle" || symbolName == "record.circle.fill")
         return recordCircle(symbolName == "record.circle.fill", tint, size);
     if (auto drawn = circledSign(symbolName, tint, size)) return *drawn;

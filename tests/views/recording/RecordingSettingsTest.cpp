@@ -301,6 +301,24 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
+// The capture row shows a display with an arrow pointing down in its
+// screen; the general page's device row shows the display alone.
+TEST_F(RecordingSettingsTest, TheCaptureRowShowsADisplayWithAnArrowDown) {
+    ASSERT_NE(open(SettingsRecordingItem::general), nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(1)->text(), localized("COMMON_SETTINGS_RECORDING_CAPTURE_TITLE"));
+    const QImage icon = list->item(1)->icon().pixmap(QSize(18, 18)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    // Down the middle column: the screen's top edge, then the arrow's shaft
+    // inside the screen.
+    const int x = icon.width() / 2;
+    int inked = 0;
+    for (int y = icon.height() / 4; y <= icon.height() / 2; ++y)
+        if (qAlpha(icon.pixel(x, y)) > 128) ++inked;
+    EXPECT_GE(inked, 4);
+}
+
 // The output row shows the filled record circle: a disc whose centre dot a
 // clear ring parts from its rim, along the row through the middle.
 TEST_F(RecordingSettingsTest, TheOutputRowShowsTheFilledRecordCircle) {
