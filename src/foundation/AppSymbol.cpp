@@ -100,7 +100,7 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::recordingAudio: return "mic";
     case AppSymbol::recordingCapture: return "display.and.arrow.down";
     case AppSymbol::recordingCaptureDeviceInfo: return "info.circle";
-    case AppSymbol::recordingCaptureDeviceOptions: return "slider.horizontal.3";
+    case AppSymbol::recordingCaptureDeviceOptions: return "gearshape";
     case AppSymbol::recordingFlashActive: return "bolt.fill";
     case AppSymbol::recordingFlashInactive: return "bolt.slash.fill";
     case AppSymbol::recordingFrameworkAVFAudio: return "mic";
@@ -209,7 +209,9 @@ QString freedesktopIconName(std::string_view symbolName) {
         {"externaldrive", "drive-harddisk"},
         {"folder", "folder"},
         {"folder.badge.plus", "folder-new"},
-        {"gear", "preferences-system"},
+    // The theme draws "preferences-system" as a wrench and screwdriver and
+    // "emblem-system" as the gear.
+        {"gear", "emblem-system"},
         {"gearshape", "emblem-system"},
         {"hand.raised", "security-high"},
     // The desktop theme draws "help-about" as the letter i in a circle and

@@ -45,6 +45,13 @@ QToolButton* plainButton(AppSymbol symbol, const QString& title, QWidget* parent
 
 bool busy(const RecordingViewModel& view) { return view.recordingButtonState() != RecordButtonState::stopped; }
 
+// A panel takes no input while a recording is busy, also one already open.
+void followBusy(QWidget& panel, const RecordingViewModel& view) {
+    panel.setEnabled(!busy(view));
+    QObject::connect(&view, &RecordingViewModel::recordingButtonStateChanged, &panel,
+                     [&panel, &view] { panel.setEnabled(!busy(view)); });
+}
+
 // Names given by devices, each its own value.
 void fillNames(QComboBox& picker, const QStringList& names, const QString& current) {
     const QSignalBlocker blocker(&picker);
@@ -73,11 +80,14 @@ CapturePopover::CapturePopover(QWidget* content, int width, QWidget* parent)
 
 void CapturePopover::showBeside(QWidget* button) {
     adjustSize();
-    QPoint at = button->mapToGlobal(QPoint(button->width(), 0));
+    // Attached at the middle of the button's trailing edge, on its trailing side.
+    const bool rightToLeft = button->layoutDirection() == Qt::RightToLeft;
+    const QPoint trailing = button->mapToGlobal(QPoint(rightToLeft ? 0 : button->width(), button->height() / 2));
+    QPoint at(rightToLeft ? trailing.x() - width() : trailing.x(), trailing.y() - height() / 2);
     if (const QScreen* screen = button->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(qMin(at.x(), area.right() - width()));
-        at.setY(qMin(at.y(), area.bottom() - height()));
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() - width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - height())));
     }
     move(at);
     show();
@@ -298,7 +308,7 @@ void RecordingVideoCaptureDeviceEditor::refresh() {
 
 void RecordingVideoCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.videoCaptureDevice().framework);
-    panel->setEnabled(!busy(view_));
+    followBusy(*panel, view_);
     panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
     infoPopover_->showBeside(info_);
@@ -360,7 +370,7 @@ void RecordingAudioCaptureDeviceEditor::refresh() {
 
 void RecordingAudioCaptureDeviceEditor::openInfo() {
     auto* panel = new RecordingCaptureFrameworkInfo(device_.audioCaptureDevice().framework);
-    panel->setEnabled(!busy(view_));
+    followBusy(*panel, view_);
     panel->setFixedWidth(260);
     infoPopover_ = new CapturePopover(panel, 260, this);
     infoPopover_->showBeside(info_);

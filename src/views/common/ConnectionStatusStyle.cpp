@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPolygonF>
 #include <QStandardPaths>
@@ -114,6 +115,120 @@ QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
 
 // The filled circles with their sign cut out ("xmark.circle.fill"): the
 // theme's signs stand alone, without the disc.
+// "record.circle" (a ring around the record dot) and "record.circle.fill" (a
+// filled disc with the dot parted from it by a clear ring). The theme's record
+// picture is a plain disc.
+QPixmap recordCircle(bool filled, const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(centre, side * 11 / 24, side * 11 / 24);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(centre, side * (filled ? 8 : 9) / 24, side * (filled ? 8 : 9) / 24);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(tint);
+    painter.drawEllipse(centre, side * (filled ? 5 : 6) / 24, side * (filled ? 5 : 6) / 24);
+    return pixmap;
+}
+
+// "display.and.arrow.down": a display on its stand with an arrow pointing
+// down in its screen. The theme has the display alone.
+QPixmap displayAndArrowDown(const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    const qreal stroke = std::max<qreal>(1.0, side / 12);
+    QPen pen(tint, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF screen(square.left() + stroke, square.top() + side * 0.12, side - 2 * stroke, side * 0.62);
+    painter.drawRoundedRect(screen, side * 0.08, side * 0.08);
+    const qreal foot = square.top() + side * 0.88;
+    painter.drawLine(QPointF(square.center().x(), screen.bottom()), QPointF(square.center().x(), foot));
+    painter.drawLine(QPointF(square.left() + side * 0.3, foot), QPointF(square.right() - side * 0.3, foot));
+    const qreal x = screen.center().x();
+    const qreal top = screen.top() + side * 0.12;
+    const qreal tip = screen.bottom() - side * 0.12;
+    painter.drawLine(QPointF(x, top), QPointF(x, tip));
+    painter.drawPolyline(QPolygonF({QPointF(x - side * 0.14, tip - side * 0.14), QPointF(x, tip),
+                                    QPointF(x + side * 0.14, tip - side * 0.14)}));
+    return pixmap;
+}
+
+// Symbols the theme has no picture of, drawn in the tint within the size's
+// square: "square.grid.3x2" (three by two squares in lines),
+// "paintbrush.pointed" (a brush, its pointed tip down to the left) and
+// "wand.and.stars" (a wand with sparkles about its tip).
+std::optional<QPixmap> drawnFigure(std::string_view name, const QColor& tint, QSize size) {
+    if (name != "square.grid.3x2" && name != "paintbrush.pointed" && name != "wand.and.stars") return std::nullopt;
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(size.width(), size.height());
+    const QPointF origin((size.width() - side) / 2, (size.height() - side) / 2);
+    const auto at = [&](qreal x, qreal y) { return origin + QPointF(x * side, y * side); };
+    if (name == "square.grid.3x2") {
+        const qreal cell = side * 0.24;
+        const qreal gap = side * 0.1;
+        const qreal stroke = std::max<qreal>(1.0, side / 16);
+        painter.setPen(QPen(tint, stroke));
+        painter.setBrush(Qt::NoBrush);
+        const QPointF first = at(0.04, 0.21) + QPointF(stroke / 2, stroke / 2);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const QRectF square(first + QPointF(column * (cell + gap), row * (cell + gap)),
+                                    QSizeF(cell - stroke, cell - stroke));
+                painter.drawRoundedRect(square, cell * 0.18, cell * 0.18);
+            }
+        return pixmap;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    if (name == "paintbrush.pointed") {
+        // Drawn upright about the centre, then turned so the tip points down
+        // to the left.
+        painter.translate(at(0.5, 0.5));
+        painter.rotate(45);
+        const qreal s = side;
+        painter.drawRoundedRect(QRectF(-0.07 * s, -0.52 * s, 0.14 * s, 0.5 * s), 0.07 * s, 0.07 * s);
+        painter.drawRect(QRectF(-0.11 * s, -0.06 * s, 0.22 * s, 0.14 * s));
+        QPainterPath tip;
+        tip.moveTo(-0.11 * s, 0.08 * s);
+        tip.cubicTo(-0.12 * s, 0.28 * s, -0.02 * s, 0.4 * s, 0, 0.5 * s);
+        tip.cubicTo(0.02 * s, 0.4 * s, 0.12 * s, 0.28 * s, 0.11 * s, 0.08 * s);
+        tip.closeSubpath();
+        painter.drawPath(tip);
+        return pixmap;
+    }
+    // The wand, then a sparkle at its tip and two smaller ones.
+    painter.setPen(QPen(tint, side * 0.11, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(at(0.1, 0.9), at(0.56, 0.44));
+    painter.setPen(Qt::NoPen);
+    const auto sparkle = [&](QPointF centre, qreal radius) {
+        QPolygonF star;
+        for (int i = 0; i < 8; ++i) {
+            const qreal r = i % 2 == 0 ? radius : radius * 0.3;
+            const qreal angle = std::numbers::pi / 4 * i - std::numbers::pi / 2;
+            star << centre + QPointF(r * std::cos(angle), r * std::sin(angle));
+        }
+        painter.drawPolygon(star);
+    };
+    sparkle(at(0.76, 0.24), side * 0.2);
+    sparkle(at(0.36, 0.16), side * 0.12);
+    sparkle(at(0.86, 0.64), side * 0.1);
+    return pixmap;
+}
+
 std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QSize size) {
     QString sign;
     if (name == "plus.circle.fill") sign = QStringLiteral("+");
@@ -212,6 +327,10 @@ QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
     (void)themeReady;
     if (symbolName == systemName(AppSymbol::updates)) return downloadSymbol(tint, size);
     if (symbolName == systemName(AppSymbol::compositionMakeActive)) return makeActiveSymbol(tint, size);
+    if (symbolName == "display.and.arrow.down") return displayAndArrowDown(tint, size);
+    if (auto drawn = drawnFigure(symbolName, tint, size)) return *drawn;
+    if (symbolName == "record.circle" || symbolName == "record.circle.fill")
+        return recordCircle(symbolName == "record.circle.fill", tint, size);
     if (auto drawn = circledSign(symbolName, tint, size)) return *drawn;
     if (auto drawn = severitySymbol(symbolName, tint, size)) return *drawn;
     const QString name = freedesktopIconName(symbolName);

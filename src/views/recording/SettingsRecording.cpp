@@ -16,25 +16,25 @@
 #include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/common/AccentCheckBox.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/common/TextStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/recording/ChangesInProgressInfo.h"
+#include "views/recording/SectionEditKeys.h"
 #include "views/recording/SettingsRecordingOutput.h"
 #include "views/recording/SettingsRecordingVideoCapture.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEasingCurve>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,13 +46,14 @@ namespace {
 
 QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
 
-AppSymbol symbolOf(SettingsRecordingItem item) {
+QPixmap rowSymbol(SettingsRecordingItem item, const QColor& tint, QSize size) {
     switch (item) {
-    case SettingsRecordingItem::general: return AppSymbol::settingsRecordingGeneral;
-    case SettingsRecordingItem::capture: return AppSymbol::recordingCapture;
-    case SettingsRecordingItem::output: return AppSymbol::recordingOutput;
+    case SettingsRecordingItem::general: return recordingSymbol(AppSymbol::settingsRecordingGeneral, tint, size);
+    case SettingsRecordingItem::capture: return recordingSymbol(AppSymbol::recordingCapture, tint, size);
+    // The output row shows the filled record circle, not the output tray.
+    case SettingsRecordingItem::output: return ConnectionStatusStyle::symbol("record.circle.fill", tint, size);
     }
-    return AppSymbol::settingsRecordingGeneral;
+    return recordingSymbol(AppSymbol::settingsRecordingGeneral, tint, size);
 }
 
 QLabel* sectionHeader(AppSymbol symbol, const char* key, QWidget* parent, QHBoxLayout*& line) {
@@ -88,7 +89,7 @@ SettingsRecording::SettingsRecording(SceneViewModel& scene, QWidget* parent) : Q
     setSelectionMode(QAbstractItemView::SingleSelection);
     for (const SettingsRecordingItem item : SettingsItems::allRecordingItems) {
         const QColor tint = palette().color(QPalette::Text);
-        auto* row = new QListWidgetItem(QIcon(recordingSymbol(symbolOf(item), tint, QSize(18, 18))),
+        auto* row = new QListWidgetItem(QIcon(rowSymbol(item, tint, QSize(18, 18))),
                                         SettingsItems::title(item), this);
         row->setData(Qt::UserRole, static_cast<int>(item));
     }
@@ -242,17 +243,8 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     form->addRow(delay_);
     layout->addWidget(form);
 
-    progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
+    progress_ = new ChangesInProgressInfo(model_.view(), [this] { return model_.view().audioChangesInProgress(); }, this);
     progress_->setObjectName("audioChangesInProgressInfo");
-    progress_->setForegroundRole(QPalette::PlaceholderText);
-    progress_->hide();
-    progressFade_ = new QVariantAnimation(this);
-    progressFade_->setObjectName("audioChangesInProgressFade");
-    connect(progressFade_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setProgressOpacity(value.toDouble()); });
-    connect(progressFade_, &QVariantAnimation::finished, this, [this] {
-        if (!model_.view().audioChangesInProgress()) progress_->hide();
-    });
     layout->addWidget(progress_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -285,6 +277,7 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     connect(edit_, &QPushButton::clicked, this, [this] { editing_ ? apply() : edit(); });
     connect(cancel_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::cancel);
     connect(reset_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::reset);
+    new SectionEditKeys(*this, [this] { return editing_; }, *edit_, *cancel_, [this] { cancel(); });
     for (auto signal : {&RecordingViewModel::audioChangesInProgressChanged, &RecordingViewModel::videoChangesInProgressChanged,
                         &RecordingViewModel::activeAudioCaptureDeviceChanged,
                         &RecordingViewModel::activeAudioCaptureSampleRateChanged,
@@ -294,45 +287,9 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
         connect(&view, signal, this, &SettingsRecordingAudioCapture::refresh);
     }
     connect(&view, &RecordingViewModel::recordingButtonStateChanged, this, &SettingsRecordingAudioCapture::refresh);
-    connect(&view, &RecordingViewModel::audioChangesInProgressChanged, this,
-            &SettingsRecordingAudioCapture::showProgress);
+    connect(&view, &RecordingViewModel::audioChangesInProgressChanged, progress_, &ChangesInProgressInfo::follow);
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingAudioCapture::refresh);
     refresh();
-    showProgress();
-}
-
-void SettingsRecordingAudioCapture::setProgressOpacity(double opacity) {
-    progressOpacity_ = opacity;
-    // The section's own placeholder colour, let through as far as the text shows.
-    QColor colour = palette().color(QPalette::PlaceholderText);
-    colour.setAlphaF(colour.alphaF() * float(opacity));
-    QPalette shown = progress_->palette();
-    shown.setColor(QPalette::PlaceholderText, colour);
-    progress_->setPalette(shown);
-}
-
-void SettingsRecordingAudioCapture::showProgress() {
-    const auto& view = model_.view();
-    const bool shown = view.audioChangesInProgress();
-    progressFade_->stop();
-    if (shown) progress_->show();
-    const auto animation = view.currentAnimation();
-    if (!animation || animation->duration.count() <= 0) {
-        setProgressOpacity(shown ? 1 : 0);
-        progress_->setVisible(shown);
-        return;
-    }
-    progressFade_->setDuration(int(animation->duration.count()));
-    QEasingCurve curve(QEasingCurve::Linear);
-    if (animation->curve == ViewAnimation::Curve::easeIn) {
-        // The standard ease-in, (0.42, 0) to (1, 1).
-        curve = QEasingCurve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
-    }
-    progressFade_->setEasingCurve(curve);
-    progressFade_->setStartValue(progressOpacity_);
-    progressFade_->setEndValue(shown ? 1.0 : 0.0);
-    progressFade_->start();
 }
 
 void SettingsRecordingAudioCapture::edit() {
@@ -356,20 +313,6 @@ void SettingsRecordingAudioCapture::reset() {
 void SettingsRecordingAudioCapture::setEditing(bool editing) {
     editing_ = editing;
     refresh();
-}
-
-void SettingsRecordingAudioCapture::keyPressEvent(QKeyEvent* event) {
-    if (editing_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (edit_->isEnabled()) edit_->click();
-        event->accept();
-        return;
-    }
-    if (editing_ && event->key() == Qt::Key_Escape) {
-        if (cancel_->isEnabled()) cancel();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void SettingsRecordingAudioCapture::refresh() {
@@ -497,6 +440,11 @@ SettingsRecordingDetail::SettingsRecordingDetail(SceneViewModel& scene, Portable
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
     connect(&scene_, &SceneViewModel::settingsRecordingItemChanged, this, &SettingsRecordingDetail::showItem);
+    // Another show brings its own recording settings: the sub-page is made
+    // anew on them, and an edit open on the previous show's goes with it.
+    connect(&document_, &PortableSettings::loadingShowChanged, this, [this] {
+        if (!document_.loadingShow()) showItem();
+    });
     if (model_)
         connect(&model_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
                 &SettingsRecordingDetail::lockWhileRecording);
@@ -546,7 +494,9 @@ void SettingsRecordingDetail::showItem() {
     if (!item) {
         auto* none = new QLabel(text("SETTINGS_RECORDING_NONE_INFO"));
         none->setObjectName("settingsRecordingNone");
-        none->setAlignment(Qt::AlignCenter);
+        // A plain row of the form, at the inset of the sub-pages' rows.
+        none->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        none->setContentsMargins(12, 8, 12, 8);
         page = none;
     } else if (*item == SettingsRecordingItem::general) {
         page = new SettingsRecordingGeneral(scene_, document_);

@@ -2,6 +2,7 @@
 
 #include "app/ui/SettingsItems.h"
 #include "models/capture/AudioFormat.h"
+#include "views/recording/ChangesInProgressInfo.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -12,11 +13,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace kestrin {
 
@@ -101,15 +100,9 @@ public:
     void cancel();
     void reset();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void refresh();
     void setEditing(bool editing);
-    // The in-progress text comes and goes as the change was published.
-    void showProgress();
-    void setProgressOpacity(double opacity);
 
     RecordingModel& model_;
     PortableSettings& document_;
@@ -128,9 +121,7 @@ private:
     CaptionedRow* layoutRow_;
     AudioChannelsSection* channels_;
     AudioDelayCorrection* delay_;
-    QLabel* progress_;
-    double progressOpacity_ = 0;
-    QVariantAnimation* progressFade_;
+    ChangesInProgressInfo* progress_;
     QPushButton* cancel_;
     QPushButton* reset_;
     QPushButton* edit_;

@@ -13,12 +13,12 @@
 #include "views/common/AccentCheckBox.h"
 #include "views/forms/StepperRow.h"
 #include "views/capture/CaptureDeviceLists.h"
+#include "views/recording/SectionEditKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -382,10 +382,10 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
         if (configuration.mirrorV() != on) configuration.setMirrorV(on);
     });
 
-    progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
+    progress_ = new ChangesInProgressInfo(view_, [this] { return view_.videoChangesInProgress(); }, this);
     progress_->setObjectName("videoChangesInProgressInfo");
-    progress_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(progress_);
+    connect(&view_, &RecordingViewModel::videoChangesInProgressChanged, progress_, &ChangesInProgressInfo::follow);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -410,6 +410,7 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     });
     connect(cancel_, &QPushButton::clicked, this, &SettingsRecordingVideoCapture::cancel);
     connect(reset_, &QPushButton::clicked, this, &SettingsRecordingVideoCapture::reset);
+    new SectionEditKeys(*this, [this] { return editing_; }, *edit_, *cancel_, [this] { cancel(); });
 
     for (auto signal : {&RecordingViewModel::videoChangesInProgressChanged, &RecordingViewModel::audioChangesInProgressChanged,
                         &RecordingViewModel::activeVideoCaptureDeviceChanged,
@@ -428,35 +429,6 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     connect(&configuration, &VideoCaptureDeviceConfiguration::mirrorVChanged, this,
             &SettingsRecordingVideoCapture::refresh);
     refresh();
-}
-
-void SettingsRecordingVideoCapture::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    QWidget* window = this->window();
-    if (window == keyWindow_) return;
-    if (keyWindow_) keyWindow_->removeEventFilter(this);
-    keyWindow_ = window;
-    window->installEventFilter(this);
-}
-
-bool SettingsRecordingVideoCapture::eventFilter(QObject* watched, QEvent* event) {
-    // While editing, Return applies and Escape cancels wherever the focus is
-    // in the window: a key no control on the way took ends at the window.
-    // A number field takes its number on Return first, and lets it go on.
-    if (watched != keyWindow_ || event->type() != QEvent::KeyPress || !editing_ || !isVisible()) {
-        return QWidget::eventFilter(watched, event);
-    }
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::eventFilter(watched, event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (edit_->isEnabled()) edit_->click();
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        if (cancel_->isEnabled()) cancel();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsRecordingVideoCapture::edit() {
@@ -494,7 +466,6 @@ void SettingsRecordingVideoCapture::refresh() {
     auto& configuration = deviceSettings_.videoCaptureDeviceConfiguration();
     flipH_->setChecked(configuration.mirrorH());
     flipV_->setChecked(configuration.mirrorV());
-    progress_->setVisible(view_.videoChangesInProgress());
     cancel_->setVisible(editing_);
     reset_->setVisible(editing_);
     cancel_->setEnabled(!recording);

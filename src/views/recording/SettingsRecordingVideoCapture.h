@@ -3,6 +3,7 @@
 #include "models/capture/CaptureFormat.h"
 #include "models/layout/composition/Resolution.h"
 #include "views/forms/FormRow.h"
+#include "views/recording/ChangesInProgressInfo.h"
 
 #include <QPointer>
 
@@ -126,10 +127,6 @@ public:
     void cancel();
     void reset();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refresh();
     void setEditing(bool editing);
@@ -138,15 +135,13 @@ private:
     DeviceSettings& deviceSettings_;
     PortableSettings& document_;
     bool editing_ = false;
-    // The window whose unclaimed Return and Escape this section takes.
-    QPointer<QWidget> keyWindow_;
     RecordingVideoCaptureDeviceEditor* device_;
     SettingsRecordingResolution* resolution_;
     SettingsRecordingFrameRate* frameRate_;
     FormRow* flipRow_;
     QCheckBox* flipH_;
     QCheckBox* flipV_;
-    QLabel* progress_;
+    ChangesInProgressInfo* progress_;
     QPushButton* cancel_;
     QPushButton* reset_;
     QPushButton* edit_;

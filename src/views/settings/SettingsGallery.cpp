@@ -121,5 +121,34 @@ const GalleryRegistration settingsWindow{GalleryScreen{
     QSize(1000, 640),
 }};
 
+// The settings window's alert, one state per kind of question: a listed
+// deletion of three, a bulk change, the low-storage warning.
+const std::vector<std::pair<QString, SettingsViewAlert>>& alertStates() {
+    static const std::vector<std::pair<QString, SettingsViewAlert>> states{
+        {QStringLiteral("delete-three-compositions"),
+         SettingsViewAlert::make(SettingsViewAlert::Case::deleteCompositions,
+                                 {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()})},
+        {QStringLiteral("enable-all-widgets"), SettingsViewAlert::make(SettingsViewAlert::Case::enableAllWidgets)},
+        {QStringLiteral("stop-when-storage-low"), SettingsViewAlert::make(SettingsViewAlert::Case::stopWhenStorageLow)},
+    };
+    return states;
+}
+
+const GalleryRegistration settingsAlert{GalleryScreen{
+    QStringLiteral("settings-alert"),
+    [] {
+        std::vector<QString> names;
+        for (const auto& [name, alert] : alertStates()) names.push_back(name);
+        return names;
+    }(),
+    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
+        for (const auto& [name, alert] : alertStates()) {
+            if (name == state) return std::unique_ptr<QWidget>(SettingsHome::makeAlertBox(alert, nullptr));
+        }
+        return nullptr;
+    },
+    QSize(),
+}};
+
 } // namespace
 } // namespace kestrin

@@ -256,6 +256,28 @@ void SettingsHome::updateActiveDisplay() {
     }
 }
 
+QMessageBox* SettingsHome::makeAlertBox(const SettingsViewAlert& shown, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setObjectName("settingsAlert");
+    box->setProperty("alertSerial", QVariant::fromValue<qulonglong>(shown.serial));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(shown.title().resolved());
+    box->setInformativeText(shown.message().resolved());
+    const auto action = SettingsAlertActions::actionButton(shown);
+    const auto role = action.role == SettingsAlertActions::Role::destructive ? QMessageBox::DestructiveRole
+                                                                             : QMessageBox::AcceptRole;
+    QPushButton* primary = box->addButton(text(action.titleKey), role);
+    primary->setObjectName("alertPrimaryButton");
+    QPushButton* cancel = box->addButton(text(SettingsAlertActions::cancelButton().titleKey), QMessageBox::RejectRole);
+    cancel->setObjectName("alertCancelButton");
+    // The action button comes first and is the default one (Return), as in
+    // the main window's alerts; Escape is Cancel.
+    box->setDefaultButton(primary);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
 void SettingsHome::presentAlert() {
     const auto& current = scene_.settingsViewAlert();
     if (!scene_.isSettingsViewAlertPresented() || !current || !isVisible()) {
@@ -271,24 +293,10 @@ void SettingsHome::presentAlert() {
         if (alertBox_->property("alertSerial").toULongLong() == shown.serial) return;
         alertBox_->deleteLater();
     }
-    auto* box = new QMessageBox(this);
+    auto* box = makeAlertBox(shown, this);
     alertBox_ = box;
-    box->setObjectName("settingsAlert");
-    box->setProperty("alertSerial", QVariant::fromValue<qulonglong>(shown.serial));
-    box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(shown.title().resolved());
-    box->setInformativeText(shown.message().resolved());
-    const auto action = SettingsAlertActions::actionButton(shown);
-    const auto role = action.role == SettingsAlertActions::Role::destructive ? QMessageBox::DestructiveRole
-                                                                             : QMessageBox::AcceptRole;
-    QPushButton* primary = box->addButton(text(action.titleKey), role);
-    primary->setObjectName("alertPrimaryButton");
-    QPushButton* cancel = box->addButton(text(SettingsAlertActions::cancelButton().titleKey), QMessageBox::RejectRole);
-    cancel->setObjectName("alertCancelButton");
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    auto* primary = box->findChild<QPushButton*>("alertPrimaryButton");
     connect(box, &QMessageBox::finished, this, [this, box, primary, shown] {
         const bool confirmed = box->clickedButton() == primary;
         if (alertBox_ == box) alertBox_ = nullptr;

@@ -60,6 +60,8 @@ public:
     QAction* closeAction() const { return close_; }
     // The box shown for the scene view model's alert; none while none is.
     QMessageBox* alertBox() const { return alertBox_; }
+    // The box that shows this alert, with its action and cancel buttons.
+    static QMessageBox* makeAlertBox(const SettingsViewAlert& alert, QWidget* parent);
 
     void deleteSelectedItems();
 

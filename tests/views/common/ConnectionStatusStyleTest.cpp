@@ -51,8 +51,9 @@ TEST(ConnectionStatusStyleTest, TheUpdatesSymbolIsDrawnInLines) {
 }
 
 // The desktop theme's pictures that show a shape: its "dialog-information"
-// is a light bulb, its "help-about" the letter i in a circle.
-TEST(ConnectionStatusStyleTest, TheLightBulbAndTheInformationCircleAreDrawnAsThoseShapes) {
+// is a light bulb, its "help-about" the letter i in a circle, its
+// "emblem-system" a gear ("preferences-system" is a wrench and screwdriver).
+TEST(ConnectionStatusStyleTest, TheLightBulbTheInformationCircleAndTheGearAreDrawnAsThoseShapes) {
     (void)ConnectionStatusStyle::symbol(AppSymbol::updates, Qt::black, QSize(18, 18));
     const QSize size(16, 16);
     const QColor tint(0x20, 0x60, 0xd0);
@@ -67,6 +68,7 @@ TEST(ConnectionStatusStyleTest, TheLightBulbAndTheInformationCircleAreDrawnAsTho
     const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
     ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("dialog-information-symbolic")));
     ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("help-about-symbolic")));
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("emblem-system-symbolic")));
     const struct {
         const char* what;
         QImage shown;
@@ -78,11 +80,19 @@ TEST(ConnectionStatusStyleTest, TheLightBulbAndTheInformationCircleAreDrawnAsTho
          "help-about"},
         {"a source's info.circle button", image(recordingSymbol(AppSymbol::recordingCaptureDeviceInfo, tint, size)),
          "help-about"},
+        {"the general page's gear badge", image(ConnectionStatusStyle::symbol(AppSymbol::settingsGeneral, tint, size)),
+         "emblem-system"},
+        {"the recording page's gear row",
+         image(ConnectionStatusStyle::symbol(AppSymbol::settingsRecordingGeneral, tint, size)), "emblem-system"},
+        {"a source's gearshape options button",
+         image(recordingSymbol(AppSymbol::recordingCaptureDeviceOptions, tint, size)), "emblem-system"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, themed(c.shape)) << c.what;
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
     EXPECT_STREQ(systemName(AppSymbol::eventsInfo), "info.circle");
     EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceInfo), "info.circle");
+    EXPECT_STREQ(systemName(AppSymbol::settingsGeneral), "gear");
+    EXPECT_STREQ(systemName(AppSymbol::recordingCaptureDeviceOptions), "gearshape");
 }
 
 // Roles that share a symbol draw the same icon, on every screen that draws

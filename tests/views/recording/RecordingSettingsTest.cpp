@@ -36,6 +36,7 @@
 #include "support/FakeCaptureFrameworks.h"
 #include "support/Fixtures.h"
 #include "support/HandClock.h"
+#include "support/InkBox.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -298,6 +300,67 @@ protected:
     std::unique_ptr<SettingsDocumentCommands> commands_;
     std::unique_ptr<MainWindow> window_;
 };
+
+// The capture row shows a display with an arrow pointing down in its
+// screen; the general page's device row shows the display alone.
+TEST_F(RecordingSettingsTest, TheCaptureRowShowsADisplayWithAnArrowDown) {
+    ASSERT_NE(open(SettingsRecordingItem::general), nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(1)->text(), localized("COMMON_SETTINGS_RECORDING_CAPTURE_TITLE"));
+    const QImage icon = list->item(1)->icon().pixmap(QSize(18, 18)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    // Down the middle column: the screen's top edge, then the arrow's shaft
+    // inside the screen.
+    const int x = icon.width() / 2;
+    int inked = 0;
+    for (int y = icon.height() / 4; y <= icon.height() / 2; ++y)
+        if (qAlpha(icon.pixel(x, y)) > 128) ++inked;
+    EXPECT_GE(inked, 4);
+}
+
+// The output row shows the filled record circle: a disc whose centre dot a
+// clear ring parts from its rim, along the row through the middle.
+TEST_F(RecordingSettingsTest, TheOutputRowShowsTheFilledRecordCircle) {
+    ASSERT_NE(open(SettingsRecordingItem::general), nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), localized("COMMON_SETTINGS_RECORDING_OUTPUT_TITLE"));
+    const QImage icon = list->item(2)->icon().pixmap(QSize(18, 18)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    const int middle = icon.height() / 2;
+    const auto inked = [&](int x) { return qAlpha(icon.pixel(x, middle)) > 128; };
+    const int centre = icon.width() / 2;
+    int x = centre;
+    ASSERT_TRUE(inked(x)) << "the dot";
+    while (x < icon.width() && inked(x)) ++x;
+    const int ringStart = x;
+    while (x < icon.width() && !inked(x)) ++x;
+    EXPECT_GT(ringStart, centre);
+    EXPECT_LT(x, icon.width()) << "a rim past the clear ring";
+    EXPECT_GT(x, ringStart) << "a clear ring between dot and rim";
+}
+
+// Control-clicking the selected sub-page empties the selection: the detail
+// takes the none text as its title and shows it as a plain row at its top.
+TEST_F(RecordingSettingsTest, DeselectingTheSubPageShowsTheNoneTextAsAPlainRow) {
+    auto* detail = open(SettingsRecordingItem::general);
+    ASSERT_NE(detail, nullptr);
+    auto* list = window_->settingsWindow()->findChild<SettingsRecording*>();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(scene_->settingsRecordingItem(), std::nullopt);
+    EXPECT_EQ(detail->titleLabel()->text(), localized("SETTINGS_RECORDING_NONE_INFO"));
+    auto* none = detail->findChild<QLabel*>("settingsRecordingNone");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), localized("SETTINGS_RECORDING_NONE_INFO"));
+    const QRect ink = test::inkBox(*none);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.left(), 30);
+    EXPECT_LT(ink.top(), 30);
+}
 
 TEST_F(RecordingSettingsTest, ShowingEverySubPageWritesNothing) {
     discoverCameras();
@@ -601,6 +664,42 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
     EXPECT_TRUE(device().needsSave());
 }
 
+// In edit mode the audio section's Return applies and Escape cancels
+// wherever the focus is in the window, as the video section's do.
+TEST_F(RecordingSettingsTest, TheAudioSectionsReturnAndEscapeWorkFromAnywhereInTheWindow) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
+    source.name = "Interface";
+    source.supportsFormats = true;
+    source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
+    const BitDepth twentyFour{24, false};
+    source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
+    view().setAudioCaptureDevicesList({source});
+    view().setActiveAudioCaptureDeviceEntry(source);
+    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
+    view().setActiveAudioCaptureBitDepth(twentyFour);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* audio = detail->capturePage()->audioSection();
+    QWidget* elsewhere = window_->settingsWindow()->sidebar();
+    ASSERT_FALSE(audio->isAncestorOf(elsewhere));
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(audio->isEditing());
+    elsewhere->setFocus();
+    QTest::keyClick(elsewhere, Qt::Key_Escape);
+    EXPECT_FALSE(audio->isEditing());
+    EXPECT_FALSE(document().recording().audioFormat.has_value());
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    pick(audio->sampleRatePicker(), SampleRate{96000}.label());
+    elsewhere->setFocus();
+    QTest::keyClick(elsewhere, Qt::Key_Return);
+    EXPECT_FALSE(audio->isEditing());
+    ASSERT_TRUE(test::spinUntil([&] { return document().recording().audioFormat.has_value(); }, 2000ms));
+    EXPECT_EQ(document().recording().audioFormat->sampleRate, SampleRate{96000});
+}
+
 // How much of a label's text shows in its section: the greatest distance of
 // a pixel from the corner's background, in grey levels.
 int inkOf(QWidget* section, QWidget* label) {
@@ -652,6 +751,33 @@ TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
     EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
     ASSERT_TRUE(test::spinUntil([&] { return !view().audioChangesInProgress(); }, 3000ms));
     EXPECT_FALSE(progress->isVisibleTo(audio));
+}
+
+// A size picked while viewing: the video section's in-progress text comes
+// in with the same ease-in of 0.2 s, and goes once the change is over.
+TEST_F(RecordingSettingsTest, TheVideoChangesTextEasesInOverAFifthOfASecond) {
+    discoverCameras();
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* video = detail->capturePage()->videoSection();
+    QLabel* progress = video->progressInfo();
+    EXPECT_FALSE(progress->isVisibleTo(video));
+    std::vector<int> ink;
+    {
+        test::HandClock clock;
+        pick(video->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+        ASSERT_TRUE(view().videoChangesInProgress());
+        ASSERT_TRUE(progress->isVisibleTo(video));
+        for (auto step : {0ms, 100ms, 120ms}) {
+            clock.step(step);
+            ink.push_back(inkOf(video, progress));
+        }
+    }
+    ASSERT_GT(ink[2], 40) << "the text in full";
+    EXPECT_LE(ink[0], 3) << "not yet at the start";
+    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+    ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
+    EXPECT_FALSE(progress->isVisibleTo(video));
 }
 
 TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWhileRecording) {
@@ -731,6 +857,52 @@ TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWh
     EXPECT_EQ(video->infoPopover()->content()->geometry().topLeft(), QPoint(10 + frame, 10 + frame));
     EXPECT_EQ(video->infoPopover()->width(), 280 + 2 * frame);
     video->infoPopover()->close();
+}
+
+// Each panel stands beside its button, at the middle of the button's
+// trailing edge; the info panel takes no input while a recording is busy.
+TEST_F(RecordingSettingsTest, TheSourcePanelsOpenAtTheTrailingPointOfTheirButtons) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::blackmagic, "card-1", true, {"Embedded", 0}};
+    source.name = "DeckLink Duo";
+    source.connections = {"Embedded", "Analog"};
+    view().setAudioCaptureDevicesList({source});
+    CaptureControl* control = device().captureControl();
+    device().setCaptureControl(nullptr);
+    device().setAudioCaptureDevice(source.device);
+    device().setCaptureControl(control);
+    DiscoveredVideoDevice ndi = camera("STAGE (Cam 2)", "STAGE (Cam 2)", CaptureFramework::ndi);
+    view().setVideoCaptureDevicesList({ndi});
+    select(ndi.device);
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    // Where the screen leaves the panels room on the buttons' trailing side.
+    auto* settings = window_->settingsWindow();
+    settings->move(settings->screen()->availableGeometry().topLeft() - QPoint(650, 0));
+    test::spinFor(30ms);
+    auto* video = detail->capturePage()->videoSection()->deviceEditor();
+    auto* audio = detail->capturePage()->audioSection()->deviceEditor();
+
+    const auto expectBeside = [](QWidget* button, QWidget* popover) {
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isVisible());
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        // Within the few points of frame the platform may add.
+        const QRect shown = popover->frameGeometry();
+        EXPECT_NEAR(shown.left(), at.right() + 1, 3);
+        EXPECT_NEAR(shown.center().y(), at.center().y(), 3);
+    };
+    QTest::mouseClick(video->infoButton(), Qt::LeftButton);
+    expectBeside(video->infoButton(), video->infoPopover());
+    // Open while a recording starts and ends: disabled while it is busy.
+    view().setRecordingButtonState(RecordButtonState::starting);
+    EXPECT_FALSE(video->infoPopover()->content()->isEnabled());
+    view().setRecordingButtonState(RecordButtonState::stopped);
+    EXPECT_TRUE(video->infoPopover()->content()->isEnabled());
+    video->infoPopover()->close();
+    QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
+    expectBeside(audio->optionsButton(), audio->optionsPopover());
+    audio->optionsPopover()->close();
 }
 
 TEST_F(RecordingSettingsTest, TheFileNamePreviewFollowsTheChipsAndTheShowName) {
@@ -883,6 +1055,25 @@ TEST_F(RecordingSettingsTest, LeavingTheCaptureSubPageInEditModeDropsTheEdit) {
     EXPECT_FALSE(detail->capturePage()->videoSection()->isEditing());
 }
 
+// Another show brings its own recording settings: the sub-page is made
+// anew on them, so an edit left open on the previous show's is gone.
+TEST_F(RecordingSettingsTest, AnotherShowOpenedBuildsTheSubPageAnewOutOfEditMode) {
+    discoverCameras();
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* section = detail->capturePage()->videoSection();
+    QTest::mouseClick(section->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(section->isEditing());
+    pick(section->resolutionRow()->picker(), Resolution::displayName(1280, 720));
+
+    ASSERT_TRUE(document().newSettingsFile());
+    test::spinFor(30ms);
+    ASSERT_NE(detail->capturePage(), nullptr);
+    auto* shown = detail->capturePage()->videoSection();
+    EXPECT_FALSE(shown->isEditing());
+    EXPECT_EQ(shown->editButton()->text(), localized("SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
+}
+
 TEST_F(RecordingSettingsTest, TurningTheLowStorageStopOffWarnsOnce) {
     auto* detail = open(SettingsRecordingItem::general);
     ASSERT_NE(detail, nullptr);
@@ -933,6 +1124,9 @@ TEST_F(RecordingSettingsTest, AShowOpenedWithTheLowStorageStopOffRaisesNoWarning
     ASSERT_NE(settings, nullptr);
     test::spinFor(50ms);
     EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+    // The closed window went with its close; this is the new one.
+    settings = window_->settingsWindow();
+    ASSERT_NE(settings, nullptr);
     const auto cancel = settings->findChild<QAbstractButton*>("alertCancelButton");
     EXPECT_TRUE(!cancel || !cancel->isVisible());
     EXPECT_FALSE(document().recording().stopWhenLowStorage);

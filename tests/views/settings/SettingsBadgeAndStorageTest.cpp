@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <vector>
 
 namespace kestrin {
 namespace {
@@ -44,6 +45,67 @@ TEST(SettingsBadge, SymbolStaysInsideThePaddingOnAGradientWithRoundedCorners) {
     // The gradient runs from a lighter top to a darker bottom of the colour.
     EXPECT_GT(tile.pixelColor(40, 3).lightness(), tile.pixelColor(40, 76).lightness());
     EXPECT_GT(tile.pixelColor(40, 3).blue(), tile.pixelColor(40, 3).red());
+}
+
+// The recording page's badge draws "record.circle": a white ring around a
+// white dot, the tile's red between them, along the row through the middle.
+TEST(SettingsBadge, TheRecordingBadgeDrawsARingAroundTheRecordDot) {
+    const QImage tile = SettingsBadge::render(AppSymbol::recording, QColor(255, 59, 48), 20, 5, 2.5, 4.0).toImage();
+    ASSERT_EQ(tile.size(), QSize(80, 80));
+    int whiteRuns = 0;
+    bool inWhite = false;
+    for (int x = 40; x < 80; ++x) {
+        const QColor c = tile.pixelColor(x, 40);
+        const bool white = c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        if (white && !inWhite) ++whiteRuns;
+        inWhite = white;
+    }
+    EXPECT_EQ(whiteRuns, 2) << "the dot, then the ring";
+}
+
+// The separate white shapes a badge draws (8-connected).
+int whiteShapes(const QImage& tile) {
+    const auto white = [&](int x, int y) {
+        const QColor c = tile.pixelColor(x, y);
+        return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+    };
+    std::vector<bool> seen(std::size_t(tile.width() * tile.height()), false);
+    int shapes = 0;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            if (!white(x, y) || seen[std::size_t(y * tile.width() + x)]) continue;
+            ++shapes;
+            std::vector<QPoint> open{{x, y}};
+            seen[std::size_t(y * tile.width() + x)] = true;
+            while (!open.empty()) {
+                const QPoint p = open.back();
+                open.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q = p + QPoint(dx, dy);
+                        if (q.x() < 0 || q.y() < 0 || q.x() >= tile.width() || q.y() >= tile.height()) continue;
+                        auto mark = seen[std::size_t(q.y() * tile.width() + q.x())];
+                        if (mark || !white(q.x(), q.y())) continue;
+                        mark = true;
+                        open.push_back(q);
+                    }
+            }
+        }
+    return shapes;
+}
+
+// The compositions, widgets and actions badges draw their own symbols: a
+// brush, a grid of three by two squares, a wand with its sparkles.
+TEST(SettingsBadge, TheCompositionsWidgetsAndActionsBadgesDrawTheirOwnSymbols) {
+    const auto badge = [](AppSymbol symbol, QColor colour) {
+        return SettingsBadge::render(symbol, colour, 20, 5, 2.5, 4.0).toImage();
+    };
+    const QImage compositions = badge(AppSymbol::compositions, QColor(88, 86, 214));
+    const QImage widgets = badge(AppSymbol::widgets, QColor(52, 199, 89));
+    const QImage actions = badge(AppSymbol::actions, QColor(255, 45, 85));
+    EXPECT_EQ(whiteShapes(widgets), 6) << "three by two squares";
+    EXPECT_EQ(whiteShapes(compositions), 1) << "one brush";
+    EXPECT_EQ(whiteShapes(actions), 4) << "a wand and three sparkles";
 }
 
 class StorageMonitorTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
 #include "support/Fixtures.h"
+#include "support/InkBox.h"
 #include "support/SecondaryClicks.h"
 #include "support/SymbolImages.h"
 
@@ -257,6 +258,22 @@ TEST_F(SettingsCompositionsTest, ADropReordersTheDocumentAndTheListFollows) {
     QDropEvent other(onFirst, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &other);
     EXPECT_EQ(ids(), (std::vector<QUuid>{c->id(), a->id(), b->id()}));
+}
+
+TEST_F(SettingsCompositionsTest, TheNoneNoteStandsInTheMiddleAndTheCountAsAFormRowAtTheTop) {
+    const auto a = add(1920, 1080);
+    const auto b = add(1280, 720);
+    QLabel& note = *detail->note();
+    const QRect none = test::inkBox(note);
+    ASSERT_FALSE(none.isEmpty());
+    EXPECT_NEAR(none.center().x(), note.width() / 2, note.width() / 20);
+    EXPECT_NEAR(none.center().y(), note.height() / 2, note.height() / 20);
+
+    select({a, b});
+    const QRect count = test::inkBox(note);
+    ASSERT_FALSE(count.isEmpty());
+    EXPECT_LT(count.left(), 30) << "at the leading edge";
+    EXPECT_LT(count.top(), 30) << "at the top";
 }
 
 TEST_F(SettingsCompositionsTest, TheDetailPaneShowsANoteTheCountNothingOrAFreshEditor) {

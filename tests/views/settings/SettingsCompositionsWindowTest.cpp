@@ -42,6 +42,9 @@ class SettingsCompositionsWindowTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        // The coordinator's show lives in the process-wide support folder: a
+        // case starts from no show of an earlier case.
+        test::emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
         coordinator->setDeviceSettings(&deviceSettings);
@@ -61,6 +64,7 @@ protected:
         test::spinFor(20ms);
         coordinator->setDeviceSettings(nullptr);
         coordinator.reset();
+        test::emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
 

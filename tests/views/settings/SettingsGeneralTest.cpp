@@ -15,6 +15,7 @@
 #include "views/forms/StepperRow.h"
 
 #include "support/Fixtures.h"
+#include "support/InkBox.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,11 @@ TEST_F(SettingsGeneralTest, ListAndDetailFollowTheSelectedItem) {
     auto* hint = qobject_cast<QLabel*>(detail->currentEditor());
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), localized("SETTINGS_GENERAL_NONE_INFO"));
+    // A plain row of the form: at its top, at the leading edge.
+    const QRect ink = test::inkBox(*hint);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.left(), 30);
+    EXPECT_LT(ink.top(), 30);
 }
 
 // The Show row's "info" is the letter i in a circle that About shows, not the

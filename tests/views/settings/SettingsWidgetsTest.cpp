@@ -17,6 +17,7 @@
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
 #include "support/Fixtures.h"
+#include "support/SecondaryClicks.h"
 #include "support/SymbolImages.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,49 @@ TEST_F(SettingsWidgetsTest, RowCommandsActOnTheSelectionOrTheClickedRowAlone) {
     actions.back()->trigger();
     EXPECT_EQ(scene->settingsViewAlert()->kind, SettingsViewAlert::Case::disableAllWidgets);
     EXPECT_TRUE(composition->widgets()[0]->enabled()) << "nothing changes before the confirmation";
+}
+
+// A secondary click on a third, unselected row opens its menu and leaves
+// the two selected as they were: Delete asks about that row alone, and the
+// Duplicate help still counts the two.
+TEST_F(SettingsWidgetsTest, ASecondaryClickOnAnUnselectedRowKeepsTheSelection) {
+    auto* list = page->list();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+    };
+    click(0, {});
+    click(1, Qt::ControlModifier);
+    const std::set<QUuid> two{ids()[0], ids()[1]};
+    ASSERT_EQ(scene->selectedSettingsWidgetIds(), two);
+
+    const bool opened = test::secondaryClick(*list, list->model()->index(2, 0), [&](QMenu& menu) {
+        EXPECT_EQ(scene->selectedSettingsWidgetIds(), two);
+        EXPECT_EQ(list->selectedItems().size(), 2);
+        QAction* copy = nullptr;
+        for (QAction* action : menu.actions())
+            if (action->text() == FormStyle::buttonText(localized("COMMON_DUPLICATE_BUTTON_TITLE"))) copy = action;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->toolTip(), Texts::widgetCommonListDuplicateSomeButtonHelp(2).resolved());
+        menu.actions().front()->trigger();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(scene->settingsViewAlert().has_value());
+    EXPECT_EQ(scene->settingsViewAlert()->ids, std::vector<QUuid>{ids()[2]});
+    EXPECT_EQ(scene->selectedSettingsWidgetIds(), two);
+}
+
+// A row's name, cut short or not, has no hover text.
+TEST_F(SettingsWidgetsTest, ARowsNameHasNoHoverText) {
+    composition->widgets()[0]->common().setName(QString(120, QLatin1Char('W')));
+    QApplication::processEvents();
+    auto* list = page->list();
+    ASSERT_GT(list->count(), 0);
+    QToolTip::hideText();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(SettingsWidgetsTest, ToolbarSortsAndAddsToTheActiveComposition) {

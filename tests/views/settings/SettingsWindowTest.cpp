@@ -387,6 +387,41 @@ TEST_F(SettingsWindowTest, AlertButtonsActOnTheDocumentWhenPressed) {
     }
 }
 
+// The action button comes first and is the default one: Return confirms,
+// Escape cancels, as the keys reach whatever the box gave the focus to.
+TEST_F(SettingsWindowTest, ReturnPressesTheAlertsActionButtonAndEscapeItsCancelButton) {
+    const auto composition = document().composition(document().addComposition(Resolution(1920, 1080)));
+    auto off = test::TestTextWidget::make(false);
+    composition->setWidgets({off});
+    document().setActiveCompositionId(composition->id());
+    const auto connections = addConnections({true, true});
+    SettingsHome& settings = *open();
+    const auto key = [&](Qt::Key pressed) {
+        QMessageBox* box = waitForAlert(settings);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton*>("alertPrimaryButton"));
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, pressed);
+        test::spinUntil([&] { return !box->isVisible(); }, 2000ms);
+        EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+    };
+
+    scene_->setSettingsSidebarItem(SettingsRootItem::connections);
+    scene_->setSettingsConnectionsItems({{connections[0]->id()}});
+    settings.sidebar()->setFocus();
+    QTest::keyClick(&settings, Qt::Key_Delete);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(connectionIds().size(), 2u);
+    QTest::keyClick(&settings, Qt::Key_Delete);
+    key(Qt::Key_Return);
+    EXPECT_EQ(connectionIds(), std::vector<QUuid>{connections[1]->id()});
+
+    // A plain action button is the default one too.
+    scene_->setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::enableAllWidgets));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(off->enabled());
+}
+
 TEST_F(SettingsWindowTest, AnInactiveSettingsWindowLeavesThePreviewReportedByTheMainWindow) {
     SettingsHome& settings = *open();
     ASSERT_TRUE(activate(settings));

@@ -487,6 +487,8 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     note_->setObjectName("settingsCompositionsNote");
     note_->setTextFormat(Qt::PlainText);
     note_->setAlignment(Qt::AlignCenter);
+    // At the inset of the editor's form rows.
+    note_->setContentsMargins(12, 8, 12, 8);
     empty_ = new QWidget(stack_);
     editorPage_ = new QWidget(stack_);
     auto* editorLayout = new QVBoxLayout(editorPage_);
@@ -542,9 +544,13 @@ void SettingsCompositionsDetail::showItems() {
     }
     if (items.empty()) {
         note_->setText(text("COMPOSITION_LIST_NONE_SELECTED_INFO"));
+        note_->setAlignment(Qt::AlignCenter);
         stack_->setCurrentWidget(note_);
     } else if (items.size() > 1) {
+        // The count is a row of the form, at its leading edge; only the
+        // note for nothing selected stands in the middle.
         note_->setText(Texts::compositionListSelectedCountInfo(std::int64_t(items.size())).resolved());
+        note_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         stack_->setCurrentWidget(note_);
     } else if (!shown) {
         stack_->setCurrentWidget(empty_);

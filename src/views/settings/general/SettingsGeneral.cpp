@@ -262,7 +262,9 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
 
     none_ = new QLabel(text("SETTINGS_GENERAL_NONE_INFO"), stack_);
     none_->setObjectName("settingsGeneralNone");
-    none_->setAlignment(Qt::AlignCenter);
+    // A plain row of the form, at the inset of the editors' rows.
+    none_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    none_->setContentsMargins(12, 8, 12, 8);
     show_ = new SettingsGeneralShow(document, stack_);
     device_ = new SettingsGeneralDevice(document, stack_);
     sACNStatus_ = new SettingsGeneralSACNStatus(document, networkModel, stack_);

@@ -15,6 +15,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/SecondaryClick.h"
 #include "views/common/TextStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
@@ -121,6 +122,8 @@ SettingsWidgetsList::SettingsWidgetsList(SceneViewModel& scene, PortableSettings
     setDefaultDropAction(Qt::MoveAction);
     setItemDelegate(new WidgetsListItemDelegate(this));
     setUniformItemSizes(true);
+    // A secondary click opens the row's menu and leaves the selection as it is.
+    SecondaryClick::keepSelection(*this);
 
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (updating_) return;
@@ -162,7 +165,6 @@ void SettingsWidgetsList::rebuild() {
             item->setData(subtitleRole, common.listSubtitle());
             item->setData(enabledRole, common.enabled());
             item->setData(runningIdRole, common.runningId());
-            item->setToolTip(common.name());
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
             for (auto signal : {&WidgetCommon::nameChanged, &WidgetCommon::listSubtitleChanged,
                                 &WidgetCommon::enabledChanged}) {
