@@ -1124,9 +1124,6 @@ TEST_F(RecordingSettingsTest, AShowOpenedWithTheLowStorageStopOffRaisesNoWarning
     ASSERT_NE(settings, nullptr);
     test::spinFor(50ms);
     EXPECT_FALSE(scene_->settingsViewAlert().has_value());
-    // The closed window went with its close; this is the new one.
-    settings = window_->settingsWindow();
-    ASSERT_NE(settings, nullptr);
     const auto cancel = settings->findChild<QAbstractButton*>("alertCancelButton");
     EXPECT_TRUE(!cancel || !cancel->isVisible());
     EXPECT_FALSE(document().recording().stopWhenLowStorage);
