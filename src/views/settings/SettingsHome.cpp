@@ -272,8 +272,9 @@ QMessageBox* SettingsHome::makeAlertBox(const SettingsViewAlert& shown, QWidget*
     QPushButton* cancel = box->addButton(text(SettingsAlertActions::cancelButton().titleKey), QMessageBox::RejectRole);
     cancel->setObjectName("alertCancelButton");
     // The action button comes first and is the default one (Return), as in
-    // the main window's alerts; Escape is Cancel.
-    box->setDefaultButton(primary);
+    // the main window's alerts, unless it destroys: a stray Return must not
+    // delete what the operator built. Escape is Cancel.
+    box->setDefaultButton(action.role == SettingsAlertActions::Role::destructive ? cancel : primary);
     box->setEscapeButton(cancel);
     return box;
 }

@@ -387,19 +387,20 @@ TEST_F(SettingsWindowTest, AlertButtonsActOnTheDocumentWhenPressed) {
     }
 }
 
-// The action button comes first and is the default one: Return confirms,
-// Escape cancels, as the keys reach whatever the box gave the focus to.
-TEST_F(SettingsWindowTest, ReturnPressesTheAlertsActionButtonAndEscapeItsCancelButton) {
+// Return presses the default button, Escape always cancels, as the keys
+// reach whatever the box gave the focus to. The action button is the default
+// one unless it deletes: a stray Return then cancels.
+TEST_F(SettingsWindowTest, ReturnPressesTheAlertsActionButtonUnlessItDeletesAndEscapeCancels) {
     const auto composition = document().composition(document().addComposition(Resolution(1920, 1080)));
     auto off = test::TestTextWidget::make(false);
     composition->setWidgets({off});
     document().setActiveCompositionId(composition->id());
     const auto connections = addConnections({true, true});
     SettingsHome& settings = *open();
-    const auto key = [&](Qt::Key pressed) {
+    const auto key = [&](Qt::Key pressed, const char* defaultButton) {
         QMessageBox* box = waitForAlert(settings);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton*>("alertPrimaryButton"));
+        EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton*>(defaultButton));
         QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
         QTest::keyClick(focus, pressed);
         test::spinUntil([&] { return !box->isVisible(); }, 2000ms);
@@ -410,15 +411,15 @@ TEST_F(SettingsWindowTest, ReturnPressesTheAlertsActionButtonAndEscapeItsCancelB
     scene_->setSettingsConnectionsItems({{connections[0]->id()}});
     settings.sidebar()->setFocus();
     QTest::keyClick(&settings, Qt::Key_Delete);
-    key(Qt::Key_Escape);
+    key(Qt::Key_Escape, "alertCancelButton");
     EXPECT_EQ(connectionIds().size(), 2u);
     QTest::keyClick(&settings, Qt::Key_Delete);
-    key(Qt::Key_Return);
-    EXPECT_EQ(connectionIds(), std::vector<QUuid>{connections[1]->id()});
+    key(Qt::Key_Return, "alertCancelButton");
+    EXPECT_EQ(connectionIds().size(), 2u);
 
-    // A plain action button is the default one too.
+    // A plain action button is the default one.
     scene_->setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::enableAllWidgets));
-    key(Qt::Key_Return);
+    key(Qt::Key_Return, "alertPrimaryButton");
     EXPECT_TRUE(off->enabled());
 }
 
