@@ -116,13 +116,16 @@ void CompositionModel::start() {
         if (Composition* active = hooks_.activeComposition ? hooks_.activeComposition() : nullptr) {
             follow(active);
             publishHandlerOffsets(*active, false);
+            auto refresh = boundConnections(*active);
             auto handlers = makeHandlers(*active, weak_from_this());
             widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, handlers = std::move(handlers)]() mutable {
                 live->handlers = std::move(handlers);
                 collectDateTimeHandlers(*live, *heartbeat);
                 for (const auto& [id, handler] : live->handlers) handler->refreshConnectionCondition();
             });
-            // No request to the connections: they push their data as it arrives.
+            // The new handlers show the waiting text: data that reached the
+            // ones they replace is asked for again, as on an activation.
+            requestRefresh(std::move(refresh));
         }
         if (hooks_.reloadStaticImages) hooks_.reloadStaticImages();
     }

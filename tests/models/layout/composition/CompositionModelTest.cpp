@@ -212,22 +212,26 @@ TEST(CompositionModel, StartBuildsOnceAndReportsRunning) {
     EXPECT_EQ(fresh.sink->tables()[0].offsets.at(a->id()), 0);
 }
 
-// A start builds the handlers and asks the connections for nothing: they
-// push their data as it arrives.
-TEST(CompositionModel, AStartAsksTheConnectionsForNothing) {
+// The handlers a first start builds replace any the activation built, and
+// show the waiting text: their connections are asked for data again, or a
+// point that reached the replaced handler and never changes again is lost.
+TEST(CompositionModel, AFirstStartAsksTheConnectionsOfTheHandlersItBuilds) {
     Model m;
-    auto bound = TestTextWidget::make(true);
-    bound->connection()->setConnectionId(QUuid::createUuid());
-    Composition composition(nullptr, QSizeF(1920, 1080), {bound}, {}, {});
+    const QUuid connection = QUuid::createUuid();
+    auto bound = boundTo(connection, true);
+    auto disabled = boundTo(QUuid::createUuid(), false);
+    Composition composition(nullptr, QSizeF(1920, 1080), {bound, disabled}, {}, {});
     m.active = &composition;
     m.model->start();
     m.settle();
     EXPECT_EQ(m.handlers(), 1u);
-    EXPECT_TRUE(m.refreshed.empty());
+    ASSERT_EQ(m.refreshed.size(), 1u);
+    EXPECT_EQ(m.refreshed[0], std::set<QUuid>{connection});
+
     m.model->stop();
-    m.model->start();
+    m.model->start(); // already initialized: builds nothing, asks nothing
     m.settle();
-    EXPECT_TRUE(m.refreshed.empty());
+    EXPECT_EQ(m.refreshed.size(), 1u);
 }
 
 TEST(CompositionModel, ConnectionsAreAskedForDataOfNewAndReconfiguredWidgets) {
