@@ -203,6 +203,8 @@ private:
     void stopRecordingNow(const RecordingStopReason& reason, std::function<void()> done);
     void finishRecording(const std::shared_ptr<MovieWriter>& writer, const RecordingStopReason& reason,
                          const MovieWriter::StopOutcome& outcome, std::function<void()> done);
+    // The end of a stop, once the finished file's sound has been looked at.
+    void completeStop(std::function<void()> done);
     void setRecordButtonState(RecordButtonState state);
     std::optional<QString> recordingFolder() const;
     void handleInputFormatChange();

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <thread>
 
@@ -222,6 +223,33 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
     }
+}
+
+// A stop ends once the finished file's sound has been looked at: when the
+// button is back at stopped (and a quit waiting for the take may go on), the
+// file's audio format is already in the log.
+TEST_F(RecordingEndToEndTest, TheStopEndsOnceTheFilesSoundIsLogged) {
+    const std::string formatLine = "Recorded file audio format: codec ";
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    LiveInputs inputs(model, kGraph);
+    ASSERT_TRUE(inputs.started());
+    const std::size_t linesBefore = test::appLines().size();
+    std::optional<std::size_t> loggedAtStopped;
+    QObject::connect(
+        &model, &RecordingModel::recordButtonStateChanged, &model,
+        [&] {
+            if (model.recordButtonState() == RecordButtonState::stopped)
+                loggedAtStopped = test::appLinesSince(linesBefore, formatLine).size();
+        },
+        Qt::DirectConnection);
+    bool stopped = false;
+    const QString path = record(model, 1s, nullptr, &stopped);
+    ASSERT_TRUE(stopped);
+    if (path.isEmpty() && test::checkedBuild) GTEST_SKIP() << "no frame was encoded in time";
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(loggedAtStopped);
+    EXPECT_EQ(*loggedAtStopped, 1u);
 }
 
 // Child side of the crash test: records until it is killed.
