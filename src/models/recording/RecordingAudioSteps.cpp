@@ -85,6 +85,33 @@ std::optional<MovieWriterAppendError> RecorderError::value() const {
     return error_;
 }
 
+namespace {
+// The track's audio format as its four-character code: "aac " and "lpcm",
+// whatever sample description the file names them by ("mp4a", "sowt",
+// "in24", ...); any other codec by the file's own tag.
+std::string audioFormatCode(const AVCodecParameters& codec) {
+    switch (codec.codec_id) {
+    case AV_CODEC_ID_AAC: return "aac ";
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F64LE:
+    case AV_CODEC_ID_PCM_F64BE:
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_U8: return "lpcm";
+    default: break;
+    }
+    std::string tag;
+    for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec.codec_tag >> shift) & 0xff));
+    return tag;
+}
+} // namespace
+
 void inspectRecordedAudio(const QString& path, bool audioExpected) {
     AVFormatContext* context = nullptr;
     const QByteArray name = path.toUtf8();
@@ -106,9 +133,7 @@ void inspectRecordedAudio(const QString& path, bool audioExpected) {
         const AVCodecParameters* codec = context->streams[i]->codecpar;
         if (codec->codec_type != AVMEDIA_TYPE_AUDIO) continue;
         hasAudio = true;
-        // The file's own sample description tag, in the order it is written.
-        std::string tag;
-        for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec->codec_tag >> shift) & 0xff));
+        const std::string tag = audioFormatCode(*codec);
         // Named as the input format's layout is; a layout the program names
         // none of reads "unknown", channels without positions none.
         std::optional<std::string> layout;

@@ -153,13 +153,18 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         const char* videoCodec;
         const char* tag;
         const char* audioCodec;
+        // How the finished file's sound is logged: its format's four characters.
+        const char* loggedFormat;
     };
     const Case cases[] = {
-        {"H.264 and AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, "h264", "avc1", "aac"},
-        {"HEVC and PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, "hevc", "hvc1", "pcm_s16le"},
-        {"ProRes and AAC", RecordingVideoCodec::proRes422, RecordingAudioCodec::aac, "prores", "apcn", "aac"},
+        {"H.264 and AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, "h264", "avc1", "aac",
+         "Recorded file audio format: codec aac , 2 channels, 48000.0 Hz, channel layout "},
+        {"HEVC and PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, "hevc", "hvc1", "pcm_s16le",
+         "Recorded file audio format: codec lpcm, 2 channels, 48000.0 Hz, channel layout "},
+        {"ProRes and AAC", RecordingVideoCodec::proRes422, RecordingAudioCodec::aac, "prores", "apcn", "aac",
+         "Recorded file audio format: codec aac , 2 channels, 48000.0 Hz, channel layout "},
         {"ProRes LT and PCM", RecordingVideoCodec::proRes422LT, RecordingAudioCodec::linearPCM, "prores", "apcs",
-         "pcm_s16le"},
+         "pcm_s16le", "Recorded file audio format: codec lpcm, 2 channels, 48000.0 Hz, channel layout "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +178,7 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         ASSERT_TRUE(inputs.started());
         std::int64_t dropped = 0;
         bool stopped = false;
+        const std::size_t linesBefore = test::appLines().size();
         const QString path = record(model, 2s, &dropped, &stopped);
         ASSERT_TRUE(stopped);
         // A checked build's encoder, on a loaded machine, may not finish one
@@ -222,6 +228,7 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
+        EXPECT_EQ(test::appLinesSince(linesBefore, c.loggedFormat).size(), 1u);
     }
 }
 
