@@ -71,9 +71,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         // The show keeps the size the frames arrive in; the recording and the
         // compositions take the picture as it is recorded, turned.
         if (auto* store = deviceApplication_->recordingSettingsStore()) store->adoptResolution({width, height});
-        Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
         screenMirror_->setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
-        refreshRecordingTimeEstimate();
     };
     events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
         preview_->showCompositedFrame(std::move(image), std::move(frame));

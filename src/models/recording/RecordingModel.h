@@ -195,7 +195,8 @@ Q_SIGNALS:
     void alertRequested(const kestrin::LocalizedStringResource& title, const kestrin::LocalizedStringResource& message);
     void recordingTimerTextChanged();
     void previewImageChanged();
-    void activeVideoResolutionChanged(int width, int height);
+    // The resolution of the frames delivered, oriented, changed its presence or its dimensions.
+    void activeVideoResolutionChanged(std::optional<kestrin::Resolution> resolution);
 
 private:
     void startCapture();
