@@ -125,15 +125,15 @@ int run(QApplication& app, kestrin::SingleInstance& instance, const QStringList&
 
     // ---- Main window ----
     kestrin::MainMenus::Support support;
-    // The support address is a setting of the environment until the
-    // settings screens hold it.
-    support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
+    // The maker's support address, unless the environment sets another.
+    if (qEnvironmentVariableIsSet("KESTRIN_SUPPORT_EMAIL"))
+        support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
     // The product's web site, where the help page is, unless it is set apart.
     if (qEnvironmentVariableIsSet("KESTRIN_WEB_HOST")) support.webHost = qEnvironmentVariable("KESTRIN_WEB_HOST");
     // Every window carries Kestrin's icon.
     QApplication::setWindowIcon(kestrin::MainWindow::applicationIcon());
-    // The window keeps its close and minimise buttons: closing it is a
-    // request to quit, which the coordinator answers by its quit rules.
+    // The window can be neither closed nor minimised: quitting is the Quit
+    // command's, answered by the coordinator's quit rules.
     kestrin::MainWindow window(coordinator, sceneModel, documentCommands, std::move(support));
     window.show();
     // The platform's rule: a termination request, answered by the quit rules.
@@ -160,6 +160,8 @@ int run(QApplication& app, kestrin::SingleInstance& instance, const QStringList&
 
     // ---- Quit steps ----
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    // The desktop rarely tells an application that it went to the
+    // background; quitting is where the layout is kept for the next launch.
     sceneModel.saveNavigationState();
     coordinator.recordingModel()->storage()->cancelHeartbeatOnQueue();
     coordinator.stop(true);

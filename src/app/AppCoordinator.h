@@ -155,10 +155,10 @@ public:
     // The open settings document, fixed for the coordinator's life.
     PortableSettings* portableSettings() const { return portableSettings_.get(); }
     NetworkModel* networkModel() const { return networkModel_.get(); }
-    // Starts every model that does not run, with or without camera and
-    // microphone access (a missing one is logged and shown, never waited
-    // for); the network waits for the delay the device settings ask for when
-    // the start comes from launch or wake.
+    // Starts every model that does not run; while camera or microphone
+    // access is missing it only logs that it waits, and the grant in the
+    // onboarding starts it again. The network waits for the delay the device
+    // settings ask for when the start comes from launch or wake.
     void start(bool launching = true);
     // Stops every model; before sleep (not quitting) also saves the document
     // and the device settings at once.

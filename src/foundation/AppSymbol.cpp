@@ -166,7 +166,6 @@ const char* systemName(AppSymbol role) {
     case AppSymbol::eventsError: return "xmark.octagon";
     case AppSymbol::eventsInfo: return "info.circle";
     case AppSymbol::eventsWarning: return "exclamationmark.triangle";
-    case AppSymbol::quit: return "power";
     }
     return "questionmark";
 }
@@ -237,7 +236,6 @@ QString freedesktopIconName(std::string_view symbolName) {
         {"photo.artframe", "image-x-generic"},
         {"plus", "list-add"},
         {"plus.magnifyingglass", "zoom-in"},
-        {"power", "application-exit"},
         {"questionmark.circle", "help-browser"},
         {"record.circle", "media-record"},
         {"sidebar.trailing", "sidebar-show-right"},

@@ -169,12 +169,10 @@ enum class AppSymbol {
     widgetWarning,
     eventsError,
     eventsInfo,
-    eventsWarning,
-    // Added after the others, which keep their positions.
-    quit
+    eventsWarning
 };
 
-inline constexpr int appSymbolRoleCount = static_cast<int>(AppSymbol::quit) + 1;
+inline constexpr int appSymbolRoleCount = static_cast<int>(AppSymbol::eventsWarning) + 1;
 
 // The symbol name of a role in the system symbol vocabulary (our SVG icons are
 // named after it).

@@ -2,8 +2,16 @@
 
 #include "foundation/MainQueue.h"
 
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
 #include <array>
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace kestrin {
 
@@ -55,122 +63,58 @@ AppEvent AppEvent::make(AppEventSeverity severity, AppEventCategory category, Lo
 
 namespace {
 
-struct FormatPiece {
-    QString text;
-    bool field = false; // a run of one pattern letter, else literal text
+// ICU's name of the locale; Qt's C locale is ICU's POSIX locale.
+icu::Locale icuLocale(const QLocale& locale) {
+    if (locale.language() == QLocale::C) return icu::Locale("en_US_POSIX");
+    const std::string tag = locale.bcp47Name().toStdString();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale found = icu::Locale::forLanguageTag(tag, status);
+    return U_SUCCESS(status) ? found : icu::Locale(locale.name().toStdString().c_str());
+}
+
+// The locale's own form of month and day as numbers, the hour of its clock
+// with its day-period marker, two-digit minutes and seconds: the pattern the
+// locale gives for these fields, made once per locale and formatting in GMT
+// (the wall-clock time is passed in).
+class EventDateFormats {
+public:
+    std::optional<QString> format(const QLocale& locale, double wallClockMilliseconds) {
+        const std::lock_guard guard(lock_);
+        const QString name = locale.bcp47Name() + (locale.language() == QLocale::C ? QStringLiteral("/C") : QString());
+        auto found = formats_.find(name);
+        if (found == formats_.end()) found = formats_.emplace(name, make(icuLocale(locale))).first;
+        if (!found->second) return std::nullopt;
+        icu::UnicodeString text;
+        found->second->format(wallClockMilliseconds, text);
+        return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    }
+
+private:
+    static std::unique_ptr<icu::SimpleDateFormat> make(const icu::Locale& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status) || !generator) return nullptr;
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("Mdjmmss"), status);
+        if (U_FAILURE(status)) return nullptr;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status)) return nullptr;
+        format->adoptTimeZone(icu::TimeZone::createTimeZone("GMT"));
+        return format;
+    }
+
+    std::mutex lock_;
+    std::map<QString, std::unique_ptr<icu::SimpleDateFormat>> formats_;
 };
-
-// Splits a QLocale date/time pattern into fields and literals ('quoted' text
-// and separators).
-std::vector<FormatPiece> splitPattern(const QString& pattern) {
-    std::vector<FormatPiece> pieces;
-    auto appendLiteral = [&](QChar c) {
-        if (pieces.empty() || pieces.back().field) {
-            pieces.push_back({QString(), false});
-        }
-        pieces.back().text.append(c);
-    };
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern.at(i);
-        if (c == u'\'') {
-            // Keep the quotes: the piece is put back into a pattern.
-            qsizetype end = i + 1;
-            while (end < pattern.size() && pattern.at(end) != u'\'') {
-                ++end;
-            }
-            for (qsizetype k = i; k <= std::min(end, pattern.size() - 1); ++k) {
-                appendLiteral(pattern.at(k));
-            }
-            i = end + 1;
-        } else if (c.isLetter()) {
-            qsizetype end = i;
-            while (end < pattern.size() && pattern.at(end) == c) {
-                ++end;
-            }
-            pieces.push_back({pattern.mid(i, end - i), true});
-            i = end;
-        } else {
-            appendLiteral(c);
-            ++i;
-        }
-    }
-    return pieces;
-}
-
-QString joinPattern(const std::vector<FormatPiece>& pieces) {
-    QString out;
-    for (const auto& piece : pieces) {
-        out += piece.text;
-    }
-    return out.trimmed();
-}
-
-// Removes every field of the letter together with one neighbouring literal
-// (the separator it leaves behind).
-void removeField(std::vector<FormatPiece>& pieces, QChar letter) {
-    for (std::size_t i = 0; i < pieces.size();) {
-        if (!pieces[i].field || pieces[i].text.at(0) != letter) {
-            ++i;
-            continue;
-        }
-        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < pieces.size() && !pieces[i].field && i > 0) {
-            // Between two fields: drop the separator after it.
-            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (i == 0 && !pieces.empty() && !pieces[0].field) {
-            pieces.erase(pieces.begin()); // leading field
-        } else if (i > 0 && i == pieces.size() && !pieces[i - 1].field) {
-            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i - 1)); // trailing field
-            --i;
-        }
-    }
-}
-
-QString monthDayPattern(const QLocale& locale) {
-    auto pieces = splitPattern(locale.dateFormat(QLocale::ShortFormat));
-    removeField(pieces, u'y');
-    // Month and day as numbers: a month name becomes its number (the C
-    // locale's short form spells it), a weekday name goes.
-    for (auto& piece : pieces) {
-        if (piece.field && piece.text.at(0) == u'M' && piece.text.size() > 2) piece.text = QStringLiteral("M");
-        if (piece.field && piece.text.at(0) == u'd' && piece.text.size() > 2) piece.text = QStringLiteral("E");
-    }
-    removeField(pieces, u'E');
-    return joinPattern(pieces);
-}
-
-QString timeWithSecondsPattern(const QLocale& locale) {
-    // The short time form is numeric in every locale but has no seconds (the
-    // long one names the zone and, in some locales, spells out units): add
-    // two-digit seconds after the minutes, with the hour-minute separator.
-    auto pieces = splitPattern(locale.timeFormat(QLocale::ShortFormat));
-    removeField(pieces, u't');
-    bool hasSeconds = false;
-    for (auto& piece : pieces) {
-        if (piece.field && (piece.text.at(0) == u'm' || piece.text.at(0) == u's')) {
-            hasSeconds = hasSeconds || piece.text.at(0) == u's';
-            piece.text = QString(2, piece.text.at(0));
-        }
-    }
-    if (!hasSeconds) {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (!pieces[i].field || pieces[i].text.at(0) != u'm') {
-                continue;
-            }
-            const bool separated = i > 0 && !pieces[i - 1].field;
-            const QString separator = separated ? pieces[i - 1].text : QStringLiteral(":");
-            const auto at = pieces.begin() + static_cast<std::ptrdiff_t>(i + 1);
-            pieces.insert(pieces.insert(at, FormatPiece{separator, false}) + 1, FormatPiece{QStringLiteral("ss"), true});
-            break;
-        }
-    }
-    return joinPattern(pieces);
-}
 
 } // namespace
 
 QString AppEvent::dateText(const QDateTime& date, const QLocale& locale) {
-    return locale.toString(date.toLocalTime(), monthDayPattern(locale) + u' ' + timeWithSecondsPattern(locale));
+    static EventDateFormats formats;
+    const QDateTime local = date.toLocalTime();
+    const double wallClock = double(local.toMSecsSinceEpoch()) + 1000.0 * double(local.offsetFromUtc());
+    if (const auto text = formats.format(locale, wallClock)) return *text;
+    return QLocale::c().toString(local, QStringLiteral("MM-dd HH:mm:ss"));
 }
 
 QString AppEvent::copyText() const {

@@ -276,14 +276,12 @@ std::optional<double> RangeNumberFormatter::parse(const QString& text) const {
         c.setNumberOptions(QLocale::RejectGroupSeparator);
         value = c.toDouble(trimmed, &ok);
     }
-    if (!ok || !std::isfinite(value)) {
+    // The range bounds the value as read: 0.6 is no port, though it shows as 1.
+    if (!ok || !accepts(value)) {
         return std::nullopt;
     }
     const double scale = std::pow(10.0, maximumFractionDigits);
     const double rounded = std::round(value * scale) / scale;
-    if (!accepts(rounded)) {
-        return std::nullopt;
-    }
     return rounded == 0.0 ? 0.0 : rounded;
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/AppcastServer.h"
 #include "support/Fixtures.h"
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 
 #include <gtest/gtest.h>
@@ -104,24 +105,6 @@ TEST_F(UpdaterWiringTest, TheServicesDownloadSwitchReachesTheStoredMethod) {
     EXPECT_EQ(settings.updater().method(), Method::check);
 }
 
-// What the sign-up sends to the system journal, in place of the journal.
-class JournalLines {
-public:
-    JournalLines() {
-        SystemLog::setSink([this](const SystemLog::Entry& entry) { entries_.push_back(entry); });
-    }
-    ~JournalLines() { SystemLog::setSink({}); }
-    const std::vector<SystemLog::Entry>& entries() const { return entries_; }
-    // The last entry, when it is in the mail category at that level with that text.
-    bool lastIs(SystemLog::Level level, const std::string& message) const {
-        return !entries_.empty() && entries_.back().category == "mail" && entries_.back().level == level &&
-               entries_.back().message == message;
-    }
-
-private:
-    std::vector<SystemLog::Entry> entries_;
-};
-
 // None of the sign-up's lines reaches the application's own log, which the
 // support export copies.
 void expectNothingOfTheSignUpInTheApplicationLog() {
@@ -135,12 +118,12 @@ void expectNothingOfTheSignUpInTheApplicationLog() {
 TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressUnchanged) {
     test::AppcastServer secure(test::AppcastServer::Transport::https);
     ASSERT_TRUE(secure.started());
-    JournalLines journal;
+    test::JournalLines journal;
     auto& list = *coordinator.mailingList();
     // Without a service nothing is sent.
     list.setSettings({});
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
-    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error,
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "mail",
                                "Mailing list subscription failed: no mailing-list service is set"));
     list.setSettings({secure.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
     coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
@@ -156,7 +139,7 @@ TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressUnchang
     EXPECT_EQ(body["source"].toString(), "Kestrin");
     EXPECT_EQ(body["mailingLists"].toObject(), QJsonObject({{"list-0123456789abcdefghijk", true}}));
     ASSERT_TRUE(test::spinUntil([&] {
-        return journal.lastIs(SystemLog::Level::info,
+        return journal.lastIs(SystemLog::Level::info, "mail",
                               "Successfully subscribed o…@example.org to mailing list (source: Kestrin)");
     }));
     // The address never reaches a log in full, the key never at all.
@@ -169,13 +152,13 @@ TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressUnchang
 
 // The bearer key goes over https only: a plain http service gets nothing.
 TEST_F(UpdaterWiringTest, SignUpNeverSendsTheKeyInTheClear) {
-    JournalLines journal;
+    test::JournalLines journal;
     MailingList list({server.base(""), "key", QStringLiteral("list")});
     EXPECT_FALSE(list.endpoint().has_value());
     bool sent = true;
     list.subscribe(QStringLiteral("operator@example.org"), [&sent](bool wasSent) { sent = wasSent; });
     EXPECT_FALSE(sent);
-    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error,
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "mail",
                                "Mailing list subscription failed: no mailing-list service is set"));
     EXPECT_TRUE(server.nextPost(std::chrono::milliseconds(300)).isEmpty());
 }
@@ -183,13 +166,13 @@ TEST_F(UpdaterWiringTest, SignUpNeverSendsTheKeyInTheClear) {
 TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLoggedToTheSystemJournal) {
     test::AppcastServer secure(test::AppcastServer::Transport::https);
     ASSERT_TRUE(secure.started());
-    JournalLines journal;
+    test::JournalLines journal;
     MailingList list({secure.base("reject"), "key", QStringLiteral("list")});
     bool done = false;
     list.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     ASSERT_FALSE(secure.nextPost().isEmpty());
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
-    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "Mailing list API returned status 400"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "mail", "Mailing list API returned status 400"));
 
     // Nobody listens on the port a closed server had.
     MailingList unreachable({QStringLiteral("https://127.0.0.1:9"), "key", QStringLiteral("list")});
@@ -205,7 +188,7 @@ TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLoggedToTheSystemJournal) {
     done = true;
     keyless.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
     EXPECT_FALSE(done);
-    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "API key unavailable"));
+    EXPECT_TRUE(journal.lastIs(SystemLog::Level::error, "mail", "API key unavailable"));
     expectNothingOfTheSignUpInTheApplicationLog();
 }
 

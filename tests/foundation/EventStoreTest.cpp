@@ -245,33 +245,33 @@ TEST_F(CopyText, JoinsLabelsDateAndMessage) {
     EXPECT_EQ(empty.copyText(), "[Info] [System] " + dateText + " - ");
 }
 
+// The locale's own numeric month and day, its clock's hour with its
+// day-period marker, minutes and seconds, as the locale data (CLDR) writes
+// them; "\u202f" is the narrow no-break space before a day period.
 TEST_F(CopyText, DateHasMonthDayAndSecondsButNoYearOrZone) {
     struct Case {
         QLocale locale;
-        QString expected; // empty: only the general shape is checked
+        QString expected;
     };
     const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "3/4 1:05:09 PM"},
-        {QLocale(QLocale::German, QLocale::Germany), "04.03 13:05:09"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03 13:05:09"},
-        // Its short form names the month: shown as a number all the same.
-        {QLocale::c(), "4 3 13:05:09"},
-        {QLocale(QLocale::Japanese, QLocale::Japan), ""},
-        {QLocale(QLocale::Korean, QLocale::SouthKorea), ""},
-        {QLocale(QLocale::French, QLocale::France), ""},
-        {QLocale(QLocale::Chinese, QLocale::China), ""},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3/4, 1:05:09\u202fPM")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("4.3., 13:05:09")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("04/03, 13:05:09")},
+        // The C locale is the POSIX locale: numbers, not "4 3".
+        {QLocale::c(), QStringLiteral("3/4, 1:05:09\u202fPM")},
+        {QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("3/4 13:05:09")},
+        // The marker stands where the locale puts it, before the hour.
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("3. 4. \uc624\ud6c4 1:05:09")},
+        {QLocale(QLocale::French, QLocale::France), QStringLiteral("04/03 13:05:09")},
+        {QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("3/4 13:05:09")},
+        // The locale's own digits.
+        {QLocale(QLocale::Arabic, QLocale::Egypt),
+         QStringLiteral("\u0664\u200f/\u0663\u060c \u0661:\u0660\u0665:\u0660\u0669 \u0645")},
     };
     for (const auto& c : cases) {
         const QString text = AppEvent::dateText(date, c.locale);
         SCOPED_TRACE(c.locale.name().toStdString() + ": " + text.toStdString());
-        if (!c.expected.isEmpty()) {
-            EXPECT_EQ(text, c.expected);
-        }
-        EXPECT_FALSE(text.contains("2031"));
-        EXPECT_FALSE(text.contains("31"));
-        EXPECT_TRUE(text.contains(":05:09"));
-        EXPECT_TRUE(text.contains(u'3') && text.contains(u'4'));
-        EXPECT_FALSE(text.contains(date.timeZoneAbbreviation()));
+        EXPECT_EQ(text, c.expected);
         // Dates are kept in UTC and shown in local time.
         EXPECT_EQ(AppEvent::dateText(date.toUTC(), c.locale), text);
     }

@@ -41,6 +41,7 @@ public:
         int mapError = 0;
         int streamOnError = 0;
         std::optional<std::uint32_t> grantedBuffers;
+        int setPriorityError = 0; // EBUSY: another file holds the record priority
     };
 
     explicit FakeV4L2Stream(std::uint32_t bufferLength = 4096) : bufferLength_(bufferLength) {}
@@ -51,6 +52,11 @@ public:
         std::lock_guard guard(lock_);
         pending_.push_back(std::move(frame));
         changed_.notify_all();
+    }
+    // Another file takes (EBUSY) or gives back (0) the record priority.
+    void refusePriority(int error) {
+        std::lock_guard guard(lock_);
+        faults_.setPriorityError = error;
     }
     // Unplugging: every later wait wakes and DQBUF answers ENODEV.
     void unplug() {
@@ -73,6 +79,7 @@ public:
         int unmapped = 0;
         std::optional<v4l2_pix_format> format;
         std::optional<v4l2_fract> interval;
+        std::vector<v4l2_priority> priorities; // as set, in order
     };
     Record record() {
         std::lock_guard guard(lock_);
@@ -100,6 +107,11 @@ public:
             record_.interval = static_cast<v4l2_streamparm*>(argument)->parm.capture.timeperframe;
             return 0;
         }
+        case VIDIOC_S_PRIORITY:
+            if (faults_.setPriorityError)
+                return faults_.setPriorityError;
+            record_.priorities.push_back(*static_cast<v4l2_priority*>(argument));
+            return 0;
         case VIDIOC_G_PARM:
             static_cast<v4l2_streamparm*>(argument)->parm.capture.timeperframe = {1, 30};
             return 0;
@@ -201,7 +213,7 @@ public:
 
 private:
     const std::uint32_t bufferLength_;
-    const Faults faults_{};
+    Faults faults_{};
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<std::vector<std::uint8_t>> memory_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,21 @@ public:
     JournalLines(const JournalLines&) = delete;
     JournalLines& operator=(const JournalLines&) = delete;
 
+    // Every line written so far, in order; or those of one category.
+    std::vector<SystemLog::Entry> entries(std::optional<std::string_view> category = std::nullopt) const {
+        std::lock_guard lock(shared_->mutex);
+        std::vector<SystemLog::Entry> out;
+        for (const auto& e : shared_->entries)
+            if (!category || e.category == *category) out.push_back(e);
+        return out;
+    }
+    // Whether the last line is of the level and category, with that text.
+    bool lastIs(SystemLog::Level level, std::string_view category, std::string_view message) const {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->entries.empty()) return false;
+        const auto& e = shared_->entries.back();
+        return e.level == level && e.category == category && e.message == message;
+    }
     // How many lines of the level and category hold the text.
     std::size_t count(SystemLog::Level level, std::string_view category, const std::string& text) const {
         std::lock_guard lock(shared_->mutex);
@@ -46,7 +62,7 @@ public:
 
 private:
     struct Shared {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::vector<SystemLog::Entry> entries;
     };
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

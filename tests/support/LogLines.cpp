@@ -67,19 +67,4 @@ std::vector<std::string> appLinesSince(std::size_t before, const std::string& co
     return out;
 }
 
-SystemLogLines::SystemLogLines(std::string category) {
-    SystemLog::setSink([shared = shared_, category = std::move(category)](const SystemLog::Entry& entry) {
-        if (entry.category != category) return;
-        std::lock_guard lock(shared->mutex);
-        shared->entries.push_back(entry);
-    });
-}
-
-SystemLogLines::~SystemLogLines() { SystemLog::setSink({}); }
-
-std::vector<SystemLog::Entry> SystemLogLines::entries() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->entries;
-}
-
 } // namespace kestrin::test

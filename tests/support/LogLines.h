@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SystemLog.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -37,24 +35,6 @@ private:
     struct Shared {
         mutable std::mutex mutex;
         std::vector<std::string> lines;
-    };
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-};
-
-// The system-log lines of one category written while it lives, taken in place
-// of the journal (from any thread).
-class SystemLogLines {
-public:
-    explicit SystemLogLines(std::string category);
-    ~SystemLogLines();
-    SystemLogLines(const SystemLogLines&) = delete;
-    SystemLogLines& operator=(const SystemLogLines&) = delete;
-    std::vector<SystemLog::Entry> entries() const;
-
-private:
-    struct Shared {
-        mutable std::mutex mutex;
-        std::vector<SystemLog::Entry> entries;
     };
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

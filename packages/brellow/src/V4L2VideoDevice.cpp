@@ -9,6 +9,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,23 @@ std::optional<std::int64_t> lineBytes(const kestrin::V4L2StreamFrame& frame, std
     if (std::int64_t(frame.bytesUsed) < line * (rowsNeeded - 1) + minimum)
         return std::nullopt;
     return line;
+}
+
+// Full-range samples in the video range: luma 0-255 to 16-235, chroma to 16-240.
+using LevelTable = std::array<std::uint8_t, 256>;
+LevelTable narrowed(int span) {
+    LevelTable table{};
+    for (int value = 0; value < 256; ++value)
+        table[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(16 + (value * span + 127) / 255);
+    return table;
+}
+const LevelTable& videoRangeLuma() {
+    static const LevelTable table = narrowed(219);
+    return table;
+}
+const LevelTable& videoRangeChroma() {
+    static const LevelTable table = narrowed(224);
+    return table;
 }
 
 } // namespace
@@ -132,12 +150,16 @@ VideoSampleRef V4L2FrameDecoder::sample(const kestrin::V4L2StreamFrame& frame) {
         if (tjDecompressToYUVPlanes(jpeg_, frame.data, frame.bytesUsed, targets, jw, strides, jh, 0) != 0 &&
             tjGetErrorCode(jpeg_) != TJERR_WARNING)
             return nullptr;
-        // JPEG samples use the full range.
-        out->mediaSubType = fourCharacterCode("420f");
+        // JPEG samples use the full range; every other camera picture, and
+        // everything after the session, the video range: the levels are
+        // narrowed here so that the picture is recorded as it was seen.
+        out->mediaSubType = fourCharacterCode("420v");
         auto& y = addPlane(*out, w, h);
         auto& uv = addPlane(*out, w, h / 2);
         libyuv::CopyPlane(planes[0].data(), strides[0], y.bytes.data(), static_cast<int>(w), static_cast<int>(w),
                           static_cast<int>(h));
+        for (auto& sample : y.bytes)
+            sample = videoRangeLuma()[sample];
         if (gray) {
             std::fill(uv.bytes.begin(), uv.bytes.end(), std::uint8_t(128));
             return out;
@@ -154,6 +176,8 @@ VideoSampleRef V4L2FrameDecoder::sample(const kestrin::V4L2StreamFrame& frame) {
         libyuv::ScalePlane(planes[2].data(), strides[2], widths[2], heights[2], v.data(), cw, cw, ch,
                            libyuv::kFilterBox);
         libyuv::MergeUVPlane(u.data(), cw, v.data(), cw, uv.bytes.data(), static_cast<int>(w), cw, ch);
+        for (auto& sample : uv.bytes)
+            sample = videoRangeChroma()[sample];
         return out;
     }
     default: return nullptr;
@@ -182,6 +206,29 @@ V4L2VideoDevice::V4L2VideoDevice(DiscoveredVideoDevice device, std::unique_ptr<k
 }
 
 V4L2VideoDevice::~V4L2VideoDevice() { stopDelivery(); }
+
+std::optional<std::string> V4L2VideoDevice::lockForConfiguration() {
+    v4l2_priority priority = V4L2_PRIORITY_RECORD;
+    const int error = stream_.device().call(VIDIOC_S_PRIORITY, &priority);
+    if (error == ENOTTY || error == EINVAL)
+        return std::nullopt;
+    if (error != 0)
+        return std::string("another application holds the camera's settings: ") + std::strerror(error);
+    std::lock_guard guard(lock_);
+    prioritized_ = true;
+    return std::nullopt;
+}
+
+void V4L2VideoDevice::unlockForConfiguration() {
+    {
+        std::lock_guard guard(lock_);
+        if (!prioritized_)
+            return;
+        prioritized_ = false;
+    }
+    v4l2_priority priority = V4L2_PRIORITY_DEFAULT;
+    (void)stream_.device().call(VIDIOC_S_PRIORITY, &priority);
+}
 
 std::optional<CaptureVideoFormat> V4L2VideoDevice::activeFormat() const {
     std::lock_guard guard(lock_);

@@ -126,7 +126,9 @@ std::vector<std::uint8_t> jpegOf(int w, int h, int subsampling, std::uint8_t cb,
     return bytes;
 }
 
-TEST(V4L2FrameDecoder, DecodesMotionJpegIntoFullRangeNv12) {
+// A camera's JPEG pictures use the full range; the session delivers every
+// camera's picture in the video range the recording uses.
+TEST(V4L2FrameDecoder, DecodesMotionJpegIntoVideoRangeNv12) {
     const struct {
         const char* name;
         int subsampling;
@@ -144,7 +146,7 @@ TEST(V4L2FrameDecoder, DecodesMotionJpegIntoFullRangeNv12) {
         ASSERT_FALSE(jpeg.empty());
         const auto sample = decoder.sample(frameOf(V4L2_PIX_FMT_MJPEG, 16, 16, 0, jpeg));
         ASSERT_TRUE(sample);
-        EXPECT_EQ(sample->mediaSubType, fourCharacterCode("420f"));
+        EXPECT_EQ(sample->mediaSubType, fourCharacterCode("420v"));
         ASSERT_EQ(sample->planes.size(), 2u);
         const auto& y = sample->planes[0].bytes;
         const auto& uv = sample->planes[1].bytes;
@@ -153,10 +155,11 @@ TEST(V4L2FrameDecoder, DecodesMotionJpegIntoFullRangeNv12) {
         // Quality 100 keeps a gentle ramp and flat chroma within a step or two.
         for (int row = 0; row < 16; ++row)
             for (int x = 0; x < 16; ++x)
-                EXPECT_NEAR(y[static_cast<std::size_t>(row * 16 + x)], 64 + x * 8, 3) << row << "," << x;
+                EXPECT_NEAR(y[static_cast<std::size_t>(row * 16 + x)], 16 + (64 + x * 8) * 219.0 / 255.0, 3)
+                    << row << "," << x;
         for (std::size_t i = 0; i < uv.size(); i += 2) {
-            EXPECT_NEAR(uv[i], c.cb, 2);
-            EXPECT_NEAR(uv[i + 1], c.cr, 2);
+            EXPECT_NEAR(uv[i], 16 + c.cb * 224.0 / 255.0, 2);
+            EXPECT_NEAR(uv[i + 1], 16 + c.cr * 224.0 / 255.0, 2);
         }
     }
 
@@ -288,6 +291,46 @@ TEST_F(V4L2SessionTest, AFormatChangeWhileStreamingRestartsWithTheNewFormatAndRa
     std::lock_guard guard(samples.lock);
     EXPECT_EQ(samples.received[0]->mediaSubType, fourCharacterCode("420v"));
     EXPECT_EQ(samples.received[0]->durationNanoseconds, 40'000'000);
+}
+
+// The camera's configuration lock is its file's record priority: taken when
+// the camera becomes the input, given back when it stops being one, and a
+// format change is refused while another application holds it.
+TEST_F(V4L2SessionTest, TheInputHoldsTheCamerasRecordPriorityAndAFormatIsRefusedWhileAnotherHoldsIt) {
+    attach();
+    EXPECT_EQ(provider->device->record().priorities, (std::vector<v4l2_priority>{V4L2_PRIORITY_RECORD}));
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(provider->device->record().priorities.size(), 1u); // held, not taken again
+    auto* device = provider->device;
+    ASSERT_FALSE(session->configure([](CaptureConfiguration& c) -> std::optional<CaptureFailure> {
+        c.removeVideoInput();
+        return std::nullopt;
+    }));
+    EXPECT_EQ(device->record().priorities,
+              (std::vector<v4l2_priority>{V4L2_PRIORITY_RECORD, V4L2_PRIORITY_DEFAULT}));
+
+    // Another application holds the priority: the input is still made, but
+    // no format reaches the camera until it lets go.
+    provider->faults.setPriorityError = EBUSY;
+    attach();
+    session->start();
+    const auto failed = session->setVideoFormat(nv12Small, 25.0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error, CaptureError::deviceConfigurationFailed);
+    EXPECT_NE(failed->underlying.find("another application holds the camera's settings"), std::string::npos);
+    EXPECT_EQ(session->activeVideoFormat(), yuyvSmall);
+    EXPECT_EQ(provider->device->record().format->pixelformat, V4L2_PIX_FMT_YUYV);
+    provider->device->refusePriority(0);
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(session->activeVideoFormat(), nv12Small);
+    EXPECT_EQ(provider->device->record().format->pixelformat, V4L2_PIX_FMT_NV12);
+    session->stop();
+
+    // A driver that keeps no priorities refuses nothing.
+    provider->faults.setPriorityError = ENOTTY;
+    attach();
+    ASSERT_FALSE(session->setVideoFormat(nv12Small, 25.0));
+    EXPECT_EQ(session->activeVideoFormat(), nv12Small);
 }
 
 TEST_F(V4L2SessionTest, AFormatTheCameraRefusesIsARuntimeError) {

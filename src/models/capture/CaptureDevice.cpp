@@ -2,6 +2,9 @@
 
 #include "foundation/LocalizedStringResource.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace kestrin {
 
 QString AudioCaptureDeviceOptions::channelCountLabel(std::int64_t count) {
@@ -60,8 +63,10 @@ void from_json(const stored::Json& json, AudioCaptureDevice& device) {
         const auto& object = stored::toObject(*options, "options");
         read.hasOptions = true;
         read.options.connection = readText(object, "connection");
-        read.options.channelsPerFrame = static_cast<int>(
-            stored::toInteger(stored::require(object, "channelsPerFrame"), "channelsPerFrame", 0, 65535));
+        // Any integer reads; one beyond what a count can hold here asks for as many as it can.
+        const auto channels =
+            stored::toInteger(stored::require(object, "channelsPerFrame"), "channelsPerFrame", INT64_MIN, INT64_MAX);
+        read.options.channelsPerFrame = static_cast<int>(std::clamp<std::int64_t>(channels, INT_MIN, INT_MAX));
     }
     device = read;
 }

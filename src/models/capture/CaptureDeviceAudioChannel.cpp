@@ -213,7 +213,9 @@ void from_json(const stored::Json& json, AudioDeviceChannelSettings& settings) {
     // Kept as stored: an index beyond today's channels keeps its place for a
     // device that delivers more later; every reader sanitizes the order.
     for (const auto& entry : stored::toArray(stored::require(json, "order"), "order")) {
-        read.order.push_back(static_cast<int>(stored::toInteger(entry, "order", INT32_MIN, INT32_MAX)));
+        // An entry beyond any channel index this program can hold keeps its sign and stays out of range.
+        const auto index = stored::toInteger(entry, "order", INT64_MIN, INT64_MAX);
+        read.order.push_back(static_cast<int>(std::clamp<std::int64_t>(index, INT32_MIN, INT32_MAX)));
     }
     settings = std::move(read);
 }

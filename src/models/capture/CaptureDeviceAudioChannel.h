@@ -87,8 +87,8 @@ struct AudioDeviceChannelSettings {
 void to_json(stored::Json& json, const CaptureDeviceAudioChannel& channel);
 void from_json(const stored::Json& json, CaptureDeviceAudioChannel& channel);
 // "channels", "deliveredChannelCount", "order". Reading fills default names
-// and clamps the count to the channels; the order is read as stored (32-bit
-// entries) and cleaned by its readers.
+// and clamps the count to the channels; the order is read as stored and
+// cleaned by its readers.
 void to_json(stored::Json& json, const AudioDeviceChannelSettings& settings);
 void from_json(const stored::Json& json, AudioDeviceChannelSettings& settings);
 

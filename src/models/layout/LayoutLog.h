@@ -31,8 +31,8 @@ void logWidgetImageRefused(std::string_view reason, std::string_view path);
 // "Importing an image failed because <error>".
 void logImageImportFailed(std::string_view error);
 void logImageImportDuplicate();
-// A widget's embedded picture that was not taken, so its default image shows:
-// "Not showing the image <file>: <why>".
+// A widget's embedded picture refused for its size, so its default image
+// shows: "Not showing the image <file>: <why>".
 void logStaticImageRefused(std::string_view file, std::string_view why);
 void logEmbeddedImageDeleted();
 

@@ -7,6 +7,7 @@
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/KindImageMenu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@ AddActionButton::AddActionButton(PortableSettings& document, SceneViewModel& sce
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
+    // Each entry's picture at its own 40 by 20, before its title.
+    showKindImagesAtFullSize(*menu);
     const QColor tint = palette().color(QPalette::Text);
     for (const ActionsConnectionKind kind : ActionsConnectionKinds::sortedByTitle()) {
         QAction* entry = menu->addAction(QIcon(actionsConnectionKindImage(kind, tint)), ActionsConnectionKinds::title(kind));

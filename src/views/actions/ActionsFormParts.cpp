@@ -1,5 +1,6 @@
 #include "views/actions/ActionsFormParts.h"
 
+#include "views/common/AccentCheckBox.h"
 #include "views/common/ConnectionStatusStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
@@ -39,6 +40,19 @@ SwitchButton* toggle(std::function<void(bool)> onToggled, QWidget* parent) {
 void showValue(SwitchButton& toggle, bool on) {
     const QSignalBlocker blocker(&toggle);
     toggle.setChecked(on);
+}
+
+AccentCheckBox* checkBox(const QString& label, std::function<void(bool)> onToggled, QWidget* parent) {
+    auto* box = new AccentCheckBox(label, parent);
+    // A click beside the label is no click on the box.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    QObject::connect(box, &QCheckBox::clicked, box, [onToggled = std::move(onToggled)](bool on) { onToggled(on); });
+    return box;
+}
+
+void showValue(QCheckBox& box, bool on) {
+    const QSignalBlocker blocker(&box);
+    box.setChecked(on);
 }
 
 namespace {

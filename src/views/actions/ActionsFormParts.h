@@ -2,6 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QVariant>
 
@@ -11,6 +12,7 @@
 
 namespace kestrin {
 
+class AccentCheckBox;
 class FormRow;
 class FormSection;
 class SwitchButton;
@@ -31,6 +33,11 @@ void showValue(QComboBox& picker, const QVariant& value);
 // A switch whose clicks alone report.
 SwitchButton* toggle(std::function<void(bool)> onToggled, QWidget* parent = nullptr);
 void showValue(SwitchButton& toggle, bool on);
+
+// A check box with its own label, its mark in the accent colour, as wide as
+// its label; its clicks alone report.
+AccentCheckBox* checkBox(const QString& label, std::function<void(bool)> onToggled, QWidget* parent = nullptr);
+void showValue(QCheckBox& box, bool on);
 
 // A section whose header is its symbol beside its title.
 FormSection* symbolSection(AppSymbol symbol, const QString& title, QWidget* parent);

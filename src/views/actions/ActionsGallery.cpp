@@ -7,6 +7,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
 #include "app/ui/MainInspectorPage.h"
+#include "views/actions/ActionsButtons.h"
 #include "views/actions/MIDIActionsEditor.h"
 #include "views/actions/OSCActionsEditor.h"
 #include "views/actions/SettingsActions.h"
@@ -14,6 +15,7 @@
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 
 namespace kestrin {
@@ -144,6 +146,22 @@ const GalleryRegistration actionsPage{GalleryScreen{
         return page;
     },
     QSize(1100, 720),
+}};
+
+// The add menu of the list's toolbar, as its button opens it.
+const GalleryRegistration addActionMenu{GalleryScreen{
+    QStringLiteral("add-action-menu"),
+    {QStringLiteral("typical")},
+    [](GalleryContext& context, const QString&) -> std::unique_ptr<QWidget> {
+        auto* button = new AddActionButton(*context.coordinator().portableSettings(), context.scene());
+        QMenu* menu = button->menu();
+        menu->setParent(nullptr, menu->windowFlags());
+        // The button goes with the menu.
+        button->setParent(menu);
+        button->hide();
+        return std::unique_ptr<QWidget>(menu);
+    },
+    QSize(),
 }};
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
@@ -102,9 +103,11 @@ MIDIActionsConnectionEditor::MIDIActionsConnectionEditor(std::shared_ptr<MIDIAct
     };
 
     auto* enabledSection = new FormSection(QString(), this);
-    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](MIDIActionsConnection& s) { s.setEnabled(on); }); });
+    enabled_ = ActionsFormParts::checkBox(localized("CONNECTION_COMMON_ENABLED_LABEL"), [edit](bool on) {
+        edit([on](MIDIActionsConnection& s) { s.setEnabled(on); });
+    });
     enabled_->setObjectName("midiActionsEnabledToggle");
-    enabledSection->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_ENABLED_LABEL"), enabled_));
+    enabledSection->addWidget(enabled_);
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 

@@ -8,12 +8,12 @@
 
 namespace kestrin {
 
+class AccentCheckBox;
 class ActionsConnectionEditorInfo;
 class FormRow;
 class MIDIActionsConnection;
 class MIDIOutputEndpoints;
 class NetworkModel;
-class SwitchButton;
 
 // The MIDI device a MIDI actions source connects to: unassigned, the stored
 // device marked missing while it is absent, then the computer's MIDI
@@ -47,7 +47,7 @@ public:
                                 QWidget* parent = nullptr);
     ~MIDIActionsConnectionEditor() override;
 
-    SwitchButton* enabledToggle() const { return enabled_; }
+    AccentCheckBox* enabledToggle() const { return enabled_; }
     QComboBox* methodPicker() const { return method_; }
     FormRow* deviceRow() const { return deviceRow_; }
     MIDIActionsConnectionDeviceEditor* devicePicker() const { return device_; }
@@ -57,7 +57,7 @@ private:
     void refresh();
 
     std::weak_ptr<MIDIActionsConnection> connection_;
-    SwitchButton* enabled_;
+    AccentCheckBox* enabled_;
     std::unique_ptr<ActionsConnectionEditorInfo> info_;
     QComboBox* method_;
     FormRow* deviceRow_;

@@ -92,8 +92,14 @@ MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& doc
         });
     });
     dataRow->addWidget(prefix);
-    dataRow->addWidget(data_);
-    if (compact) dataRow->addStretch(1);
+    if (compact) {
+        // As wide as the row lets it, up to its maximum.
+        data_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        dataRow->addWidget(data_, 1);
+        dataRow->addStretch(0);
+    } else {
+        dataRow->addWidget(data_);
+    }
     place("ACTIONS_COMMON_MIDI_LIST_DATA_LABEL", data);
 
     capture_ = new QPushButton(this);

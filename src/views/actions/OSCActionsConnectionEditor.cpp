@@ -4,6 +4,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
@@ -13,6 +14,7 @@
 #include "views/forms/Stepper.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -35,9 +37,11 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     };
 
     auto* enabledSection = new FormSection(QString(), this);
-    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](OSCActionsConnection& s) { s.setEnabled(on); }); });
+    enabled_ = ActionsFormParts::checkBox(localized("CONNECTION_COMMON_ENABLED_LABEL"), [edit](bool on) {
+        edit([on](OSCActionsConnection& s) { s.setEnabled(on); });
+    });
     enabled_->setObjectName("oscActionsEnabledToggle");
-    enabledSection->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_ENABLED_LABEL"), enabled_));
+    enabledSection->addWidget(enabled_);
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 
@@ -73,11 +77,19 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     versionRow_ = versionRow;
     transport->addRow(versionRow_);
 
-    // The actions editors keep their switches where the content column starts.
-    auto* bundleRow = fields.toggle("ignoreBundleTimeTags", QStringLiteral("oscActionsBundleToggle"),
-                                    ToggleFieldRow::Placement::leading);
-    bundle_ = bundleRow->toggle();
-    bundleRow_ = bundleRow;
+    // A check box where the content column starts; the row's title names it.
+    bundle_ = ActionsFormParts::checkBox(QString(), [edit](bool on) {
+        edit([on](OSCActionsConnection& s) { s.setIgnoreBundleTimeTags(on); });
+    });
+    bundle_->setObjectName(QStringLiteral("oscActionsBundleToggle"));
+    bundle_->setAccessibleName(localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"));
+    auto* bundleBox = new QWidget;
+    auto* bundleLine = new QHBoxLayout(bundleBox);
+    bundleLine->setContentsMargins(0, 0, 0, 0);
+    bundleLine->addWidget(bundle_);
+    bundleLine->addStretch(1);
+    bundleRow_ = new CaptionedRow(localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), std::nullopt, true,
+                                  bundleBox);
     transport->addRow(bundleRow_);
     layout->addWidget(transport);
 
@@ -114,6 +126,10 @@ void OSCActionsConnectionEditor::refresh() {
     hostRow_->setVisible(method == Method::tcpClient);
     if (host_->text() != source->hostname()) host_->setText(source->hostname());
     versionRow_->setVisible(method != Method::udp);
+    const bool ignored = source->ignoreBundleTimeTags();
+    ActionsFormParts::showValue(*bundle_, ignored);
+    bundleRow_->setCaption(LocalizedStringResource::plain(ignored ? "CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"
+                                                                  : "CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
     systemCommandsRow_->refresh();
 }
 

@@ -10,6 +10,7 @@ class QLineEdit;
 
 namespace kestrin {
 
+class AccentCheckBox;
 class ActionsConnectionEditorInfo;
 class CaptionedRow;
 class FormRow;
@@ -17,7 +18,6 @@ class MultiValueTextField;
 class NetworkInterfaceRow;
 class NetworkModel;
 class OSCActionsConnection;
-class SwitchButton;
 class ToggleFieldRow;
 
 // The settings form of one OSC actions source: enabled, status and name,
@@ -34,7 +34,7 @@ public:
                                QWidget* parent = nullptr);
     ~OSCActionsConnectionEditor() override;
 
-    SwitchButton* enabledToggle() const { return enabled_; }
+    AccentCheckBox* enabledToggle() const { return enabled_; }
     ActionsConnectionEditorInfo& info() const { return *info_; }
     QComboBox* methodPicker() const { return method_; }
     FormRow* interfaceRow() const;
@@ -44,14 +44,14 @@ public:
     FormRow* versionRow() const { return versionRow_; }
     QComboBox* versionPicker() const { return version_; }
     CaptionedRow* bundleRow() const { return bundleRow_; }
-    SwitchButton* bundleToggle() const { return bundle_; }
+    AccentCheckBox* bundleToggle() const { return bundle_; }
     ToggleFieldRow* systemCommandsRow() const { return systemCommandsRow_; }
 
 private:
     void refresh();
 
     std::weak_ptr<OSCActionsConnection> connection_;
-    SwitchButton* enabled_;
+    AccentCheckBox* enabled_;
     std::unique_ptr<ActionsConnectionEditorInfo> info_;
     QComboBox* method_;
     NetworkInterfaceRow* interfaceRow_ = nullptr;
@@ -61,7 +61,7 @@ private:
     FormRow* versionRow_;
     QComboBox* version_;
     CaptionedRow* bundleRow_;
-    SwitchButton* bundle_;
+    AccentCheckBox* bundle_;
     ToggleFieldRow* systemCommandsRow_;
 };
 

@@ -67,7 +67,8 @@ OSCActionsInfoItem::OSCActionsInfoItem(const QString& text, bool heading, QWidge
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setMargin(4);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // At the leading edge, halfway down a row that another cell makes taller.
+    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QFont caption = TextStyle::font(TextStyle::Style::caption, font());
     caption.setBold(heading);
     setFont(caption);
@@ -294,12 +295,17 @@ OSCActionsEditor::OSCActionsEditor(PortableSettings& document, QWidget* parent) 
     info_ = new OSCActionsInfo(document_, infoSection_);
     infoSection_->addWidget(info_);
     layout->addWidget(infoSection_);
-    link_ = new QPushButton(localized("ACTIONS_COMMON_OSC_ACTIONS_INFO_BUTTON_TITLE") + QStringLiteral("  \u203A"), form);
+    // The compact layout's link is a row of a section of its own, its title
+    // where the labels of the rows above start.
+    linkSection_ = new FormSection(QString(), form);
+    link_ = new QPushButton(localized("ACTIONS_COMMON_OSC_ACTIONS_INFO_BUTTON_TITLE") + QStringLiteral("  \u203A"),
+                            linkSection_);
     link_->setObjectName("oscActionsInfoLink");
     link_->setFlat(true);
-    link_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
-    link_->setVisible(false);
-    layout->addWidget(link_);
+    link_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0px;"));
+    linkSection_->addWidget(link_);
+    linkSection_->setVisible(false);
+    layout->addWidget(linkSection_);
     connect(link_, &QPushButton::clicked, this, [this] {
         auto* page = new FormSection(QString());
         page->addWidget(new OSCActionsInfo(document_, page));
@@ -313,7 +319,7 @@ void OSCActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass>
     const bool compact = sizeClass == HorizontalSizeClass::compact;
     while (pages_->topPage()) pages_->pop();
     infoSection_->setVisible(!compact);
-    link_->setVisible(compact);
+    linkSection_->setVisible(compact);
 }
 
 void OSCActionsEditor::refresh() {

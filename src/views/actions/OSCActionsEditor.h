@@ -118,6 +118,7 @@ private:
     StepperRow* idRow_;
     FormSection* infoSection_;
     OSCActionsInfo* info_;
+    FormSection* linkSection_;
     QPushButton* link_;
 };
 

@@ -9,6 +9,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/common/AccentCheckBox.h"
 #include "app/ui/MainInspectorPage.h"
 #include "views/connections/ConnectionEditorPages.h"
 #include "views/forms/FormRow.h"
@@ -180,7 +181,6 @@ TimecodeActionsEditorRangeLink::TimecodeActionsEditorRangeLink(PortableSettings&
     : QPushButton(parent), document_(document), id_(id) {
     setObjectName("timecodeRangeLink");
     setFlat(true);
-    setFont(monospaced(font()));
     setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -235,9 +235,11 @@ TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget
     const auto edit = [this](const std::function<void(ActionsSettings&)>& change) { document_.editActions(change); };
 
     auto* behaviour = new FormSection(QString(), this);
-    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](ActionsSettings& a) { a.timecodeEnabled = on; }); });
+    enabled_ = ActionsFormParts::checkBox(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ENABLED_LABEL"), [edit](bool on) {
+        edit([on](ActionsSettings& a) { a.timecodeEnabled = on; });
+    });
     enabled_->setObjectName("timecodeActionsEnabledToggle");
-    behaviour->addRow(new AdaptiveLabeledContent(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ENABLED_LABEL"), enabled_));
+    behaviour->addWidget(enabled_);
 
     StepperRow::Options startOptions;
     startOptions.keyboardHint = KeyboardHint::numberPad;

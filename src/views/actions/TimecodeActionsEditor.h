@@ -25,6 +25,7 @@ class ConnectionEditorPages;
 class FormSection;
 class PortableSettings;
 class StepperRow;
+class AccentCheckBox;
 class SwitchButton;
 enum class HorizontalSizeClass;
 
@@ -98,7 +99,7 @@ public:
     // The compact layout's range rows, in list order; none in the regular one.
     const std::vector<TimecodeActionsEditorRangeLink*>& rangeLinks() const { return rangeLinks_; }
 
-    SwitchButton* enabledToggle() const { return enabled_; }
+    AccentCheckBox* enabledToggle() const { return enabled_; }
     StepperRow* startDelayRow() const { return startDelay_; }
     CaptionedRow* stopRow() const { return stopRow_; }
     QComboBox* stopPicker() const { return stop_; }
@@ -122,7 +123,7 @@ private:
     PortableSettings& document_;
     ConnectionEditorPages* pages_;
     bool compact_ = false;
-    SwitchButton* enabled_;
+    AccentCheckBox* enabled_;
     StepperRow* startDelay_;
     CaptionedRow* stopRow_;
     QComboBox* stop_;

@@ -18,6 +18,15 @@ QStringList knownMimeTypes(const QStringList& types) {
     }
     return known;
 }
+// One filter of every glob of the types.
+QString allPatterns(const QStringList& types) {
+    QMimeDatabase database;
+    QStringList patterns;
+    for (const QString& type : types)
+        for (const QString& glob : database.mimeTypeForName(type).globPatterns())
+            if (!patterns.contains(glob)) patterns << glob;
+    return patterns.join(QLatin1Char(' '));
+}
 } // namespace
 
 void FileDialogPicker::present(const PanelRequest& request, std::function<void(PanelResponse)> completion) {
@@ -37,10 +46,14 @@ void FileDialogPicker::present(const PanelRequest& request, std::function<void(P
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
         const QStringList mimeTypes = knownMimeTypes(request.mimeTypeFilters);
-        if (!mimeTypes.isEmpty()) {
+        if (mimeTypes.size() == 1) {
             dialog->setMimeTypeFilters(mimeTypes);
         } else if (!request.nameFilters.isEmpty()) {
+            // Every allowed type at once: MIME filters would offer the first
+            // type alone and hide the others' files.
             dialog->setNameFilters(request.nameFilters);
+        } else if (!mimeTypes.isEmpty()) {
+            dialog->setNameFilters({allPatterns(mimeTypes)});
         }
         break;
     }

@@ -166,8 +166,6 @@ void CompositionPicker::rebuild() {
     const auto& compositions = document_.compositions();
     for (std::size_t i = 0; i < compositions.size(); ++i) {
         combo_->addItem(labels.at(qsizetype(i)), compositions[i]->id());
-        // Names are the operator's text: never read as markup (tooltips would).
-        combo_->setItemData(combo_->count() - 1, labels.at(qsizetype(i)).toHtmlEscaped(), Qt::ToolTipRole);
     }
     showSelection();
 }
@@ -200,6 +198,8 @@ CompositionListItem::CompositionListItem(Composition& composition, PortableSetti
     QPalette secondary = caption_->palette();
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     caption_->setPalette(secondary);
+    // In a list a label would draw in the list's text colour.
+    caption_->setForegroundRole(QPalette::WindowText);
     texts->addWidget(name_);
     texts->addWidget(caption_);
     layout->addWidget(bar_);
@@ -223,10 +223,8 @@ void CompositionListItem::refresh() {
 }
 
 void CompositionListItem::showName() {
-    // A long name ends in an ellipsis; the whole of it is the tooltip.
-    const QString shown = name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(name_->width(), 40));
-    name_->setText(shown);
-    name_->setToolTip(shown == fullName_ ? QString() : fullName_.toHtmlEscaped());
+    // One line: a long name ends in an ellipsis.
+    name_->setText(name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(name_->width(), 40)));
 }
 
 void CompositionListItem::resizeEvent(QResizeEvent* event) {

@@ -6,10 +6,10 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionScaleDirection.h"
 #include "models/settings/PortableSettings.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/composition/CompositionSectionHeader.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
-#include "views/forms/Stepper.h"
 #include "views/main/ResolutionContainer.h"
 
 #include <QComboBox>
@@ -201,21 +201,14 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     });
     scaleRow_ = new AdaptiveLabeledContent(text("COMPOSITION_SIZING_SCALE_LABEL"), scaleField_);
     form->addRow(scaleRow_);
-    scaleWidgetsToggle_ = new SwitchButton(this);
+    // A check box with its label, its mark in the accent colour.
+    scaleWidgetsToggle_ = new AccentCheckBox(text("COMPOSITION_SIZING_SCALE_WIDGETS_LABEL"), this);
     scaleWidgetsToggle_->setObjectName("compositionScaleWidgetsToggle");
-    scaleWidgetsToggle_->setCheckable(true);
-    scaleWidgetsToggle_->setAccessibleName(text("COMPOSITION_SIZING_SCALE_WIDGETS_LABEL"));
     connect(scaleWidgetsToggle_, &QAbstractButton::clicked, this, [this](bool on) {
         scaleWidgets_ = on;
         showState();
     });
-    auto* toggleBox = new QWidget(this);
-    auto* toggleLayout = new QHBoxLayout(toggleBox);
-    toggleLayout->setContentsMargins(0, 0, 0, 0);
-    toggleLayout->addWidget(scaleWidgetsToggle_);
-    toggleLayout->addStretch(1);
-    toggleRow_ = new AdaptiveLabeledContent(text("COMPOSITION_SIZING_SCALE_WIDGETS_LABEL"), toggleBox);
-    form->addRow(toggleRow_);
+    form->addWidget(scaleWidgetsToggle_);
     chooser_ = new CompositionScaleView(scaleDirection_, this);
     connect(chooser_, &CompositionScaleView::directionChosen, this, [this](CompositionScaleDirection direction) {
         scaleDirection_ = direction;
@@ -245,14 +238,15 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     footerLayout->addWidget(main_);
     form->addWidget(footer);
 
-    // Return applies and Escape cancels, only while editing.
+    // Return applies and Escape cancels, only while editing, wherever the
+    // keyboard is in the window: the default and cancel actions.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this, this, &CompositionResolutionView::pressMain,
-                                       Qt::WidgetWithChildrenShortcut);
+                                       Qt::WindowShortcut);
         editingShortcuts_.push_back(shortcut);
     }
     editingShortcuts_.push_back(new QShortcut(QKeySequence(Qt::Key_Escape), this, this,
-                                              &CompositionResolutionView::cancel, Qt::WidgetWithChildrenShortcut));
+                                              &CompositionResolutionView::cancel, Qt::WindowShortcut));
 
     // The state starts from the composition, with no reaction run.
     preset_ = composition.resolutionPreset();
@@ -365,7 +359,7 @@ void CompositionResolutionView::showState() {
     colourText(widthField_, sizeColour);
     colourText(heightField_, sizeColour);
     scaleRow_->setVisible(isEditing_);
-    toggleRow_->setVisible(isEditing_);
+    scaleWidgetsToggle_->setVisible(isEditing_);
     directionRow_->setVisible(isEditing_);
     scaleField_->setEnabled(custom);
     colourText(scaleField_, isValidScale_ ? std::nullopt : std::optional(palette().color(QPalette::PlaceholderText)));

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,6 @@ namespace kestrin {
 class Composition;
 class FormRow;
 class PortableSettings;
-class SwitchButton;
 
 // The three-by-three anchor chooser: one dot per anchor, row by row from the
 // top left, the current one in the accent colour. Main thread.
@@ -83,7 +83,7 @@ public:
     QLineEdit* widthField() const { return widthField_; }
     QLineEdit* heightField() const { return heightField_; }
     QLineEdit* scaleField() const { return scaleField_; }
-    SwitchButton* scaleWidgetsToggle() const { return scaleWidgetsToggle_; }
+    QCheckBox* scaleWidgetsToggle() const { return scaleWidgetsToggle_; }
     CompositionScaleView* scaleChooser() const { return chooser_; }
     FormRow* scaleRow() const { return scaleRow_; }
     FormRow* directionRow() const { return directionRow_; }
@@ -131,10 +131,9 @@ private:
     QLineEdit* widthField_;
     QLineEdit* heightField_;
     QLineEdit* scaleField_;
-    SwitchButton* scaleWidgetsToggle_;
+    QCheckBox* scaleWidgetsToggle_;
     CompositionScaleView* chooser_;
     FormRow* scaleRow_;
-    FormRow* toggleRow_;
     FormRow* directionRow_;
     QPushButton* main_;
     QPushButton* cancel_;

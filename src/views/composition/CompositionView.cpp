@@ -248,7 +248,9 @@ void CompositionView::mouseMoveEvent(QMouseEvent* event) {
     state_.show(state_.lastTransform().translatedBy(translation.x() / now.scaleX(), translation.y() / now.scaleY()));
 }
 
-void CompositionView::mouseReleaseEvent(QMouseEvent*) {
+void CompositionView::mouseReleaseEvent(QMouseEvent* event) {
+    // Another button let go while the primary is held ends nothing.
+    if (event->button() != Qt::LeftButton) return event->ignore();
     if (!pressPoint_) return;
     if (panning_) state_.settle();
     else if (!dragged_) tap_.start();

@@ -6,11 +6,14 @@
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
+#include "foundation/AppSymbol.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/composition/WidgetResizeHandle.h"
 #include "views/main/ResolutionContainer.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -44,17 +47,13 @@ bool widgetShowsConnectionWarning(Widget& widget) {
 
 namespace {
 
+// The system symbol in yellow: a filled triangle, its mark cut out.
 void paintWarning(QPainter& painter, const QRectF& box) {
-    QPainterPath triangle;
-    triangle.moveTo(box.center().x(), box.top());
-    triangle.lineTo(box.right(), box.bottom());
-    triangle.lineTo(box.left(), box.bottom());
-    triangle.closeSubpath();
-    painter.fillPath(triangle, QColor(0xff, 0xcc, 0x00));
-    painter.setPen(QPen(Qt::black, std::max(1.0, box.width() / 9)));
-    const double x = box.center().x();
-    painter.drawLine(QPointF(x, box.top() + box.height() * 0.35), QPointF(x, box.top() + box.height() * 0.68));
-    painter.drawPoint(QPointF(x, box.top() + box.height() * 0.83));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize side = (box.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    QPixmap symbol = ConnectionStatusStyle::symbol(AppSymbol::widgetWarning, QColor(0xff, 0xcc, 0x00), side);
+    symbol.setDevicePixelRatio(ratio);
+    painter.drawPixmap(box, symbol, QRectF(QPointF(0, 0), QSizeF(symbol.size())));
 }
 
 Qt::Alignment lineAlignment(Widget& widget, bool compact) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrin {
 
@@ -214,8 +215,19 @@ void AutoPointGrid::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const int block = blockAt(event->position().toPoint());
-    if (block < 0) return;
-    setSelectedAddress(isSelected(block) ? std::nullopt : std::optional(blocks_[std::size_t(block)].address));
+    pressed_ = block < 0 ? std::nullopt : std::optional(blocks_[std::size_t(block)].address);
+}
+
+void AutoPointGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    // A block acts as a button: released over the block it went down on.
+    const auto pressed = std::exchange(pressed_, std::nullopt);
+    const int block = blockAt(event->position().toPoint());
+    if (!pressed || block < 0 || blocks_[std::size_t(block)].address != *pressed) return;
+    setSelectedAddress(isSelected(block) ? std::nullopt : pressed);
 }
 
 void AutoPointGrid::setSelectedAddress(std::optional<QString> address) {

@@ -69,6 +69,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -83,6 +84,8 @@ private:
     bool offersWidget_ = false;
     std::optional<HorizontalSizeClass> sizeClass_;
     std::optional<QString> selected_;
+    // The block a left press went down on, until its release.
+    std::optional<QString> pressed_;
     QMenu* menu_ = nullptr;
 };
 

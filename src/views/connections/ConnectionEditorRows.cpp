@@ -111,7 +111,7 @@ void ControlStatusIndicator::refresh() {
 
 ConnectionToggleRow::ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,
                                          QWidget* parent)
-    : ToggleFieldRow(label, std::move(value), {}, Placement::trailing, parent) {
+    : CheckBoxFieldRow(label, std::move(value), {}, true, parent) {
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
 

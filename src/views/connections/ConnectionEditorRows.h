@@ -87,8 +87,9 @@ private:
     QPointer<ConnectionInfo> info_;
 };
 
-// A labelled switch bound to one flag. Only a click writes.
-class ConnectionToggleRow : public ToggleFieldRow {
+// A check box with its own label, its mark in the accent colour, bound to
+// one flag. Only a click writes.
+class ConnectionToggleRow : public CheckBoxFieldRow {
     Q_OBJECT
 public:
     ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,

@@ -9,7 +9,9 @@
 #include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/NetworkInterfaceRow.h"
+#include "views/forms/Stepper.h"
 
+#include <QCheckBox>
 #include <QPointer>
 
 #include <cstddef>
@@ -28,6 +30,9 @@ struct OSCVariableEditorOptions {
     // The label of the row of the variable with this id ("1" for id 0).
     std::function<QString(std::int64_t)> addressLabel;
     QString addressPrompt;
+    // The bundle timing is a switch under its row title; otherwise a check
+    // box with its own label.
+    bool bundleTimingSwitch = false;
 };
 
 // The settings of one OSC variable connection (custom OSC, disguise):
@@ -69,7 +74,16 @@ public:
         network_->addRow(port_);
         version_ = form.choice("streamFraming", QStringLiteral("oscVersionPicker"));
         network_->addRow(version_);
-        bundleTiming_ = form.toggle("ignoreBundleTimeTags", QStringLiteral("bundleTimingToggle"));
+        const QString bundleName = QStringLiteral("bundleTimingToggle");
+        if (options.bundleTimingSwitch) {
+            auto* timing = form.toggle("ignoreBundleTimeTags", bundleName);
+            bundleTiming_ = timing;
+            bundleTimingToggle_ = timing->toggle();
+        } else {
+            auto* timing = form.checkBox("ignoreBundleTimeTags", bundleName);
+            bundleTiming_ = timing;
+            bundleTimingToggle_ = timing->toggle();
+        }
         network_->addRow(bundleTiming_);
         if (scene) {
             actionsJump_ = makeActionsJumpRow(connection.kind(), *scene);
@@ -99,7 +113,8 @@ public:
     ConnectionHostRow* hostRow() const { return host_; }
     NumberFieldRow* portRow() const { return port_; }
     ChoiceFieldRow* versionRow() const { return version_; }
-    ToggleFieldRow* bundleTimingRow() const { return bundleTiming_; }
+    CaptionedRow* bundleTimingRow() const { return bundleTiming_; }
+    QAbstractButton* bundleTimingToggle() const { return bundleTimingToggle_; }
     ActionsJumpButton* actionsJump() const { return actionsJump_; }
     const std::vector<TextFieldRow*>& addressRows() const { return addressRows_; }
 
@@ -142,7 +157,8 @@ private:
     ConnectionHostRow* host_ = nullptr;
     NumberFieldRow* port_;
     ChoiceFieldRow* version_;
-    ToggleFieldRow* bundleTiming_;
+    CaptionedRow* bundleTiming_;
+    QAbstractButton* bundleTimingToggle_;
     ActionsJumpButton* actionsJump_ = nullptr;
     FormSection* addresses_;
     std::vector<TextFieldRow*> addressRows_;

@@ -55,7 +55,9 @@ void Monitoring::handleLastRunStatus(std::optional<crashreporter::PendingReport>
     });
 }
 
-void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem::path& reportLocation) {
+QWidget* Monitoring::makeCrashFeedbackWindow(const QString& eventId,
+                                            std::function<bool(const CrashReportSender::Feedback&)> send,
+                                            bool sendingEnabled, const std::filesystem::path& reportLocation) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                             Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     window->setObjectName("feedback");
@@ -63,22 +65,29 @@ void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem
     window->setWindowTitle(localized("WINDOW_CRASH_FEEDBACK_TITLE"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<Monitoring> self(this);
     auto* form = new CrashFeedbackView(
         eventId,
-        [self](const CrashFeedbackView::Feedback& feedback) {
-            return self &&
-                   self->sender_.sendFeedback({feedback.eventId, feedback.name, feedback.email, feedback.comments});
+        [send = std::move(send)](const CrashFeedbackView::Feedback& feedback) {
+            return send && send({feedback.eventId, feedback.name, feedback.email, feedback.comments});
         },
         window);
     layout->addWidget(form);
     const QString location = QString::fromStdString(reportLocation.string());
     // No address: say so before anyone types a name and an address for nothing.
-    if (!sender_.isEnabled()) form->showSendingUnavailable(location);
-    connect(form, &CrashFeedbackView::sendingFailed, form, [form, location] { form->showSendingUnavailable(location); });
-    connect(form, &CrashFeedbackView::finished, window, &QWidget::close);
+    if (!sendingEnabled) form->showSendingUnavailable(location);
+    QObject::connect(form, &CrashFeedbackView::sendingFailed, form,
+                     [form, location] { form->showSendingUnavailable(location); });
+    QObject::connect(form, &CrashFeedbackView::finished, window, &QWidget::close);
     window->setFixedSize(CrashFeedbackView::width, CrashFeedbackView::height);
     WindowPlacement::place(*window, window->size());
+    return window;
+}
+
+void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem::path& reportLocation) {
+    QPointer<Monitoring> self(this);
+    auto* window = makeCrashFeedbackWindow(
+        eventId, [self](const CrashReportSender::Feedback& feedback) { return self && self->sender_.sendFeedback(feedback); },
+        sender_.isEnabled(), reportLocation);
     window->installEventFilter(this);
     if (crashFeedbackWindow_) crashFeedbackWindow_->close();
     crashFeedbackWindow_ = window;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace kestrin {
@@ -37,6 +38,12 @@ public:
     void showCrashFeedback(const QString& eventId, const std::filesystem::path& reportLocation = {});
 
     QWidget* crashFeedbackWindow() const { return crashFeedbackWindow_.data(); }
+
+    // The crash-feedback window around its form, not shown: 460 by 520,
+    // titled, closable and minimisable, deleted when it closes. Without
+    // sending, the form says so and names where the report is kept.
+    static QWidget* makeCrashFeedbackWindow(const QString& eventId, std::function<bool(const CrashReportSender::Feedback&)> send,
+                                            bool sendingEnabled, const std::filesystem::path& reportLocation);
     CrashReportSender& sender() { return sender_; }
     const std::optional<QString>& releaseName() const { return releaseName_; }
 

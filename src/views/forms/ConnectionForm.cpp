@@ -6,6 +6,7 @@
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
@@ -14,12 +15,17 @@
 namespace kestrin {
 
 namespace {
-// The rows of one object: a plain switch, picker, number and text.
+// The rows of one object: a plain switch or check box, picker, number and text.
 class OneObjectRows : public FieldRowKit {
 public:
-    OneObjectRows(ToggleFieldRow::Placement placement, QWidget* trailing) : placement_(placement), trailing_(trailing) {}
+    OneObjectRows(ToggleFieldRow::Placement placement, QWidget* trailing, std::optional<FieldToggleStyle> toggleStyle)
+        : placement_(placement), trailing_(trailing), toggleStyle_(toggleStyle) {}
 
     DrawnFieldRow toggle(const FieldRowParts& parts) const override {
+        if (toggleStyle_.value_or(parts.form.toggleStyle) == FieldToggleStyle::checkBox) {
+            auto* row = new CheckBoxFieldRow(parts.label, singleBinding<bool>(parts.value), captionOf(parts.form));
+            return {row, row->toggle()};
+        }
         auto* row = new ToggleFieldRow(parts.label, singleBinding<bool>(parts.value), captionOf(parts.form), placement_);
         return {row, row->toggle()};
     }
@@ -50,6 +56,7 @@ public:
 private:
     ToggleFieldRow::Placement placement_;
     QWidget* trailing_;
+    std::optional<FieldToggleStyle> toggleStyle_;
 };
 
 // The name a control takes when the editor gives none: the key and the
@@ -83,12 +90,13 @@ FieldBinding ConnectionForm::bind(const FormField& field) const {
 }
 
 FormRow* ConnectionForm::drawRow(std::string_view key, std::optional<FieldRowKind> kind, const QString& controlName,
-                                 ToggleFieldRow::Placement placement, QWidget* trailing) {
+                                 ToggleFieldRow::Placement placement, QWidget* trailing,
+                                 std::optional<FieldToggleStyle> toggleStyle) {
     const auto found = std::find_if(fields_.begin(), fields_.end(), [key](const FormField& f) { return f.key == key; });
     if (found == fields_.end()) return nullptr;
     const auto drawnKind = rowKindOf(found->form);
     if (kind && *kind != drawnKind) return nullptr;
-    const auto drawn = drawFieldRow(found->form, bind(*found), OneObjectRows(placement, trailing),
+    const auto drawn = drawFieldRow(found->form, bind(*found), OneObjectRows(placement, trailing, toggleStyle),
                                     controlName.isEmpty() ? defaultName(found->key, drawnKind) : controlName);
     if (drawn.row) QObject::connect(&connection_, &ConnectionBase::settingsChanged, drawn.row, &FormRow::refresh);
     if (found->promptKey) followPrompt(found->promptKey, drawn.control);
@@ -114,7 +122,14 @@ FormRow* ConnectionForm::draw(std::string_view key, const QString& controlName) 
 
 ToggleFieldRow* ConnectionForm::toggle(std::string_view key, const QString& controlName,
                                        ToggleFieldRow::Placement placement) {
-    return static_cast<ToggleFieldRow*>(drawRow(key, FieldRowKind::toggle, controlName, placement));
+    return static_cast<ToggleFieldRow*>(
+        drawRow(key, FieldRowKind::toggle, controlName, placement, nullptr, FieldToggleStyle::switchStyle));
+}
+
+CheckBoxFieldRow* ConnectionForm::checkBox(std::string_view key, const QString& controlName) {
+    return static_cast<CheckBoxFieldRow*>(drawRow(key, FieldRowKind::toggle, controlName,
+                                                  ToggleFieldRow::Placement::trailing, nullptr,
+                                                  FieldToggleStyle::checkBox));
 }
 
 NumberFieldRow* ConnectionForm::number(std::string_view key, const QString& controlName) {

@@ -50,8 +50,11 @@ public:
     // no field has the key.
     FormRow* draw(std::string_view key, const QString& controlName = {});
     // The same for a field of one kind; null when the field is of another.
+    // A flag drawn as a switch beside its row title.
     ToggleFieldRow* toggle(std::string_view key, const QString& controlName = {},
                            ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing);
+    // A flag drawn as a check box that carries its own label.
+    CheckBoxFieldRow* checkBox(std::string_view key, const QString& controlName = {});
     NumberFieldRow* number(std::string_view key, const QString& controlName = {});
     // A number with a step, typed or stepped.
     StepperRow* stepper(std::string_view key, const QString& controlName = {});
@@ -60,10 +63,11 @@ public:
     ChoiceFieldRow* choice(std::string_view key, const QString& controlName = {}, QWidget* trailing = nullptr);
 
 private:
-    // The row of the field under key when it is of kind (none: any kind).
+    // The row of the field under key when it is of kind (none: any kind); a
+    // flag in toggleStyle (none: the style its form names).
     FormRow* drawRow(std::string_view key, std::optional<FieldRowKind> kind, const QString& controlName,
                      ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing,
-                     QWidget* trailing = nullptr);
+                     QWidget* trailing = nullptr, std::optional<FieldToggleStyle> toggleStyle = std::nullopt);
     FieldBinding bind(const FormField& field) const;
     // A number's prompt as the connection's state calls for it, now and on
     // each change.

@@ -293,15 +293,18 @@ void CustomComponentEditorHorizontal::pressed(QPointF point) {
             pressedRemove_ = it->id;
             return;
         }
+        // A drag starts with the first movement: a press alone is a tap,
+        // which does nothing.
         pressedChip_ = it->id;
+        pressPoint_ = point;
         pressX_ = alongRow(point);
-        dragChanged(*it, 0);
         return;
     }
 }
 
 void CustomComponentEditorHorizontal::moved(QPointF point) {
     if (!pressedChip_) return;
+    if (!draggedBlock_ && point == pressPoint_) return;
     if (const Block* block = findById(*pressedChip_)) dragChanged(*block, alongRow(point) - pressX_);
 }
 
@@ -319,6 +322,8 @@ void CustomComponentEditorHorizontal::released(QPointF point) {
     if (!pressedChip_) return;
     const auto id = *pressedChip_;
     pressedChip_.reset();
+    // A tap: no drag began, so there is no order to hand back.
+    if (!draggedBlock_) return;
     if (const Block* block = findById(id)) {
         const Block current = *block;
         dragEnded(current);

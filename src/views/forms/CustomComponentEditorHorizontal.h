@@ -139,6 +139,7 @@ private:
     // The pointer's press: on a chip's body (a drag) or on its remove button.
     std::optional<QUuid> pressedChip_;
     std::optional<QUuid> pressedRemove_;
+    QPointF pressPoint_;
     double pressX_ = 0;
 };
 

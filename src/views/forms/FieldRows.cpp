@@ -1,5 +1,7 @@
 #include "views/forms/FieldRows.h"
 
+#include "views/common/AccentCheckBox.h"
+#include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -42,6 +44,34 @@ ToggleFieldRow::ToggleFieldRow(const QString& label, Binding<bool> value, Captio
 void ToggleFieldRow::refresh() {
     const bool on = value_.get();
     if (toggle_->isChecked() != on) toggle_->setChecked(on);
+    if (caption_) setCaption(caption_(on));
+}
+
+CheckBoxFieldRow::CheckBoxFieldRow(const QString& label, Binding<bool> value, ToggleFieldRow::Caption caption,
+                                   bool tinted, QWidget* parent)
+    : CaptionedRow(QString(), std::nullopt, true, nullptr, parent), value_(std::move(value)),
+      caption_(std::move(caption)) {
+    // The box's own label names it; the row shows none of its own.
+    this->label()->hide();
+    const QString text = FormStyle::buttonText(label);
+    box_ = tinted ? new AccentCheckBox(text) : new QCheckBox(text);
+    box_->setObjectName(QStringLiteral("toggle"));
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(box_);
+    line->addStretch(1);
+    setContent(content);
+    connect(box_, &QCheckBox::clicked, this, [this](bool on) {
+        value_.set(on);
+        refresh();
+    });
+    refresh();
+}
+
+void CheckBoxFieldRow::refresh() {
+    const bool on = value_.get();
+    if (box_->isChecked() != on) box_->setChecked(on);
     if (caption_) setCaption(caption_(on));
 }
 

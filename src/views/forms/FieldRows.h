@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 
 namespace kestrin {
@@ -39,6 +40,24 @@ private:
     Binding<bool> value_;
     Caption caption_;
     SwitchButton* toggle_;
+};
+
+// A check box that carries its own label (the form's default toggle), its
+// mark in the accent colour where tinted; it stands at the leading edge
+// with no row label beside it, and only a click writes. The caption under
+// it, when given one, says what the value shown means.
+class CheckBoxFieldRow : public CaptionedRow {
+    Q_OBJECT
+public:
+    CheckBoxFieldRow(const QString& label, Binding<bool> value, ToggleFieldRow::Caption caption = {},
+                     bool tinted = true, QWidget* parent = nullptr);
+    void refresh() override;
+    QCheckBox* toggle() const { return box_; }
+
+private:
+    Binding<bool> value_;
+    ToggleFieldRow::Caption caption_;
+    QCheckBox* box_;
 };
 
 // A switch's caption as a form names it: the text of its caption key for the

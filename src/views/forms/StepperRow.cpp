@@ -22,6 +22,9 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
                                     options.step)) {
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field_->lineEdit()->setFixedWidth(options.fieldWidth);
+    // A plain number field: while switched off it has the toolkit's disabled
+    // look alone, like the stepper beside it.
+    field_->setDisabledOpacity(1.0);
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

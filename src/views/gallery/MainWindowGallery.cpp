@@ -131,7 +131,7 @@ const GalleryRegistration mainWindow{GalleryScreen{
 
 // The window with its inspector on the widgets page, over the show's first
 // composition in layout mode: one widget selected, or every widget (values
-// that differ show as mixed). The shared interface state goes back as it was
+// that differ show as mixed); or on its adjustments page. The shared interface state goes back as it was
 // when the window goes, for the screens drawn after it.
 class InspectingWindow : public MainWindow {
 public:
@@ -155,6 +155,13 @@ protected:
     void showEvent(QShowEvent* event) override {
         // After the window's own restoring of the saved navigation.
         MainWindow::showEvent(event);
+        auto& scene = context_.scene();
+        // The inspector's adjustments page: the framing switches.
+        if (state_ == QLatin1String("adjustments")) {
+            scene.setIsMainViewInspectorPresented(true);
+            scene.setMainViewInspectorPage(MainInspectorPage::adjustments);
+            return;
+        }
         auto& document = *context_.coordinator().portableSettings();
         if (document.compositions().empty()) return;
         const auto& composition = document.compositions().front();
@@ -164,7 +171,6 @@ protected:
         for (const auto& widget : composition->widgets()) {
             if (state_ == QLatin1String("widgets") || widget->kind() == WidgetKind::eosCue) selected.insert(widget->id());
         }
-        auto& scene = context_.scene();
         scene.setIsLayoutVisible(true);
         scene.setIsMainViewInspectorPresented(true);
         scene.setMainViewInspectorPage(MainInspectorPage::widgets);
@@ -179,7 +185,7 @@ private:
 
 const GalleryRegistration inspectingWindow{GalleryScreen{
     QStringLiteral("main-window-1280"),
-    {QStringLiteral("widget"), QStringLiteral("widgets")},
+    {QStringLiteral("widget"), QStringLiteral("widgets"), QStringLiteral("adjustments")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         if (auto* device = context.coordinator().deviceSettings()) device->setOnboarding(DeviceSettings::Onboarding{0});
         return std::make_unique<InspectingWindow>(context, state);

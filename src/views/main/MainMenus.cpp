@@ -31,11 +31,13 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     : QObject(parent), recording_(recording), support_(std::move(support)), window_(menuBar.window()) {
     QMenu* file = menuBar.addMenu(text("COMMANDS_MENU_FILE_TITLE"));
     file->setObjectName("fileMenu");
-    const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut, AppSymbol symbol) {
+    const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut,
+                          std::optional<AppSymbol> symbol) {
         // Drawn in the menu's text colour from the application's own symbols,
         // which fall back to a bundled shape where the theme has none.
-        const QIcon icon(ConnectionStatusStyle::symbol(symbol, menu->palette().color(QPalette::WindowText),
-                                                       QSize(16, 16)));
+        const QIcon icon = symbol ? QIcon(ConnectionStatusStyle::symbol(
+                                        *symbol, menu->palette().color(QPalette::WindowText), QSize(16, 16)))
+                                  : QIcon();
         auto* action = menu->addAction(icon, text(key));
         action->setObjectName(name);
         AppShortcuts::apply(*action, shortcut);
@@ -52,10 +54,11 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE", AppShortcut::saveAs,
                    AppSymbol::commonSaveAs);
     file->addSeparator();
+    // Settings and the platform's Quit are plain items, without a symbol.
     settings_ = item(file, "settingsAction", "COMMANDS_MENU_SETTINGS_BUTTON_TITLE", AppShortcut::settings,
-                     AppSymbol::settings);
+                     std::nullopt);
     file->addSeparator();
-    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", AppShortcut::quit, AppSymbol::quit);
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", AppShortcut::quit, std::nullopt);
     quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
     connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);

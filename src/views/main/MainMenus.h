@@ -27,8 +27,9 @@ public:
     struct Support {
         // Opens the support window; none leaves Export Logs disabled.
         std::function<void()> openSupportWindow;
-        // The support e-mail address (a setting); empty when none is set.
-        QString emailAddress;
+        // The support e-mail address (a setting): the maker's support, unless
+        // another is set.
+        QString emailAddress = QStringLiteral("support@kestrinhq.app");
         // The host of the product's web site, where the help page is.
         QString webHost = QStringLiteral("kestrinhq.app");
         // Opens a link in the desktop's program for it; false when none

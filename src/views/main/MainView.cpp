@@ -397,6 +397,8 @@ QWidget* MainView::buildSidebar() {
     sidebar->setObjectName("sidebar");
     // A click into it takes the keyboard focus, which it gives back a second later.
     sidebar->setFocusPolicy(Qt::ClickFocus);
+    // A double click on a connection or actions source row opens the settings on it.
+    connect(sidebar, &MainViewSidebar::settingsWindowRequested, this, &MainView::settingsRequested);
     // The capture section holds the device summary alone.
     auto* summary = new CaptureActiveDeviceSummary(device, [this] {
         scene_.setSettingsSidebarItem(SettingsRootItem::recording);

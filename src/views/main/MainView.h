@@ -35,8 +35,7 @@ class StatusBannerArea;
 // the models (pruned settings selections, the placeholder composition when
 // the active one goes, the layout overlay hidden when a recording starts)
 // and records with the space bar while the inspector is hidden; the sidebar
-// lets go of the keyboard focus a second after it took it, and the sidebar
-// says which of camera and microphone cannot be opened. It holds no model
+// lets go of the keyboard focus a second after it took it. It holds no model
 // data. Main thread.
 class MainView : public QWidget {
     Q_OBJECT

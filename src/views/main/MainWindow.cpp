@@ -80,9 +80,10 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
 
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
-    // Going to the background keeps the layout for the next launch.
+    // Going to the background keeps the layout for the next launch; another
+    // window in front, or none of ours active, does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) scene_.saveNavigationState();
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) scene_.saveNavigationState();
     });
     presentAlert();
 }
@@ -140,9 +141,16 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
+SettingsHome* MainWindow::settingsWindow() const { return settingsWindow_.data(); }
+
 void MainWindow::openSettingsWindow() {
-    // A window of its own, kept when closed, so its selections come back.
-    if (!settingsWindow_) settingsWindow_ = new SettingsHome(coordinator_, scene_, this);
+    // Made at each opening and gone when closed; its page, selections and
+    // pending alert live in the scene model and come back with it.
+    if (!settingsWindow_) {
+        auto* window = new SettingsHome(coordinator_, scene_, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        settingsWindow_ = window;
+    }
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
@@ -171,6 +179,7 @@ void MainWindow::openAboutWindow() {
     }
     aboutWindow_->show();
     aboutWindow_->raise();
+    aboutWindow_->activateWindow();
 }
 
 void MainWindow::presentAlert() {

@@ -32,8 +32,8 @@ public:
     MainMenus* menus() const { return menus_; }
     // The alert shown for the coordinator's alert; none while none is.
     QMessageBox* alertBox() const { return alertBox_; }
-    // The settings window, made when first opened and kept for the run.
-    SettingsHome* settingsWindow() const { return settingsWindow_; }
+    // The settings window while it is open; made afresh at each opening.
+    SettingsHome* settingsWindow() const;
     void openSettingsWindow();
     // The support window, made afresh at each opening so its analysis is new.
     QWidget* supportWindow() const { return supportWindow_; }
@@ -60,7 +60,7 @@ private:
     MainView* mainView_ = nullptr;
     MainMenus* menus_ = nullptr;
     QPointer<QMessageBox> alertBox_;
-    SettingsHome* settingsWindow_ = nullptr;
+    QPointer<SettingsHome> settingsWindow_;
     QPointer<QWidget> supportWindow_;
     // The product's web site and the opener of links, for the About window.
     QString webHost_;

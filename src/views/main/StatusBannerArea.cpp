@@ -15,7 +15,8 @@ StatusBannerArea::StatusBannerArea(QWidget* parent)
     banner_->setObjectName("statusBanner");
     // The message may carry names from outside.
     banner_->setTextFormat(Qt::PlainText);
-    banner_->setStyleSheet(QStringLiteral("QLabel { background: #d0302a; color: white; border-radius: 4px; padding: %1px; }")
+    // Red behind the text, which keeps the primary colour.
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: #d0302a; border-radius: 4px; padding: %1px; }")
                                .arg(bannerPadding));
     banner_->hide();
     motion_->setObjectName("statusBannerMotion");

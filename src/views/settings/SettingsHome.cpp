@@ -108,7 +108,6 @@ SettingsHome::SettingsHome(AppCoordinator& coordinator, SceneViewModel& scene, Q
     : QMainWindow(parent), coordinator_(coordinator), scene_(scene) {
     setObjectName("settings");
     setWindowTitle(text("WINDOW_SETTINGS_TITLE"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     context_ = std::make_unique<SettingsContext>(SettingsContext{coordinator_, scene_, *coordinator_.portableSettings(),
                                                                  coordinator_.recordingModel(),
                                                                  coordinator_.deviceSettings()});
@@ -165,7 +164,10 @@ SettingsHome::SettingsHome(AppCoordinator& coordinator, SceneViewModel& scene, Q
     updateBusy();
 }
 
-SettingsHome::~SettingsHome() = default;
+SettingsHome::~SettingsHome() {
+    // A window that goes is no longer the active one.
+    if (coordinator_.activeDisplay() == AppCoordinator::Display::settings) coordinator_.setActiveDisplay(std::nullopt);
+}
 
 bool SettingsHome::busy() const {
     const auto* recording = coordinator_.recordingModel();

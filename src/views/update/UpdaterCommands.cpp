@@ -2,6 +2,7 @@
 
 #include "app/AppCoordinator.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/UpdaterModel.h"
 #include "views/update/UpdateAvailableWindow.h"
 
@@ -26,7 +27,7 @@ UpdaterCommands::UpdaterCommands(AppCoordinator& coordinator, QMenu& menu, QWidg
     viewModel_.follow(*controller);
     connect(&viewModel_, &UpdaterViewModel::canCheckForUpdatesChanged, this, &UpdaterCommands::refreshEnabled);
     if (auto* recording = coordinator_.recordingModel()) {
-        connect(recording, &RecordingModel::recordButtonStateChanged, this, &UpdaterCommands::refreshEnabled);
+        connect(&recording->view(), &RecordingViewModel::recordingChanged, this, &UpdaterCommands::refreshEnabled);
     }
     connect(check_, &QAction::triggered, this, [this] {
         if (auto* m = coordinator_.updaterModel()) m->checkForUpdates();
@@ -50,9 +51,10 @@ UpdaterCommands::UpdaterCommands(AppCoordinator& coordinator, QMenu& menu, QWidg
 
 void UpdaterCommands::refreshEnabled() {
     if (!check_) return;
+    // Off while a movie file is being written.
     const auto* recording = coordinator_.recordingModel();
-    const bool busy = recording && recording->recordButtonState() != RecordButtonState::stopped;
-    check_->setEnabled(viewModel_.canCheckForUpdates() && !busy);
+    const bool writing = recording && recording->view().recording();
+    check_->setEnabled(viewModel_.canCheckForUpdates() && !writing);
 }
 
 void UpdaterCommands::offer(const AppcastItem& item) {

@@ -20,7 +20,7 @@ class AppCoordinator;
 // offer of a newer release, and, for a check the operator asked for, that
 // there is none or why the check failed. The item exists only while the
 // coordinator holds an updater; it is disabled while the updater cannot
-// check and while a recording starts, runs or stops. Nothing here waits: the
+// check and while a movie file is being written. Nothing here waits: the
 // windows are not modal. Main thread.
 class UpdaterCommands : public QObject {
     Q_OBJECT

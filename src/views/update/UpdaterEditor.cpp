@@ -93,7 +93,6 @@ UpdaterEditor::UpdaterEditor(DeviceSettings& settings, AppCoordinator* coordinat
 }
 
 QLabel* UpdaterEditor::channelFooter() const { return channelRow_->captionLabel(); }
-QLabel* UpdaterEditor::methodFooter() const { return methodRow_->captionLabel(); }
 
 UpdaterSettings* UpdaterEditor::updater() const { return settings_ ? &settings_->updater() : nullptr; }
 
@@ -113,10 +112,6 @@ void UpdaterEditor::refresh() {
     setEnabled(u != nullptr);
     if (!u) return;
     showValue(method_, u->method());
-    // Nothing installs by itself here: say what the choice does instead.
-    methodRow_->setCaption(u->method() == UpdaterSettings::Method::downloadInstall
-                               ? std::optional(LocalizedStringResource::plain("UPDATER_AUTOMATIC_UPDATES_INSTALL_FOOTER"))
-                               : std::nullopt);
     showValue(channel_, u->channel());
     showValue(interval_, u->interval());
     channelRow_->setCaption(UpdaterSettings::footer(u->channel()));

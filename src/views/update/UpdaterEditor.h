@@ -29,8 +29,6 @@ public:
 
     QComboBox* methodPicker() const { return method_; }
     QPushButton* checkButton() const { return check_; }
-    // What download and install does here; hidden for the other choices.
-    QLabel* methodFooter() const;
     QComboBox* channelPicker() const { return channel_; }
     QLabel* channelFooter() const;
     QComboBox* intervalPicker() const { return interval_; }

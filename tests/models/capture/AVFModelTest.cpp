@@ -3,18 +3,23 @@
 #include "models/capture/AVFModel.h"
 
 #include "brellow/CaptureSession.h"
+#include "brellow/V4L2VideoDevice.h"
 #include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "platform/SyntheticCamera.h"
+#include "support/FakeV4L2Stream.h"
 #include "support/Fixtures.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/videodev2.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -490,6 +495,86 @@ TEST_F(AVFModelTest, TheSessionsDeviceNoticesAreReadAsTheyComeWhileStartedAndNot
     source->camera()->events()->yield({Event::DeviceConnected{}});
     test::spinFor(200ms);
     EXPECT_EQ(source->refreshCount(), stopped);
+}
+
+// A USB camera behind V4L2, served by the fake device: what the platform
+// lists and opens is that camera alone.
+class AVFModelCameraLockTest : public ::testing::Test {
+protected:
+    struct OneCamera : CaptureDeviceCatalog, brellow::DeviceProvider, brellow::DeviceDiscoveryBackend {
+        V4L2DeviceDescription description{"Desk Cam", "usb-0000:00:14.0-1", "uvcvideo",
+                                          {{V4L2_PIX_FMT_YUYV, 640, 360, {{{1, 30}, {1, 30}}}}}};
+        std::shared_ptr<const CaptureDevice> device = captureDeviceFromV4L2(QString::fromUtf8(id), description);
+        test::FakeV4L2Stream::Faults faults;
+        static constexpr const char* id = "usb-Desk_Cam-video-index0";
+
+        std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() override { return {device}; }
+        std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() override { return {}; }
+        const brellow::DeviceDiscoveryBackend& discovery() const override { return *this; }
+        std::vector<brellow::DiscoveredVideoDevice> videoDevices() const override {
+            return {{brellow::deviceInfoFromV4L2(id, description), brellow::videoFormatsFromV4L2(description)}};
+        }
+        std::vector<brellow::CaptureDeviceInfo> audioDevices() const override { return {}; }
+        std::variant<std::shared_ptr<brellow::VideoDevice>, std::string> openVideo(const brellow::CaptureDeviceInfo&) override {
+            return std::shared_ptr<brellow::VideoDevice>(std::make_shared<brellow::V4L2VideoDevice>(
+                discovery().videoDevices().front(), std::make_unique<test::FakeV4L2Stream>(640 * 360 * 2, faults)));
+        }
+        std::variant<std::shared_ptr<brellow::AudioDevice>, std::string> openAudio(const brellow::CaptureDeviceInfo&) override {
+            return std::string("no microphones");
+        }
+    };
+
+    void SetUp() override {
+        AVFModel::Environment environment;
+        environment.catalog = camera;
+        environment.makeCamera = [camera = camera] {
+            return std::make_shared<brellow::CaptureSession>(camera, std::make_shared<brellow::CoreAudioAudioFormatSource>(),
+                                                             false);
+        };
+        environment.rates = std::make_shared<ScriptedRates>();
+        environment.captureQueue = videoCaptureQueue();
+        source = AVFModel::make(std::move(environment));
+        engine = std::make_shared<WatchedEngine>(model);
+        engine->setSource(source);
+        source->setRecordingModel(engine);
+    }
+    void TearDown() override {
+        source.reset();
+        videoCaptureQueue()->sync([] {});
+    }
+    std::size_t eventsOf(NDICaptureEvent::Kind kind) const {
+        return std::count_if(engine->events.begin(), engine->events.end(),
+                             [&](const auto& e) { return e.kind == kind && e.uniqueId == OneCamera::id; });
+    }
+
+    std::shared_ptr<OneCamera> camera = std::make_shared<OneCamera>();
+    RecordingModel model;
+    std::shared_ptr<WatchedEngine> engine;
+    std::shared_ptr<AVFModel> source;
+};
+
+// The camera's settings are held by another application (its record
+// priority): the switch to it fails and is told, as a refused lock is.
+TEST_F(AVFModelCameraLockTest, ACameraWhoseSettingsAnotherApplicationHoldsIsNotSwitchedTo) {
+    for (const int held : {EBUSY, 0}) {
+        SCOPED_TRACE(held);
+        camera->faults.setPriorityError = held;
+        source->replaceCamera();
+        source->refreshCaptureDevices(true);
+        const auto found = source->discoveredVideoDevice({CaptureFramework::avFoundation, OneCamera::id, false, {}});
+        ASSERT_TRUE(found);
+        engine->events.clear();
+        const auto result = source->updateVideoDevice(*found, {{640, 360}, std::nullopt}, true);
+        if (held) {
+            ASSERT_TRUE(std::holds_alternative<CaptureDeviceError>(result));
+            EXPECT_EQ(std::get<CaptureDeviceError>(result), CaptureDeviceError::failedToChangeDevice);
+            EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoSwitchFailed), 1u);
+            EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoSwitched), 0u);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(result));
+            EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoSwitched), 1u);
+        }
+    }
 }
 
 struct AudioChoice {

@@ -157,8 +157,7 @@ TEST(AudioConfigurationCodingTest, ReadsTheOlderFormOrderAndRecency) {
     for (const char* bad : {R"({"audioCaptureDeviceChannelsByDevice":[]})", R"({"audioCaptureDeviceChannelRecency":[1]})",
                             R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[]}}})",
                             R"({"audioCaptureDeviceChannels":[{"enabled":1,"level":1}]})",
-                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[0.5]}}})",
-                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[2147483648]}}})"}) {
+                            R"({"audioCaptureDeviceChannelsByDevice":{"1:a":{"channels":[],"order":[0.5]}}})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(AudioCaptureDeviceConfiguration::decode(stored::Json::parse(bad), device), StoredValueError);
     }

@@ -345,6 +345,46 @@ TEST_F(DeviceSettingsTest, StoredFormRoundTripsAndReadsOptionalKeys) {
     EXPECT_EQ(settings->audioOffset(), 0.25);
 }
 
+// The stored channel count of the chosen microphone and the entries of a
+// channel order are integers of any size: none of them makes the file unreadable.
+TEST_F(DeviceSettingsTest, AnyStoredChannelCountOrOrderEntryIsReadAndTheRestOfTheFileKept) {
+    const struct {
+        std::int64_t channelsPerFrame;
+        std::int64_t orderEntry;
+    } cases[] = {{-1, -3}, {70000, 70000}, {std::int64_t(1) << 40, std::int64_t(1) << 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channelsPerFrame);
+        fs::remove_all(root());
+        auto json = validFile();
+        json["audioCaptureDevice"] = {{"framework", 1},
+                                      {"uniqueId", "alsa_input.usb-mixer"},
+                                      {"options", {{"connection", ""}, {"channelsPerFrame", c.channelsPerFrame}}}};
+        json["audioCaptureDeviceChannelsByDevice"] = {
+            {"1:alsa_input.usb-mixer",
+             {{"channels", Json::array({{{"enabled", true}, {"level", 1}, {"name", "L"}},
+                                        {{"enabled", true}, {"level", 1}, {"name", "R"}}})},
+              {"deliveredChannelCount", 2},
+              {"order", Json::array({1, c.orderEntry, 0})}}}};
+        writeText(file(), json.dump());
+        auto settings = loadAndSettle();
+
+        for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+            EXPECT_NE(entry.path().filename().string().rfind("DeviceSettings.dat.unreadable-", 0), 0u);
+        }
+        const auto device = settings->audioCaptureDevice();
+        EXPECT_EQ(device.uniqueId, QStringLiteral("alsa_input.usb-mixer"));
+        EXPECT_TRUE(device.hasOptions);
+        auto& channels = settings->audioCaptureDeviceConfiguration();
+        ASSERT_EQ(channels.currentChannels().size(), 2u);
+        EXPECT_EQ(channels.currentChannels()[1].name, QStringLiteral("R"));
+        if (c.channelsPerFrame > -2 && c.channelsPerFrame < 100000) {
+            EXPECT_EQ(device.options.channelsPerFrame, c.channelsPerFrame);
+            EXPECT_EQ(stored()["audioCaptureDevice"]["options"]["channelsPerFrame"], c.channelsPerFrame);
+            EXPECT_EQ(channels.currentSettings().order, (std::vector<int>{1, int(c.orderEntry), 0}));
+        }
+    }
+}
+
 TEST_F(DeviceSettingsTest, BurstOfChangesIsOneWriteAndFlushWritesAtOnce) {
     auto settings = loadAndSettle();
     WriteCounter writes;

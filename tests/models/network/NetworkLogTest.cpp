@@ -33,18 +33,45 @@ TEST(NetworkLogTest, WritesTheFixedTexts) {
         {"no interfaces", [] { Log::interfacesDiscovered({}); }, "Info", "[Network] Discovered interfaces: []"},
         {"interfaces", [&] { Log::interfacesDiscovered({eth, bare}); }, "Info",
          "[Network] Discovered interfaces: [{interface: eth0 192.0.2.1|255.255.255.0}, {interface: wl0 ??|??}]"},
+        // A workspace's lines name the connection by its status and identifier.
         {"qlab connected by discovery",
-         [] { Log::qlabWorkspaceConnected(std::nullopt, "Sound desk", true); }, "Info",
-         "[Network] Connected to QLab workspace using server discovery for connection Sound desk | View: Y"},
+         [] { Log::qlabWorkspaceConnected(std::nullopt, ConnectionStatus::connected(), connectionId, true); }, "Info",
+         "[Network] Connected to QLab workspace using server discovery for connection connected (" + idText +
+             ") | View: Y"},
+        {"qlab connected by host",
+         [] {
+             Log::qlabWorkspaceConnected(Log::HostPort{"192.0.2.5", 53000},
+                                         ConnectionStatus::connectedErrors(QStringLiteral("No view")), connectionId,
+                                         false);
+         },
+         "Info",
+         "[Network] Connected to QLab workspace using 192.0.2.5:53000 for connection "
+         "connectedErrors(Optional(\"No view\")) (" + idText + ") | View: N"},
         {"qlab disconnected with error",
-         [] { Log::qlabWorkspaceDisconnected(Log::HostPort{"192.0.2.5", 53000}, "Sound desk", "timed out"); }, "Info",
-         "[Network] Disconnected from QLab workspace using 192.0.2.5:53000 for connection Sound desk with error: "
-         "timed out"},
-        {"qlab disconnected, its name escaped",
-         [] { Log::qlabWorkspaceDisconnected(std::nullopt, "Desk\n2"); }, "Info",
-         "[Network] Disconnected from QLab workspace using server discovery for connection Desk\\n2"},
-        {"qlab permissions", [] { Log::qlabWorkspacePermissionsChanged(connectionId, "Sound desk", false); }, "Info",
-         "[Network] QLab workspace permissions changed for connection " + idText + " (Sound desk) | View: N"},
+         [] {
+             Log::qlabWorkspaceDisconnected(Log::HostPort{"192.0.2.5", 53000},
+                                            ConnectionStatus::disconnected(QStringLiteral("timed out"), true),
+                                            connectionId, "timed out");
+         },
+         "Info",
+         "[Network] Disconnected from QLab workspace using 192.0.2.5:53000 for connection "
+         "disconnected(Optional(\"timed out\")) (" + idText + ") with error: timed out"},
+        {"qlab disconnected, the status escaped",
+         [] {
+             Log::qlabWorkspaceDisconnected(std::nullopt, ConnectionStatus::disconnected(QStringLiteral("Desk\x1b"), true),
+                                            connectionId);
+         },
+         "Info",
+         "[Network] Disconnected from QLab workspace using server discovery for connection "
+         "disconnected(Optional(\"Desk\\x1b\")) (" + idText + ")"},
+        {"qlab permissions",
+         [] {
+             Log::qlabWorkspacePermissionsChanged(ConnectionStatus::connectedErrors(QStringLiteral("No view")),
+                                                  connectionId, false);
+         },
+         "Info",
+         "[Network] QLab workspace permissions changed for connection connectedErrors(Optional(\"No view\")) (" +
+             idText + ") | View: N"},
         {"osc address escaped", [] { Log::oscSendFailed("/eos/\x1b[2J"); }, "Error",
          "[OSC] Failed to send OSC message /eos/\\x1b[2J"},
         {"eos ping over controls", [] { Log::eosPingSent("14:03:59.123", true); }, "Info",

@@ -20,22 +20,28 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/common/ConnectionStatusStyle.h"
 
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
+#include "support/LeadingPicture.h"
 #include "support/SecondaryClicks.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kestrin {
 namespace {
@@ -432,6 +438,168 @@ TEST(SettingsActionsTest, ARightClickOnAnUnselectedSourceKeepsTheSelection) {
     ASSERT_TRUE(scene.settingsViewAlert());
     EXPECT_EQ(scene.settingsViewAlert()->ids, std::vector{c->id()});
     EXPECT_EQ(scene.settingsActionsItems(), selected);
+}
+
+// An actions source's Enabled toggle is a check box with its own label, its
+// mark in the accent colour, at the head of the editor the list opens; a
+// click on it turns the source off and on.
+TEST(SettingsActionsTest, ASourcesEnabledToggleIsAnAccentCheckBoxWithItsOwnLabel) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto osc = makeOSCActionsConnection();
+    const auto midi = makeMIDIActionsConnection();
+    osc->setEnabled(true);
+    midi->setEnabled(true);
+    document.setActionsConnections({osc, midi});
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    const std::pair<std::shared_ptr<ActionsConnection>, const char*> sources[] = {
+        {osc, "oscActionsEnabledToggle"}, {midi, "midiActionsEnabledToggle"}};
+    for (const auto& [source, name] : sources) {
+        SCOPED_TRACE(name);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(list->row(source->id())).center());
+        ASSERT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::connection(source->id())});
+        QWidget* editor = detail->currentEditor();
+        ASSERT_NE(editor, nullptr);
+        auto* box = editor->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << "a check box";
+        ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+        EXPECT_EQ(box->text(), localized("CONNECTION_COMMON_ENABLED_LABEL"));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_GT(test::accentMarkPixels(*box), 4);
+        // The label is the box's own, not a row title beside it.
+        for (auto* label : editor->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_NE(label->text(), box->text());
+            }
+        }
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(source->enabled());
+        EXPECT_FALSE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(source->enabled());
+    }
+}
+
+// The bundle timing row of an OSC actions source: its title, a check box
+// with its mark in the accent colour, and the caption of the value shown; a
+// click on the box writes the source and turns the caption.
+TEST(SettingsActionsTest, TheBundleTimingToggleIsAnAccentCheckBoxUnderItsRowTitle) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto osc = makeOSCActionsConnection();
+    document.setActionsConnections({osc});
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(list->row(osc->id())).center());
+    auto* editor = qobject_cast<OSCActionsConnectionEditor*>(detail->currentEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* box = editor->findChild<QCheckBox*>(QStringLiteral("oscActionsBundleToggle"));
+    ASSERT_NE(box, nullptr) << "a check box";
+    ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(editor->bundleRow()->label()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"));
+    EXPECT_TRUE(box->text().isEmpty()) << "the row's title names it";
+    ASSERT_TRUE(osc->ignoreBundleTimeTags());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(osc->ignoreBundleTimeTags());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
+    // A change made elsewhere shows in the box.
+    osc->setIgnoreBundleTimeTags(true);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(editor->bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+}
+
+// The timecode actions' own toggle is a check box with its own label and an
+// accent-coloured mark; the switches are the rows of the sources.
+TEST(SettingsActionsTest, TheTimecodeActionsToggleIsAnAccentCheckBoxWithItsOwnLabel) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    QWidget window;
+    auto* columns = new QHBoxLayout(&window);
+    auto* list = new SettingsActions(scene, document, nullptr);
+    auto* detail = new SettingsActionsDetail(scene, document, nullptr);
+    columns->addWidget(list);
+    columns->addWidget(detail, 1);
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget& rows = *list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(2)).center());
+    ASSERT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::timecode()});
+    QWidget* editor = detail->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* box = editor->findChild<QCheckBox*>(QStringLiteral("timecodeActionsEnabledToggle"));
+    ASSERT_NE(box, nullptr) << "a check box";
+    ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->text(), localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ENABLED_LABEL"));
+    for (auto* label : editor->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_NE(label->text(), box->text());
+        }
+    }
+    ASSERT_FALSE(document.actions().timecodeEnabled);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(document.actions().timecodeEnabled);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
+    // Turned off elsewhere, the box follows.
+    document.editActions([](ActionsSettings& a) { a.timecodeEnabled = false; });
+    EXPECT_FALSE(box->isChecked());
+}
+
+// The add menu, opened from its button, shows each kind's picture at its own
+// 40 by 20 before the kind's title, not shrunk into a small square.
+TEST(ActionsButtonsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* add = new AddActionButton(document, scene);
+    layout->addWidget(add);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu& menu = *add->menu();
+    // Per entry: the picture its row starts with.
+    std::vector<QSize> pictures;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (!menu.isVisible() || !pictures.empty()) return;
+        const QImage drawn = menu.grab().toImage();
+        for (QAction* entry : add->entries()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(entry)));
+        menu.close();
+    });
+    poll.start();
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const QSize& picture : pictures) {
+        EXPECT_GE(picture.width(), 36) << picture.width() << "x" << picture.height();
+        EXPECT_LE(picture.width(), 40);
+        EXPECT_GE(picture.height(), 12);
+        EXPECT_LE(picture.height(), 20);
+    }
 }
 
 } // namespace

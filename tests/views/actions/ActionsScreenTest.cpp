@@ -15,6 +15,7 @@
 #include "views/actions/OSCActionsConnectionEditor.h"
 #include "views/actions/SettingsActions.h"
 #include "views/actions/TimecodeActionsEditor.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -153,6 +154,7 @@ TEST_F(ActionsScreenTest, ATimecodeRangeTypedOnThePageReachesTheProcessor) {
     scene_->setSettingsActionsItems({SettingsActionsItem::timecode()});
     auto* editor = qobject_cast<TimecodeActionsEditor*>(detail_->currentEditor());
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return editor->enabledToggle()->isVisible(); }));
     QTest::mouseClick(editor->enabledToggle(), Qt::LeftButton);
     QTest::mouseClick(editor->addRangeButton(), Qt::LeftButton);
     ASSERT_EQ(editor->ranges().size(), 1u);

@@ -122,5 +122,28 @@ TEST(MIDIActionsLayoutTest, TheCaptureButtonShowsItsWholeTitleAtOrdinaryWidths) 
     }
 }
 
+// The compact data field is as wide as its row allows, up to 160: at an
+// ordinary width it takes all 160, in a narrow one what is left.
+TEST(MIDIActionsLayoutTest, TheCompactDataFieldTakesItsRowUpTo160) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    PortableSettings& document = *coordinator.portableSettings();
+    document.editActions([](ActionsSettings& a) { a.midiMaps[0].command = MSCCommand::go; });
+    MIDIActionsEditor editor(document);
+    editor.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    editor.resize(700, 900);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    QLineEdit* field = editor.events()[0]->dataField();
+    EXPECT_EQ(field->width(), 160);
+    // The "0x" stays just before it.
+    QLabel* prefix = nullptr;
+    for (auto* label : field->parentWidget()->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("0x")) prefix = label;
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_LE(field->x() - (prefix->x() + prefix->width()), 2);
+}
+
 } // namespace
 } // namespace kestrin

@@ -24,6 +24,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QImage>
+
+#include <cmath>
 #include <memory>
 
 namespace kestrin {
@@ -150,6 +153,89 @@ TEST(OSCActionsLayoutTest, TheColumnsKeepTheirWidthsTheTableScrollsAndOnlyTheTit
     QCoreApplication::processEvents();
     EXPECT_EQ(title->y(), 0);
     EXPECT_EQ(cell(sections[0], 0, 0)->y(), 0);
+}
+
+// A cell's text sits at the leading edge, halfway down its row: under an
+// actions id the snapshot address takes two lines, and the one-line cells
+// beside it stand in the middle of that row, not at its top.
+TEST(OSCActionsLayoutTest, AOneLineCellStandsHalfwayDownARowThatAnotherCellMakesTaller) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    PortableSettings& document = *coordinator.portableSettings();
+    document.editActions([](ActionsSettings& a) {
+        a.useOSCActionsId = true;
+        a.oscActionsId = 12;
+    });
+    OSCActionsEditor editor(document);
+    editor.resize(900, 700);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    OSCActionsInfoSection* recording = editor.reference()->sections().front();
+    QGridLayout* grid = recording->grid();
+    int snapshot = -1;
+    for (int row = 2; row < grid->rowCount(); ++row) {
+        auto* method = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        if (method && method->text().endsWith(QStringLiteral("/record/snapshot"))) snapshot = row;
+    }
+    ASSERT_GE(snapshot, 0);
+    auto* method = qobject_cast<QLabel*>(grid->itemAtPosition(snapshot, 0)->widget());
+    auto* argument = qobject_cast<QLabel*>(grid->itemAtPosition(snapshot, 1)->widget());
+    ASSERT_EQ(argument->text(), localized("ACTIONS_COMMON_OSC_LIST_ARGUMENT_NONE_LABEL"));
+    ASSERT_GT(method->height(), 2 * method->fontMetrics().height()) << "the address takes two lines";
+    // The rows of dark text inside the cell's outline.
+    const QImage drawn = argument->grab().toImage();
+    const int inset = 3;
+    int first = -1, last = -1;
+    for (int y = inset; y < drawn.height() - inset; ++y) {
+        for (int x = inset; x < drawn.width() - inset; ++x) {
+            if (drawn.pixelColor(x, y).lightness() < 110) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "the cell shows its text";
+    const int above = first - inset;
+    const int below = drawn.height() - inset - 1 - last;
+    EXPECT_LE(std::abs(above - below), 4) << "above " << above << ", below " << below;
+    // And at the leading edge: the text starts at the cell's padding.
+    int leading = -1;
+    for (int x = inset; x < drawn.width() - inset && leading < 0; ++x)
+        for (int y = first; y <= last; ++y)
+            if (drawn.pixelColor(x, y).lightness() < 110) {
+                leading = x;
+                break;
+            }
+    EXPECT_LE(leading, 4 + 2 + 3);
+}
+
+// The first column of dark text of a widget, in the editor's coordinates.
+int textStart(QWidget& widget, QWidget& editor) {
+    const QImage drawn = widget.grab().toImage();
+    for (int x = 0; x < drawn.width(); ++x)
+        for (int y = 0; y < drawn.height(); ++y)
+            if (drawn.pixelColor(x, y).lightness() < 110) return widget.mapTo(&editor, QPoint(x, 0)).x();
+    return -1;
+}
+
+// In the compact layout the link is a row of the form like the id row: its
+// title starts where the id row's label does.
+TEST(OSCActionsLayoutTest, TheCompactLinkLinesUpWithTheIdRow) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    OSCActionsEditor editor(*coordinator.portableSettings());
+    editor.resize(900, 700);
+    editor.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.referenceLink()->isVisible());
+    const int label = textStart(*editor.idRow()->label(), editor);
+    ASSERT_GE(label, 0);
+    EXPECT_NEAR(textStart(*editor.referenceLink(), editor), label, 2);
 }
 
 } // namespace

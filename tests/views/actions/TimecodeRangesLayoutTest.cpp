@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -232,6 +233,23 @@ TEST_F(TimecodeRangesLayoutTest, ACommitThatChangesOnlyTheTextSavesTheLabelTyped
         EXPECT_TRUE(device.needsSave());
     }
     document().setSaveHandler({});
+}
+
+// A compact range's link reads "start - end" in the form's own font; the
+// monospaced font is the fields' on the range's page.
+TEST_F(TimecodeRangesLayoutTest, ACompactRangeLinkReadsInTheFormsOwnFont) {
+    editor_->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    QTest::mouseClick(editor_->addRangeButton(), Qt::LeftButton);
+    ASSERT_EQ(editor_->rangeLinks().size(), 1u);
+    QPushButton* link = editor_->rangeLinks()[0];
+    ASSERT_TRUE(test::spinUntil([&] { return link->isVisible(); }));
+    EXPECT_FALSE(QFontInfo(link->font()).fixedPitch());
+    EXPECT_EQ(QFontInfo(link->font()).family(), QFontInfo(editor_->font()).family());
+    EXPECT_EQ(link->font().pointSizeF(), editor_->font().pointSizeF());
+    QTest::mouseClick(link, Qt::LeftButton);
+    auto* page = editor_->pages()->topPage()->findChild<TimecodeActionsEditorRange*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(QFontInfo(page->startField()->font()).fixedPitch());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "views/actions/MIDIActionsConnectionEditor.h"
 #include "views/actions/SettingsActions.h"
 #include "views/actions/TimecodeActionsEditor.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/Stepper.h"
 
 #include "views/ApplicationRun.h"
@@ -116,6 +117,7 @@ TEST_F(TimecodeRunTest, AMIDITimecodeRunStartsAndStopsTheRecordingAtTheRangesEnd
     QTest::mouseClick(items.viewport(), Qt::LeftButton, {}, items.visualItemRect(timecodeRow).center());
     auto* timecode = editorOf<TimecodeActionsEditor>(*settings);
     ASSERT_NE(timecode, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return timecode->enabledToggle()->isVisible(); }));
     QTest::mouseClick(timecode->enabledToggle(), Qt::LeftButton);
     QTest::mouseClick(timecode->addRangeButton(), Qt::LeftButton);
     ASSERT_EQ(timecode->ranges().size(), 1u);

@@ -40,6 +40,8 @@ TEST_F(AudioDelayCorrectionTest, TypedValuesInRangeAreStoredAndOthersChangeNothi
                           {QStringLiteral("5"), 1.0, QStringLiteral("1")},
                           {QStringLiteral("delay"), 1.0, QStringLiteral("1")},
                           {QStringLiteral("nan"), 1.0, QStringLiteral("1")},
+                          // Beyond three seconds, though it rounds to 3.000.
+                          {QStringLiteral("3.0004"), 1.0, QStringLiteral("1")},
                           {QStringLiteral("-0.0405"), -0.041, QStringLiteral("-0.041")},
                           {QStringLiteral("-3"), -3, QStringLiteral("-3")}};
     for (const auto& c : cases) {

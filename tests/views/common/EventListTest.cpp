@@ -191,6 +191,23 @@ TEST_F(EventListTest, ARowsMessageIsASubheadlineAndItsDetailsAMonospacedCaption)
     EXPECT_EQ(row->findChild<QLabel*>("separator")->text(), QStringLiteral("\u00B7"));
 }
 
+// The row's date is the locale's numeric month and day and its clock's time
+// with seconds, as the locale data writes them (the C locale is POSIX's).
+TEST_F(EventListTest, ARowsDateIsTheLocalesMonthDayAndTimeWithSeconds) {
+    const QLocale previous;
+    const QDateTime date(QDate(2031, 3, 4), QTime(13, 5, 9));
+    for (const auto& [locale, expected] :
+         {std::pair{QLocale::c(), QStringLiteral("3/4, 1:05:09\u202fPM")},
+          std::pair{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("4.3., 13:05:09")}}) {
+        QLocale::setDefault(locale);
+        AppEvent shown = event("Show loaded.");
+        shown.date = date;
+        store.insertEvent(shown);
+        EXPECT_EQ(page.rows()[0]->findChild<QLabel*>("date")->text(), expected) << locale.name().toStdString();
+    }
+    QLocale::setDefault(previous);
+}
+
 // The row shows its severity's symbol filled; the severity picker shows the
 // plain one, uncoloured.
 TEST_F(EventListTest, ARowsSeveritySymbolIsTheFilledOneAndThePickersThePlainOne) {

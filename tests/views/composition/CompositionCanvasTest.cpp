@@ -759,6 +759,64 @@ TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) 
 }
 
 
+// Another button pressed and released while the primary one is held ends
+// neither the primary's click nor its pan, as a window delivers the events.
+TEST_F(CompositionCanvasTest, AnotherButtonLeavesThePrimarysPressOnTheEmptyCanvas) {
+    const QPointF onCanvas(950, 10);
+    const QPoint empty = container->canvas()->mapTo(container.get(), onCanvas.toPoint());
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+    scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+    QTest::mousePress(window(), Qt::LeftButton, {}, empty);
+    QTest::mousePress(window(), Qt::RightButton, {}, empty);
+    QTest::mouseRelease(window(), Qt::RightButton, {}, empty);
+    QTest::qWait(interval + 50);
+    EXPECT_FALSE(scene->settingsWidgetsItems().empty()) << "the primary button is still down";
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, empty);
+    QTest::qWait(interval + 50);
+    EXPECT_TRUE(scene->settingsWidgetsItems().empty()) << "the primary's click";
+
+    container->state().setZoom(2);
+    Motion::finishAll();
+    for (const auto& widget : composition->widgets())
+        ASSERT_FALSE(layer()->shownBoxFrame(*widget).contains(layer()->mapFrom(container.get(), empty)));
+    const CanvasTransform start = container->state().lastTransform();
+    QTest::qWait(interval + 50);
+    QTest::mousePress(window(), Qt::LeftButton, {}, empty);
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(window(), empty - QPoint(10 * i, 0));
+    QTest::mousePress(window(), Qt::RightButton, {}, empty - QPoint(60, 0));
+    QTest::mouseRelease(window(), Qt::RightButton, {}, empty - QPoint(60, 0));
+    for (int i = 7; i <= 12; ++i) QTest::mouseMove(window(), empty - QPoint(10 * i, 0));
+    EXPECT_DOUBLE_EQ(container->state().transform().tx, start.tx - 120) << "the picture follows the pointer";
+    EXPECT_DOUBLE_EQ(container->state().lastTransform().tx, start.tx) << "not settled yet";
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, empty - QPoint(120, 0));
+    EXPECT_DOUBLE_EQ(container->state().lastTransform().tx, start.tx - 120);
+}
+
+// The warning badge of a widget without a connection is the filled triangle
+// in yellow with its exclamation mark cut out, as the system symbol is.
+TEST_F(CompositionCanvasTest, TheWarningBadgeIsAYellowTriangleWithItsMarkCutOut) {
+    ASSERT_TRUE(a->connection());
+    const QRect box = layer()->boxFrame(*a).toAlignedRect();
+    const QImage drawn = layer()->grab(box).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect badge;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 80) badge |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(badge.isEmpty()) << "a yellow badge";
+    int opaqueDark = 0, translucent = 0;
+    for (int y = badge.top(); y <= badge.bottom(); ++y)
+        for (int x = badge.left(); x <= badge.right(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.alpha() > 200 && qGray(c.rgb()) < 80) ++opaqueDark;
+            if (c.alpha() < 160) ++translucent;
+        }
+    EXPECT_EQ(opaqueDark, 0) << "no black mark over the triangle";
+    EXPECT_GT(translucent, 4) << "the mark shows the box behind it";
+}
+
 // ---- Motion on the canvas ----
 
 // Motions are looked at frame by frame: held still and set to a moment.

@@ -22,9 +22,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -127,6 +129,24 @@ TEST_F(CompositionPickerTest, ANarrowPickerEndsTheNameInAnEllipsis) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
     EXPECT_EQ(box->currentText(), full); // only the drawing is shortened
+}
+
+// The pop-up's rows show their names whole and have no hover texts.
+TEST_F(CompositionPickerTest, ThePopUpRowsHaveNoHoverText) {
+    const auto stage = add(1920, 1080, "Main stage");
+    picker = std::make_unique<CompositionPicker>(document);
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+    auto* box = picker->comboBox();
+    box->showPopup();
+    ASSERT_TRUE(test::spinUntil([&] { return box->view()->isVisible(); }, 2000ms));
+    QToolTip::hideText();
+    auto* viewport = box->view()->viewport();
+    const QPoint at = box->view()->visualRect(box->model()->index(picker->rowOf(stage->id()), 0)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &hover);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+    box->hidePopup();
 }
 
 TEST_F(CompositionPickerTest, TheOperatorsChoiceActivatesAndAnOutsideChangeMovesThePickerOnly) {

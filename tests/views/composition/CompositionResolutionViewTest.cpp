@@ -12,6 +12,7 @@
 #include "views/forms/Stepper.h"
 #include "views/main/ResolutionContainer.h"
 
+#include "support/AccentPixels.h"
 #include "support/Fixtures.h"
 #include "support/SymbolImages.h"
 
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,15 @@ protected:
         const int row = picker->findData(static_cast<int>(preset));
         picker->setCurrentIndex(row);
         Q_EMIT picker->activated(row);
+    }
+    // Where a person clicks a check box: on its mark.
+    static void clickBox(QAbstractButton* button) {
+        auto* box = qobject_cast<QCheckBox*>(button);
+        if (!box) return QTest::mouseClick(button, Qt::LeftButton);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        QTest::mouseClick(box, Qt::LeftButton, {},
+                          box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
     }
     bool red(QLineEdit* field) const { return field->palette().color(QPalette::Text) == QColor(220, 38, 38); }
 
@@ -189,7 +200,7 @@ TEST_F(CompositionResolutionViewTest, WithoutScalingTheWidgetsKeepTheirSizeAndFo
     make(*composition);
     view->pressMain();
     EXPECT_FALSE(view->scaleChooser()->isEnabled()) << "scaling widgets needs no anchor";
-    QTest::mouseClick(view->scaleWidgetsToggle(), Qt::LeftButton);
+    clickBox(view->scaleWidgetsToggle());
     EXPECT_FALSE(view->scaleWidgets());
     EXPECT_TRUE(view->scaleChooser()->isEnabled());
     // Bottom right, keypad 9: the whole change moves the widget.
@@ -206,11 +217,33 @@ TEST_F(CompositionResolutionViewTest, WithoutScalingTheWidgetsKeepTheirSizeAndFo
     EXPECT_EQ(widget->placement().location(), location + QPointF(1920, 1080));
 }
 
+// Scaling the widgets is a check box with its own label, its mark in the
+// accent colour, shown only while editing.
+TEST_F(CompositionResolutionViewTest, ScaleWidgetsIsAnAccentCheckBoxWithItsLabel) {
+    const auto composition = add(1920, 1080);
+    make(*composition);
+    auto* toggle = view->findChild<QCheckBox*>("compositionScaleWidgetsToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isVisibleTo(view.get()));
+    QTest::mouseClick(view->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(toggle->isVisibleTo(view.get()));
+    EXPECT_EQ(toggle->text(), localized("COMPOSITION_SIZING_SCALE_WIDGETS_LABEL"));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*toggle), 4);
+    // The label is the box's own, not a row title beside it.
+    for (auto* label : view->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), toggle->text()) << label->objectName().toStdString();
+    clickBox(toggle);
+    EXPECT_FALSE(view->scaleWidgets());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(view->scaleChooser()->isEnabled());
+}
+
 TEST_F(CompositionResolutionViewTest, ApplyingTheOwnSizeChangesNothingAndEscapeOrAnotherCompositionDropsTheEdit) {
     const auto composition = add(1920, 1080);
     make(*composition);
     view->pressMain();
-    QTest::mouseClick(view->scaleWidgetsToggle(), Qt::LeftButton);
+    clickBox(view->scaleWidgetsToggle());
     int changes = 0;
     QObject::connect(composition.get(), &Composition::widthChanged, [&] { ++changes; });
     QObject::connect(composition.get(), &Composition::resolutionPresetChanged, [&] { ++changes; });

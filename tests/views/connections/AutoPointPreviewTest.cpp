@@ -127,6 +127,33 @@ TEST_F(AutoPointPreviewTest, APressTogglesTheSelectionWhichKeepsItsAddressAcross
     EXPECT_GT(distance(borderOf(1), accent), 60);
 }
 
+// A block is a button: it acts when the press is released over it, so a
+// press dragged off it, or onto another block, selects nothing.
+TEST_F(AutoPointPreviewTest, ABlockActsOnlyWhenReleasedOverIt) {
+    open();
+    receive({point("1", {1, 0, 0}), point("2", {2, 0, 0})});
+    auto* grid = preview->grid();
+    ASSERT_EQ(grid->blocks().size(), 2u);
+    const QPoint first = grid->blockRect(0).center();
+    const QPoint second = grid->blockRect(1).center();
+
+    QTest::mousePress(grid, Qt::LeftButton, {}, first);
+    EXPECT_EQ(grid->selectedAddress(), std::nullopt) << "the press alone selects";
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, second);
+    EXPECT_EQ(grid->selectedAddress(), std::nullopt);
+    QTest::mousePress(grid, Qt::LeftButton, {}, first);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(grid->width() - 1, grid->height() - 1));
+    EXPECT_EQ(grid->selectedAddress(), std::nullopt);
+
+    QTest::mousePress(grid, Qt::LeftButton, {}, second);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, second + QPoint(3, 2));
+    EXPECT_EQ(grid->selectedAddress(), std::optional<QString>("2"));
+    // Released elsewhere, a press on the selected block keeps it selected.
+    QTest::mousePress(grid, Qt::LeftButton, {}, second);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, first);
+    EXPECT_EQ(grid->selectedAddress(), std::optional<QString>("2"));
+}
+
 TEST_F(AutoPointPreviewTest, TheValueDigitsTakeEqualWidthsInAnyFace) {
     // Gillius ADF's one is half as wide as its eight.
     const QFont face(QStringLiteral("Gillius ADF"), 24);

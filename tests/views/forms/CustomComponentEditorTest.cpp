@@ -110,7 +110,7 @@ TEST_F(ChipEditorTest, ADragHandsTheHostTheNewOrder) {
     };
     const std::vector<Case> cases{
         {"one chip cannot move", components({"Solo"}), 0, 80, {"Solo"}},
-        {"no movement", components({"A", "B", "C"}), 1, 0, {"A", "B", "C"}},
+        {"a small move", components({"A", "B", "C"}), 1, 2, {"A", "B", "C"}},
         {"first over its neighbour", components({"Show", "Date"}), 0, 45, {"Date", "Show"}},
         {"past the right end", components({"A", "B", "C"}), 0, 900, {"B", "C", "A"}},
         {"past the left end", components({"A", "B", "C"}), 2, -900, {"C", "A", "B"}},
@@ -188,10 +188,11 @@ TEST_F(ChipEditorTest, OnlyARemovableChipHasAButtonAndItsClickIsTheHosts) {
     lay(components({"Show", "Date"}));
     EXPECT_DOUBLE_EQ(block("Show").width, Editor::blocks(components({"Show"})).blocks[0].width)
         << "the button takes no width";
-    // Where the first chip's button would be: a press there is a drag.
+    // Where the first chip's button would be: a click there is a tap on the
+    // chip, which does nothing.
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, button(0));
     EXPECT_TRUE(removed.empty());
-    EXPECT_EQ(handedBack.size(), 1u);
+    EXPECT_TRUE(handedBack.empty());
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, button(1));
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].labelBrief, "Date");

@@ -201,6 +201,8 @@ TEST(StepperRowTest, TheSwitchEnablesTheFieldAndStepperWithoutChangingTheValue) 
     EXPECT_FALSE(row.field()->isEnabled());
     EXPECT_FALSE(row.stepper()->isEnabled());
     EXPECT_EQ(row.field()->lineEdit()->text(), "5");
+    // The toolkit's own disabled look, not faded on top of it.
+    EXPECT_DOUBLE_EQ(row.field()->drawnOpacity(), 1.0);
     EXPECT_EQ(setting.writes, 0);
     QTest::mouseClick(row.toggle(), Qt::LeftButton);
     EXPECT_TRUE(setting.enabled);
@@ -208,6 +210,9 @@ TEST(StepperRowTest, TheSwitchEnablesTheFieldAndStepperWithoutChangingTheValue) 
     EXPECT_TRUE(row.stepper()->isEnabled());
     EXPECT_EQ(setting.milliseconds, 5);
     EXPECT_EQ(setting.writes, 1);
+    QTest::mouseClick(row.toggle(), Qt::LeftButton);
+    EXPECT_FALSE(row.field()->isEnabled());
+    EXPECT_DOUBLE_EQ(row.field()->drawnOpacity(), 1.0);
 }
 
 TEST(StepperRowTest, ASecondBindingTakesTheFieldWhileTheStepperMovesTheValue) {

@@ -37,6 +37,7 @@
 #include "views/main/StatusBannerArea.h"
 #include "views/onboarding/OnboardingHome.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
+#include "views/settings/SettingsHome.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
 #include "models/recording/RecordingDeviceApplication.h"
@@ -55,9 +56,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QIcon>
 #include <QImage>
 
@@ -395,6 +399,34 @@ TEST_F(MainWindowTest, APreviewWhoseSourceGoesQuietShowsTheSourceLostScreenUntil
     EXPECT_TRUE(window_->mainView()->cameraPreview()->image());
 }
 
+TEST_F(MainWindowTest, TheStatusBannerWritesItsTextInThePrimaryColourOnRed) {
+    auto* banner = window_->findChild<QLabel*>("statusBanner");
+    ASSERT_NE(banner, nullptr);
+    model().view().showStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    Motion::finishAll();
+    ASSERT_TRUE(banner->isVisible());
+    const QImage picture = banner->grab().toImage();
+    const QColor primary = window_->palette().color(QPalette::WindowText);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    int primaryPixels = 0;
+    int whitePixels = 0;
+    // Inside the rounded corners, where the banner is all red but its text.
+    for (int y = 4; y < picture.height() - 4; ++y) {
+        for (int x = 4; x < picture.width() - 4; ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (near(pixel, primary)) ++primaryPixels;
+            if (near(pixel, Qt::white)) ++whitePixels;
+        }
+    }
+    EXPECT_GT(primaryPixels, 10) << "the message is not drawn in the primary colour";
+    EXPECT_EQ(whitePixels, 0) << "the message is drawn in white";
+    const QColor middle = picture.pixelColor(1, picture.height() / 2);
+    EXPECT_GT(middle.red(), 150) << "the banner is red";
+    EXPECT_LT(middle.green(), 100);
+}
+
 TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimming) {
     feed();
     auto* banner = window_->findChild<QLabel*>("statusBanner");
@@ -726,11 +758,21 @@ TEST_F(MainWindowTest, TheMenuBarHoldsExactlyThreeMenusOfTheApplicationsOwn) {
     window_->aboutAction()->trigger();
     ASSERT_NE(window_->aboutWindow(), nullptr);
     EXPECT_TRUE(window_->aboutWindow()->isVisible());
+    // Asked for again while open, the same window comes forward.
+    QPointer<QWidget> about = window_->aboutWindow();
+    window_->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+    window_->aboutAction()->trigger();
+    EXPECT_EQ(window_->aboutWindow(), about.data());
+    EXPECT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == about.data(); }));
 }
 
 // The first show logs the show's launch report under its name and posts
 // the launch event, once.
 TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
+    // The launch reports of the windows the cases before made may have used
+    // up the burst of system lines; the log takes 20 more each second.
+    test::spinFor(1500ms);
     Recording recording = coordinator_->portableSettings()->recording();
     recording.showName = QStringLiteral("Gala Night");
     coordinator_->portableSettings()->setRecording(recording);
@@ -751,6 +793,25 @@ TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
     ASSERT_TRUE(test::spinUntil([&] { return launches() == already + 1; }));
     test::spinFor(50ms);
     EXPECT_EQ(launches(), already + 1);
+}
+
+// The layout is written when the application goes to the background, and
+// only then: becoming inactive or active again writes nothing.
+TEST_F(MainWindowTest, GoingToTheBackgroundAloneWritesTheNavigationState) {
+    const fs::path file = folder() / "DeviceNavigation.dat";
+    fs::remove(file);
+    scene_->setIsMainViewSidebarAudioSectionExpanded(true);
+    // The desktop's notices of the application's state.
+    for (const auto state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive}) {
+        Q_EMIT qGuiApp->applicationStateChanged(state);
+        EXPECT_FALSE(fs::exists(file)) << "state " << int(state);
+    }
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("\"isMainViewSidebarAudioSectionExpanded\":true"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"isMainViewInspectorPresented\":false"), std::string::npos) << written;
 }
 
 TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
@@ -991,6 +1052,49 @@ public:
 // Nothing refused but no camera at all: the models run, and the capture
 // section holds the device summary alone, with no notice under it; a refused
 // microphone brings the permissions page.
+TEST_F(MainWindowTest, ADoubleClickOnASidebarRowOpensTheSettingsWindowOnThatRow) {
+    coordinator_->start(false);
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    auto& document = *coordinator_->portableSettings();
+    std::set<QUuid> earlier;
+    for (const auto& source : document.actionsConnections()) earlier.insert(source->id());
+    document.removeActionsConnections(earlier);
+    ASSERT_TRUE(document.addActionsConnection(ActionsConnectionKind::osc));
+    const auto connection = document.addConnection(ConnectionKind::customOSC);
+    ASSERT_NE(connection, nullptr);
+    auto* sidebar = window_->findChild<MainViewSidebar*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    ConnectionStatusItem* connectionRow = nullptr;
+    for (auto* row : sidebar->connectionsStatus()->items())
+        if (row->elementId() == connection->id()) connectionRow = row;
+    ASSERT_NE(connectionRow, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return connectionRow->isVisible() && sidebar->actionsConnectionsStatus()->items().front()->isVisible();
+    }));
+    // One click selects nothing and opens nothing.
+    QTest::mouseClick(connectionRow, Qt::LeftButton);
+    EXPECT_EQ(window_->settingsWindow(), nullptr);
+    QTest::mouseDClick(connectionRow, Qt::LeftButton);
+    ASSERT_NE(window_->settingsWindow(), nullptr) << "the double click opens no settings window";
+    EXPECT_TRUE(window_->settingsWindow()->isVisible());
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
+    EXPECT_EQ(scene_->settingsConnectionsItems(),
+              (std::set<SettingsConnectionsItem>{SettingsConnectionsItem::connection(connection->id())}));
+
+    window_->settingsWindow()->hide();
+    auto* sourceRow = sidebar->actionsConnectionsStatus()->items().front();
+    QTest::mouseDClick(sourceRow, Qt::LeftButton);
+    EXPECT_TRUE(window_->settingsWindow()->isVisible()) << "the actions row opens no settings window";
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::actions);
+    EXPECT_EQ(scene_->settingsActionsItems(), (std::set<SettingsActionsItem>{SettingsActionsItem::connection(
+                                                  document.actionsConnections().front()->id())}));
+    // The show goes back as it was for the cases after this one.
+    document.removeConnections({connection->id()});
+    document.removeActionsConnections({document.actionsConnections().front()->id()});
+}
+
 TEST_F(MainWindowTest, TheCaptureSectionHoldsTheDeviceSummaryAloneWhenACameraIsMissing) {
     auto access = std::make_shared<SwitchableAccess>();
     coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
@@ -1091,8 +1195,9 @@ TEST(MainMenusSupport, AHelpPageNoProgramOpensIsNamedOnScreenAndInTheLog) {
     }
 }
 
-// Every item shows its symbol from the application's table; a theme name the
-// theme lacks would leave the item without one.
+// Every item that has a symbol shows it from the application's table (a
+// theme name the theme lacks would leave the item without one); Settings and
+// Quit are plain items.
 TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     QMenuBar bar;
     ScriptedFilePicker picker;
@@ -1108,7 +1213,6 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
     } cases[] = {
         {menus.newAction(), AppSymbol::commonNew},       {menus.openAction(), AppSymbol::commonOpen},
         {menus.saveAction(), AppSymbol::commonSave},     {menus.saveAsAction(), AppSymbol::commonSaveAs},
-        {menus.settingsAction(), AppSymbol::settings},   {menus.quitAction(), AppSymbol::quit},
         {menus.exportLogsAction(), AppSymbol::exportLogs}, {menus.contactAction(), AppSymbol::contact},
         {menus.helpAction(), AppSymbol::help},
     };
@@ -1124,10 +1228,29 @@ TEST(MainMenusSupport, EveryItemShowsItsSymbol) {
         EXPECT_EQ(shown, symbol);
     }
     EXPECT_STREQ(systemName(AppSymbol::help), "lightbulb");
+    for (QAction* plain : {menus.settingsAction(), menus.quitAction()}) {
+        EXPECT_TRUE(plain->icon().isNull()) << plain->objectName().toStdString();
+    }
 }
 
 // Any address makes a link, percent-encoded so that it stays one address;
 // only no address (or one that cannot be encoded) leaves the address as text.
+// A window made as the program makes it writes to the maker's support address
+// unless another is set: Contact is the item that opens a message, not a
+// blank row.
+TEST_F(MainWindowTest, TheSupportMenuOffersContactToTheMakersSupportAddress) {
+    auto* menu = window_->menuBar()->findChild<QMenu*>("supportMenu");
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2) << "Export Logs, then Contact";
+    QAction* contact = items.back();
+    ASSERT_EQ(contact, window_->menus()->contactAction()) << "the contact item is plain text: " << contact->text().toStdString();
+    EXPECT_EQ(contact->text(), localized("COMMANDS_MENU_CONTACT_BUTTON_TITLE"));
+    EXPECT_TRUE(contact->isEnabled());
+    EXPECT_EQ(MainMenus::supportEmailMessageURL(MainMenus::Support{}.emailAddress).toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:support@kestrinhq.app?subject=Kestrin%20Support%20Request"));
+}
+
 TEST(MainMenusSupport, ContactLinksAnyAddressPercentEncoded) {
     const struct {
         QString address;

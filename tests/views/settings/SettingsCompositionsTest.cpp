@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -317,6 +320,39 @@ TEST_F(SettingsCompositionsTest, RenamingWritesEachKeystrokeAndSavesAndTheEmptyN
     EXPECT_EQ(field->text(), "Remote");
 }
 
+// While the sizing is being edited, Return applies it and Escape drops it
+// wherever the keyboard is in the window, the name field included.
+TEST_F(SettingsCompositionsTest, ReturnAndEscapeReachTheSizingEditFromAnywhereInTheWindow) {
+    const auto a = add(1920, 1080);
+    select({a});
+    auto* editor = detail->editor();
+    ASSERT_NE(editor, nullptr);
+    auto* sizing = editor->resolutionView();
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail.get()));
+    const auto chooseInEdit = [&](ResolutionPreset preset) {
+        QTest::mouseClick(sizing->mainButton(), Qt::LeftButton);
+        ASSERT_TRUE(sizing->isEditing());
+        auto* picker = sizing->presetPicker();
+        const int row = picker->findData(static_cast<int>(preset));
+        picker->setCurrentIndex(row);
+        Q_EMIT picker->activated(row);
+        editor->nameField()->setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return editor->nameField()->hasFocus(); }, 2000ms));
+    };
+    chooseInEdit(ResolutionPreset::hd720p);
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(sizing->isEditing());
+    EXPECT_EQ(a->width(), 1280);
+
+    chooseInEdit(ResolutionPreset::hd4k);
+    QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(sizing->isEditing());
+    EXPECT_EQ(a->width(), 1280);
+    EXPECT_EQ(sizing->width(), 1280) << "the edit is dropped";
+    EXPECT_EQ(a->name(), title(ResolutionPreset::hd720p).resolved()) << "the keys did not type into the name";
+}
+
 TEST_F(SettingsCompositionsTest, ShowingAnEditorWritesNothingBackEvenForValuesItsControlsWouldNotTake) {
     // Stored values outside what the fields accept: no free OSC number, the
     // widest side, a name with spaces around it.
@@ -463,6 +499,35 @@ TEST_F(SettingsCompositionsTest, TheListRowsShowNamePresetAndSizeAndTheActiveBar
     document.activateComposition(b->id(), std::nullopt);
     EXPECT_FALSE(rowA->isActive());
     EXPECT_TRUE(rowB->isActive());
+}
+
+// The darkest grey drawn inside a part of the list, as the list shows it.
+int darkest(QWidget& viewport, const QRect& area) {
+    const QImage drawn = viewport.grab(area).toImage();
+    int lowest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) lowest = std::min(lowest, qGray(drawn.pixel(x, y)));
+    return lowest;
+}
+
+// In the list the name is in the primary colour and the preset and size
+// under it in the secondary one; the name, cut short or not, has no hover text.
+TEST_F(SettingsCompositionsTest, TheRowCaptionIsSecondaryAndTheNameHasNoHoverText) {
+    add(1920, 1080, QString(80, QLatin1Char('W')));
+    auto* list = page->list();
+    auto* row = qobject_cast<CompositionListItem*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(row, nullptr);
+    QApplication::processEvents();
+    const auto inList = [&](QLabel* label) { return QRect(label->mapTo(list->viewport(), QPoint(0, 0)), label->size()); };
+    EXPECT_LT(darkest(*list->viewport(), inList(row->nameLabel())), 60);
+    EXPECT_GT(darkest(*list->viewport(), inList(row->captionLabel())), 90);
+
+    ASSERT_TRUE(row->nameLabel()->text().endsWith(QChar(0x2026))) << "the name is cut short";
+    QToolTip::hideText();
+    const QPoint at = row->nameLabel()->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, row->nameLabel()->mapToGlobal(at));
+    QApplication::sendEvent(row->nameLabel(), &hover);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
 }
 
 TEST_F(SettingsCompositionsTest, SortingComparesNamesAsAFileBrowserDoes) {

@@ -38,6 +38,7 @@
 
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
+#include "support/LeadingPicture.h"
 #include "support/ScriptedFilePicker.h"
 #include "support/SecondaryClicks.h"
 #include "support/Sockets.h"
@@ -46,6 +47,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,6 +57,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -762,6 +765,61 @@ TEST_F(SettingsConnectionsTest, ASecondFamilyAddsItsMenuAndListByRegistrationAlo
     EXPECT_NE(fresh.findChild<EosConsolesMenu*>(), nullptr);
     EXPECT_EQ(FoundDevicesViews::sectionMaker(ConnectionKind::ma3), nullptr);
     EXPECT_NE(FoundDevicesViews::sectionMaker(ConnectionKind::eos), nullptr);
+}
+
+// The found-devices menu, opened from the toolbar, leads each family's
+// submenu with the picture of its kind at the picture's own 40 by 20 (Eos,
+// then QLab), not shrunk into a small square.
+TEST_F(SettingsConnectionsTest, TheFoundDevicesMenuShowsEachFamilysPictureAtFortyByTwenty) {
+    SettingsHome& settings = open();
+    AddDiscoveredConnectionButton& button = *page(settings).addDiscoveredButton();
+    QMenu& menu = *button.menu();
+    std::vector<QSize> pictures;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (!menu.isVisible() || !pictures.empty()) return;
+        const QImage drawn = menu.grab().toImage();
+        for (QAction* family : menu.actions()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(family)));
+        menu.close();
+    });
+    poll.start();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const QSize& picture : pictures) {
+        EXPECT_GE(picture.width(), 36) << picture.width() << "x" << picture.height();
+        EXPECT_LE(picture.width(), 40);
+        EXPECT_GE(picture.height(), 12);
+        EXPECT_LE(picture.height(), 20);
+    }
+}
+
+// The add menu shows each kind's picture fitted into 40 by 20, not shrunk
+// into a small square.
+TEST_F(SettingsConnectionsTest, TheAddMenuShowsEachKindsPictureAtFortyByTwenty) {
+    SettingsHome& settings = open();
+    AddConnectionButton& button = *page(settings).addButton();
+    QMenu& menu = *button.addMenu();
+    std::vector<QSize> pictures;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (!menu.isVisible() || !pictures.empty()) return;
+        const QImage drawn = menu.grab().toImage();
+        for (QAction* kind : menu.actions())
+            if (!kind->isSeparator()) pictures.push_back(test::leadingPicture(drawn, menu.actionGeometry(kind)));
+        menu.close();
+    });
+    poll.start();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !pictures.empty() && !menu.isVisible(); }));
+    ASSERT_EQ(pictures.size(), 20u);
+    for (const QSize& picture : pictures) {
+        EXPECT_GT(picture.width(), 20) << picture.width() << "x" << picture.height();
+        EXPECT_LE(picture.width(), 40);
+        EXPECT_LE(picture.height(), 20);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The settings window driven as an operator would, through QTest over the
 // coordinator's own models: it opens from the main window's menu on the
-// general page, keeps its selection when closed, raises a confirmation for
+// general page, is made afresh at each opening and keeps its selection in
+// the scene model, raises a confirmation for
 // Delete and acts only when the operator confirms, and takes no edits while
 // a recording runs.
 #include "app/AppCoordinator.h"
@@ -34,7 +35,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -161,13 +164,30 @@ TEST_F(SettingsWindowTest, OpensFromTheMainWindowOnTheGeneralPageAndReopensWhere
     EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::recording);
     EXPECT_NE(settings.detailColumn()->currentWidget(), general);
 
-    // Ctrl-W closes; the selection stays in the scene model and shows again.
+    // The operator widens the page's list column by its handle.
+    auto* columns = settings.findChild<QSplitter*>("settingsColumns");
+    ASSERT_NE(columns, nullptr);
+    const QList<int> initialColumns = columns->sizes();
+    QSplitterHandle* handle = columns->handle(2);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(8, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(8, 0));
+    ASSERT_NE(columns->sizes(), initialColumns);
+
+    // Ctrl-W closes the window, which goes; the next opening makes it anew,
+    // with its own columns as they first were and the selection the scene
+    // model kept.
     ASSERT_TRUE(activate(settings));
+    QPointer<SettingsHome> closed(&settings);
     QTest::keyClick(&settings, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(test::spinUntil([&] { return !settings.isVisible(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !closed; }));
     SettingsHome* again = open();
-    EXPECT_EQ(again, &settings);
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->sidebar()->currentRow(), 4);
+    auto* reopenedColumns = again->findChild<QSplitter*>("settingsColumns");
+    ASSERT_NE(reopenedColumns, nullptr);
+    EXPECT_EQ(reopenedColumns->sizes(), initialColumns);
 
     // No page: both columns empty.
     scene_->setSettingsSidebarItem(std::nullopt);

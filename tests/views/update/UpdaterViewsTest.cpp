@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -137,22 +139,29 @@ TEST_F(UpdaterViewsTest, ThePageEditsTheStoredChoicesAndShowsOutsideEditsWithout
     EXPECT_EQ(settings.updater().interval(), Interval::weekly);
 }
 
-// Download and install says what it does here, as nothing installs by itself,
-// and turns on the controller's handing of a found download to the browser.
-TEST_F(UpdaterViewsTest, DownloadAndInstallSaysTheBrowserDownloadsAndNothingInstalls) {
+// The page's three rows show their pickers and the channel's footer only:
+// download and install adds no text of its own, and turns on the
+// controller's handing of a found download to the browser.
+TEST_F(UpdaterViewsTest, DownloadAndInstallTurnsOnDownloadsAndAddsNoText) {
     UpdaterEditor editor(settings, coordinator.get());
     editor.show();
-    EXPECT_TRUE(editor.methodFooter()->isHidden());
+    const auto shownTexts = [&] {
+        std::vector<QString> texts;
+        for (auto* label : editor.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&editor) && !label->text().isEmpty()) texts.push_back(label->text());
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    std::vector<QString> expected{text("UPDATER_AUTOMATIC_UPDATES_LABEL"), text("UPDATER_CHANNEL_LABEL"),
+                                  text("UPDATER_CHANNEL_FOOTER_RELEASE_LABEL"), text("UPDATER_FREQUENCY_LABEL")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shownTexts(), expected);
     editor.methodPicker()->setFocus();
     QTest::keyClick(editor.methodPicker(), Qt::Key_Down);
     ASSERT_EQ(settings.updater().method(), Method::downloadInstall);
     EXPECT_TRUE(controller().automaticallyDownloadsUpdates());
-    EXPECT_FALSE(editor.methodFooter()->isHidden());
-    EXPECT_EQ(editor.methodFooter()->text(), text("UPDATER_AUTOMATIC_UPDATES_INSTALL_FOOTER"));
-    EXPECT_EQ(editor.methodFooter()->textFormat(), Qt::PlainText);
-    QTest::keyClick(editor.methodPicker(), Qt::Key_Up);
-    EXPECT_EQ(settings.updater().method(), Method::check);
-    EXPECT_TRUE(editor.methodFooter()->isHidden());
+    EXPECT_EQ(shownTexts(), expected);
 }
 
 TEST_F(UpdaterViewsTest, CheckNowOnThePageAsksTheCoordinatorsUpdater) {
@@ -240,8 +249,16 @@ TEST_F(UpdaterViewsTest, TheMenusCheckIsDisabledDuringARecording) {
     source = std::make_unique<test::PacedCaptureSource>(model, 320, 180, false);
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame(); }, 8000ms));
     ASSERT_TRUE(check->isEnabled());
+    // The item follows the movie file being written, not the record button:
+    // while the start is still on its way it stays enabled.
+    std::vector<std::pair<RecordButtonState, bool>> seen;
+    QObject::connect(&model, &RecordingModel::recordButtonStateChanged, &window,
+                     [&] { seen.emplace_back(model.recordButtonState(), check->isEnabled()); });
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 8000ms));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::pair(RecordButtonState::starting, true));
+    EXPECT_EQ(seen.back(), std::pair(RecordButtonState::started, false));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(controller().canCheckForUpdates()) << "the service itself could check";
     // The settings page still asks, and the updater refuses.

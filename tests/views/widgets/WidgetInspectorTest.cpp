@@ -22,6 +22,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/StaticImageWidget.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QStyle>
@@ -637,6 +639,26 @@ TEST_F(WidgetInspectorTest, PlacementEditorIsCompactBelowFourHundredPoints) {
     shown->resize(400, shown->height());
     EXPECT_TRUE(test::spinUntil([&] { return !editor->isCompact(); }, 2s));
     EXPECT_EQ(editor->field(Field::x)->maximumWidth(), WidgetPlacementEditor::textFieldWidth);
+}
+
+// The reset row is there only while some selected widget has a natural
+// size: one button at its own size, enabled while some widget differs from it.
+TEST_F(WidgetInspectorTest, TheResetRowIsAButtonAtItsOwnSizeOnlyForWidgetsWithANaturalSize) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    {
+        auto* section = show(std::make_unique<WidgetSizingSection>(WidgetSelection{cue}));
+        EXPECT_EQ(section->resetButton(), nullptr);
+    }
+    const auto image = StaticImageWidget::make(true, QPointF(10, 20), QSizeF(400, 200), WidgetAlignment::center, true);
+    auto* section = show(std::make_unique<WidgetSizingSection>(WidgetSelection{cue, image}));
+    auto* reset = section->resetButton();
+    ASSERT_TRUE(reset);
+    EXPECT_TRUE(reset->isVisible());
+    EXPECT_EQ(reset->text(), localized("WIDGET_COMMON_RESET_SIZE_BUTTON_TITLE"));
+    EXPECT_FALSE(reset->isEnabled()) << "no picture: no natural size to go back to";
+    EXPECT_EQ(reset->width(), reset->sizeHint().width()) << "not stretched across the section";
+    EXPECT_LE(reset->mapTo(section, QPoint()).x(), section->placementEditor()->mapTo(section, QPoint()).x())
+        << "at the section's leading edge";
 }
 
 // A kind's own editor, as a family would register it, in place of the

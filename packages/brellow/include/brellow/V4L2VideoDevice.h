@@ -25,7 +25,7 @@ public:
 
     // The frame as a sample in a format the capture source takes: NV12 as
     // '420v' and UYVY as '2vuy' copied, YUYV converted to NV12 ('420v'),
-    // MJPEG decoded into full-range NV12 ('420f'). None for a frame shorter
+    // MJPEG decoded and narrowed to the video range ('420v'). None for a frame shorter
     // than its format needs, an odd size, a JPEG that does not decode or has
     // another size, and any other pixel format.
     VideoSampleRef sample(const kestrin::V4L2StreamFrame& frame);
@@ -50,8 +50,11 @@ public:
     CaptureDeviceInfo info() const override { return device_.info; }
     std::vector<CaptureVideoFormat> formats() const override { return device_.formats; }
     std::optional<CaptureVideoFormat> activeFormat() const override;
-    std::optional<std::string> lockForConfiguration() override { return std::nullopt; }
-    void unlockForConfiguration() override {}
+    // The record priority of the camera's file: while it is held no other
+    // file may change the camera's format, rate or controls. A driver that
+    // keeps no priorities has nothing to hold and never refuses.
+    std::optional<std::string> lockForConfiguration() override;
+    void unlockForConfiguration() override;
     void setActiveFormat(const CaptureVideoFormat& format) override;
     std::optional<FrameDuration> frameDuration() const override;
     void setFrameDuration(FrameDuration duration) override;
@@ -76,6 +79,7 @@ private:
     std::function<void(VideoSampleRef)> onSample_;
     std::function<void(const DeliveryEnd&)> onEnd_;
     bool delivering_ = false;
+    bool prioritized_ = false;
     std::atomic<bool> ended_{false};
     std::atomic<std::int64_t> dropped_{0};
 };

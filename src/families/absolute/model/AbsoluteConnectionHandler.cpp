@@ -1,5 +1,6 @@
 #include "families/absolute/model/AbsoluteConnectionHandler.h"
 
+#include "foundation/TextHelpers.h"
 #include "models/network/NetworkModel.h"
 
 #include <algorithm>
@@ -10,8 +11,10 @@ namespace {
 bool observesAny(const std::vector<std::int64_t>& observed, const AbsoluteCueProvider& cue) {
     return std::any_of(observed.begin(), observed.end(), [&](std::int64_t n) { return cue.playback(n) != nullptr; });
 }
+// The widget's lookup: a name in another canonical form is the same name.
 bool observesAny(const std::vector<QString>& observed, const AbsoluteIOVariables& variables) {
-    return std::any_of(observed.begin(), observed.end(), [&](const QString& n) { return variables.contains(n); });
+    return std::any_of(observed.begin(), observed.end(),
+                       [&](const QString& n) { return findCanonicalName(variables, n) != variables.constEnd(); });
 }
 } // namespace
 

@@ -30,6 +30,8 @@ void AbsoluteCueWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks)
 void AbsoluteCueWidget::setPlaybacksString(const QString& text) {
     if (text == values().typed) return;
     editableValues().typed = text;
+    // Every editor showing the text follows it; only changed playbacks are reported.
+    Q_EMIT playbacksStringChanged();
     setPlaybacks(parsePlaybacksText(text));
 }
 

@@ -35,6 +35,8 @@ public:
 
 Q_SIGNALS:
     void playbacksChanged();
+    // The text as typed changed, its playbacks perhaps not.
+    void playbacksStringChanged();
 };
 
 } // namespace kestrin

@@ -29,6 +29,8 @@ void AbsoluteElapsedWidget::setPlaybacks(const std::vector<std::int64_t>& playba
 void AbsoluteElapsedWidget::setPlaybacksString(const QString& text) {
     if (text == values().typed) return;
     editableValues().typed = text;
+    // Every editor showing the text follows it; only changed playbacks are reported.
+    Q_EMIT playbacksStringChanged();
     setPlaybacks(parsePlaybacksText(text));
 }
 

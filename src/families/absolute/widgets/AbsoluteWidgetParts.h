@@ -52,7 +52,7 @@ WidgetFormField absolutePlaybacksField() {
     auto form = fieldforms::text("WIDGET_ABSOLUTE_PLAYBACKS_LABEL", "WIDGET_ABSOLUTE_PLAYBACKS_PLACEHOLDER");
     form.numeric = true;
     return widgetFormField<W, QString>("playbacks", std::move(form), "absolutePlaybacksField", &W::playbacksString,
-                                       &W::setPlaybacksString, &W::playbacksChanged);
+                                       &W::setPlaybacksString, &W::playbacksStringChanged);
 }
 
 } // namespace kestrin

@@ -44,7 +44,7 @@ CueLightConnectionEditor::CueLightConnectionEditor(CueLightConnection& connectio
     network->addRow(port_);
     version_ = form.choice("streamFraming", QStringLiteral("oscVersionPicker"));
     network->addRow(version_);
-    bundleTiming_ = form.toggle("ignoreBundleTimeTags", QStringLiteral("bundleTimingToggle"));
+    bundleTiming_ = form.checkBox("ignoreBundleTimeTags", QStringLiteral("bundleTimingToggle"));
     network->addRow(bundleTiming_);
     addSection(network);
 

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace kestrin {
 
+class CheckBoxFieldRow;
 class ChoiceFieldRow;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
@@ -24,7 +25,6 @@ class NetworkInterfaceRow;
 class NetworkModel;
 class NumberFieldRow;
 class StatusDot;
-class ToggleFieldRow;
 
 // The settings of one cue-light input: enabled, status and name; the
 // method and the rows it uses (interface, host, port, OSC version, bundle
@@ -52,7 +52,7 @@ public:
     ConnectionHostRow* hostRow() const { return host_; }
     NumberFieldRow* portRow() const { return port_; }
     ChoiceFieldRow* versionRow() const { return version_; }
-    ToggleFieldRow* bundleTimingRow() const { return bundleTiming_; }
+    CheckBoxFieldRow* bundleTimingRow() const { return bundleTiming_; }
     QPushButton* addLightButton() const { return addLight_; }
     const std::vector<LightRow>& lightRows() const { return lightRows_; }
 
@@ -68,7 +68,7 @@ private:
     ConnectionHostRow* host_;
     NumberFieldRow* port_;
     ChoiceFieldRow* version_;
-    ToggleFieldRow* bundleTiming_;
+    CheckBoxFieldRow* bundleTiming_;
     FormSection* lights_;
     QVBoxLayout* lightList_;
     QPushButton* addLight_;

@@ -433,9 +433,10 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
             {{1, W::label(W::Orientation::horizontal)}, {2, W::label(W::Orientation::vertical)}}));
 
     groupsSection_ = section(AppSymbol::widgetCueLightGroup, "WIDGET_CUELIGHT_GROUPS_SECTION_TITLE");
+    // Both show toggles are check boxes, the default toggle style, tinted like the switches.
     add(groupsSection_, "showGroup",
         new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showGroup),
-                                noCaption));
+                                noCaption, FieldToggleStyle::checkBox));
     rebuildPositionRow();
     // Read as stored; every written size is brought into 5 to 400 points.
     add(groupsSection_, "groupTextSize",
@@ -454,7 +455,7 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
     auto* slotsSection = section(AppSymbol::widgetCueLightSlot, "WIDGET_CUELIGHT_SLOTS_SECTION_TITLE");
     add(slotsSection, "showName",
         new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showName),
-                                noCaption));
+                                noCaption, FieldToggleStyle::checkBox));
     colors(slotsSection, "slotColors",
            {{"WIDGET_CUELIGHT_TEXT_COLOR_COMPACT_LABEL", &Settings::slotTextColor},
             {"WIDGET_CUELIGHT_BACKGROUND_COLOR_COMPACT_LABEL", &Settings::slotBackgroundColor},

@@ -10,7 +10,7 @@ CustomOSCConnectionEditor::CustomOSCConnectionEditor(CustomOSCConnection& connec
     : OSCVariableConnectionEditor(connection, networkModel, scene,
                                   {QStringLiteral("customOSCConnectionEditor"), true,
                                    [](std::int64_t number) { return Texts::connectionCustomOscAddressLabel(number).resolved(); },
-                                   localized("CONNECTION_CUSTOM_OSC_ADDRESS_PLACEHOLDER")},
+                                   localized("CONNECTION_CUSTOM_OSC_ADDRESS_PLACEHOLDER"), true},
                                   parent) {}
 
 namespace {

@@ -69,7 +69,6 @@ public:
     explicit ElidingLabel(const QString& text) : QLabel(text) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setToolTip(text.toHtmlEscaped());
     }
     QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("M…")), sizeHint().height()}; }
 

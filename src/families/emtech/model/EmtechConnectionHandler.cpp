@@ -1,5 +1,6 @@
 #include "families/emtech/model/EmtechConnectionHandler.h"
 
+#include "foundation/TextHelpers.h"
 #include "models/network/NetworkModel.h"
 
 #include <algorithm>
@@ -105,7 +106,9 @@ void EmtechConnectionHandler::deliverAxes(const EmtechAxes& axes) const {
     if (!feeds || !networkModel() || axes.isEmpty()) return;
     widgetTurns().postToFeeds<WidgetEmtechIOHandler>(feeds, connectionId(), [axes](const auto& handler) {
         const auto names = handler->observedAxisNames();
-        if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return axes.contains(n); }))
+        // The widget's lookup: a name in another canonical form is the same name.
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const QString& n) { return findCanonicalName(axes, n) != axes.constEnd(); }))
             handler->update(axes);
     });
 }

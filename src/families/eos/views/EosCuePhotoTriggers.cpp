@@ -4,8 +4,8 @@
 #include "families/eos/model/EosConnection.h"
 #include "models/network/cuephoto/CuePhotoCueListTrigger.h"
 #include "families/eos/model/EosTexts.h"
+#include "views/common/AccentCheckBox.h"
 #include "views/forms/FormStyle.h"
-#include "views/forms/Stepper.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -150,18 +150,12 @@ ConnectionCuePhotoTriggerPage::ConnectionCuePhotoTriggerPage(std::shared_ptr<Cue
         {"CONNECTION_COMMON_CUE_PHOTO_STOMP_LABEL", &CuePhotoCueListTrigger::setOnStomp},
     };
     for (const auto& [key, setter] : rows) {
-        auto* row = new FormRow(text(key));
-        auto* toggle = new SwitchButton;
-        toggle->setAccessibleName(text(key));
-        auto* box = new QWidget;
-        auto* boxLayout = new QHBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        boxLayout->addStretch(1);
-        boxLayout->addWidget(toggle);
-        row->setContent(box);
-        section->addRow(row);
-        switches_.push_back(toggle);
-        connect(toggle, &SwitchButton::clicked, this, [this, setter = setter](bool on) {
+        auto* toggle = new AccentCheckBox(FormStyle::buttonText(text(key)));
+        // As wide as its label: the room beside it takes no click.
+        toggle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        section->addWidget(toggle);
+        toggles_.push_back(toggle);
+        connect(toggle, &QCheckBox::clicked, this, [this, setter = setter](bool on) {
             if (auto locked = trigger_.lock()) ((*locked).*setter)(on);
             refresh();
         });
@@ -174,8 +168,8 @@ void ConnectionCuePhotoTriggerPage::refresh() {
     const auto trigger = trigger_.lock();
     if (!trigger) return;
     const bool values[] = {trigger->onExecute(), trigger->onComplete(), trigger->onStomp()};
-    for (std::size_t i = 0; i < switches_.size(); ++i)
-        if (switches_[i]->isChecked() != values[i]) switches_[i]->setChecked(values[i]);
+    for (std::size_t i = 0; i < toggles_.size(); ++i)
+        if (toggles_[i]->isChecked() != values[i]) toggles_[i]->setChecked(values[i]);
 }
 
 EosConnectionCuePhotoTriggersCompact::EosConnectionCuePhotoTriggersCompact(EosConnection& connection, Push push,

@@ -76,19 +76,20 @@ private:
     std::vector<std::unique_ptr<ConnectionCuePhotoCueListItem>> items_;
 };
 
-// The three switches of one trigger on a page of their own (the compact
-// layout's). Only a click writes. Main thread.
+// The three toggles of one trigger on a page of their own (the compact
+// layout's): check boxes with their own labels, their marks in the accent
+// colour. Only a click writes. Main thread.
 class ConnectionCuePhotoTriggerPage : public QWidget {
     Q_OBJECT
 public:
     explicit ConnectionCuePhotoTriggerPage(std::shared_ptr<CuePhotoCueListTrigger> trigger, QWidget* parent = nullptr);
     void refresh();
     // Execute, complete, stomp.
-    const std::vector<QAbstractButton*>& switches() const { return switches_; }
+    const std::vector<QAbstractButton*>& toggles() const { return toggles_; }
 
 private:
     std::weak_ptr<CuePhotoCueListTrigger> trigger_;
-    std::vector<QAbstractButton*> switches_;
+    std::vector<QAbstractButton*> toggles_;
 };
 
 // The compact layout of the triggers: a heading, then one row per trigger

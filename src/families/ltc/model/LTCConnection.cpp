@@ -134,7 +134,7 @@ const ConnectionFields<LTCConnection>& LTCConnection::fields() {
             requiredField("audioCaptureDevice", &C::audioCaptureDevice_, device),
             requiredField("audioChannel", &C::audioChannel_, codecs::integer()),
             requiredField("freewheel", &C::freewheel_, codecs::boolean())
-                .shownAs<bool>(fieldforms::toggle("CONNECTION_LTC_FREEWHEEL_LABEL"), &C::freewheel, &C::setFreewheel),
+                .shownAs<bool>(fieldforms::checkBox("CONNECTION_LTC_FREEWHEEL_LABEL"), &C::freewheel, &C::setFreewheel),
             requiredField("numberFramesToFreewheel", &C::numberFramesToFreewheel_, count)
                 .shownAs<std::int64_t>(fieldforms::number("CONNECTION_LTC_FREEWHEEL_FRAMES_LABEL",
                                                           "CONNECTION_LTC_FREEWHEEL_PLACEHOLDER", 1, 30),

@@ -20,6 +20,7 @@
 #include "views/forms/NumberFormatter.h"
 #include "views/settings/SettingsPages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kestrin {
 
@@ -56,6 +58,39 @@ private:
     static constexpr Value maximum = 999;
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
 };
+
+// A picker whose list holds still while it is open: what changed meanwhile
+// shows once it closes, after the choice that closed it has been taken.
+class HeldListPicker : public QComboBox {
+public:
+    HeldListPicker(std::function<void()> caughtUp, QWidget* parent) : QComboBox(parent), caughtUp_(std::move(caughtUp)) {}
+    // Whether a new list must wait for the open one to close.
+    bool holds() {
+        if (view()->isVisible()) stale_ = true;
+        return stale_;
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (!stale_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!stale_ || view()->isVisible()) return;
+                stale_ = false;
+                caughtUp_();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> caughtUp_;
+    bool stale_ = false;
+};
+
+bool holdsList(QComboBox* picker) {
+    auto* held = dynamic_cast<HeldListPicker*>(picker);
+    return held && held->holds();
+}
 
 // A row whose label, in the body font, keeps its digits in equal cells, so
 // that the rest of it stands still while the number changes.
@@ -84,12 +119,13 @@ QToolButton* resetButton(const QString& name, QWidget* parent) {
 
 // A row that offers a picker where the option may be changed here, and the
 // stored value as text where it may not; both are made, one is shown.
-FormRow* pickerOrTextRow(const QString& label, const QString& name, QComboBox*& picker, QLabel*& shown) {
+FormRow* pickerOrTextRow(const QString& label, const QString& name, QComboBox*& picker, QLabel*& shown,
+                         std::function<void()> caughtUp) {
     auto* row = new FormRow(label);
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    picker = new QComboBox(content);
+    picker = new HeldListPicker(std::move(caughtUp), content);
     picker->setObjectName(name + QStringLiteral("Picker"));
     shown = FormStyle::plainLabel(QString(), content);
     shown->setObjectName(name + QStringLiteral("Text"));
@@ -130,18 +166,19 @@ LTCAudioCaptureDeviceOptions::LTCAudioCaptureDeviceOptions(LTCConnection& connec
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* section = new FormSection(QString(), this);
+    const auto caughtUp = [this] { refresh(); };
     connectionRow_ = pickerOrTextRow(text("RECORDING_COMMON_AUDIO_CONNECTION_LABEL"), QStringLiteral("audioConnection"),
-                                     connectionPicker_, connectionText_);
+                                     connectionPicker_, connectionText_, caughtUp);
     section->addRow(connectionRow_);
     channelsRow_ = pickerOrTextRow(text("RECORDING_COMMON_AUDIO_CHANNELS_LABEL"), QStringLiteral("audioChannels"),
-                                   channelsPicker_, channelsText_);
+                                   channelsPicker_, channelsText_, caughtUp);
     section->addRow(channelsRow_);
     layout->addWidget(section);
 
-    warning_ = FormStyle::plainLabel(text("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"), this);
+    warning_ = FormStyle::captionLabel(this);
     warning_->setObjectName(QStringLiteral("recordingDeviceWarning"));
+    warning_->setText(text("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"));
     warning_->setAlignment(Qt::AlignCenter);
-    warning_->setWordWrap(true);
     FormStyle::styleCaption(warning_, true);
     layout->addWidget(warning_);
 
@@ -184,20 +221,23 @@ void LTCAudioCaptureDeviceOptions::refresh() {
     connectionPicker_->setVisible(pickConnection);
     connectionText_->setVisible(!pickConnection);
     connectionText_->setText(device.options.connection);
-    {
+    if (!holdsList(connectionPicker_)) {
         const QSignalBlocker blocker(connectionPicker_);
         connectionPicker_->clear();
         connectionPicker_->addItems(entry->connections);
         connectionPicker_->setCurrentIndex(static_cast<int>(entry->connections.indexOf(device.options.connection)));
     }
 
-    channelChoices_ = entry->selectableChannelCounts.empty()
-                          ? std::vector<std::int64_t>{}
-                          : audioChannelCountOptions(entry->selectableChannelCounts, device.options.channelsPerFrame);
-    const bool pickChannels = card && differsFromAudio && !channelChoices_.empty();
+    const auto choices = entry->selectableChannelCounts.empty()
+                             ? std::vector<std::int64_t>{}
+                             : audioChannelCountOptions(entry->selectableChannelCounts, device.options.channelsPerFrame);
+    const bool pickChannels = card && differsFromAudio && !choices.empty();
     channelsPicker_->setVisible(pickChannels);
     channelsText_->setVisible(!pickChannels);
     channelsText_->setText(AudioCaptureDeviceOptions::channelCountLabel(device.options.channelsPerFrame));
+    // The open list keeps the choices it shows.
+    if (holdsList(channelsPicker_)) return;
+    channelChoices_ = choices;
     const QSignalBlocker blocker(channelsPicker_);
     channelsPicker_->clear();
     int current = -1;
@@ -224,7 +264,7 @@ LTCAudioCaptureDeviceEditor::LTCAudioCaptureDeviceEditor(LTCConnection& connecti
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    picker_ = new QComboBox(content);
+    picker_ = new HeldListPicker([this] { refresh(); }, content);
     picker_->setObjectName(QStringLiteral("audioDevicePicker"));
     picker_->setAccessibleName(text("CONNECTION_LTC_AUDIO_DEVICE_LABEL"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -294,8 +334,11 @@ void LTCAudioCaptureDeviceEditor::refresh() {
     const AudioCaptureDevice device = connection_->audioCaptureDevice();
     static const std::vector<DiscoveredAudioDevice> none;
     const auto& discovered = recording_ ? recording_->audioCaptureDevicesList() : none;
-    items_->list = audioCaptureDeviceList(discovered, device);
-    fillCaptureDevicePicker(*picker_, items_->list, device, false);
+    // The open list keeps the entries it shows, and what they stand for.
+    if (!holdsList(picker_)) {
+        items_->list = audioCaptureDeviceList(discovered, device);
+        fillCaptureDevicePicker(*picker_, items_->list, device, false);
+    }
     const bool listed = listedAudioCaptureDevice(discovered, device) != nullptr;
     infoButton_->setVisible(listed && device.framework == CaptureFramework::ndi);
     optionsButton_->setVisible(listed && device.hasOptions);
@@ -349,7 +392,7 @@ LTCConnectionEditor::LTCConnectionEditor(LTCConnection& connection, RecordingVie
     auto* freewheel = new FormSection(QString(), this);
     freewheelSection_ = freewheel;
     freewheel->setObjectName(QStringLiteral("freewheelSection"));
-    freewheel_ = fields.toggle("freewheel", QStringLiteral("freewheelToggle"));
+    freewheel_ = fields.checkBox("freewheel", QStringLiteral("freewheelToggle"));
     freewheel->addRow(freewheel_);
     frames_ = fields.number("numberFramesToFreewheel", QStringLiteral("framesField"));
     // The field and its reset button are one row, off while freewheel is.

@@ -18,11 +18,11 @@ class QToolButton;
 namespace kestrin {
 
 class CaptionedRow;
+class CheckBoxFieldRow;
 class ConnectionEnabledSection;
 class LTCConnection;
 class NumberFieldRow;
 class RecordingViewModel;
-class ToggleFieldRow;
 struct DiscoveredAudioDevice;
 template <class Device>
 struct CaptureDeviceListItem;
@@ -114,7 +114,7 @@ public:
     LTCConnectionEditor(LTCConnection& connection, RecordingViewModel* recording, QWidget* parent = nullptr);
 
     LTCAudioCaptureDeviceEditor* audioInput() const { return audioInput_; }
-    ToggleFieldRow* freewheelRow() const { return freewheel_; }
+    CheckBoxFieldRow* freewheelRow() const { return freewheel_; }
     NumberFieldRow* framesRow() const { return frames_; }
     QToolButton* framesReset() const { return framesReset_; }
     QSlider* gateSlider() const { return gate_; }
@@ -133,7 +133,7 @@ private:
     QWidget* freewheelSection_ = nullptr;
     QWidget* advancedSection_ = nullptr;
     LTCAudioCaptureDeviceEditor* audioInput_;
-    ToggleFieldRow* freewheel_;
+    CheckBoxFieldRow* freewheel_;
     NumberFieldRow* frames_;
     QWidget* framesContent_;
     QToolButton* framesReset_;

@@ -61,7 +61,7 @@ const ConnectionFields<QLabConnection>& QLabConnection::fields() {
                     fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
                     &C::setPort),
             requiredField("serverDiscovery", &C::serverDiscovery_, codecs::boolean())
-                .shownAs<bool>(fieldforms::toggle("CONNECTION_QLAB_SERVER_DISCOVERY_LABEL"), &C::serverDiscovery,
+                .shownAs<bool>(fieldforms::checkBox("CONNECTION_QLAB_SERVER_DISCOVERY_LABEL"), &C::serverDiscovery,
                                &C::setServerDiscovery),
             requiredField("workspaceId", &C::workspaceId_, workspaceIdCodec()),
             requiredField("needsPasscode", &C::needsPasscode_, codecs::boolean()),

@@ -156,9 +156,10 @@ void QLabConnectionHandler::reportStatus(bool connected, bool canView, const std
     std::optional<Log::HostPort> where;
     if (const auto e = connection->endpoint()) where = Log::HostPort{e->host.toStdString(), e->port};
     const QString name = connection->info().name();
-    const std::string nameText = name.toStdString();
+    // The lines name the connection by the status just set and its id.
+    const ConnectionStatus status = connection->info().status();
     if (connected) {
-        Log::qlabWorkspaceConnected(where, nameText, canView);
+        Log::qlabWorkspaceConnected(where, status, connection->id(), canView);
         if (!networkModel()) return;
         if (canView)
             postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
@@ -168,7 +169,7 @@ void QLabConnectionHandler::reportStatus(bool connected, bool canView, const std
         return;
     }
     const auto errorText = error ? std::optional<std::string>(error->toStdString()) : std::nullopt;
-    Log::qlabWorkspaceDisconnected(where, nameText,
+    Log::qlabWorkspaceDisconnected(where, status, connection->id(),
                                    errorText ? std::optional<std::string_view>(*errorText) : std::nullopt);
     if (!networkModel()) return;
     if (error)

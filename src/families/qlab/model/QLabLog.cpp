@@ -1,6 +1,7 @@
 #include "families/qlab/model/QLabLog.h"
 
 #include "foundation/LogText.h"
+#include "models/network/ConnectionStatus.h"
 #include "models/network/transport/OSCTCPClient.h"
 #include "platform/SystemLog.h"
 
@@ -83,18 +84,20 @@ void Log::qlabArgumentDecodeFailed(std::string_view prefix, std::string_view arg
                           Log::escaped(error, 256)));
 }
 
-void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, std::string_view name, bool view) {
-    networkInfo(fmt::format("Connected to QLab workspace using {} for connection {} | View: {}", endpointText(endpoint),
-                            e(name), letter(view)));
+void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                 const QUuid& id, bool view) {
+    networkInfo(fmt::format("Connected to QLab workspace using {} for connection {} ({}) | View: {}",
+                            endpointText(endpoint), e(plainText(status)), uuidText(id), letter(view)));
 }
-void Log::qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, std::string_view name,
-                                    std::optional<std::string_view> error) {
-    networkInfo(fmt::format("Disconnected from QLab workspace using {} for connection {}{}", endpointText(endpoint),
-                            e(name), withError(" with error: ", error)));
+void Log::qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                    const QUuid& id, std::optional<std::string_view> error) {
+    networkInfo(fmt::format("Disconnected from QLab workspace using {} for connection {} ({}){}",
+                            endpointText(endpoint), e(plainText(status)), uuidText(id),
+                            withError(" with error: ", error)));
 }
-void Log::qlabWorkspacePermissionsChanged(const QUuid& id, std::string_view name, bool view) {
-    networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}", uuidText(id),
-                            e(name), letter(view)));
+void Log::qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view) {
+    networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}",
+                            e(plainText(status)), uuidText(id), letter(view)));
 }
 
 } // namespace kestrin

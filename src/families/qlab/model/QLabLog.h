@@ -13,6 +13,7 @@
 class QUuid;
 
 namespace kestrin {
+class ConnectionStatus;
 class OSCTCPClientTrace;
 
 // The "[NWTcpOSC] " lines of the QLab clients' connections (one for all).
@@ -45,14 +46,16 @@ struct HostPort {
     std::string host;
     std::uint16_t port = 0;
 };
-// No endpoint means server discovery. "Connected to QLab workspace using
-// <host:port|server discovery> for connection <name> | View: <Y|N>".
-void qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, std::string_view name, bool view);
-// "Disconnected from QLab workspace using ... for connection <name>", then
-// " with error: <error>" when there is one.
-void qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, std::string_view name,
-                               std::optional<std::string_view> error = std::nullopt);
-// "QLab workspace permissions changed for connection <id> (<name>) | View: <Y|N>".
-void qlabWorkspacePermissionsChanged(const QUuid& id, std::string_view name, bool view);
+// No endpoint means server discovery. The connection is named by its
+// status and identifier. "Connected to QLab workspace using
+// <host:port|server discovery> for connection <status> (<id>) | View: <Y|N>".
+void qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status, const QUuid& id,
+                            bool view);
+// "Disconnected from QLab workspace using ... for connection <status> (<id>)",
+// then " with error: <error>" when there is one.
+void qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                               const QUuid& id, std::optional<std::string_view> error = std::nullopt);
+// "QLab workspace permissions changed for connection <status> (<id>) | View: <Y|N>".
+void qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view);
 
 } // namespace kestrin::Log

@@ -355,7 +355,7 @@ void QLabService::workspaceDidChangeViewPermission(QLabWorkspace& workspace, boo
         connection->info().setStatus(canView ? ConnectionStatus::connected()
                                              : ConnectionStatus::connectedErrors(
                                                    localized("CONNECTION_QLAB_PERMISSION_VIEW_ERROR")));
-        Log::qlabWorkspacePermissionsChanged(connection->id(), connection->info().name().toStdString(), canView);
+        Log::qlabWorkspacePermissionsChanged(connection->info().status(), connection->id(), canView);
     }
 }
 

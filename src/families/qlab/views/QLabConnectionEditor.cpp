@@ -30,7 +30,7 @@ QLabConnectionEditor::QLabConnectionEditor(QLabConnection& connection, PortableS
     auto* server = new FormSection(QString(), this);
     server->setObjectName(QStringLiteral("serverSection"));
     ConnectionForm form(connection, QLabConnection::fields().formFields());
-    discovery_ = form.toggle("serverDiscovery");
+    discovery_ = form.checkBox("serverDiscovery", QStringLiteral("serverDiscoveryToggle"));
     discovery_->setObjectName(QStringLiteral("serverDiscoveryRow"));
     server->addRow(discovery_);
     host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_SERVER_PLACEHOLDER"));

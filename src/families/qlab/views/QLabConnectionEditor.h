@@ -13,6 +13,7 @@ class QLineEdit;
 
 namespace kestrin {
 
+class CheckBoxFieldRow;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
 class NumberFieldRow;
@@ -21,7 +22,6 @@ class QLabConnection;
 class QLabConnectionWorkspaceSelector;
 class QLabService;
 class SwitchButton;
-class ToggleFieldRow;
 
 // The settings of one QLab connection: enabled, status and name; whether the
 // server is found on the network or at a typed host and port; the workspace
@@ -43,7 +43,7 @@ public:
 
     void refresh();
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
-    ToggleFieldRow* serverDiscoveryRow() const { return discovery_; }
+    CheckBoxFieldRow* serverDiscoveryRow() const { return discovery_; }
     ConnectionHostRow* hostRow() const { return host_; }
     NumberFieldRow* portRow() const { return port_; }
     QLabConnectionWorkspaceSelector* workspaceSelector() const { return selector_; }
@@ -58,7 +58,7 @@ private:
     QPointer<QLabConnection> connection_;
     QPointer<PortableSettings> document_;
     ConnectionEnabledSection* enabled_;
-    ToggleFieldRow* discovery_;
+    CheckBoxFieldRow* discovery_;
     ConnectionHostRow* host_;
     NumberFieldRow* port_;
     QLabConnectionWorkspaceSelector* selector_;

@@ -7,6 +7,8 @@
 
 #include <QVariant>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -258,8 +260,10 @@ QString DeckLinkModel::deckLinkSummary(const decklink::VideoFormatDescription& f
 
 QString DeckLinkModel::deckLinkSummary(const decklink::AudioFormatDescription& format) {
     const double rate = format.stream ? format.stream->sampleRate : 0.0;
-    QString rateText = QString::number(rate, 'g', 17);
-    if (!rateText.contains(u'.') && !rateText.contains(u'e')) rateText += QStringLiteral(".0");
+    // The shortest text that reads back as the same number; a whole one ends in ".0".
+    QString rateText = QString::fromStdString(fmt::format("{}", rate));
+    if (!rateText.contains(u'.') && !rateText.contains(u'e') && !rateText.contains(u'n'))
+        rateText += QStringLiteral(".0");
     return QStringLiteral("Name: %1\nMedia subtype: %2\nChannels: %3\nSample Rate: %4\nBit Depth: %5")
         .arg(format.formatName.value_or(QStringLiteral("Unknown")), fourCCText(format.mediaSubtype))
         .arg(format.layoutChannelCount.value_or(0))

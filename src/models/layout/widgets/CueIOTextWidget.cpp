@@ -87,6 +87,8 @@ void CueIOTextWidget::setIOVariableNames(const std::vector<QString>& names) {
 void CueIOTextWidget::setIOVariableNamesString(const QString& text) {
     if (text == namesString_) return;
     namesString_ = text;
+    // Every editor showing the text follows it; only changed names are reported.
+    Q_EMIT ioVariableNamesStringChanged();
     setIOVariableNames(parseIOVariableNames(text));
 }
 

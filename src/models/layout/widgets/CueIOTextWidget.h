@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/TextHelpers.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
 #include "models/layout/widgets/CueStyledTextWidget.h"
 #include "models/layout/widgets/DescribedCueWidgets.h"
@@ -49,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void ioVariableNamesChanged();
+    // The text as typed changed, its names perhaps not.
+    void ioVariableNamesStringChanged();
 
 protected:
     CueIOTextWidget(Parts parts, int style, QString customLabel, std::vector<QString> names);
@@ -158,25 +161,10 @@ protected:
                       const QString& unknown) const {
         return WidgetHandlerTextFormatter::shown(ioVariablesText(
             formatter().compiled(), names(), formatter().formatterCustomLabel(), [&](const QString& name) {
-                const auto found = findName(table, name);
+                // A name the console wrote in another canonical form is the same name.
+                const auto found = findCanonicalName(table, name);
                 return found == table.constEnd() ? unknown : found->enabled ? enabled : disabled;
             }));
-    }
-
-private:
-    // The exact name first; a name the console wrote in another canonical
-    // form is looked for only when that misses.
-    template <class Table>
-    static auto findName(const Table& table, const QString& name) {
-        auto found = table.constFind(name);
-        if (found != table.constEnd()) return found;
-        for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
-            const QString other = name.normalized(form);
-            if (other == name) continue;
-            found = table.constFind(other);
-            if (found != table.constEnd()) return found;
-        }
-        return found;
     }
 };
 

@@ -18,8 +18,6 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -296,7 +294,10 @@ void StaticImageWidget::reloadImage() {
 void StaticImageWidget::finishLoad(std::uint64_t generation, const fs::path& file, StaticImageReadResult result) {
     // A newer load was asked for while this one ran: its answer wins.
     if (generation != loadGeneration_) return;
-    if (!result.ok()) logStaticImageRefused(file.string(), description(*result.refusal).toStdString());
+    // A file that cannot be read is no picture, silently; only a picture
+    // refused for its size, which the decode could not hold, is logged.
+    if (result.refusal == StaticImageRefusal::tooLarge)
+        logStaticImageRefused(file.string(), description(*result.refusal).toStdString());
     // Zero stands for no picture: a loaded image's key never is.
     const qint64 previous = image_ ? image_->cacheKey() : 0;
     if (result.ok()) {
@@ -330,17 +331,20 @@ void StaticImageWidget::embedImage(const fs::path& source, bool deletingSource) 
 }
 
 void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
-    // Outside bytes: checked (header first, then a bounded decode) before the
-    // document changes at all.
-    const auto checked = staticimage::readFile(source);
-    if (!checked.ok()) {
-        const QString why = description(*checked.refusal);
-        logImageImportFailed(fmt::format("{} ({})", why.toStdString(), source.string()));
-        Q_EMIT imageImportFinished(why);
-        return;
-    }
     const fs::path folder = portableImagesFolder();
     const auto previous = imageURL_;
+    // Embedding replaces the picture: the widget's own copy picked again is
+    // saved with the newly picked file and loaded anew like any other.
+    const auto take = [this, &source](const fs::path& copy) {
+        if (copy == imageURL_) {
+            if (auto* owner = composition(); owner && owner->portableSettings())
+                owner->portableSettings()->scheduleSave(false, false);
+            reloadImage();
+        } else {
+            setImageURL(copy);
+        }
+        setImageImportURL(addressOf(source));
+    };
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path candidate = it->path();
@@ -348,8 +352,7 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
         if (candidate.filename().string().starts_with('.')) continue;
         if (!isEmbeddedCopy(candidate) || !sameContent(candidate, source)) continue;
         logImageImportDuplicate();
-        setImageURL(candidate);
-        setImageImportURL(addressOf(source));
+        take(candidate);
         postToMain(this, [this, previous] { deleteEmbeddedImageIfUnused(previous); });
         Q_EMIT imageImportFinished(QString());
         return;
@@ -367,8 +370,7 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
         Q_EMIT imageImportFinished(QString::fromStdString(ec.message()));
         return;
     }
-    setImageURL(destination);
-    setImageImportURL(addressOf(source));
+    take(destination);
     postToMain(this, [this, previous] { deleteEmbeddedImageIfUnused(previous); });
     if (deletingSource && fs::exists(source, ec)) {
         fs::remove(source, ec);

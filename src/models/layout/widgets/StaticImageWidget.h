@@ -86,10 +86,10 @@ public:
     // The embedded image store.
     // Asks the picker for a file and embeds it; a cancelled chooser changes nothing.
     void importImage(ImageFilePicker& picker);
-    // Queued on the main thread: the picked file is read and checked first
-    // (a refused file leaves the widget as it was and emits imageRefused),
-    // then an identical copy in the folder is reused, or the file is copied
-    // in under a fresh name; the previous copy goes once no widget uses it.
+    // Queued on the main thread: an identical copy in the folder is reused,
+    // or the file is copied in under a fresh name (a failed copy leaves the
+    // widget as it was); the previous copy goes once no widget uses it. The
+    // picture itself is checked when the copy is loaded.
     void embedImage(const std::filesystem::path& source, bool deletingSource);
     // Drops the picture; the copy goes once no widget uses it. The old copy.
     std::optional<std::filesystem::path> clearImage();

@@ -33,7 +33,7 @@ WidgetFormField ioVariableNames(const char* labelKey, const char* promptKey, con
     return widgetFormField<CueIOTextWidget, QString>("ioVariableNames", fieldforms::text(labelKey, promptKey), controlName,
                                                      &CueIOTextWidget::ioVariableNamesString,
                                                      &CueIOTextWidget::setIOVariableNamesString,
-                                                     &CueIOTextWidget::ioVariableNamesChanged);
+                                                     &CueIOTextWidget::ioVariableNamesStringChanged);
 }
 
 } // namespace kestrin::widgetfields

@@ -8,6 +8,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/common/KindImageMenu.h"
 #include "views/settings/connections/FoundDevicesViews.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void select(SceneViewModel& scene, const QUuid& id) {
 
 AddConnectionMenu::AddConnectionMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
     : QMenu(parent), scene_(scene), document_(document) {
+    showKindImagesAtFullSize(*this);
     setObjectName("addConnectionMenu");
     setTitle(text("ADD_CONNECTION_BUTTON_TITLE"));
     build();
@@ -79,6 +81,8 @@ std::optional<QUuid> AddConnectionMenu::add(ConnectionKind kind) {
 
 DiscoveryMenu::DiscoveryMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent) : QMenu(parent) {
     setObjectName("discoveryMenu");
+    // Each family's submenu leads with its kind's picture at its own 40 by 20.
+    showKindImagesAtFullSize(*this);
     for (const auto& make : FoundDevicesViews::menuMakers()) {
         FoundDevicesMenu* family = make(scene, document, this);
         if (!family) continue;

@@ -21,7 +21,6 @@ QToolButton* HeaderButtons::add(const QString& title, AppSymbol symbol) {
     button->setText(FormStyle::buttonText(title));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIcon(QIcon(sectionSymbol(symbol, QSize(16, 16), *this)));
-    button->setToolTip(title.toHtmlEscaped());
     button->setAccessibleName(title);
     button->setProperty("kestrinSymbol", QString::fromLatin1(systemName(symbol)));
     line_->addWidget(button);
@@ -52,7 +51,11 @@ QSize HeaderButtons::minimumSizeHint() const {
 
 void HeaderButtons::resizeEvent(QResizeEvent* event) {
     const auto style = QWidget::width() >= sizeHint().width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-    for (QToolButton* button : buttons_) button->setToolButtonStyle(style);
+    for (QToolButton* button : buttons_) {
+        button->setToolButtonStyle(style);
+        // A hover text only while the symbol stands alone.
+        button->setToolTip(style == Qt::ToolButtonIconOnly ? button->accessibleName().toHtmlEscaped() : QString());
+    }
     QWidget::resizeEvent(event);
 }
 

@@ -13,7 +13,7 @@ namespace kestrin {
 
 // Buttons at the end of a header line, after a flexible space: each shows its
 // symbol and title where the line has room for all the titles, its symbol
-// alone (the title its help and its name) where it has not, so the header
+// alone (the title its name, and its hover text) where it has not, so the header
 // stays one line in a narrow inspector. Main thread.
 class HeaderButtons : public QWidget {
     Q_OBJECT

@@ -350,7 +350,14 @@ WidgetSizingSection::WidgetSizingSection(WidgetSelection widgets, QWidget* paren
         for (const auto& widget : widgets_) widget->resetSize();
         refreshReset();
     });
-    form()->addWidget(reset_);
+    // The footer's button at its own size, at the leading edge.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("widgetResetSizeRow"));
+    auto* line = new QHBoxLayout(footer);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(reset_);
+    line->addStretch(1);
+    form()->addWidget(footer);
     for (const auto& widget : widgets_) {
         connect(&widget->placement(), &WidgetPlacement::sizeChanged, this, &WidgetSizingSection::refreshReset);
     }

@@ -44,9 +44,12 @@ QPixmap previewPixmap(const QImage& image) {
 // The button symbols, at opacity 0.8 in the primary colour.
 constexpr double symbolOpacity = 0.8;
 
+// The bar's height: each plain button is its symbol, scaled to fit.
+constexpr int barHeight = 28;
+
 QIcon symbolIcon(AppSymbol symbol, const QColor& primary) {
-    const QPixmap full = ConnectionStatusStyle::symbol(symbol, primary, QSize(24, 24));
-    QPixmap pixmap(24, 24);
+    const QPixmap full = ConnectionStatusStyle::symbol(symbol, primary, QSize(barHeight, barHeight));
+    QPixmap pixmap(barHeight, barHeight);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setOpacity(symbolOpacity);
@@ -57,9 +60,10 @@ QIcon symbolIcon(AppSymbol symbol, const QColor& primary) {
 QToolButton* symbolButton(const QString& objectName) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedHeight(28);
+    // Plain: no bevel and no padding around the symbol.
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; background: transparent; }"));
+    button->setIconSize(QSize(barHeight, barHeight));
+    button->setFixedSize(barHeight, barHeight);
     return button;
 }
 

@@ -100,6 +100,7 @@ protected:
         feeds->add(connection->id(), cueWidget);
         feeds->add(connection->id(), quietWidget);
         feeds->add(connection->id(), ioWidget);
+        feeds->add(connection->id(), decomposedIO);
         feeds->add(QUuid::createUuid(), otherConnectionWidget);
         linesBefore = test::appLines().size();
     }
@@ -119,6 +120,9 @@ protected:
     std::shared_ptr<FakeCueWidget> quietWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{9});
     std::shared_ptr<FakeCueWidget> otherConnectionWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{1});
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("A")});
+    // Typed decomposed; the console sends the name composed.
+    std::shared_ptr<FakeIOWidget> decomposedIO =
+        std::make_shared<FakeIOWidget>(std::vector<QString>{QString::fromUtf8("Cafe\u0301")});
 };
 
 TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnection) {
@@ -132,13 +136,16 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
                                        connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 
-    ASSERT_TRUE(sendUntilSeen(datagram("5", "Open", {{"1", "running"}, {"3", "stopped"}}, {{{"A", true}, {"B", false}}}), 1));
+    ASSERT_TRUE(sendUntilSeen(datagram("5", "Open", {{"1", "running"}, {"3", "stopped"}},
+                                      {{{"A", true}, {"B", false}, {"Caf\u00e9", true}}}),
+                             1));
     const auto cue = cueWidget->cues().front();
     EXPECT_EQ(cue.currentCueNumber, QStringLiteral("5"));
     EXPECT_EQ(cue.currentCueLabel, QStringLiteral("Open"));
     EXPECT_EQ(cue.pendingCueNumber, QStringLiteral("next"));
     ASSERT_TRUE(spinUntil([&] { return !ioWidget->updates().empty(); }));
     EXPECT_TRUE(ioWidget->updates().front().value(QStringLiteral("A")).enabled);
+    EXPECT_TRUE(spinUntil([&] { return !decomposedIO->updates().empty(); })) << "the same name in its other canonical form";
     // Playback 9 is not in the cue, and the other widget is bound elsewhere.
     spinFor(50ms);
     EXPECT_TRUE(quietWidget->cues().empty());

@@ -352,6 +352,44 @@ TEST_F(AbsoluteWidgetEditorsTest, TypedListsStayAsTypedAndTheWidgetsFollowWhatTh
     EXPECT_EQ(test::readOnceReported(observedNames, Names{"Door", "Lift"}), (Names{"Door", "Lift"}));
 }
 
+// Two editors over the same widgets (the main window's inspector and the
+// settings window's): a text typed in one shows in the other, also where its
+// numbers or names stay the same.
+TEST_F(AbsoluteWidgetEditorsTest, ATypedListShowsInEveryEditorOfTheWidget) {
+    const auto cues = widgets<AbsoluteCueWidget>(1);
+    const auto ios = widgets<AbsoluteIOWidget>(1);
+    settle();
+    AbsoluteCueWidgetEditor cueTyping(WidgetEditorProxy<AbsoluteCueWidget>{cues});
+    AbsoluteCueWidgetEditor cueShowing(WidgetEditorProxy<AbsoluteCueWidget>{cues});
+    AbsoluteIOWidgetEditor ioTyping(WidgetEditorProxy<AbsoluteIOWidget>{ios});
+    AbsoluteIOWidgetEditor ioShowing(WidgetEditorProxy<AbsoluteIOWidget>{ios});
+    for (QWidget* editor : std::initializer_list<QWidget*>{&cueTyping, &cueShowing, &ioTyping, &ioShowing}) editor->show();
+
+    // A blank after the comma of 1,2: the same playbacks, another text.
+    const auto blankAfterComma = [](FormLabeledMultiTextView* row, const QString& start) {
+        type(row, start);
+        // A person's pause: the other editor shows the text so far.
+        test::spinFor(50ms);
+        auto* edit = row->field()->lineEdit();
+        QTest::keyClick(edit, Qt::Key_End);
+        while (edit->cursorPosition() > start.indexOf(QLatin1Char(',')) + 1) QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Space);
+    };
+    blankAfterComma(cueTyping.playbacksRow(), QStringLiteral("1,2"));
+    EXPECT_EQ(cues[0]->playbacksString(), QStringLiteral("1, 2"));
+    EXPECT_EQ(cues[0]->playbacks(), (Playbacks{1, 2}));
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return cueShowing.playbacksRow()->field()->lineEdit()->text() == QStringLiteral("1, 2"); }, 2s))
+        << cueShowing.playbacksRow()->field()->lineEdit()->text().toStdString();
+
+    blankAfterComma(ioTyping.variableNamesRow(), QStringLiteral("Door,Lift"));
+    EXPECT_EQ(ios[0]->ioVariableNamesString(), QStringLiteral("Door, Lift"));
+    EXPECT_EQ(ios[0]->ioVariableNames(), (Names{"Door", "Lift"}));
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return ioShowing.variableNamesRow()->field()->lineEdit()->text() == QStringLiteral("Door, Lift"); }, 2s))
+        << ioShowing.variableNamesRow()->field()->lineEdit()->text().toStdString();
+}
+
 TEST_F(AbsoluteWidgetEditorsTest, ElapsedRowsFollowTheFirstWidgetsPreviousFlagAndTheSwitchSetsEveryWidget) {
     const auto elapsed = widgets<AbsoluteElapsedWidget>(2);
     elapsed[1]->setPrevious(true);

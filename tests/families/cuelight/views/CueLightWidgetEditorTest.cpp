@@ -15,8 +15,11 @@
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
+#include "views/widgets/common/WidgetSectionControls.h"
+#include "support/AccentPixels.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGraphicsOpacityEffect>
@@ -67,6 +70,38 @@ TEST_F(CueLightWidgetEditorTest, OneWidgetGetsItsLayoutAndTwoShareTheRest) {
     EXPECT_EQ(widgets[0]->settings().groupPosition, W::GroupPosition::leading);
     EXPECT_TRUE(two->row("groupPosition")->isHidden());
     EXPECT_FALSE(two->row("groupPositionVertical")->isHidden());
+}
+
+// Both show toggles are check boxes in the accent colour, with a mixed
+// state; a click gives every widget the state reached.
+TEST_F(CueLightWidgetEditorTest, TheShowTogglesAreAccentCheckBoxes) {
+    auto widgets = added<W>(2);
+    auto s = widgets[1]->settings();
+    s.showGroup = !s.showGroup;
+    s.showName = !s.showName;
+    widgets[1]->setSettings(s);
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    for (const char* key : {"showGroup", "showName"}) {
+        SCOPED_TRACE(key);
+        auto* row = editor->row(key);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->label()->text(), localized("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL") + mixedMark());
+        EXPECT_EQ(row->findChild<MixedSwitch*>(), nullptr) << "not a switch";
+        auto* box = row->findChild<QCheckBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->checkState(), Qt::Checked);
+        EXPECT_GT(test::accentMarkPixels(*box), 4);
+        EXPECT_EQ(row->label()->text(), localized("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"));
+    }
+    EXPECT_TRUE(widgets[0]->settings().showGroup);
+    EXPECT_TRUE(widgets[1]->settings().showGroup);
+    EXPECT_TRUE(widgets[0]->settings().showName);
+    EXPECT_TRUE(widgets[1]->settings().showName);
 }
 
 TEST_F(CueLightWidgetEditorTest, TheTextSizeIsKeptWithinItsRangeAndColoursMarkTheirRow) {

@@ -34,7 +34,7 @@ TEST_F(CustomOSCConnectionEditorTest, TheNetworkRowsFollowTheMethodAndAnAddressE
     EXPECT_FALSE(editor->hostRow()->isVisibleTo(editor.get()));
     EXPECT_FALSE(editor->versionRow()->isVisibleTo(editor.get()));
     EXPECT_EQ(editor->portRow()->field()->lineEdit()->text(), "5003");
-    EXPECT_TRUE(editor->bundleTimingRow()->toggle()->isChecked());
+    EXPECT_TRUE(editor->bundleTimingToggle()->isChecked());
     EXPECT_TRUE(editor->actionsJump());
     ASSERT_EQ(editor->addressRows().size(), 20u);
     for (auto* row : editor->addressRows()) EXPECT_EQ(row->field()->lineEdit()->text(), "/kestrin/address");

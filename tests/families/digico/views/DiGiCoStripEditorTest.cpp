@@ -19,6 +19,8 @@
 #include <map>
 
 #include <QDragEnterEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
@@ -281,6 +283,16 @@ TEST_F(DiGiCoStripEditorTest, EverySectionSharesOneLabelColumnAndTheEditorFitsTh
     auto* number = list->rows().front()->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));
     ASSERT_TRUE(number);
     EXPECT_EQ(number->width(), 60);
+    // The bus and channel texts have no hover text, also where they are cut short.
+    for (const char* name : {"digicoStripSlotBus", "digicoStripChannelNumberLabel"}) {
+        auto* text = list->rows().front()->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(text) << name;
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(text, &hover);
+        EXPECT_FALSE(QToolTip::isVisible()) << name << ": " << QToolTip::text().toStdString();
+    }
 }
 
 TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {

@@ -104,6 +104,7 @@ protected:
         feeds->add(connection->id(), elapsed2);
         feeds->add(connection->id(), ioWidget);
         feeds->add(connection->id(), quietIO);
+        feeds->add(connection->id(), decomposedIO);
         feeds->add(QUuid::createUuid(), otherConnection);
         linesBefore = test::appLines().size();
     }
@@ -121,6 +122,9 @@ protected:
     std::shared_ptr<FakeCueWidget> elapsed2 = std::make_shared<FakeCueWidget>(WidgetEmtechCueData{Observe::playback, 2}, true);
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Lift")});
     std::shared_ptr<FakeIOWidget> quietIO = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Nowhere")});
+    // Typed decomposed; the controller sends the name composed.
+    std::shared_ptr<FakeIOWidget> decomposedIO =
+        std::make_shared<FakeIOWidget>(std::vector<QString>{QString::fromUtf8("Cafe\u0301")});
 };
 
 TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {
@@ -129,7 +133,7 @@ TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.15.15.15"}));
     ASSERT_EQ(appLinesSince(linesBefore, "[Network] Listening for Emtech using UDP").size(), 1u);
 
-    const auto first = datagram({{3, "7", true}, {2, "4", false}}, {{"Lift", true}});
+    const auto first = datagram({{3, "7", true}, {2, "4", false}}, {{"Lift", true}, {"Caf\u00e9", false}});
     ASSERT_TRUE(sendUntil(first, [&] { return !allPlayers->cues().empty() && !ioWidget->updates().empty(); }));
     // Repeats of the same datagram change nothing.
     for (int i = 0; i < 20; ++i) sender.send("236.15.15.15", port, first);
@@ -144,6 +148,7 @@ TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {
     EXPECT_TRUE(otherConnection->cues().empty());
     EXPECT_TRUE(ioWidget->updates().front().value(QStringLiteral("Lift")).enabled);
     EXPECT_TRUE(quietIO->updates().empty());
+    EXPECT_FALSE(decomposedIO->updates().empty()) << "the same name in its other canonical form";
     EXPECT_EQ(handler->refusedDatagramCount(), 0u);
 }
 

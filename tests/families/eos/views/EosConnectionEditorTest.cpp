@@ -21,6 +21,7 @@
 #include "views/settings/SettingsPages.h"
 
 #include "foundation/SupportRoot.h"
+#include "support/AccentPixels.h"
 #include "support/EosConsolePeer.h"
 #include "support/Fixtures.h"
 
@@ -346,7 +347,20 @@ TEST_F(EosConnectionEditorTest, TheCompactLayoutEditsOnPagesOfTheirOwn) {
     EXPECT_EQ(editor->pages()->topTitle()->text(), Texts::connectionCommonCuePhotoTriggerNavigationViewTitle(2).resolved());
     auto* page = editor->pages()->topPage()->findChild<ConnectionCuePhotoTriggerPage*>();
     ASSERT_NE(page, nullptr);
-    QTest::mouseClick(page->switches()[1], Qt::LeftButton);
+    // Execute, complete and stomp, each a check box with its own label, its
+    // mark in the accent colour.
+    const char* labels[] = {"CONNECTION_COMMON_CUE_PHOTO_EXECUTE_LABEL", "CONNECTION_COMMON_CUE_PHOTO_COMPLETE_LABEL",
+                            "CONNECTION_COMMON_CUE_PHOTO_STOMP_LABEL"};
+    ASSERT_EQ(page->toggles().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* box = qobject_cast<QCheckBox*>(page->toggles()[i]);
+        ASSERT_NE(box, nullptr) << labels[i];
+        EXPECT_EQ(box->text(), localized(labels[i]));
+        if (box->isChecked()) {
+            EXPECT_GT(test::accentMarkPixels(*box), 4) << labels[i];
+        }
+    }
+    QTest::mouseClick(page->toggles()[1], Qt::LeftButton);
     EXPECT_FALSE(eos->cuePhotoTrigger(2)->onComplete());
     editor->pages()->pop();
     EXPECT_TRUE(editor->compactTriggers()->links()[1]->text().startsWith(stomp + "  "));

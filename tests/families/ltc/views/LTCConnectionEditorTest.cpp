@@ -16,6 +16,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/common/TabularDigitsLabel.h"
+#include "views/common/TextStyle.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
@@ -30,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -135,6 +139,42 @@ TEST_F(LTCEditorTest, TheButtonsFollowTheListedSource) {
     EXPECT_STREQ(systemName(AppSymbol::commonGeneral), "gearshape");
 }
 
+// A source found while the operator has the device list open: the open list
+// stays as it was, and it lists the source once it closes.
+TEST_F(LTCEditorTest, ASourceFoundWhileTheListIsOpenIsListedOnceItCloses) {
+    choose(microphone().device);
+    auto* picker = input().devicePicker();
+    const int shown = picker->count();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(picker->view()->isVisible());
+    auto another = microphone();
+    another.device.uniqueId = QStringLiteral("alsa_input.pci");
+    another.name = QStringLiteral("Built-in Audio");
+    recording.setAudioCaptureDevicesList({microphone(), another, card(), sender()});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->count(), shown) << "the open list stays";
+    EXPECT_EQ(picker->findText(another.name), -1);
+    QTest::keyClick(picker->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !picker->view()->isVisible(); }, 2000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return picker->findText(another.name) >= 0; }, 2000ms));
+    EXPECT_EQ(picker->currentText(), microphone().name);
+    EXPECT_EQ(connection->audioCaptureDevice(), microphone().device);
+
+    // Closed by choosing: the entry clicked is the one stored, though the
+    // list moved under it meanwhile.
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(picker->view()->isVisible());
+    recording.setAudioCaptureDevicesList({card(), sender(), another});
+    const QModelIndex shownCard = picker->model()->index(picker->findText(card().name), 0);
+    // A release this soon after the opening press would count as that click's.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(picker->view()->viewport(), Qt::LeftButton, {}, picker->view()->visualRect(shownCard).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !picker->view()->isVisible(); }, 2000ms));
+    EXPECT_EQ(connection->audioCaptureDevice(), card().device);
+    EXPECT_TRUE(test::spinUntil([&] { return picker->findText(microphone().name) < 0; }, 2000ms));
+    EXPECT_EQ(picker->currentText(), card().name);
+}
+
 TEST_F(LTCEditorTest, BothDeviceButtonsAreDrawnWithoutAFrame) {
     // The NDI sender shows the information button, the card the options button.
     const struct {
@@ -233,6 +273,27 @@ TEST_F(LTCEditorTest, TheCardsOptionsArePickedOnlyWhereTheRecordingDoesNotUseThe
     options.show();
     EXPECT_TRUE(options.warning()->isVisible());
     EXPECT_FALSE(options.channelsPicker()->isVisible());
+}
+
+// The card the recording records from: the options popover opened from its
+// button warns in the caption font and the secondary colour, centred.
+TEST_F(LTCEditorTest, TheSharedCardWarningIsACentredCaption) {
+    recording.setAudioCaptureDevice(card().device);
+    choose(card().device);
+    QTest::mouseClick(input().optionsButton(), Qt::LeftButton);
+    ASSERT_NE(input().optionsPopup(), nullptr);
+    auto* warning = input().optionsPopup()->findChild<QLabel*>(QStringLiteral("recordingDeviceWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), localized("CONNECTION_LTC_AUDIO_RECORDING_DEVICE_WARNING"));
+    const QFont caption = TextStyle::font(TextStyle::Style::caption, editor->font());
+    EXPECT_EQ(warning->font().pointSizeF(), caption.pointSizeF());
+    EXPECT_EQ(warning->font().bold(), caption.bold());
+    EXPECT_EQ(warning->palette().color(QPalette::Active, QPalette::WindowText),
+              QPalette().color(QPalette::PlaceholderText));
+    EXPECT_TRUE(warning->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(warning->wordWrap());
+    input().optionsPopup()->close();
 }
 
 TEST_F(LTCEditorTest, OptionsOfTheCardAreWrittenIntoTheConnectionsSource) {

@@ -124,6 +124,53 @@ TEST_F(MA3WidgetEditorsTest, TheDataPoolRowFollowsItsObservationAndWritesEveryWi
     for (const auto& widget : widgets) EXPECT_EQ(widget->selectedMaster(), MA3SelectedMaster::xFadeB);
 }
 
+QStringList rowTexts(MixedPicker* picker) {
+    QStringList texts;
+    for (int row = 0; row < picker->count(); ++row) texts << picker->itemText(row);
+    return texts;
+}
+
+// Each style row reads its pieces' full labels joined by single spaces (the
+// Q title too); the elapsed rows by the first widget's previous flag.
+TEST_F(MA3WidgetEditorsTest, TheStyleRowsReadTheirPiecesFullLabels) {
+    const auto t = [](const char* key) { return localized(key); };
+    const QString custom = t("WIDGET_COMMON_STYLE_CUSTOM");
+    const QString sequence =
+        t("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + " " + t("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_NUMBER") + " ";
+    const QString number = t("WIDGET_MA3_COMPONENT_FULL_CUE_NUMBER") + " " + t("WIDGET_MA3_COMPONENT_FULL_CUE_LABEL");
+
+    auto cues = added<MA3CueWidget>(1);
+    auto elapsed = added<MA3ElapsedWidget>(1);
+    elapsed[0]->setPrevious(true);
+    auto masters = added<MA3MasterWidget>(1);
+    settle();
+    auto* cue = open<MA3CueWidgetEditor>({cues[0]});
+    ASSERT_TRUE(cue);
+    EXPECT_EQ(rowTexts(cue->stylePicker()),
+              (QStringList{t("WIDGET_MA3_COMPONENT_FULL_CUE_INFO"), sequence + t("WIDGET_MA3_COMPONENT_FULL_CUE_INFO"),
+                           t("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " " + number,
+                           t("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + " " + number, custom}));
+
+    auto* times = open<MA3ElapsedWidgetEditor>({elapsed[0]});
+    ASSERT_TRUE(times);
+    const QString title = t("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
+    const QStringList formats{t("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"),
+                              t("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"),
+                              t("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF")};
+    QStringList expected;
+    for (const auto& format : formats) expected << title + format;
+    for (const auto& format : formats) expected << sequence + title + format;
+    expected << custom;
+    EXPECT_EQ(rowTexts(times->stylePicker()), expected);
+
+    auto* master = open<MA3MasterWidgetEditor>({masters[0]});
+    ASSERT_TRUE(master);
+    EXPECT_EQ(rowTexts(master->stylePicker()),
+              (QStringList{t("WIDGET_MA3_COMPONENT_FULL_MASTER_TYPE") + " " + t("WIDGET_MA3_COMPONENT_FULL_MASTER") + " " +
+                               t("WIDGET_MA3_COMPONENT_FULL_VALUE") + " " + t("WIDGET_MA3_COMPONENT_FULL_UNIT"),
+                           custom}));
+}
+
 TEST_F(MA3WidgetEditorsTest, TheElapsedEditorShowsPreviousFirstAndNoMasterOrAdvisory) {
     auto widgets = added<MA3ElapsedWidget>(1);
     widgets[0]->setPrevious(true);

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QLocale>

@@ -5,6 +5,7 @@
 #include "QLabTestSupport.h"
 
 #include "platform/SystemLog.h"
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 
 #include <algorithm>
@@ -32,35 +33,8 @@ struct Browsers {
 
 class Browser final : public ServiceBrowser {};
 
-// The discovery lines the service writes to the system journal.
-struct JournalLines {
-    std::mutex mutex;
-    std::vector<SystemLog::Entry> entries;
-    // How many lines of the level and category "network" hold the text.
-    std::size_t count(SystemLog::Level level, const std::string& text) {
-        std::lock_guard lock(mutex);
-        return std::count_if(entries.begin(), entries.end(), [&](const SystemLog::Entry& e) {
-            return e.level == level && e.category == "network" && e.message.find(text) != std::string::npos;
-        });
-    }
-    std::vector<std::string> messages(const std::string& text) {
-        std::lock_guard lock(mutex);
-        std::vector<std::string> out;
-        for (const auto& e : entries)
-            if (e.message.find(text) != std::string::npos) out.push_back(e.message);
-        return out;
-    }
-};
-
 class QLabBrowserStatesTest : public test::QLabBench {
 protected:
-    QLabBrowserStatesTest() {
-        SystemLog::setSink([journal = journal](const SystemLog::Entry& entry) {
-            std::lock_guard lock(journal->mutex);
-            journal->entries.push_back(entry);
-        });
-    }
-    ~QLabBrowserStatesTest() override { SystemLog::setSink({}); }
     ServiceBrowserFactory factory() {
         return [browsers = browsers](const std::string&, ServiceBrowser::Events events) {
             std::lock_guard lock(browsers->mutex);
@@ -68,11 +42,15 @@ protected:
             return std::make_unique<Browser>();
         };
     }
-    std::size_t debug(const std::string& text) const { return journal->count(SystemLog::Level::debug, text); }
-    std::size_t error(const std::string& text) const { return journal->count(SystemLog::Level::error, text); }
+    std::size_t debug(const std::string& text) const {
+        return journal.count(SystemLog::Level::debug, "network", text);
+    }
+    std::size_t error(const std::string& text) const {
+        return journal.count(SystemLog::Level::error, "network", text);
+    }
 
     test::DebugLines debugLines;
-    std::shared_ptr<JournalLines> journal = std::make_shared<JournalLines>();
+    test::JournalLines journal;
     std::shared_ptr<Browsers> browsers = std::make_shared<Browsers>();
     const std::size_t before = test::appLines().size();
 };
@@ -81,7 +59,8 @@ TEST_F(QLabBrowserStatesTest, EachStateHasItsJournalLineAndAFailedBrowserIsRepla
     startModel(factory());
     ASSERT_TRUE(spinUntil([&] { return browsers->count() == 1; }, 3s));
     EXPECT_EQ(debug("[QLab Discovery] Starting"), 1u);
-    EXPECT_EQ(journal->messages("[QLab Discovery] Starting"), std::vector<std::string>{"[QLab Discovery] Starting"});
+    EXPECT_EQ(journal.messages(SystemLog::Level::debug, "network", "[QLab Discovery] Starting"),
+              std::vector<std::string>{"[QLab Discovery] Starting"});
     EXPECT_EQ(debug("[QLab Discovery] Browser Setup"), 1u);
 
     // Waiting for its daemon: an error line, discovery still off, and the

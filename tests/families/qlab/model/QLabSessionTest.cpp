@@ -17,6 +17,8 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using test::spinUntil;
 
+std::string idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+
 class QLabSessionTest : public test::QLabBench {
 protected:
     void SetUp() override {
@@ -78,12 +80,13 @@ TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrde
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
-    // The line names the connection and where its workspace was reached.
+    // The line says where its workspace was reached and names the connection
+    // by its status and identifier.
     const auto connectedLines = test::appLinesSince(linesBefore, "Connected to QLab workspace using ");
     ASSERT_EQ(connectedLines.size(), 1u);
-    EXPECT_NE(connectedLines[0].find("Connected to QLab workspace using 127.0.0.1:" + std::to_string(server.port()) +
-                                     " for connection Sound desk | View: Y"),
-              std::string::npos)
+    EXPECT_TRUE(connectedLines[0].ends_with("[Network] Connected to QLab workspace using 127.0.0.1:" +
+                                            std::to_string(server.port()) + " for connection connected (" +
+                                            idText(connection->id()) + ") | View: Y"))
         << connectedLines[0];
     // The subscriptions of a session with view permission went out once.
     EXPECT_EQ(server.count("/updates"), 1u);
@@ -170,6 +173,7 @@ TEST_F(QLabSessionTest, TheFeedFollowsCueStartsStopsAndThePlayhead) {
 
 TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
     ASSERT_TRUE(openAndLoad());
+    const auto linesBefore = test::appLines().size();
     server.dropConnections();
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
@@ -182,9 +186,35 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
         return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
                    eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") >= 1;
     }));
+    const auto lostLines = test::appLinesSince(linesBefore, "Disconnected from QLab workspace using ");
+    ASSERT_FALSE(lostLines.empty());
+    EXPECT_TRUE(lostLines[0].ends_with("[Network] Disconnected from QLab workspace using 127.0.0.1:" +
+                                       std::to_string(server.port()) + " for connection disconnected(nil) (" +
+                                       idText(connection->id()) + ")"))
+        << lostLines[0];
     // The network model's heartbeat brings it back.
     ASSERT_TRUE(spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms));
     EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
+}
+
+// A thump answered "denied" takes View away: the line names the connection
+// by its new status and identifier.
+TEST_F(QLabSessionTest, AWithdrawnViewPermissionIsLoggedWithTheConnectionsStatus) {
+    ASSERT_TRUE(openAndLoad());
+    const auto linesBefore = test::appLines().size();
+    const std::string ws = QLabReplies::oscText(workspace.id);
+    const std::string thump = "/workspace/" + ws + "/thump";
+    server.sendReply("/reply" + thump, R"({"workspace_id":")" + ws + R"(","address":")" + thump +
+                                           R"(","status":"denied"})");
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::connectedErrors;
+    }, 5000ms));
+    const auto lines = test::appLinesSince(linesBefore, "QLab workspace permissions changed");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(
+        "[Network] QLab workspace permissions changed for connection connectedErrors(Optional(\"The workspace does "
+        "not grant View permission with this passcode.\")) (" + idText(connection->id()) + ") | View: N"))
+        << lines[0];
 }
 
 TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServerAnswersAgain) {

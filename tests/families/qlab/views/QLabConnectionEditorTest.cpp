@@ -17,6 +17,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 namespace kestrin {

@@ -236,6 +236,35 @@ TEST_F(DeckLinkModelTest, WithoutCameraAndMicrophoneAccessNoCardIsListed) {
     EXPECT_EQ(engine->videoPublications, 0);
 }
 
+// A format's lines in the device log; the sample rate in its shortest
+// floating-point form, with ".0" on a whole number.
+TEST(DeckLinkFormatSummary, VideoAndAudioLines) {
+    decklink::VideoFormatDescription video;
+    video.mediaSubtype = decklink::subtype("2vuy");
+    video.width = 1920;
+    video.height = 1080;
+    EXPECT_EQ(DeckLinkModel::deckLinkSummary(video),
+              QStringLiteral("Name: Unknown\nMedia subtype: 2vuy\nDimensions: 1920x1080"));
+    const struct {
+        std::optional<double> rate;
+        const char* text;
+    } cases[] = {{48000, "48000.0"}, {47999.99, "47999.99"}, {0.1, "0.1"}, {std::nullopt, "0.0"}};
+    for (const auto& c : cases) {
+        decklink::AudioFormatDescription audio;
+        audio.formatName = QStringLiteral("8 ch 24-bit");
+        audio.layoutChannelCount = 8;
+        if (c.rate) {
+            decklink::AudioStreamDescription stream;
+            stream.sampleRate = *c.rate;
+            stream.bitsPerChannel = 24;
+            audio.stream = stream;
+        }
+        EXPECT_EQ(DeckLinkModel::deckLinkSummary(audio).toStdString(),
+                  std::string("Name: 8 ch 24-bit\nMedia subtype: lpcm\nChannels: 8\nSample Rate: ") + c.text +
+                      "\nBit Depth: " + (c.rate ? "24" : "0"));
+    }
+}
+
 TEST(DeckLinkPlatform, ThePlatformReachesNoCardAndSaysSoOnce) {
     const auto api = decklink::DeckLinkApi::platform();
     EXPECT_EQ(api->makeBrowser(decklink::ioDirectionCapture), nullptr);

@@ -191,7 +191,8 @@ protected:
         return found;
     }
     // Embeds and waits until the widget has taken the file (or refused it).
-    static QString embed(StaticImageWidget& widget, const fs::path& file) {
+    // A file that is no picture loads as none.
+    static QString embed(StaticImageWidget& widget, const fs::path& file, bool picture = true) {
         std::optional<QString> failure;
         auto connection = QObject::connect(&widget, &StaticImageWidget::imageImportFinished,
                                            [&](const QString& why) { failure = why; });
@@ -200,7 +201,7 @@ protected:
         QObject::disconnect(connection);
         // The loading of the new copy and the queued deletion check.
         test::spinFor(std::chrono::milliseconds(50));
-        EXPECT_TRUE(spinUntil([&] { return !widget.imageURL() || widget.image().has_value(); }));
+        EXPECT_TRUE(spinUntil([&] { return !widget.imageURL() || widget.image().has_value() == picture; }));
         return failure.value_or(QStringLiteral("never finished"));
     }
 
@@ -239,12 +240,11 @@ TEST_F(StaticImageStoreTest, EmbedsACopyLoadsItAndNamesItAfterTheChosenFile) {
     EXPECT_EQ(copies().size(), 1u) << "the replaced copy went, no widget used it";
 }
 
-TEST_F(StaticImageStoreTest, RefusedFilesLeaveTheWidgetAndTheFolderAsTheyWere) {
+// Whatever file is picked is copied in; one that is no picture (or too large
+// to hold) then loads as none. Only a copy that fails is an import failure,
+// and it leaves the widget as it was.
+TEST_F(StaticImageStoreTest, APickedFileIsCopiedInAndOnlyAFailedCopyIsAnImportFailure) {
     auto widget = addWidget();
-    const auto good = write("good.png", encoded(picture(64, 64), "png"));
-    ASSERT_EQ(embed(*widget, good), QString());
-    const auto before = widget->imageURL();
-    const auto savesBefore = document_.saves;
     const QByteArray jpeg = encoded(picture(64, 64).convertToFormat(QImage::Format_RGB32), "jpeg");
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, QByteArray>>{
              {"huge.png", pngClaiming(20000, 20000)},
@@ -252,20 +252,33 @@ TEST_F(StaticImageStoreTest, RefusedFilesLeaveTheWidgetAndTheFolderAsTheyWere) {
              {"notes.png", QByteArray("not a picture")},
          }) {
         SCOPED_TRACE(name);
+        ASSERT_EQ(embed(*widget, write("good.png", encoded(picture(64, 64), "png"))), QString());
+        ASSERT_TRUE(widget->image());
         const auto lines = test::appLines().size();
+        const auto saves = document_.saves;
         const auto file = write(name, bytes);
-        const QString why = embed(*widget, file);
-        EXPECT_FALSE(why.isEmpty());
-        EXPECT_EQ(test::appLinesSince(lines, "Importing an image failed because " + why.toStdString() + " (" +
-                                                 file.string() + ")")
-                      .size(),
-                  1u);
-        EXPECT_EQ(widget->imageURL(), before);
-        EXPECT_TRUE(widget->image());
-        EXPECT_EQ(copies().size(), 1u);
+        EXPECT_EQ(embed(*widget, file, false), QString());
+        ASSERT_TRUE(widget->imageURL());
+        EXPECT_EQ(widget->imageURL()->extension(), fs::path(name).extension());
+        EXPECT_FALSE(widget->image());
+        EXPECT_EQ(widget->common().listSubtitle(), "kestrinhq");
+        EXPECT_GT(document_.saves, saves);
+        EXPECT_TRUE(spinUntil([&] { return copies().size() == 1u; })) << "the good copy went, no widget uses it";
+        EXPECT_TRUE(test::appLinesSince(lines, "Importing an image failed").empty());
     }
-    EXPECT_EQ(embed(*widget, picked_ / "missing.png"), description(StaticImageRefusal::unreadable));
-    EXPECT_EQ(document_.saves, savesBefore);
+
+    // A file that cannot be copied: the line, and the widget keeps its picture.
+    ASSERT_EQ(embed(*widget, write("good.png", encoded(picture(64, 64), "png"))), QString());
+    const auto before = widget->imageURL();
+    const auto saves = document_.saves;
+    const auto lines = test::appLines().size();
+    const std::string why = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    EXPECT_EQ(embed(*widget, picked_ / "missing.png"), QString::fromStdString(why));
+    EXPECT_EQ(test::appLinesSince(lines, "Importing an image failed because " + why).size(), 1u);
+    EXPECT_EQ(widget->imageURL(), before);
+    EXPECT_TRUE(widget->image());
+    EXPECT_EQ(copies().size(), 1u);
+    EXPECT_EQ(document_.saves, saves);
 }
 
 TEST_F(StaticImageStoreTest, IdenticalPicturesShareOneCopyUntilTheLastWidgetLetsGo) {
@@ -275,8 +288,10 @@ TEST_F(StaticImageStoreTest, IdenticalPicturesShareOneCopyUntilTheLastWidgetLets
     ASSERT_EQ(embed(*first, write("a.png", bytes)), QString());
     // The same picture under another name, for another widget and again for the first.
     ASSERT_EQ(embed(*second, write("b.png", bytes)), QString());
+    const auto saves = document_.saves;
     ASSERT_EQ(embed(*first, write("c.png", bytes)), QString());
     EXPECT_EQ(copies().size(), 1u);
+    EXPECT_GT(document_.saves, saves) << "the newly picked file is saved with the same copy";
     EXPECT_EQ(first->imageURL(), second->imageURL());
     EXPECT_EQ(first->common().listSubtitle(), "c.png");
 
@@ -406,10 +421,12 @@ TEST_F(StaticImageStoreTest, AFileGoneOrBrokenLoadsAsNoPictureAndTheNewestLoadWi
     EXPECT_EQ(widget->common().listSubtitle(), QString()) << "a picture without a chosen file";
 }
 
-// A picture that is refused shows the default image, and the log says
-// which file and why.
-TEST_F(StaticImageStoreTest, ARefusedPictureIsLoggedWithItsFileAndReason) {
+// A picture refused for its size shows the default image, and the log says
+// which file and why; a file that is no picture, cut short or gone shows the
+// default image with nothing logged.
+TEST_F(StaticImageStoreTest, OnlyAPictureRefusedForItsSizeIsLogged) {
     auto widget = addWidget();
+    const QByteArray png = encoded(picture(48, 48), "png");
     const QByteArray jpeg = encoded(picture(64, 64).convertToFormat(QImage::Format_RGB32), "jpeg");
     // A 200 MB bitmap of 7300 x 7300 pixels, most of it a hole in the file.
     QByteArray bmpHeader(54, 0);
@@ -425,33 +442,50 @@ TEST_F(StaticImageStoreTest, ARefusedPictureIsLoggedWithItsFileAndReason) {
     qToLittleEndian<quint16>(32, bmpHeader.data() + 28);
     struct Case {
         std::string name;
-        QByteArray bytes;
-        std::size_t size; // the file's whole size; 0: the bytes alone
-        StaticImageRefusal refusal;
+        std::optional<QByteArray> bytes; // none: no file at all
+        std::size_t size;                // the file's whole size; 0: the bytes alone
+        bool logged;
     };
     const Case cases[] = {
-        {"huge.png", pngClaiming(30000, 30000), 0, StaticImageRefusal::tooLarge},
-        {"cut.jpg", jpeg.left(jpeg.size() / 2), 0, StaticImageRefusal::damaged},
-        {"large.bmp", bmpHeader, 54 + std::size_t(body), StaticImageRefusal::tooLarge},
-        {"notes.png", QByteArray("not a picture"), 0, StaticImageRefusal::unsupportedFormat},
+        {"huge.png", pngClaiming(30000, 30000), 0, true},
+        {"large.bmp", bmpHeader, 54 + std::size_t(body), true},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), 0, false},
+        {"notes.png", QByteArray("not a picture"), 0, false},
+        {"gone.png", std::nullopt, 0, false},
     };
+    const fs::path good = portableImagesFolder() / "good.png";
+    {
+        QFile out(QString::fromStdString(good.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(png);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // From a loaded picture, so that the end of the load shows.
+        widget->setImageURL(good);
+        ASSERT_TRUE(spinUntil([&] { return widget->image().has_value(); }));
         const fs::path file = portableImagesFolder() / c.name;
-        {
+        if (c.bytes) {
             QFile out(QString::fromStdString(file.string()));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(c.bytes);
+            out.write(*c.bytes);
             if (c.size > 0) {
                 ASSERT_TRUE(out.resize(static_cast<qint64>(c.size)));
             }
         }
         const auto before = test::appLines().size();
         widget->setImageURL(file);
-        const std::string expected = "Not showing the image " + file.string() + ": " + description(c.refusal).toStdString();
-        EXPECT_TRUE(spinUntil([&] { return !test::appLinesSince(before, expected).empty(); })) << expected;
-        EXPECT_FALSE(widget->image());
+        ASSERT_TRUE(spinUntil([&] { return !widget->image().has_value(); }));
         EXPECT_EQ(widget->imagePreview().cacheKey(), StaticImageWidget::defaultImage().cacheKey());
+        const auto lines = test::appLinesSince(before, "Not showing the image");
+        if (c.logged) {
+            const std::string expected =
+                "Not showing the image " + file.string() + ": " + description(StaticImageRefusal::tooLarge).toStdString();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines.front().find(expected), std::string::npos) << lines.front();
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
         fs::remove(file);
     }
 }

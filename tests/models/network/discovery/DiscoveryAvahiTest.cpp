@@ -8,6 +8,7 @@
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 #include "support/AvahiBrowse.h"
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(spinUntil([&] { return !named("_kestrin-osc._tcp", name).empty(); }, browseTimeout));
 
-    test::SystemLogLines journal("network");
+    test::JournalLines journal;
     const auto before = test::appLines().size();
     auto service = make(Protocol::oscTcp("1.0"));
     service->start("Taken " + tag, 53021, std::nullopt, "1.0");
@@ -150,7 +151,7 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     // The rename is told in the system log, not in the application's.
     const std::string renamed =
         "[Discovery] _kestrin-osc._tcp. Service name collision: " + name + " renamed to " + alternative;
-    const auto entries = journal.entries();
+    const auto entries = journal.entries("network");
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                             [&](const SystemLog::Entry& e) {
                                 return e.level == SystemLog::Level::info && e.message == renamed;

@@ -5,6 +5,7 @@
 #include "platform/ComputerName.h"
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
+#include "support/JournalLines.h"
 #include "support/LogLines.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(DiscoveryServiceTest, StartPublishesOnceAndStopWithdraws) {
 // withdrawals and the computer's renames at debug level, a failed
 // publication at error level, each naming the service type.
 TEST_F(DiscoveryServiceTest, TheAdvertisementsLinesGoToTheSystemLogOnly) {
-    test::SystemLogLines journal("network");
+    test::JournalLines journal;
     DiscoveryService::Environment environment;
     environment.computerName = computer;
     environment.makePublisher = [this](const ServiceRegistration& r, ServicePublisher::Events events) {
@@ -155,7 +156,7 @@ TEST_F(DiscoveryServiceTest, TheAdvertisementsLinesGoToTheSystemLogOnly) {
         {L::debug, "[Discovery] _kestrin-osc._udp. NetService Stopped"},
     };
     std::vector<std::pair<L, std::string>> written;
-    for (const auto& entry : journal.entries()) written.emplace_back(entry.level, entry.message);
+    for (const auto& entry : journal.entries("network")) written.emplace_back(entry.level, entry.message);
     EXPECT_EQ(written, expected);
     EXPECT_TRUE(test::appLinesSince(before, "[Discovery] ").empty());
 }

@@ -626,6 +626,25 @@ TEST_F(CustomStyleTest, TheStripShowsTheFirstWidgetsPiecesAndEditsGiveEveryWidge
     EXPECT_EQ(strip->currentBlocks().size(), 4u);
 }
 
+TEST_F(CustomStyleTest, ATapOnAChipWritesNothing) {
+    WidgetCustomStyleView view(pair(), true);
+    view.resize(500, 80);
+    view.show();
+    auto* strip = view.horizontal()->strip();
+    ASSERT_EQ(strip->currentBlocks().size(), 3u);
+    // A press and a release on a chip's label, no movement between them.
+    const auto chip = strip->chipRect(strip->currentBlocks()[1]);
+    const QPoint onLabel = (chip.topLeft() + QPointF(6, chip.height() / 2)).toPoint() - strip->widget()->pos();
+    QTest::mousePress(strip->widget(), Qt::LeftButton, {}, onLabel);
+    EXPECT_FALSE(strip->draggedBlock()) << "no drag before the pointer moves";
+    QTest::mouseRelease(strip->widget(), Qt::LeftButton, {}, onLabel);
+    settle();
+    EXPECT_EQ(ids(*cue), (std::vector<std::int64_t>{number, hyphen, label}));
+    EXPECT_EQ(ids(*other), (std::vector<std::int64_t>{number})) << "the other widget keeps its own pieces";
+    test::spinFor(400ms);
+    EXPECT_FALSE(device.needsSave());
+}
+
 TEST_F(CustomStyleTest, ADragReordersEveryWidgetAndADragBackRebuildsNothing) {
     set(*other, {number, hyphen, label});
     WidgetCustomStyleView view(pair(), true);

@@ -119,7 +119,8 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
         << row->preview()->pixmap().width() << "x" << row->preview()->pixmap().height();
     EXPECT_TRUE(spinUntil([&] { return device.needsSave(); }));
 
-    // A refused file keeps the picture, and the row says nothing of it.
+    // A file that is no picture is taken in like any other and shows as no
+    // picture; the row says nothing of it.
     const fs::path junk = folder() / "junk.png";
     {
         QFile out(QString::fromStdString(junk.string()));
@@ -133,7 +134,11 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     QTest::mouseClick(row->importButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(widgets[0]->imageURL(), kept);
+    ASSERT_TRUE(widgets[0]->imageURL());
+    EXPECT_NE(widgets[0]->imageURL(), kept);
+    EXPECT_TRUE(spinUntil([&] { return !widgets[0]->image().has_value(); }));
+    EXPECT_TRUE(spinUntil([&] { return !fs::exists(*kept); })) << "no widget uses the replaced copy";
+    const auto junkCopy = *widgets[0]->imageURL();
     QStringList shown;
     for (auto* label : row->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
@@ -149,7 +154,7 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     EXPECT_FALSE(widgets[0]->imageURL());
     ASSERT_TRUE(spinUntil([&] { return !row->clearButton()->isVisible(); }));
     EXPECT_EQ(row->importSymbol(), "plus.circle.fill");
-    EXPECT_TRUE(spinUntil([&] { return !fs::exists(*kept); })) << "no widget uses the copy any more";
+    EXPECT_TRUE(spinUntil([&] { return !fs::exists(junkCopy); })) << "no widget uses the copy any more";
 }
 
 TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColourAtFourFifths) {
@@ -161,7 +166,7 @@ TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColou
     const QColor primary = row->palette().color(QPalette::WindowText);
     for (QToolButton* button : {row->importButton(), row->clearButton()}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        const QImage image = button->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = button->icon().pixmap(QSize(28, 28)).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(image.isNull());
         // The most opaque pixels are the symbol's body: primary, at 0.8.
         int most = 0;
@@ -174,7 +179,7 @@ TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColou
                     most = c.alpha();
                     body = c;
                 }
-                holes = holes || (c.alpha() == 0 && std::abs(x - 12) < 4 && std::abs(y - 12) < 4);
+                holes = holes || (c.alpha() == 0 && std::abs(x - 14) < 4 && std::abs(y - 14) < 4);
             }
         EXPECT_NEAR(most, 204, 2);
         EXPECT_NEAR(body.red(), primary.red(), 2);
@@ -182,6 +187,30 @@ TEST_F(StaticWidgetEditorsTest, TheImageButtonsDrawTheirSymbolsInThePrimaryColou
         EXPECT_NEAR(body.blue(), primary.blue(), 2);
         EXPECT_TRUE(holes) << "the sign is cut out of the filled circle";
     }
+}
+
+// The buttons are plain: each symbol fills the bar's 28 points of height,
+// with no bevel around it.
+TEST_F(StaticWidgetEditorsTest, TheImageButtonSymbolsFillTheBarsHeight) {
+    auto widget = added<StaticImageWidget>(1).front();
+    settle();
+    auto* editor = open<StaticImageWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* button = editor->imageRow()->importButton();
+    ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+    EXPECT_EQ(button->height(), 28);
+    const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor back = drawn.pixelColor(0, 0);
+    int top = drawn.height(), bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (const QColor c = drawn.pixelColor(x, y);
+                std::abs(c.alpha() - back.alpha()) > 60 || std::abs(qGray(c.rgb()) - qGray(back.rgb())) > 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const qreal ratio = drawn.devicePixelRatio();
+    EXPECT_GE((bottom - top + 1) / ratio, 25) << "the symbol, scaled to the bar";
 }
 
 TEST_F(StaticWidgetEditorsTest, TheTextRowIsMultiLineAlignedAndWritesEveryWidget) {
