@@ -47,27 +47,13 @@ bool isFormatFault(LayoutError::Kind kind) {
 constexpr std::int64_t faultThreshold = 100;
 } // namespace
 
-QString recorderErrorText(MovieWriterAppendError error) {
-    switch (error) {
-    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("Invalid buffer count.");
-    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("Invalid media type.");
-    case MovieWriterAppendError::differentPresentationTimestamps: return QStringLiteral("Buffers must have the same PTS.");
-    case MovieWriterAppendError::invalidPresentationTimestamp: return QStringLiteral("Buffers must have a valid PTS.");
-    case MovieWriterAppendError::nonIncreasingPresentationTimestamp:
-        return QStringLiteral("Buffers must have a PTS later than the previous buffers.");
-    case MovieWriterAppendError::formatMismatch:
-    case MovieWriterAppendError::encoderBusy: return description(error);
-    }
-    return description(error);
-}
-
 void RecorderError::note(MovieWriterAppendError error, Media media) {
     {
         std::lock_guard lock(lock_);
         if (error_ == error) return;
         error_ = error;
     }
-    const std::string text = recorderErrorText(error).toStdString();
+    const std::string text = description(error).toStdString();
     if (media == Media::audio) {
         Log::audioAppendFailed(text);
     } else {
