@@ -930,6 +930,9 @@ TEST_F(RecordingSettingsTest, AShowOpenedWithTheLowStorageStopOffRaisesNoWarning
     ASSERT_NE(detail, nullptr);
     test::spinFor(50ms);
     EXPECT_FALSE(scene_->settingsViewAlert().has_value());
+    // The window is made afresh each time it opens.
+    settings = window_->settingsWindow();
+    ASSERT_NE(settings, nullptr);
     const auto cancel = settings->findChild<QAbstractButton*>("alertCancelButton");
     EXPECT_TRUE(!cancel || !cancel->isVisible());
     EXPECT_FALSE(document().recording().stopWhenLowStorage);
