@@ -114,8 +114,8 @@ std::optional<QString> RecordingSnapshots::stillFolder(bool cuePhoto) const {
 
 bool RecordingSnapshots::torchInUse() const {
     // Only the camera framework has a torch; network and card sources do not.
-    const DeviceSettings* settings = model_.deviceSettings();
-    return settings && settings->videoCaptureDevice().framework == CaptureFramework::avFoundation;
+    // The source in use counts, not a stored choice that was not found.
+    return model_.screenMirror().videoCaptureDevice().framework == CaptureFramework::avFoundation;
 }
 
 std::optional<RecordingError> RecordingSnapshots::takeSnapshot() {

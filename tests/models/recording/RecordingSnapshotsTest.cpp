@@ -351,7 +351,13 @@ TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch
     settings().setEnableFlash(true);
     VideoCaptureDevice camera;
     camera.framework = CaptureFramework::avFoundation;
-    settings().setVideoCaptureDevice(camera);
+    camera.uniqueId = QStringLiteral("cam");
+    model_->screenMirror().setVideoCaptureDevice(camera);
+    VideoCaptureDevice ndi;
+    ndi.framework = CaptureFramework::ndi;
+    ndi.uniqueId = QStringLiteral("sender");
+    // The stored choice is a sender not found: the camera it kept is the selected source.
+    settings().setVideoCaptureDevice(ndi);
 
     EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("camera cue"), cue125(), QStringLiteral("q")), std::nullopt);
@@ -360,9 +366,7 @@ TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("camera cue.jpg")));
 
     // A network source has no torch: the cue photo is saved at once, the snapshot still waits.
-    VideoCaptureDevice ndi;
-    ndi.framework = CaptureFramework::ndi;
-    settings().setVideoCaptureDevice(ndi);
+    model_->screenMirror().setVideoCaptureDevice(ndi);
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("ndi cue"), cue125(), QStringLiteral("q")), std::nullopt);
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("ndi cue.jpg")));
     EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
