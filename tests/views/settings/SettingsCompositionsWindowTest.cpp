@@ -42,6 +42,8 @@ class SettingsCompositionsWindowTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        // The show an earlier test saved would be loaded instead of a new one.
+        test::emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
         coordinator->setDeviceSettings(&deviceSettings);

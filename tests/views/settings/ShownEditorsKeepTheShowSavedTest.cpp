@@ -33,6 +33,8 @@ class ShownEditorsTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        // The show an earlier test saved would be loaded instead of a new one.
+        test::emptySupportRoot();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
         coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
