@@ -83,9 +83,9 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
                 });
         // A new capture size takes the default composition of that size.
         connect(recordingModel_.get(), &RecordingModel::activeVideoResolutionChanged, this,
-                [this](int width, int height) {
-                    const Resolution resolution(width, height);
-                    if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
+                [this](const std::optional<Resolution>& resolution) {
+                    if (resolution && recordingSettingsTarget_)
+                        recordingSettingsTarget_->setActiveVideoCaptureResolution(*resolution);
                     portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
                 });
         // ---- sACN status output ----

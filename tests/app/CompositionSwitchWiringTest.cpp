@@ -14,6 +14,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
+#include "platform/SyntheticCamera.h"
 
 #include "models/layout/LayoutTestSupport.h"
 #include "support/Fixtures.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kestrin {
 namespace {
@@ -216,6 +218,34 @@ TEST_F(CompositionSwitchWiringTest, TheApplicationsOwnSwitchForTheCameraSizeLeav
     // The operator's own edit is one.
     document->moveCompositions({0}, 3);
     EXPECT_TRUE(deviceSettings.needsSave());
+}
+
+// A camera whose size is taken in again at the same size (its device applied
+// once more, as after a change of the device list) brings no new size: the
+// composition the operator chose stays active, and no switch is told.
+TEST_F(CompositionSwitchWiringTest, TheCameraSizeTakenInAgainLeavesTheChosenCompositionActive) {
+    setenv(SyntheticCamera::environmentVariable, "testsrc2=size=1280x720:rate=25,format=nv12", 1);
+    const auto defaultOf = [&](int width, int height) -> QUuid {
+        for (const auto& composition : document->compositions())
+            if (composition->resolution() == Resolution(width, height) && composition->defaultForResolution())
+                return composition->id();
+        return {};
+    };
+    ASSERT_FALSE(defaultOf(1280, 720).isNull());
+    ASSERT_FALSE(defaultOf(1920, 1080).isNull());
+    int frames = 0;
+    QObject::connect(&model(), &RecordingModel::previewImageChanged, [&] { ++frames; });
+    ASSERT_TRUE(startModels());
+    ASSERT_TRUE(spinUntil([&] { return document->activeCompositionId() == defaultOf(1280, 720); }, 10000ms));
+    document->activateComposition(defaultOf(1920, 1080), CompositionChangeReason::userSelection);
+    ASSERT_EQ(document->activeCompositionId(), defaultOf(1920, 1080));
+
+    const int before = frames;
+    model().deviceApplication().applyVideoCaptureDevice(
+        VideoCaptureDevice{CaptureFramework::avFoundation, QStringLiteral("no such camera"), false, {}}, true, true);
+    EXPECT_TRUE(spinUntil([&] { return frames > before + 10; }, 10000ms));
+    EXPECT_EQ(document->activeCompositionId(), defaultOf(1920, 1080));
+    unsetenv(SyntheticCamera::environmentVariable);
 }
 
 } // namespace

@@ -229,9 +229,16 @@ TEST_F(DeckLinkCaptureWiringTest, ADroppedFrameIsLoggedAndAnInputFormatChangeIsT
     EXPECT_TRUE(test::spinUntil([&] { deliver(); return model->intake().emittedFrames() > before; }, 5s));
 
     ASSERT_TRUE(model->internalStateSnapshot().didAnalyzeVideo);
+    // A recording an interruption stopped, waiting to be resumed: the format change stops it for good.
+    model->modifyInternalState([](RecordingModelInternalState& state) {
+        state.needsResume = true;
+        state.needsInterruptionStop = true;
+    });
     card->changeInputFormat(fast);
     ASSERT_TRUE(test::spinUntil(
         [&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_VIDEO_FORMAT_CHANGED_UNEXPECTEDLY"); }, 5s));
+    EXPECT_FALSE(model->internalStateSnapshot().needsResume);
+    EXPECT_FALSE(model->internalStateSnapshot().needsInterruptionStop);
     // No frame was sent since: the next one is analysed as a new input's.
     EXPECT_FALSE(model->internalStateSnapshot().didAnalyzeVideo);
     ASSERT_TRUE(model->screenMirror().activeVideoCaptureFrameRate().has_value());

@@ -29,6 +29,10 @@ TEST_F(SnapshotActionTest, TheActionTargetSavesAStillOnceFramesArrive) {
     EXPECT_EQ(events, std::vector{RecordingEvent::Kind::noFrames});
     EXPECT_TRUE(QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty());
 
+    // Capture runs, as in the program.
+    model.setStartupDelay(std::chrono::milliseconds(0));
+    model.start();
+    ASSERT_TRUE(test::spinUntil([&] { return model.status() == RecordingModel::Status::initialized; }));
     test::PacedCaptureSource source(model, 160, 90, false);
     ASSERT_TRUE(test::spinUntil([&] { return model.preview().snapshotImage().has_value(); }));
     actions.takeSnapshot();

@@ -190,6 +190,19 @@ public:
     // The connections in use; asking for one of them again changes nothing, as on a card.
     std::optional<QString> activeVideo;
     std::optional<QString> activeAudio;
+    // The connector the last device selection asked for; none when it named none.
+    std::optional<QString> selectedWithConnection;
+    CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
+    updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format, bool force) override {
+        selectedWithConnection.reset();
+        return FakeFramework::updateVideoDevice(device, format, force);
+    }
+    CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
+    updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format,
+                      const std::optional<QString>& connection, bool force) override {
+        selectedWithConnection = connection;
+        return FakeFramework::updateVideoDevice(device, format, force);
+    }
     CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
     updateVideoConnection(const QString& connection) override {
         log_.push_back("card.updateVideoConnection(" + connection.toStdString() + ")");

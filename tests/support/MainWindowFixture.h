@@ -25,6 +25,8 @@ class MainWindowTest : public DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        // A show an earlier test saved would be opened instead of a new one.
+        emptySupportRoot();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
         coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});

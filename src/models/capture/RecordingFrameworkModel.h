@@ -203,6 +203,11 @@ public:
 class RecordingFrameworkConnection {
 public:
     virtual ~RecordingFrameworkConnection() = default;
+    // Selects the device as RecordingFrameworkModel::updateVideoDevice does,
+    // capturing from the given connector.
+    virtual CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
+    updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format,
+                      const std::optional<QString>& connection, bool force) = 0;
     virtual CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
     updateVideoConnection(const QString& connection) = 0;
     virtual CaptureResult<CaptureAudioConnectionUpdate, CaptureDeviceConnectionError>

@@ -100,12 +100,9 @@ void DeckLinkSourceEngine::handleVideoFormatChange(const VideoFormat& format) {
                 model->deviceApplication().frameworkModel(CaptureFramework::blackmagic)))
             source->acknowledgeFormatChange();
     };
-    // The file cannot change its picture format half way.
-    if (model_->stateSnapshot().recording) {
-        model_->stopRecording(RecordingStopReason::action(RecordActionSource::automatic), false, adopt);
-        return;
-    }
-    adopt();
+    // The file cannot change its picture format half way; without a
+    // recording the stop still calls off a resume that was due.
+    model_->stopRecording(RecordingStopReason::action(RecordActionSource::automatic), false, adopt);
 }
 
 } // namespace kestrin

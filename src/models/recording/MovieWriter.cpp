@@ -249,14 +249,12 @@ AVChannelLayout untaggedLayout(RecordingAudioCodec codec, int channels) {
 
 QString description(MovieWriterAppendError error) {
     switch (error) {
-    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("The buffer count is invalid.");
-    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("The media type is invalid.");
-    case MovieWriterAppendError::differentPresentationTimestamps:
-        return QStringLiteral("The presentation timestamps differ.");
-    case MovieWriterAppendError::invalidPresentationTimestamp:
-        return QStringLiteral("The presentation timestamp is invalid.");
+    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("Invalid buffer count.");
+    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("Invalid media type.");
+    case MovieWriterAppendError::differentPresentationTimestamps: return QStringLiteral("Buffers must have the same PTS.");
+    case MovieWriterAppendError::invalidPresentationTimestamp: return QStringLiteral("Buffers must have a valid PTS.");
     case MovieWriterAppendError::nonIncreasingPresentationTimestamp:
-        return QStringLiteral("The presentation timestamp is not increasing.");
+        return QStringLiteral("Buffers must have a PTS later than the previous buffers.");
     case MovieWriterAppendError::formatMismatch:
         return QStringLiteral("The buffer's format is not the recording's format.");
     case MovieWriterAppendError::encoderBusy: return QStringLiteral("The encoder could not take the buffer in time.");

@@ -147,6 +147,7 @@ enum class MovieWriterAppendError {
     // The encoder had no room for it in time; counted as dropped.
     encoderBusy,
 };
+// The recorder's own text of an append error, as logs and reports show it.
 QString description(MovieWriterAppendError error);
 
 // A file created for a new recording without touching an existing one.

@@ -47,27 +47,13 @@ bool isFormatFault(LayoutError::Kind kind) {
 constexpr std::int64_t faultThreshold = 100;
 } // namespace
 
-QString recorderErrorText(MovieWriterAppendError error) {
-    switch (error) {
-    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("Invalid buffer count.");
-    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("Invalid media type.");
-    case MovieWriterAppendError::differentPresentationTimestamps: return QStringLiteral("Buffers must have the same PTS.");
-    case MovieWriterAppendError::invalidPresentationTimestamp: return QStringLiteral("Buffers must have a valid PTS.");
-    case MovieWriterAppendError::nonIncreasingPresentationTimestamp:
-        return QStringLiteral("Buffers must have a PTS later than the previous buffers.");
-    case MovieWriterAppendError::formatMismatch:
-    case MovieWriterAppendError::encoderBusy: return description(error);
-    }
-    return description(error);
-}
-
 void RecorderError::note(MovieWriterAppendError error, Media media) {
     {
         std::lock_guard lock(lock_);
         if (error_ == error) return;
         error_ = error;
     }
-    const std::string text = recorderErrorText(error).toStdString();
+    const std::string text = description(error).toStdString();
     if (media == Media::audio) {
         Log::audioAppendFailed(text);
     } else {
@@ -84,6 +70,33 @@ std::optional<MovieWriterAppendError> RecorderError::value() const {
     std::lock_guard lock(lock_);
     return error_;
 }
+
+namespace {
+// The track's audio format as its four-character code: "aac " and "lpcm",
+// whatever sample description the file names them by ("mp4a", "sowt",
+// "in24", ...); any other codec by the file's own tag.
+std::string audioFormatCode(const AVCodecParameters& codec) {
+    switch (codec.codec_id) {
+    case AV_CODEC_ID_AAC: return "aac ";
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F64LE:
+    case AV_CODEC_ID_PCM_F64BE:
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_U8: return "lpcm";
+    default: break;
+    }
+    std::string tag;
+    for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec.codec_tag >> shift) & 0xff));
+    return tag;
+}
+} // namespace
 
 void inspectRecordedAudio(const QString& path, bool audioExpected) {
     AVFormatContext* context = nullptr;
@@ -106,9 +119,7 @@ void inspectRecordedAudio(const QString& path, bool audioExpected) {
         const AVCodecParameters* codec = context->streams[i]->codecpar;
         if (codec->codec_type != AVMEDIA_TYPE_AUDIO) continue;
         hasAudio = true;
-        // The file's own sample description tag, in the order it is written.
-        std::string tag;
-        for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec->codec_tag >> shift) & 0xff));
+        const std::string tag = audioFormatCode(*codec);
         // Named as the input format's layout is; a layout the program names
         // none of reads "unknown", channels without positions none.
         std::optional<std::string> layout;

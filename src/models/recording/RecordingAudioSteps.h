@@ -18,9 +18,6 @@ namespace kestrin {
 
 struct RecordingSharedState;
 
-// The recorder's own text of an append error, as the log shows it.
-QString recorderErrorText(MovieWriterAppendError error);
-
 // The last error an append to the running writer gave, sound and picture
 // alike: each change of error is logged once, with the recorder's text, and
 // the error is forgotten only when a new writer is installed. Any thread.

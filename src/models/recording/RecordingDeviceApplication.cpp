@@ -157,7 +157,12 @@ void RecordingDeviceApplication::applyVideoCaptureDevice(const VideoCaptureDevic
     }
 
     const VideoFormat requested = requestedVideoFormat();
-    const auto result = model->updateVideoDevice(*frameworkDevice, requested, frameworkForce);
+    // A card captures from the connector chosen with the device.
+    auto* connections = capability<RecordingFrameworkConnection>(model);
+    const auto result =
+        connections && device.hasOptions && !device.options.connection.isEmpty()
+            ? connections->updateVideoDevice(*frameworkDevice, requested, device.options.connection, frameworkForce)
+            : model->updateVideoDevice(*frameworkDevice, requested, frameworkForce);
     if (const auto* update = std::get_if<CaptureVideoDeviceUpdate>(&result)) {
         if (const auto* camera = update->device.avFoundation()) {
             captureDeviceRotation_->configure(camera->uniqueID);

@@ -127,12 +127,11 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
         std::chrono::duration_cast<std::chrono::nanoseconds>(arrival.time_since_epoch()).count());
     framePace_->noteFrame(arrival);
     if (switching) {
-        // The picture of the source being left is not shown any longer; once per switch.
-        if (!previewClearedForSwitch_ && events_.previewCleared) post(events_.previewCleared);
-        previewClearedForSwitch_ = true;
+        // The picture of the source being left is not shown any longer: every
+        // frame clears it again, as a frame still in render may bring it back.
+        if (events_.previewCleared) post(events_.previewCleared);
         return;
     }
-    previewClearedForSwitch_ = false;
     bool analysed = false;
     {
         std::lock_guard lock(state_->internalStateLock);

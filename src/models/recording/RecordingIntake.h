@@ -251,7 +251,6 @@ private:
     std::atomic<std::int64_t> lastFrameArrival_{0};
     const std::shared_ptr<FramePace> framePace_ = std::make_shared<FramePace>();
     // videoCaptureQueue() only: the preview was told of the running switch.
-    bool previewClearedForSwitch_ = false;
 };
 
 } // namespace kestrin

@@ -71,9 +71,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         // The show keeps the size the frames arrive in; the recording and the
         // compositions take the picture as it is recorded, turned.
         if (auto* store = deviceApplication_->recordingSettingsStore()) store->adoptResolution({width, height});
-        Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
         screenMirror_->setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
-        refreshRecordingTimeEstimate();
     };
     events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
         preview_->showCompositedFrame(std::move(image), std::move(frame));
@@ -443,11 +441,22 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
         Log::encoderBehind(writer->encoderLagNanoseconds() / 1'000'000, writer->maxEncoderLagNanoseconds() / 1'000'000);
         reportRecordingEvent(RecordingEvent::framesDropped(dropped));
     }
-    // Only a file that was finished is looked at for its sound.
+    // Only a file that was finished is looked at for its sound, and the stop
+    // ends once it has been: a quit waiting for the recording then finds its
+    // sound logged.
     if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)
-            ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
+            ->async([this, alive = std::weak_ptr<int>(alive_), path = outcome.path, expected = writer->hasAudioTrack(),
+                     done = std::move(done)]() mutable {
+                inspectRecordedAudio(path, expected);
+                postToMain(alive, [this, done = std::move(done)]() mutable { completeStop(std::move(done)); });
+            });
+        return;
     }
+    completeStop(std::move(done));
+}
+
+void RecordingModel::completeStop(std::function<void()> done) {
     const auto sources = writerStart_->startSources();
     if (sources && !recording_.preventSleepAlways) sources->allowDisplaySleep();
     // Unless a new recording has started meanwhile; this may complete a quit that waited.

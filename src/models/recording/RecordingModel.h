@@ -195,7 +195,8 @@ Q_SIGNALS:
     void alertRequested(const kestrin::LocalizedStringResource& title, const kestrin::LocalizedStringResource& message);
     void recordingTimerTextChanged();
     void previewImageChanged();
-    void activeVideoResolutionChanged(int width, int height);
+    // The resolution of the frames delivered, oriented, changed its presence or its dimensions.
+    void activeVideoResolutionChanged(std::optional<kestrin::Resolution> resolution);
 
 private:
     void startCapture();
@@ -203,6 +204,8 @@ private:
     void stopRecordingNow(const RecordingStopReason& reason, std::function<void()> done);
     void finishRecording(const std::shared_ptr<MovieWriter>& writer, const RecordingStopReason& reason,
                          const MovieWriter::StopOutcome& outcome, std::function<void()> done);
+    // The end of a stop, once the finished file's sound has been looked at.
+    void completeStop(std::function<void()> done);
     void setRecordButtonState(RecordButtonState state);
     std::optional<QString> recordingFolder() const;
     void handleInputFormatChange();

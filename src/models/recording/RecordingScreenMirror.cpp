@@ -37,6 +37,10 @@ void RecordingScreenMirror::setActiveVideoCaptureResolution(std::optional<Resolu
     activeVideoCaptureResolution_ = dimensions;
     const int o = static_cast<int>(model_.deviceApplication().captureDeviceCaptureOrientation());
     model_.view().setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
+    // Only a new size (or none) takes another composition and another estimate:
+    // the same size taken in again is no change.
+    Q_EMIT model_.activeVideoResolutionChanged(resolution);
+    model_.refreshRecordingTimeEstimate();
 }
 
 void RecordingScreenMirror::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) {

@@ -94,8 +94,6 @@ std::optional<QString> saveStill(const QImage& image, const QString& folder, con
 
 RecordingSnapshots::RecordingSnapshots(RecordingModel& model) : model_(model) {}
 
-void RecordingSnapshots::setCameraPreview(CameraPreview* preview) { cameraPreview_ = preview; }
-
 std::optional<QString> RecordingSnapshots::stillFolder(bool cuePhoto) const {
     if (const DeviceSettings* settings = model_.deviceSettings()) {
         const auto archive = cuePhoto ? settings->cueSnapshotArchive() : settings->snapshotArchive();
@@ -116,8 +114,8 @@ std::optional<QString> RecordingSnapshots::stillFolder(bool cuePhoto) const {
 
 bool RecordingSnapshots::torchInUse() const {
     // Only the camera framework has a torch; network and card sources do not.
-    const DeviceSettings* settings = model_.deviceSettings();
-    return settings && settings->videoCaptureDevice().framework == CaptureFramework::avFoundation;
+    // The source in use counts, not a stored choice that was not found.
+    return model_.screenMirror().videoCaptureDevice().framework == CaptureFramework::avFoundation;
 }
 
 std::optional<RecordingError> RecordingSnapshots::takeSnapshot() {
@@ -146,7 +144,8 @@ std::optional<RecordingError> RecordingSnapshots::takeCuePhoto(const QString& fi
 }
 
 std::optional<RecordingError> RecordingSnapshots::takeStill(bool flashNeedsTorch, const StillSave& save) {
-    const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
+    // The screen's own preview: a picture kept from before capture stopped is no frame.
+    const bool previewStarted = model_.view().cameraPreview().status() == CameraPreview::Status::started;
     const auto image = previewStarted ? model_.preview().snapshotImage() : std::nullopt;
     if (!image) {
         model_.reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -14,7 +13,6 @@
 
 namespace kestrin {
 
-class CameraPreview;
 class RecordingModel;
 
 // Snapshots and cue photos: JPEG stills of the latest composited frame,
@@ -38,8 +36,6 @@ public:
     std::optional<RecordingError> saveSnapshot(const QImage& image);
     std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
                                                const QString& cueDescription);
-    // The preview whose status must be started for a still; none: the frame alone decides.
-    void setCameraPreview(CameraPreview* preview);
     // Runs after every snapshot save that found a folder (the sACN snapshot slot).
     void setSnapshotFlash(std::function<void()> flash) { snapshotFlash_ = std::move(flash); }
     // How long a still waits for the camera's flash when no recording runs.
@@ -60,7 +56,6 @@ private:
     std::optional<RecordingError> takeStill(bool flashNeedsTorch, const StillSave& save);
 
     RecordingModel& model_;
-    QPointer<CameraPreview> cameraPreview_;
     std::function<void()> snapshotFlash_;
     std::chrono::milliseconds stillFlashDelay_{200};
     std::chrono::milliseconds snapshotInterval_{100};

@@ -147,9 +147,10 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     if (recording) {
         connect(recording, &RecordingModel::recordButtonStateChanged, this, &MainView::recordButtonStateChanged);
         connect(recording, &RecordingModel::previewImageChanged, this, &MainView::previewImageChanged);
-        connect(recording, &RecordingModel::activeVideoResolutionChanged, this, [this](int width, int height) {
-            previewArea_->setActiveVideoCaptureResolution(Resolution(width, height));
-        });
+        connect(recording, &RecordingModel::activeVideoResolutionChanged, this,
+                [this](const std::optional<Resolution>& resolution) {
+                    previewArea_->setActiveVideoCaptureResolution(resolution);
+                });
         recordingBusy_ = recording->recordButtonState() != RecordButtonState::stopped;
         previewImageChanged();
         // ---- Camera preview status: the source-lost screen follows the recording model ----

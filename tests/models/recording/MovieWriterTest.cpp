@@ -459,8 +459,14 @@ TEST_F(MovieWriterTest, ReportsOneFailureAfterThirtyRejectedFramesInARow) {
     const auto movie = writer(small(RecordingVideoCodec::h264));
     ASSERT_TRUE(movie);
     int reports = 0;
+    QString reported;
     const auto start = hostClockNow();
-    ASSERT_EQ(movie->start(start, [&reports](const QString&) { ++reports; }), std::nullopt);
+    ASSERT_EQ(movie->start(start,
+                           [&reports, &reported](const QString& error) {
+                               ++reports;
+                               reported = error;
+                           }),
+              std::nullopt);
     const auto frame = TestCaptureSource::frame(320, 240, PixelFormat::nv12, {});
     ASSERT_EQ(movie->appendVideo(frame, TestCaptureSource::at(start.value, 1)), std::nullopt);
     auto rejectMany = [&](int count) {
@@ -476,6 +482,8 @@ TEST_F(MovieWriterTest, ReportsOneFailureAfterThirtyRejectedFramesInARow) {
     test::spinUntil([&] { return reports > 0; }, std::chrono::milliseconds(1000));
     test::spinFor(std::chrono::milliseconds(50));
     EXPECT_EQ(reports, 1);
+    // The recorder's own words for the 30th rejection.
+    EXPECT_EQ(reported.toStdString(), "Buffers must have a PTS later than the previous buffers.");
     movie->stopRecording();
 }
 

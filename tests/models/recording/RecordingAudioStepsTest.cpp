@@ -251,11 +251,11 @@ TEST_F(RecordingAudioStepsTest, TheRecordedFileReportsItsAudioTracksOrTheirAbsen
                                               "pcm_s16le", "-map", "0:v", "-map", "1:a"});
     const auto silent = movie("silent.mov", {});
     // The layout is named as the input format line names it.
-    const std::string formatLine = "Recorded file audio format: codec sowt, 2 channels, 44100.0 Hz, channel layout Stereo";
+    const std::string formatLine = "Recorded file audio format: codec lpcm, 2 channels, 44100.0 Hz, channel layout Stereo";
     const auto surround = movie("surround.mov", {"-f", "lavfi", "-i", "anullsrc=channel_layout=5.1:sample_rate=48000",
                                                  "-c:a", "pcm_s24le", "-map", "0:v", "-map", "1:a"});
     const std::string surroundLine =
-        "Recorded file audio format: codec in24, 6 channels, 48000.0 Hz, channel layout AAC 5.1";
+        "Recorded file audio format: codec lpcm, 6 channels, 48000.0 Hz, channel layout AAC 5.1";
     const std::string missing = "Recorded file contains no audio track but audio was enabled";
     const std::string failed = "Inspecting the audio format of the recorded file failed due to error ";
 

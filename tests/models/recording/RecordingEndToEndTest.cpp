@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <thread>
 
@@ -152,13 +153,18 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         const char* videoCodec;
         const char* tag;
         const char* audioCodec;
+        // How the finished file's sound is logged: its format's four characters.
+        const char* loggedFormat;
     };
     const Case cases[] = {
-        {"H.264 and AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, "h264", "avc1", "aac"},
-        {"HEVC and PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, "hevc", "hvc1", "pcm_s16le"},
-        {"ProRes and AAC", RecordingVideoCodec::proRes422, RecordingAudioCodec::aac, "prores", "apcn", "aac"},
+        {"H.264 and AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, "h264", "avc1", "aac",
+         "Recorded file audio format: codec aac , 2 channels, 48000.0 Hz, channel layout "},
+        {"HEVC and PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, "hevc", "hvc1", "pcm_s16le",
+         "Recorded file audio format: codec lpcm, 2 channels, 48000.0 Hz, channel layout "},
+        {"ProRes and AAC", RecordingVideoCodec::proRes422, RecordingAudioCodec::aac, "prores", "apcn", "aac",
+         "Recorded file audio format: codec aac , 2 channels, 48000.0 Hz, channel layout "},
         {"ProRes LT and PCM", RecordingVideoCodec::proRes422LT, RecordingAudioCodec::linearPCM, "prores", "apcs",
-         "pcm_s16le"},
+         "pcm_s16le", "Recorded file audio format: codec lpcm, 2 channels, 48000.0 Hz, channel layout "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +178,7 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         ASSERT_TRUE(inputs.started());
         std::int64_t dropped = 0;
         bool stopped = false;
+        const std::size_t linesBefore = test::appLines().size();
         const QString path = record(model, 2s, &dropped, &stopped);
         ASSERT_TRUE(stopped);
         // A checked build's encoder, on a loaded machine, may not finish one
@@ -221,7 +228,35 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
+        EXPECT_EQ(test::appLinesSince(linesBefore, c.loggedFormat).size(), 1u);
     }
+}
+
+// A stop ends once the finished file's sound has been looked at: when the
+// button is back at stopped (and a quit waiting for the take may go on), the
+// file's audio format is already in the log.
+TEST_F(RecordingEndToEndTest, TheStopEndsOnceTheFilesSoundIsLogged) {
+    const std::string formatLine = "Recorded file audio format: codec ";
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    LiveInputs inputs(model, kGraph);
+    ASSERT_TRUE(inputs.started());
+    const std::size_t linesBefore = test::appLines().size();
+    std::optional<std::size_t> loggedAtStopped;
+    QObject::connect(
+        &model, &RecordingModel::recordButtonStateChanged, &model,
+        [&] {
+            if (model.recordButtonState() == RecordButtonState::stopped)
+                loggedAtStopped = test::appLinesSince(linesBefore, formatLine).size();
+        },
+        Qt::DirectConnection);
+    bool stopped = false;
+    const QString path = record(model, 1s, nullptr, &stopped);
+    ASSERT_TRUE(stopped);
+    if (path.isEmpty() && test::checkedBuild) GTEST_SKIP() << "no frame was encoded in time";
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(loggedAtStopped);
+    EXPECT_EQ(*loggedAtStopped, 1u);
 }
 
 // Child side of the crash test: records until it is killed.

@@ -242,6 +242,10 @@ TEST_F(RecordingFramePathTest, ASnapshotHasThePixelSizeOfTheMovie) {
         settings.videoCodec = codec;
         model_->setRecordingSettings(settings);
         for (const auto& name : QDir(desktop()).entryList(QDir::Files)) QFile::remove(desktop() + '/' + name);
+        // Stills are taken while capture runs.
+        model_->setStartupDelay(0ms);
+        model_->start();
+        ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }));
         test::PacedCaptureSource source(*model_, 1280, 720, false);
         ASSERT_TRUE(waitForPicture());
         // The preview stays small for the screen.

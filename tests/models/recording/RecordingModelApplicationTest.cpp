@@ -247,6 +247,17 @@ TEST_F(RecordingModelApplicationTest, AppliedVideoDeviceReportsItselfOnlyWhereTh
     EXPECT_TRUE(model_->deviceApplication().captureDeviceRotation().device() == std::nullopt);
 }
 
+TEST_F(RecordingModelApplicationTest, ACardIsSelectedWithTheConnectionChosenForIt) {
+    startOnCamera();
+    cards_.appliedConnection = QStringLiteral("HDMI");
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"HDMI"}}, true,
+                                                        true);
+    EXPECT_EQ(cards_.selectedWithConnection, std::optional<QString>("HDMI"));
+    // A device chosen without a connection leaves the card on the one it has.
+    model_->deviceApplication().applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", false, {}}, true, true);
+    EXPECT_EQ(cards_.selectedWithConnection, std::nullopt);
+}
+
 TEST_F(RecordingModelApplicationTest, ApplyingAVideoDeviceMarksTheFramesForAnalysisAndTheSwitchWhileAsked) {
     startOnCamera();
     model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });

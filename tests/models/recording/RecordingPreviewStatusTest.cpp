@@ -131,5 +131,18 @@ TEST_F(RecordingPreviewStatusTest, FramesDuringAVideoSwitchClearThePictureButKee
     EXPECT_TRUE(test::spinUntil([&] { return preview().image().has_value(); }));
 }
 
+TEST_F(RecordingPreviewStatusTest, EveryFrameOfAVideoSwitchClearsAPictureThatCameBackMeanwhile) {
+    startCapture();
+    feed();
+    model_->modifyState([](RecordingModelState& state) { state.videoSwitching = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return !preview().image(); }));
+    test::spinFor(200ms);
+    // A frame of the source being left, rendered late, shows its picture again.
+    QImage late(320, 180, QImage::Format_RGB32);
+    late.fill(Qt::gray);
+    preview().updateImage(late);
+    EXPECT_TRUE(test::spinUntil([&] { return !preview().image(); }));
+}
+
 } // namespace
 } // namespace kestrin

@@ -79,7 +79,11 @@ protected:
         DesktopHomeTest::TearDown();
     }
     QString desktop() const { return home_ + QStringLiteral("/Desktop"); }
+    // Capture running, as in the program: the preview started, then frames.
     void startSource() {
+        model_->setStartupDelay(std::chrono::milliseconds(0));
+        model_->start();
+        ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }));
         source_ = std::make_unique<test::PacedCaptureSource>(*model_, 320, 180, false);
         ASSERT_TRUE(test::spinUntil([&] { return model_->preview().snapshotImage().has_value(); }));
     }
@@ -187,17 +191,21 @@ TEST_F(RecordingSnapshotsTest, NoFrameOrNoStartedPreviewIsRefusedWithNoFrames) {
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
     EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::noFrames, RecordingEvent::Kind::noFrames}));
 
-    // A frame is there, but the preview lost its source.
+    // Frames come while capture runs.
     startSource();
-    CameraPreview preview;
-    preview.updateStatus(CameraPreview::Status::sourceLost);
-    model_->snapshots().setCameraPreview(&preview);
+    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_TRUE(stills(desktop()).size() == 1);
+    EXPECT_EQ(flashes_, 1);
+
+    // Capture stopped: the last picture is still there, but the preview is no longer started.
+    model_->stop();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return model_->view().cameraPreview().status() == CameraPreview::Status::stopped; }));
+    ASSERT_TRUE(model_->previewImage());
     events_.clear();
     EXPECT_EQ(model_->snapshots().takeSnapshot(), RecordingError::noFrames);
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
-    EXPECT_EQ(events_.size(), 2u);
-    preview.updateStatus(CameraPreview::Status::started);
-    EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
+    EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::noFrames, RecordingEvent::Kind::noFrames}));
     EXPECT_TRUE(stills(desktop()).size() == 1);
     EXPECT_EQ(flashes_, 1);
 }
@@ -343,7 +351,13 @@ TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch
     settings().setEnableFlash(true);
     VideoCaptureDevice camera;
     camera.framework = CaptureFramework::avFoundation;
-    settings().setVideoCaptureDevice(camera);
+    camera.uniqueId = QStringLiteral("cam");
+    model_->screenMirror().setVideoCaptureDevice(camera);
+    VideoCaptureDevice ndi;
+    ndi.framework = CaptureFramework::ndi;
+    ndi.uniqueId = QStringLiteral("sender");
+    // The stored choice is a sender not found: the camera it kept is the selected source.
+    settings().setVideoCaptureDevice(ndi);
 
     EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("camera cue"), cue125(), QStringLiteral("q")), std::nullopt);
@@ -352,9 +366,7 @@ TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("camera cue.jpg")));
 
     // A network source has no torch: the cue photo is saved at once, the snapshot still waits.
-    VideoCaptureDevice ndi;
-    ndi.framework = CaptureFramework::ndi;
-    settings().setVideoCaptureDevice(ndi);
+    model_->screenMirror().setVideoCaptureDevice(ndi);
     EXPECT_EQ(model_->snapshots().takeCuePhoto(QStringLiteral("ndi cue"), cue125(), QStringLiteral("q")), std::nullopt);
     EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("ndi cue.jpg")));
     EXPECT_EQ(model_->snapshots().takeSnapshot(), std::nullopt);

@@ -215,6 +215,10 @@ TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhil
 }
 
 TEST_F(MainWindowTest, TheSnapshotButtonWritesAJPEGOfThePicture) {
+    // Capture runs, as once the application has started.
+    model().setStartupDelay(0ms);
+    model().start();
+    ASSERT_TRUE(test::spinUntil([&] { return model().status() == RecordingModel::Status::initialized; }));
     feed();
     // The still is the picture the window shows; it reaches the main thread after the frame.
     ASSERT_TRUE(test::spinUntil([&] { return model().previewImage().has_value(); }, 5000ms));

@@ -164,7 +164,7 @@ public:
     updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format, bool force) override;
     CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
     updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format,
-                      const std::optional<QString>& connection, bool force);
+                      const std::optional<QString>& connection, bool force) override;
     CaptureResult<CaptureAudioDeviceUpdate, CaptureDeviceError>
     updateAudioDevice(const RecordingFrameworkDevice& device, const AudioDeviceRequest& request, bool force) override;
     void configureVideoCapture() override;

@@ -89,6 +89,10 @@ protected:
         composition->setWidgetsZOrder({widget->id()});
 
         auto& recording = *app->recordingModel();
+        // Capture runs, as in the program.
+        recording.setStartupDelay(0ms);
+        recording.start();
+        ASSERT_TRUE(spinUntil([&] { return recording.status() == RecordingModel::Status::initialized; }));
         source = std::make_unique<test::PacedCaptureSource>(recording, width, height, true);
         ASSERT_TRUE(spinUntil(
             [&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));

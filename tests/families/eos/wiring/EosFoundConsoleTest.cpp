@@ -104,6 +104,10 @@ TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
 
     // Photos need frames to take them from.
     auto& recording = *coordinator.recordingModel();
+    // Capture runs, as in the program.
+    recording.setStartupDelay(std::chrono::milliseconds(0));
+    recording.start();
+    ASSERT_TRUE(spinUntil([&] { return recording.status() == RecordingModel::Status::initialized; }));
     test::PacedCaptureSource source(recording, 320, 180, false);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.preview().snapshotImage(); }, 10s));
     eos->setCuePhotoEnabled(true);
