@@ -1,11 +1,13 @@
 // The toggles of the connection editors, each made through the registry as
 // the settings screen makes it: the enabled row, the bundle timing of disguise
-// and cue lights, LTC's freewheel and QLab's server discovery are check boxes
-// that carry their own labels, their marks in the accent colour; custom OSC's
-// bundle timing is a switch under its row title. A click writes the flag.
+// and cue lights, LTC's freewheel, QLab's server discovery and Eos's cue
+// photos are check boxes that carry their own labels, their marks in the
+// accent colour; custom OSC's bundle timing is a switch under its row title.
+// A click writes the flag.
 #include "families/cuelight/model/CueLightConnection.h"
 #include "families/customosc/model/CustomOSCConnection.h"
 #include "families/disguise/model/DisguiseConnection.h"
+#include "families/eos/model/EosConnection.h"
 #include "families/ltc/model/LTCConnection.h"
 #include "families/qlab/model/QLabConnection.h"
 #include "models/network/ConnectionInfo.h"
@@ -153,24 +155,31 @@ TEST_F(ConnectionEditorTogglesTest, CustomOSCBundleTimingStaysASwitchUnderItsRow
     EXPECT_TRUE(row->label()->isVisible());
 }
 
-TEST_F(ConnectionEditorTogglesTest, FreewheelAndServerDiscoveryAreAccentCheckBoxes) {
+TEST_F(ConnectionEditorTogglesTest, FreewheelServerDiscoveryAndCuePhotosAreAccentCheckBoxes) {
     const auto ltc = add<LTCConnection>(ConnectionKind::linearTimecode);
     const auto qLab = add<QLabConnection>(ConnectionKind::qLab);
-    ASSERT_TRUE(ltc && qLab);
+    const auto eos = add<EosConnection>(ConnectionKind::eos);
+    ASSERT_TRUE(ltc && qLab && eos);
     ltc->setFreewheel(false);
     qLab->setServerDiscovery(false);
-
-    QWidget* shown = open(*ltc);
-    ASSERT_NE(shown, nullptr);
-    expectCheckBox(
-        button(*shown, "freewheelToggle"), "CONNECTION_LTC_FREEWHEEL_LABEL", [ltc] { return ltc->freewheel(); },
-        "freewheel");
-
-    shown = open(*qLab);
-    ASSERT_NE(shown, nullptr);
-    expectCheckBox(
-        button(*shown, "serverDiscoveryRow"), "CONNECTION_QLAB_SERVER_DISCOVERY_LABEL",
-        [qLab] { return qLab->serverDiscovery(); }, "server discovery");
+    eos->setCuePhotoEnabled(false);
+    struct Case {
+        Connection* connection;
+        const char* control;
+        const char* labelKey;
+        std::function<bool()> flag;
+    } cases[] = {
+        {ltc.get(), "freewheelToggle", "CONNECTION_LTC_FREEWHEEL_LABEL", [ltc] { return ltc->freewheel(); }},
+        {qLab.get(), "serverDiscoveryRow", "CONNECTION_QLAB_SERVER_DISCOVERY_LABEL",
+         [qLab] { return qLab->serverDiscovery(); }},
+        {eos.get(), "cuePhotoEnabledRow", "CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL",
+         [eos] { return eos->cuePhotoEnabled(); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* shown = open(*c.connection);
+        ASSERT_NE(shown, nullptr) << c.control;
+        expectCheckBox(button(*shown, c.control), c.labelKey, c.flag, c.control);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +49,15 @@ std::shared_ptr<EosConnection> makeEos() {
 QString shown(const FormRow& row) {
     if (auto* picker = row.findChild<QComboBox*>()) return picker->currentText();
     if (auto* toggle = row.findChild<SwitchButton*>()) return toggle->isChecked() ? "on" : "off";
+    if (auto* box = row.findChild<QCheckBox*>()) return box->isChecked() ? "on" : "off";
     if (auto* edit = row.findChild<QLineEdit*>()) return edit->text();
     return {};
+}
+
+// The label a row shows: a check box carries its own, the row's stays hidden.
+QString title(const FormRow& row) {
+    if (auto* box = row.findChild<QCheckBox*>()) return row.label()->isHidden() ? box->text() : QString();
+    return row.label()->text();
 }
 
 void type(QLineEdit& edit, const QString& text) {
@@ -108,7 +116,7 @@ TEST_F(ConnectionFormTest, DrawsARowPerDescribedFieldShowingItsValue) {
     for (const auto& c : cases) {
         auto* row = place(c.form->draw(c.key));
         ASSERT_NE(row, nullptr) << c.key;
-        EXPECT_EQ(row->label()->text(), localized(c.labelKey)) << c.key;
+        EXPECT_EQ(title(*row), localized(c.labelKey)) << c.key;
         EXPECT_EQ(shown(*row), c.shows) << c.key;
     }
     // Any other field described later draws a row too.
@@ -116,7 +124,7 @@ TEST_F(ConnectionFormTest, DrawsARowPerDescribedFieldShowingItsValue) {
         for (const auto& field : form->fields()) {
             auto* row = place(form->draw(field.key));
             ASSERT_NE(row, nullptr) << field.key;
-            EXPECT_EQ(row->label()->text(), localized(field.form.labelKey)) << field.key;
+            EXPECT_EQ(title(*row), localized(field.form.labelKey)) << field.key;
         }
     }
 
@@ -155,7 +163,7 @@ TEST_F(ConnectionFormTest, RowsFollowTheConnectionAndWriteOnlyTheOperatorsEdit) 
     auto* port = oscForm.number("port");
     auto* bundle = oscForm.toggle("ignoreBundleTimeTags");
     auto* cueLists = eosForm.text("cueLists");
-    auto* photos = eosForm.toggle("cuePhotoEnabled");
+    auto* photos = eosForm.checkBox("cuePhotoEnabled");
     for (FormRow* row : std::initializer_list<FormRow*>{method, port, bundle, cueLists, photos}) place(row);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

@@ -209,7 +209,7 @@ const ConnectionFields<EosConnection>& EosConnection::fields() {
                 .shownAs<QString>(fieldforms::text("CONNECTION_EOS_CUE_LISTS_LABEL", "CONNECTION_EOS_CUE_LISTS_PLACEHOLDER"),
                                   &C::cueListsString, &C::setCueListsString),
             optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean())
-                .shownAs<bool>(fieldforms::toggle("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"), &C::cuePhotoEnabled,
+                .shownAs<bool>(fieldforms::checkBox("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"), &C::cuePhotoEnabled,
                                &C::setCuePhotoEnabled),
             optionalField("cuePhotoFileNameComponents", &C::components_, defaultCuePhotoFileNameComponents(), components),
             // Absent: one new trigger per followed list, in their order.

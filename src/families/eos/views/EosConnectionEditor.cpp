@@ -94,7 +94,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     auto* photos = new FormSection(QString(), form);
     photos->setObjectName(QStringLiteral("cuePhotoSection"));
     photos->addWidget(cuePhotoHeader());
-    cuePhoto_ = fields.toggle("cuePhotoEnabled");
+    cuePhoto_ = fields.checkBox("cuePhotoEnabled");
     cuePhoto_->setObjectName(QStringLiteral("cuePhotoEnabledRow"));
     photos->addRow(cuePhoto_);
     fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection, document);

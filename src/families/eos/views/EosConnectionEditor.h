@@ -17,6 +17,7 @@ class ActionsJumpButton;
 class ConnectionEditorPages;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
+class CheckBoxFieldRow;
 class ChoiceFieldRow;
 class ControlStatusIndicator;
 class EosConnection;
@@ -27,7 +28,6 @@ class FormRow;
 class FormSection;
 class MultiTextField;
 class PortableSettings;
-class ToggleFieldRow;
 class SceneViewModel;
 
 // The settings of one Eos console connection: enabled, status and name; the
@@ -61,7 +61,7 @@ public:
     // None when the kind leads to no actions.
     ActionsJumpButton* actionsJumpRow() const { return actionsJump_; }
     MultiTextField* cueListsField() const { return cueLists_; }
-    ToggleFieldRow* cuePhotoRow() const { return cuePhoto_; }
+    CheckBoxFieldRow* cuePhotoRow() const { return cuePhoto_; }
     EosConnectionCuePhotoEditorHorizontal* fileNameEditor() const { return fileName_; }
     EosConnectionCuePhotoTriggers* triggers() const { return triggers_; }
 
@@ -81,7 +81,7 @@ private:
     ControlStatusIndicator* controlStatus_;
     ActionsJumpButton* actionsJump_ = nullptr;
     MultiTextField* cueLists_;
-    ToggleFieldRow* cuePhoto_;
+    CheckBoxFieldRow* cuePhoto_;
     EosConnectionCuePhotoEditorHorizontal* fileName_;
     EosConnectionCuePhotoTriggers* triggers_;
 };
