@@ -95,12 +95,12 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
 
     // Quit and shut-down stay refused until the operator turns them on here.
     auto* system = new FormSection(QString(), this);
-    systemCommandsRow_ = new ToggleFieldRow(
+    // The default toggle: a check box with its own label.
+    systemCommandsRow_ = new CheckBoxFieldRow(
         localized("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_LABEL"),
         {[weak] { auto s = weak.lock(); return s && s->systemCommandsEnabled(); },
          [edit](const bool& on) { edit([on](OSCActionsConnection& s) { s.setSystemCommandsEnabled(on); }); }},
-        [](bool) { return std::optional(LocalizedStringResource::plain("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_INFO")); },
-        ToggleFieldRow::Placement::leading);
+        [](bool) { return std::optional(LocalizedStringResource::plain("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_INFO")); });
     systemCommandsRow_->setObjectName(QStringLiteral("oscActionsSystemCommandsRow"));
     systemCommandsRow_->toggle()->setObjectName(QStringLiteral("oscActionsSystemCommandsToggle"));
     system->addRow(systemCommandsRow_);

@@ -13,12 +13,12 @@ namespace kestrin {
 class AccentCheckBox;
 class ActionsConnectionEditorInfo;
 class CaptionedRow;
+class CheckBoxFieldRow;
 class FormRow;
 class MultiValueTextField;
 class NetworkInterfaceRow;
 class NetworkModel;
 class OSCActionsConnection;
-class ToggleFieldRow;
 
 // The settings form of one OSC actions source: enabled, status and name,
 // then the transport rows its method uses (interface for the TCP server,
@@ -45,7 +45,7 @@ public:
     QComboBox* versionPicker() const { return version_; }
     CaptionedRow* bundleRow() const { return bundleRow_; }
     AccentCheckBox* bundleToggle() const { return bundle_; }
-    ToggleFieldRow* systemCommandsRow() const { return systemCommandsRow_; }
+    CheckBoxFieldRow* systemCommandsRow() const { return systemCommandsRow_; }
 
 private:
     void refresh();
@@ -62,7 +62,7 @@ private:
     QComboBox* version_;
     CaptionedRow* bundleRow_;
     AccentCheckBox* bundle_;
-    ToggleFieldRow* systemCommandsRow_;
+    CheckBoxFieldRow* systemCommandsRow_;
 };
 
 } // namespace kestrin

@@ -107,22 +107,30 @@ TEST(OSCActionsConnectionEditorTest, RowsFollowTheMethodAndOnlyEditsAreWritten) 
     EXPECT_TRUE(source->info().name().endsWith(QLatin1Char('X')));
 }
 
-// Quit and shut-down are off for a new source; the operator's switch turns
-// them on, and the stored source brings the choice back.
+// Quit and shut-down are off for a new source; the operator's check box
+// (its own label, its mark in the accent colour) turns them on, and the
+// stored source brings the choice back.
 TEST(OSCActionsConnectionEditorTest, SystemCommandsAreTurnedOnByTheOperatorAndStored) {
     const auto source = makeOSCActionsConnection();
     auto editor = std::make_unique<OSCActionsConnectionEditor>(source, nullptr);
     editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     auto* row = editor->systemCommandsRow();
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->isHidden());
-    EXPECT_FALSE(row->toggle()->isChecked());
+    auto* box = qobject_cast<QCheckBox*>(editor->findChild<QAbstractButton*>("oscActionsSystemCommandsToggle"));
+    ASSERT_NE(box, nullptr) << "a check box";
+    EXPECT_EQ(box->text(), localized("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_LABEL"));
+    EXPECT_FALSE(row->label()->isVisible()) << "a row title beside the box's own label";
+    EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(row->captionLabel()->text(), localized("ACTIONS_SOURCE_OSC_SYSTEM_COMMANDS_INFO"));
     EXPECT_FALSE(row->captionLabel()->isHidden());
     EXPECT_EQ(source->encode().at("systemCommandsEnabled"), false);
 
-    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(source->systemCommandsEnabled());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_GT(test::accentMarkPixels(*box), 4);
     const auto stored = source->encode();
     EXPECT_EQ(stored.at("systemCommandsEnabled"), true);
 
