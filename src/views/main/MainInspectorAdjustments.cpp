@@ -5,10 +5,11 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingViewModel.h"
 #include "views/common/ConnectionStatusStyle.h"
+#include "views/forms/Stepper.h"
 #include "views/main/ResolutionContainer.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,7 @@ InspectorAdjustmentsView::InspectorAdjustmentsView(DeviceSettings& deviceSetting
                                                    RecordingViewModel& recordingViewModel, QWidget* parent)
     : QWidget(parent), deviceSettings_(&deviceSettings), recordingViewModel_(&recordingViewModel),
       framing_(new QGroupBox(this)),
-      horizontal_(new QCheckBox(localized("SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL"), framing_)),
-      vertical_(new QCheckBox(localized("SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"), framing_)) {
+      horizontal_(new SwitchButton(framing_)), vertical_(new SwitchButton(framing_)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     // The camera, focus, exposure, white-balance and light sections have no
@@ -40,24 +40,33 @@ InspectorAdjustmentsView::InspectorAdjustmentsView(DeviceSettings& deviceSetting
     section->addLayout(header);
     auto* form = new QFormLayout;
     section->addLayout(form);
-    auto* switches = new QVBoxLayout;
-    switches->addWidget(horizontal_);
-    switches->addWidget(vertical_);
-    form->addRow(localized("SETTINGS_RECORDING_FLIP_LABEL"), switches);
-    // The switches' marks in the accent colour; their titles keep the text's.
-    for (QCheckBox* box : {horizontal_, vertical_}) {
-        QPalette tinted = box->palette();
-        tinted.setColor(QPalette::Text, ResolutionContainer::accentColor());
-        box->setPalette(tinted);
+    auto* switches = new QGridLayout;
+    switches->setColumnStretch(2, 1);
+    // Each switch after its own title, tinted with the accent colour while on.
+    const std::pair<QAbstractButton*, const char*> flips[] = {{horizontal_, "SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL"},
+                                                              {vertical_, "SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"}};
+    int row = 0;
+    for (const auto& [button, key] : flips) {
+        const QString title = localized(key);
+        button->setAccessibleName(title);
+        QPalette tinted = button->palette();
+        tinted.setColor(QPalette::Highlight, ResolutionContainer::accentColor());
+        button->setPalette(tinted);
+        auto* label = new QLabel(title, framing_);
+        label->setBuddy(button);
+        switches->addWidget(label, row, 0);
+        switches->addWidget(button, row, 1);
+        ++row;
     }
+    form->addRow(localized("SETTINGS_RECORDING_FLIP_LABEL"), switches);
     column->addWidget(framing_);
     column->addStretch(1);
 
     // Only what the operator toggles is written back.
-    connect(horizontal_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(horizontal_, &QAbstractButton::clicked, this, [this](bool on) {
         if (deviceSettings_) deviceSettings_->videoCaptureDeviceConfiguration().setMirrorH(on);
     });
-    connect(vertical_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(vertical_, &QAbstractButton::clicked, this, [this](bool on) {
         if (deviceSettings_) deviceSettings_->videoCaptureDeviceConfiguration().setMirrorV(on);
     });
     connect(&deviceSettings, &DeviceSettings::videoCaptureDeviceConfigurationChanged, this, [this] {

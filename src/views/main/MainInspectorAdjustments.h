@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
+class QAbstractButton;
 class QGroupBox;
 
 namespace kestrin {
@@ -22,8 +22,8 @@ public:
                              QWidget* parent = nullptr);
 
     QGroupBox* framingSection() const { return framing_; }
-    QCheckBox* horizontalSwitch() const { return horizontal_; }
-    QCheckBox* verticalSwitch() const { return vertical_; }
+    QAbstractButton* horizontalSwitch() const { return horizontal_; }
+    QAbstractButton* verticalSwitch() const { return vertical_; }
 
 private:
     void relinkConfiguration();
@@ -32,8 +32,8 @@ private:
     QPointer<DeviceSettings> deviceSettings_;
     QPointer<RecordingViewModel> recordingViewModel_;
     QGroupBox* framing_;
-    QCheckBox* horizontal_;
-    QCheckBox* vertical_;
+    QAbstractButton* horizontal_;
+    QAbstractButton* vertical_;
     std::vector<QMetaObject::Connection> configurationLinks_;
 };
 

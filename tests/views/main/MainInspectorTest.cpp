@@ -1,6 +1,7 @@
 // The main-window inspector: the page picker bound to the scene model, the
 // compact rule, the framing switches and the widgets page's choice, all
 // locked while a recording is busy.
+#include "views/forms/Stepper.h"
 #include "views/main/MainInspector.h"
 #include "views/main/MainInspectorAdjustments.h"
 #include "views/main/MainInspectorWidgets.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QStyle>
 #include <QTest>
@@ -33,7 +35,7 @@ namespace kestrin {
 namespace {
 
 // Clicks a switch where a person would: on its indicator.
-void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+void toggle(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 class MainInspectorTest : public test::TempFolder {
 protected:
@@ -131,6 +133,15 @@ TEST_F(MainInspectorTest, FramingSwitchesMirrorTheCapturePicture) {
         EXPECT_EQ(configuration.mirrorV(), c.vertical);
         EXPECT_EQ(configuration.mirrorOrientation(), c.orientation);
     }
+    // Switches after their own titles, not check boxes.
+    for (QAbstractButton* button : {adjustments->horizontalSwitch(), adjustments->verticalSwitch()}) {
+        EXPECT_NE(qobject_cast<SwitchButton*>(button), nullptr);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(button), nullptr);
+    }
+    const auto titles = adjustments->framingSection()->findChildren<QLabel*>();
+    for (const char* key : {"SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL", "SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"})
+        EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](QLabel* l) { return l->text() == localized(key); }))
+            << key;
     // A change made elsewhere shows in the switch.
     configuration.setMirrorV(true);
     EXPECT_TRUE(adjustments->verticalSwitch()->isChecked());
