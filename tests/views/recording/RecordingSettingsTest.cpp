@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -712,6 +713,30 @@ int inkOf(QWidget* section, QWidget* label) {
     return most;
 }
 
+// The ink of an in-progress text at the start, half-way and past the end of
+// the 0.2 s ease-in that the change made at the start shows it with; the
+// text must be on screen from the change on.
+std::vector<int> inkWhileEasingIn(QWidget* section, QLabel* progress, const std::function<void()>& change,
+                                  const std::function<bool()>& inProgress) {
+    std::vector<int> ink;
+    test::HandClock clock;
+    change();
+    EXPECT_TRUE(inProgress());
+    EXPECT_TRUE(progress->isVisibleTo(section));
+    for (auto step : {0ms, 100ms, 120ms}) {
+        clock.step(step);
+        ink.push_back(inkOf(section, progress));
+    }
+    return ink;
+}
+
+void expectEasedIn(const std::vector<int>& ink) {
+    ASSERT_EQ(ink.size(), 3u);
+    ASSERT_GT(ink[2], 40) << "the text in full";
+    EXPECT_LE(ink[0], 3) << "not yet at the start";
+    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+}
+
 // Applied, the change shows its in-progress text with the published ease-in
 // of 0.2 s, and the text goes once the change is over.
 TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
@@ -735,20 +760,9 @@ TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
     QTest::mouseClick(audio->editButton(), Qt::LeftButton);
     pick(audio->sampleRatePicker(), SampleRate{96000}.label());
     ASSERT_TRUE(audio->editButton()->isEnabled());
-    std::vector<int> ink;
-    {
-        test::HandClock clock;
-        QTest::mouseClick(audio->editButton(), Qt::LeftButton);
-        ASSERT_TRUE(view().audioChangesInProgress());
-        ASSERT_TRUE(progress->isVisibleTo(audio));
-        for (auto step : {0ms, 100ms, 120ms}) {
-            clock.step(step);
-            ink.push_back(inkOf(audio, progress));
-        }
-    }
-    ASSERT_GT(ink[2], 40) << "the text in full";
-    EXPECT_LE(ink[0], 3) << "not yet at the start";
-    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+    expectEasedIn(inkWhileEasingIn(
+        audio, progress, [&] { QTest::mouseClick(audio->editButton(), Qt::LeftButton); },
+        [&] { return view().audioChangesInProgress(); }));
     ASSERT_TRUE(test::spinUntil([&] { return !view().audioChangesInProgress(); }, 3000ms));
     EXPECT_FALSE(progress->isVisibleTo(audio));
 }
@@ -762,20 +776,9 @@ TEST_F(RecordingSettingsTest, TheVideoChangesTextEasesInOverAFifthOfASecond) {
     auto* video = detail->capturePage()->videoSection();
     QLabel* progress = video->progressInfo();
     EXPECT_FALSE(progress->isVisibleTo(video));
-    std::vector<int> ink;
-    {
-        test::HandClock clock;
-        pick(video->resolutionRow()->picker(), Resolution::displayName(1280, 720));
-        ASSERT_TRUE(view().videoChangesInProgress());
-        ASSERT_TRUE(progress->isVisibleTo(video));
-        for (auto step : {0ms, 100ms, 120ms}) {
-            clock.step(step);
-            ink.push_back(inkOf(video, progress));
-        }
-    }
-    ASSERT_GT(ink[2], 40) << "the text in full";
-    EXPECT_LE(ink[0], 3) << "not yet at the start";
-    EXPECT_NEAR(double(ink[1]) / ink[2], test::cubicAt(0.42, 0, 1, 1, 0.5), 0.08) << "half-way along the ease-in";
+    expectEasedIn(inkWhileEasingIn(
+        video, progress, [&] { pick(video->resolutionRow()->picker(), Resolution::displayName(1280, 720)); },
+        [&] { return view().videoChangesInProgress(); }));
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
     EXPECT_FALSE(progress->isVisibleTo(video));
 }
