@@ -270,12 +270,13 @@ TEST_F(MA3HandlerTest, AnyNumberOfAnObjectAddressIsRead) {
         const char* address;
         const char* cueInfo;
     } cases[] = {{"/14.14.1.7.3000000", "B;1 far sequence"}, {"/14.14.2000000.7.3", "C;1 far pool"}};
-    std::size_t starts = 0;
     for (const auto& c : cases) {
-        ASSERT_TRUE(sendUntil({c.address, "sis", "Go", "1", c.cueInfo}, [&] { return elapsed->pushes.all().size(); },
-                              ++starts))
-            << c.address;
-        EXPECT_EQ(elapsed->pushes.all().back().info, QString::fromUtf8(c.cueInfo)) << c.address;
+        // Sent again until it shows: a repeat of the first must not pass for the second.
+        const auto shown = [&] {
+            const auto pushes = elapsed->pushes.all();
+            return std::size_t(!pushes.empty() && pushes.back().info == QString::fromUtf8(c.cueInfo));
+        };
+        EXPECT_TRUE(sendUntil({c.address, "sis", "Go", "1", c.cueInfo}, shown, 1)) << c.address;
     }
     EXPECT_EQ(handler->refusedCount(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 2u);
