@@ -265,6 +265,21 @@ protected:
         return qobject_cast<SettingsRecordingDetail*>(settings->pageViews(SettingsRootItem::recording).detail);
     }
 
+    // A sound interface of 48 and 96 kHz at 24 bits, capturing at 48 kHz.
+    void captureFromInterfaceAt48k() {
+        DiscoveredAudioDevice source;
+        source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
+        source.name = "Interface";
+        source.supportsFormats = true;
+        source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
+        const BitDepth twentyFour{24, false};
+        source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
+        view().setAudioCaptureDevicesList({source});
+        view().setActiveAudioCaptureDeviceEntry(source);
+        view().setActiveAudioCaptureSampleRate(SampleRate{48000});
+        view().setActiveAudioCaptureBitDepth(twentyFour);
+    }
+
     // Two cameras the capture frameworks report, the first one capturing.
     void discoverCameras() {
         const auto first = camera("cam-a", "Camera A");
@@ -668,17 +683,7 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
 // In edit mode the audio section's Return applies and Escape cancels
 // wherever the focus is in the window, as the video section's do.
 TEST_F(RecordingSettingsTest, TheAudioSectionsReturnAndEscapeWorkFromAnywhereInTheWindow) {
-    DiscoveredAudioDevice source;
-    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
-    source.name = "Interface";
-    source.supportsFormats = true;
-    source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
-    const BitDepth twentyFour{24, false};
-    source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
-    view().setAudioCaptureDevicesList({source});
-    view().setActiveAudioCaptureDeviceEntry(source);
-    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
-    view().setActiveAudioCaptureBitDepth(twentyFour);
+    captureFromInterfaceAt48k();
     auto* detail = open(SettingsRecordingItem::capture);
     ASSERT_NE(detail, nullptr);
     auto* audio = detail->capturePage()->audioSection();
@@ -740,17 +745,7 @@ void expectEasedIn(const std::vector<int>& ink) {
 // Applied, the change shows its in-progress text with the published ease-in
 // of 0.2 s, and the text goes once the change is over.
 TEST_F(RecordingSettingsTest, TheAudioChangesTextEasesInOverAFifthOfASecond) {
-    DiscoveredAudioDevice source;
-    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
-    source.name = "Interface";
-    source.supportsFormats = true;
-    source.sampleRates = std::vector<SampleRate>{{48000}, {96000}};
-    const BitDepth twentyFour{24, false};
-    source.formats = std::vector<AudioDeviceFormat>{{{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
-    view().setAudioCaptureDevicesList({source});
-    view().setActiveAudioCaptureDeviceEntry(source);
-    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
-    view().setActiveAudioCaptureBitDepth(twentyFour);
+    captureFromInterfaceAt48k();
     auto* detail = open(SettingsRecordingItem::capture);
     ASSERT_NE(detail, nullptr);
     auto* audio = detail->capturePage()->audioSection();
