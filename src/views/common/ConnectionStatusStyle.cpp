@@ -47,36 +47,43 @@ QPixmap tinted(const QPixmap& source, const QColor& tint) {
     return result;
 }
 
-QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
+// A transparent picture of the size, drawn by draw(painter) with antialiasing.
+template <class Draw>
+QPixmap drawnPicture(QSize size, Draw draw) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(tint, 1.2));
-    const QRectF frame = QRectF(pixmap.rect()).adjusted(1, 1, -1, -1);
-    painter.drawRoundedRect(frame, 4, 4);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, size.height() / 2));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(frame, Qt::AlignCenter, text);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+    }
     return pixmap;
+}
+
+QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
+    return drawnPicture(size, [&](QPainter& painter) {
+        painter.setPen(QPen(tint, 1.2));
+        const QRectF frame = QRectF(QPointF(), QSizeF(size)).adjusted(1, 1, -1, -1);
+        painter.drawRoundedRect(frame, 4, 4);
+        QFont font = painter.font();
+        font.setPixelSize(std::max(6, size.height() / 2));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(frame, Qt::AlignCenter, text);
+    });
 }
 
 // A symbol drawn in lines of the tint: draw gets the painter, the square it
 // may fill (its top-left corner and side) and the width of a line.
 template <class Draw>
 QPixmap lineSymbol(const QColor& tint, QSize size, Draw draw) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const qreal pen = std::max<qreal>(1.2, side / 12);
-    painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    draw(painter, QPointF((size.width() - side) / 2, (size.height() - side) / 2), side, pen);
-    return pixmap;
+    return drawnPicture(size, [&](QPainter& painter) {
+        const qreal side = std::min(size.width(), size.height());
+        const qreal pen = std::max<qreal>(1.2, side / 12);
+        painter.setPen(QPen(tint, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        draw(painter, QPointF((size.width() - side) / 2, (size.height() - side) / 2), side, pen);
+    });
 }
 
 // A circle around an arrow pointing down, in lines: the theme's update icons
@@ -113,55 +120,47 @@ QPixmap makeActiveSymbol(const QColor& tint, QSize size) {
     });
 }
 
-// The filled circles with their sign cut out ("xmark.circle.fill"): the
-// theme's signs stand alone, without the disc.
 // "record.circle" (a ring around the record dot) and "record.circle.fill" (a
 // filled disc with the dot parted from it by a clear ring). The theme's record
 // picture is a plain disc.
 QPixmap recordCircle(bool filled, const QColor& tint, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(centre, side * 11 / 24, side * 11 / 24);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.setBrush(Qt::black);
-    painter.drawEllipse(centre, side * (filled ? 8 : 9) / 24, side * (filled ? 8 : 9) / 24);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setBrush(tint);
-    painter.drawEllipse(centre, side * (filled ? 5 : 6) / 24, side * (filled ? 5 : 6) / 24);
-    return pixmap;
+    return drawnPicture(size, [&](QPainter& painter) {
+        const qreal side = std::min(size.width(), size.height());
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(centre, side * 11 / 24, side * 11 / 24);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(centre, side * (filled ? 8 : 9) / 24, side * (filled ? 8 : 9) / 24);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(tint);
+        painter.drawEllipse(centre, side * (filled ? 5 : 6) / 24, side * (filled ? 5 : 6) / 24);
+    });
 }
 
 // "display.and.arrow.down": a display on its stand with an arrow pointing
 // down in its screen. The theme has the display alone.
 QPixmap displayAndArrowDown(const QColor& tint, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
-    const qreal stroke = std::max<qreal>(1.0, side / 12);
-    QPen pen(tint, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const QRectF screen(square.left() + stroke, square.top() + side * 0.12, side - 2 * stroke, side * 0.62);
-    painter.drawRoundedRect(screen, side * 0.08, side * 0.08);
-    const qreal foot = square.top() + side * 0.88;
-    painter.drawLine(QPointF(square.center().x(), screen.bottom()), QPointF(square.center().x(), foot));
-    painter.drawLine(QPointF(square.left() + side * 0.3, foot), QPointF(square.right() - side * 0.3, foot));
-    const qreal x = screen.center().x();
-    const qreal top = screen.top() + side * 0.12;
-    const qreal tip = screen.bottom() - side * 0.12;
-    painter.drawLine(QPointF(x, top), QPointF(x, tip));
-    painter.drawPolyline(QPolygonF({QPointF(x - side * 0.14, tip - side * 0.14), QPointF(x, tip),
-                                    QPointF(x + side * 0.14, tip - side * 0.14)}));
-    return pixmap;
+    return drawnPicture(size, [&](QPainter& painter) {
+        const qreal side = std::min(size.width(), size.height());
+        const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+        const qreal stroke = std::max<qreal>(1.0, side / 12);
+        QPen pen(tint, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF screen(square.left() + stroke, square.top() + side * 0.12, side - 2 * stroke, side * 0.62);
+        painter.drawRoundedRect(screen, side * 0.08, side * 0.08);
+        const qreal foot = square.top() + side * 0.88;
+        painter.drawLine(QPointF(square.center().x(), screen.bottom()), QPointF(square.center().x(), foot));
+        painter.drawLine(QPointF(square.left() + side * 0.3, foot), QPointF(square.right() - side * 0.3, foot));
+        const qreal x = screen.center().x();
+        const qreal top = screen.top() + side * 0.12;
+        const qreal tip = screen.bottom() - side * 0.12;
+        painter.drawLine(QPointF(x, top), QPointF(x, tip));
+        painter.drawPolyline(QPolygonF({QPointF(x - side * 0.14, tip - side * 0.14), QPointF(x, tip),
+                                        QPointF(x + side * 0.14, tip - side * 0.14)}));
+    });
 }
 
 // Symbols the theme has no picture of, drawn in the tint within the size's
@@ -170,65 +169,64 @@ QPixmap displayAndArrowDown(const QColor& tint, QSize size) {
 // "wand.and.stars" (a wand with sparkles about its tip).
 std::optional<QPixmap> drawnFigure(std::string_view name, const QColor& tint, QSize size) {
     if (name != "square.grid.3x2" && name != "paintbrush.pointed" && name != "wand.and.stars") return std::nullopt;
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const QPointF origin((size.width() - side) / 2, (size.height() - side) / 2);
-    const auto at = [&](qreal x, qreal y) { return origin + QPointF(x * side, y * side); };
-    if (name == "square.grid.3x2") {
-        const qreal cell = side * 0.24;
-        const qreal gap = side * 0.1;
-        const qreal stroke = std::max<qreal>(1.0, side / 16);
-        painter.setPen(QPen(tint, stroke));
-        painter.setBrush(Qt::NoBrush);
-        const QPointF first = at(0.04, 0.21) + QPointF(stroke / 2, stroke / 2);
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 3; ++column) {
-                const QRectF square(first + QPointF(column * (cell + gap), row * (cell + gap)),
-                                    QSizeF(cell - stroke, cell - stroke));
-                painter.drawRoundedRect(square, cell * 0.18, cell * 0.18);
-            }
-        return pixmap;
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    if (name == "paintbrush.pointed") {
-        // Drawn upright about the centre, then turned so the tip points down
-        // to the left.
-        painter.translate(at(0.5, 0.5));
-        painter.rotate(45);
-        const qreal s = side;
-        painter.drawRoundedRect(QRectF(-0.07 * s, -0.52 * s, 0.14 * s, 0.5 * s), 0.07 * s, 0.07 * s);
-        painter.drawRect(QRectF(-0.11 * s, -0.06 * s, 0.22 * s, 0.14 * s));
-        QPainterPath tip;
-        tip.moveTo(-0.11 * s, 0.08 * s);
-        tip.cubicTo(-0.12 * s, 0.28 * s, -0.02 * s, 0.4 * s, 0, 0.5 * s);
-        tip.cubicTo(0.02 * s, 0.4 * s, 0.12 * s, 0.28 * s, 0.11 * s, 0.08 * s);
-        tip.closeSubpath();
-        painter.drawPath(tip);
-        return pixmap;
-    }
-    // The wand, then a sparkle at its tip and two smaller ones.
-    painter.setPen(QPen(tint, side * 0.11, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(at(0.1, 0.9), at(0.56, 0.44));
-    painter.setPen(Qt::NoPen);
-    const auto sparkle = [&](QPointF centre, qreal radius) {
-        QPolygonF star;
-        for (int i = 0; i < 8; ++i) {
-            const qreal r = i % 2 == 0 ? radius : radius * 0.3;
-            const qreal angle = std::numbers::pi / 4 * i - std::numbers::pi / 2;
-            star << centre + QPointF(r * std::cos(angle), r * std::sin(angle));
+    return drawnPicture(size, [&](QPainter& painter) {
+        const qreal side = std::min(size.width(), size.height());
+        const QPointF origin((size.width() - side) / 2, (size.height() - side) / 2);
+        const auto at = [&](qreal x, qreal y) { return origin + QPointF(x * side, y * side); };
+        if (name == "square.grid.3x2") {
+            const qreal cell = side * 0.24;
+            const qreal gap = side * 0.1;
+            const qreal stroke = std::max<qreal>(1.0, side / 16);
+            painter.setPen(QPen(tint, stroke));
+            painter.setBrush(Qt::NoBrush);
+            const QPointF first = at(0.04, 0.21) + QPointF(stroke / 2, stroke / 2);
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 3; ++column) {
+                    const QRectF square(first + QPointF(column * (cell + gap), row * (cell + gap)),
+                                        QSizeF(cell - stroke, cell - stroke));
+                    painter.drawRoundedRect(square, cell * 0.18, cell * 0.18);
+                }
+            return;
         }
-        painter.drawPolygon(star);
-    };
-    sparkle(at(0.76, 0.24), side * 0.2);
-    sparkle(at(0.36, 0.16), side * 0.12);
-    sparkle(at(0.86, 0.64), side * 0.1);
-    return pixmap;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        if (name == "paintbrush.pointed") {
+            // Drawn upright about the centre, then turned so the tip points down
+            // to the left.
+            painter.translate(at(0.5, 0.5));
+            painter.rotate(45);
+            const qreal s = side;
+            painter.drawRoundedRect(QRectF(-0.07 * s, -0.52 * s, 0.14 * s, 0.5 * s), 0.07 * s, 0.07 * s);
+            painter.drawRect(QRectF(-0.11 * s, -0.06 * s, 0.22 * s, 0.14 * s));
+            QPainterPath tip;
+            tip.moveTo(-0.11 * s, 0.08 * s);
+            tip.cubicTo(-0.12 * s, 0.28 * s, -0.02 * s, 0.4 * s, 0, 0.5 * s);
+            tip.cubicTo(0.02 * s, 0.4 * s, 0.12 * s, 0.28 * s, 0.11 * s, 0.08 * s);
+            tip.closeSubpath();
+            painter.drawPath(tip);
+            return;
+        }
+        // The wand, then a sparkle at its tip and two smaller ones.
+        painter.setPen(QPen(tint, side * 0.11, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(at(0.1, 0.9), at(0.56, 0.44));
+        painter.setPen(Qt::NoPen);
+        const auto sparkle = [&](QPointF centre, qreal radius) {
+            QPolygonF star;
+            for (int i = 0; i < 8; ++i) {
+                const qreal r = i % 2 == 0 ? radius : radius * 0.3;
+                const qreal angle = std::numbers::pi / 4 * i - std::numbers::pi / 2;
+                star << centre + QPointF(r * std::cos(angle), r * std::sin(angle));
+            }
+            painter.drawPolygon(star);
+        };
+        sparkle(at(0.76, 0.24), side * 0.2);
+        sparkle(at(0.36, 0.16), side * 0.12);
+        sparkle(at(0.86, 0.64), side * 0.1);
+    });
 }
 
+// The filled circles with their sign cut out ("xmark.circle.fill"): the
+// theme's signs stand alone, without the disc.
 std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QSize size) {
     QString sign;
     if (name == "plus.circle.fill") sign = QStringLiteral("+");
@@ -236,23 +234,20 @@ std::optional<QPixmap> circledSign(std::string_view name, const QColor& tint, QS
     else if (name == "arrow.up.arrow.down.circle.fill") sign = QStringLiteral("\u21C5");
     else if (name == "info.circle.fill") sign = QStringLiteral("i");
     else return std::nullopt;
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(size.width(), size.height());
-    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(square.adjusted(side / 24, side / 24, -side / 24, -side / 24));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.setPen(Qt::black);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, int(std::lround(side * 2 / 3))));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(square, Qt::AlignCenter, sign);
-    return pixmap;
+    return drawnPicture(size, [&](QPainter& painter) {
+        const qreal side = std::min(size.width(), size.height());
+        const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(square.adjusted(side / 24, side / 24, -side / 24, -side / 24));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(Qt::black);
+        QFont font = painter.font();
+        font.setPixelSize(std::max(6, int(std::lround(side * 2 / 3))));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(square, Qt::AlignCenter, sign);
+    });
 }
 
 // The severity marks of the event list, which the theme has in neither form:
@@ -343,15 +338,12 @@ QPixmap symbol(std::string_view symbolName, const QColor& tint, QSize size) {
         const QPixmap pixmap = icon.pixmap(size);
         if (!pixmap.isNull()) return lines.isNull() ? pixmap : tinted(pixmap, tint);
     }
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    const int side = std::min(size.width(), size.height()) - 2;
-    painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
-    return pixmap;
+    return drawnPicture(size, [&](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        const int side = std::min(size.width(), size.height()) - 2;
+        painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
+    });
 }
 
 QPixmap kindImage(ConnectionKind kind, const QColor& tint, QSize size) {
